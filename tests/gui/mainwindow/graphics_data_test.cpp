@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +24,10 @@ struct SheetCase {
     std::string set;
     int size;
 };
+
+void PrintTo(const SheetCase& sheet, std::ostream* out) {
+    *out << sheet.set << " " << sheet.size;
+}
 
 std::vector<SheetCase> sheetCases() {
     std::vector<SheetCase> cases;
