@@ -16,7 +16,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace {
 
@@ -100,16 +102,16 @@ int main(int argc, char** argv) {
         return EXIT_FAILURE;
     }
 
+    // Everything is made before anything is written, so that a missing
+    // source leaves the output folder as it was.
     using namespace korvane::graphics;
+    std::vector<std::pair<QString, QImage>> files;
+    const auto sources = pieceSources(options);
     for (const int square : kSquareSizes) {
         const QString size = QStringLiteral("_%1_%1.bmp").arg(square);
         for (int style = 0; style < static_cast<int>(kBoardStyles.size()); ++style) {
-            const QString name = QStringLiteral("board_") + QString::fromLatin1(kBoardStyles[style]) + size;
-            if (!save(drawBoard(style, square), out, name)) {
-                return EXIT_FAILURE;
-            }
+            files.emplace_back(QStringLiteral("board_") + QString::fromLatin1(kBoardStyles[style]) + size, drawBoard(style, square));
         }
-        const auto sources = pieceSources(options);
         for (std::size_t set = 0; set < sources.size(); ++set) {
             if (set > 0 && square < kSmallestSquareWithAllSets) {
                 break;
@@ -119,9 +121,12 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "korvane_make_graphics: %s\n", qPrintable(*error));
                 return EXIT_FAILURE;
             }
-            if (!save(std::get<QImage>(sheet), out, QString::fromLatin1(kPieceSets[set]) + size)) {
-                return EXIT_FAILURE;
-            }
+            files.emplace_back(QString::fromLatin1(kPieceSets[set]) + size, std::get<QImage>(sheet));
+        }
+    }
+    for (const auto& [name, image] : files) {
+        if (!save(image, out, name)) {
+            return EXIT_FAILURE;
         }
     }
     return EXIT_SUCCESS;
