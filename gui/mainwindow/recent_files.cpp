@@ -1,11 +1,11 @@
 #include "recent_files.h"
 
-#include "user_folder.h"
-
 #include <QByteArray>
 #include <QFile>
 #include <QSettings>
 #include <QString>
+
+#include "user_folder.h"
 
 namespace korvane::mainwindow {
 namespace {
@@ -23,7 +23,8 @@ QString key(int item) {
 
 }  // namespace
 
-std::optional<std::string> recent_files(std::string_view mode, RecentFileList& list, const std::filesystem::path& store_path) {
+std::optional<std::string> recent_files(std::string_view mode, RecentFileList& list,
+                                        const std::filesystem::path& store_path) {
     QSettings store(storeFile(store_path), QSettings::IniFormat);
     store.beginGroup(QString::fromLatin1(kSection));
     if (mode == "Save") {
@@ -47,7 +48,8 @@ std::optional<std::string> recent_files(std::string_view mode, RecentFileList& l
     list.separator_visible = false;
     for (int item = 1; item <= kRecentFileCount; ++item) {
         const QString value = store.value(key(item)).toString();
-        list.recent_file_names[static_cast<std::size_t>(item - 1)] = QFile::encodeName(value).toStdString();
+        list.recent_file_names[static_cast<std::size_t>(item - 1)] =
+            QFile::encodeName(value).toStdString();
         list.separator_visible = list.separator_visible || !value.isEmpty();
     }
     store.endGroup();

@@ -31,7 +31,8 @@ struct RecentFileList {
 // missing key reads as empty) and shows the separator when any entry is
 // filled. Returns nullopt, or a message naming the store and the cause when
 // it could not be read or written (after a failed read the list is empty).
-std::optional<std::string> recent_files(std::string_view mode, RecentFileList& list, const std::filesystem::path& store_path);
+std::optional<std::string> recent_files(std::string_view mode, RecentFileList& list,
+                                        const std::filesystem::path& store_path);
 
 // Puts `path` at the top of the list: nothing changes when it is already
 // entry 1; otherwise it moves up from where it stood, or enters and the

@@ -1,11 +1,8 @@
 #include "settings_file.h"
 
-#include "user_folder.h"
-
 #include <QByteArray>
 #include <QFile>
 #include <QSaveFile>
-
 #include <cassert>
 #include <cfenv>
 #include <charconv>
@@ -16,6 +13,8 @@
 #include <system_error>
 #include <variant>
 
+#include "user_folder.h"
+
 namespace korvane::mainwindow {
 namespace {
 
@@ -24,7 +23,8 @@ struct Reserved {};
 
 // One statement of the file: its global's name and the member it fills.
 // A colour is an int32 member like a whole number.
-using Member = std::variant<std::string Options::*, std::int32_t Options::*, bool Options::*, float Options::*, Reserved>;
+using Member = std::variant<std::string Options::*, std::int32_t Options::*, bool Options::*,
+                            float Options::*, Reserved>;
 struct Statement {
     const char* name;
     Member member;
@@ -103,7 +103,7 @@ struct Field {
 
 // Splits the file's bytes into fields separated by commas or line ends.
 class FieldReader {
-public:
+  public:
     explicit FieldReader(std::string_view bytes) : bytes_(bytes) {
         // A byte-order mark written by an editor is not part of the text.
         if (bytes_.substr(0, 3) == "\xEF\xBB\xBF") {
@@ -137,11 +137,13 @@ public:
                 }
             }
             skipBlanks();
-            if (position_ < bytes_.size() && bytes_[position_] != ',' && !isLineEnd(bytes_[position_])) {
+            if (position_ < bytes_.size() && bytes_[position_] != ',' &&
+                !isLineEnd(bytes_[position_])) {
                 return std::string("characters follow a quoted text");
             }
         } else {
-            while (position_ < bytes_.size() && bytes_[position_] != ',' && !isLineEnd(bytes_[position_])) {
+            while (position_ < bytes_.size() && bytes_[position_] != ',' &&
+                   !isLineEnd(bytes_[position_])) {
                 field.text.push_back(bytes_[position_++]);
             }
             while (!field.text.empty() && (field.text.back() == ' ' || field.text.back() == '\t')) {
@@ -152,11 +154,12 @@ public:
         return field;
     }
 
-private:
+  private:
     static bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
 
     void skipBlanks() {
-        while (position_ < bytes_.size() && (bytes_[position_] == ' ' || bytes_[position_] == '\t')) {
+        while (position_ < bytes_.size() &&
+               (bytes_[position_] == ' ' || bytes_[position_] == '\t')) {
             ++position_;
         }
     }
@@ -268,7 +271,8 @@ std::optional<std::string> assign(Options& options, const Member& member, FieldR
         std::fesetround(FE_TONEAREST);
         const double rounded = std::nearbyint(*number);
         std::fesetround(saved);
-        if (rounded < std::numeric_limits<std::int32_t>::min() || rounded > std::numeric_limits<std::int32_t>::max()) {
+        if (rounded < std::numeric_limits<std::int32_t>::min() ||
+            rounded > std::numeric_limits<std::int32_t>::max()) {
             return "\"" + value.text + "\" is too large for a whole number";
         }
         options.*(*whole) = static_cast<std::int32_t>(rounded);
@@ -318,7 +322,8 @@ void writeStatement(std::string& out, const Options& options, const Member& memb
         out += std::to_string(options.*(*whole));
     } else if (auto* decimal = std::get_if<float Options::*>(&member)) {
         char buffer[64];
-        const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, options.*(*decimal));
+        const auto [end, error] =
+            std::to_chars(buffer, buffer + sizeof buffer, options.*(*decimal));
         assert(error == std::errc());
         out.append(buffer, end);
     } else {
@@ -386,7 +391,8 @@ void default_settings(Options& options, const SettingsDefaults& defaults) {
     options.main_line_bold = false;
 }
 
-SettingsLoad load_settings(const std::filesystem::path& settings_path, Options& options, const SettingsDefaults& defaults) {
+SettingsLoad load_settings(const std::filesystem::path& settings_path, Options& options,
+                           const SettingsDefaults& defaults) {
     QFile file(QFile::decodeName(QByteArray::fromStdString(settings_path.string())));
     if (!file.exists()) {
         default_settings(options, defaults);
@@ -394,7 +400,8 @@ SettingsLoad load_settings(const std::filesystem::path& settings_path, Options& 
     }
     if (!file.open(QIODevice::ReadOnly)) {
         default_settings(options, defaults);
-        const std::string cause = "cannot open " + settings_path.string() + ": " + file.errorString().toStdString();
+        const std::string cause =
+            "cannot open " + settings_path.string() + ": " + file.errorString().toStdString();
         return {SettingsLoad::Status::read_error, cause + keepBadFile(settings_path)};
     }
     const QByteArray bytes = file.readAll();
@@ -407,7 +414,8 @@ SettingsLoad load_settings(const std::filesystem::path& settings_path, Options& 
             // Statements read so far stay; the defaults replace all but the
             // ones that default_settings leaves alone.
             default_settings(options, defaults);
-            const std::string cause = "statement " + std::to_string(number) + " (" + statement.name + "): " + *error;
+            const std::string cause =
+                "statement " + std::to_string(number) + " (" + statement.name + "): " + *error;
             return {SettingsLoad::Status::read_error, cause + keepBadFile(settings_path)};
         }
         ++number;
@@ -415,16 +423,20 @@ SettingsLoad load_settings(const std::filesystem::path& settings_path, Options& 
     return {SettingsLoad::Status::loaded, {}};
 }
 
-std::optional<std::string> save_settings(const std::filesystem::path& settings_path, const Options& options) {
+std::optional<std::string> save_settings(const std::filesystem::path& settings_path,
+                                         const Options& options) {
     std::string text;
     for (const Statement& statement : kStatements) {
         writeStatement(text, options, statement.member);
         text += kLineEnd;
     }
     QSaveFile file(QFile::decodeName(QByteArray::fromStdString(settings_path.string())));
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(text.data(), static_cast<qint64>(text.size())) !=
+            static_cast<qint64>(text.size()) ||
         !file.commit()) {
-        return "Cannot write the settings file " + settings_path.string() + ": " + file.errorString().toStdString();
+        return "Cannot write the settings file " + settings_path.string() + ": " +
+               file.errorString().toStdString();
     }
     return std::nullopt;
 }

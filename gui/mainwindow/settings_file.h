@@ -10,12 +10,12 @@
 // matter, and ignores anything after statement 50.
 #pragma once
 
-#include "options.h"
-
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <variant>
+
+#include "options.h"
 
 namespace korvane::mainwindow {
 
@@ -24,13 +24,14 @@ inline constexpr const char* kSettingsFileName = "korvane.ini";
 // The name under which an unreadable settings file is kept.
 inline constexpr const char* kBadSettingsFileName = "korvane.ini.bad";
 // The text of the message box shown when the file cannot be read.
-inline constexpr const char* kSettingsErrorMessage = "Error while loading settings.\nDefault settings will be used.";
+inline constexpr const char* kSettingsErrorMessage =
+    "Error while loading settings.\nDefault settings will be used.";
 
 // The folders and programs on which the defaults depend.
 struct SettingsDefaults {
-    std::filesystem::path data_dir;      // the read-only data folder
-    std::filesystem::path home_dir;      // the user's home folder
-    std::filesystem::path engine_path;   // the vlek installed beside korvane
+    std::filesystem::path data_dir;     // the read-only data folder
+    std::filesystem::path home_dir;     // the user's home folder
+    std::filesystem::path engine_path;  // the vlek installed beside korvane
 };
 
 // Gives every option kept in the file its default, except `book_name`,
@@ -52,12 +53,14 @@ struct SettingsLoad {
 // the defaults (the texts read before the error that the defaults do not
 // set keep what was read), and the file is renamed to kBadSettingsFileName
 // beside it, so that the next save does not overwrite it.
-SettingsLoad load_settings(const std::filesystem::path& settings_path, Options& options, const SettingsDefaults& defaults);
+SettingsLoad load_settings(const std::filesystem::path& settings_path, Options& options,
+                           const SettingsDefaults& defaults);
 
 // Writes all kept options to the settings file, replacing it only when the
 // new file is complete. Returns nullopt, or a message naming the file and
 // the cause when it could not be written.
-std::optional<std::string> save_settings(const std::filesystem::path& settings_path, const Options& options);
+std::optional<std::string> save_settings(const std::filesystem::path& settings_path,
+                                         const Options& options);
 
 // Returns the settings file in the private per-user folder (created when
 // needed), or the message of private_user_folder.

@@ -17,7 +17,9 @@ std::variant<std::filesystem::path, std::string> private_user_folder() {
     }
     // A folder made here is private; one that exists keeps the mode its
     // owner gave it.
-    if (!existed && !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+    if (!existed &&
+        !QFile::setPermissions(
+            folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
         return "Cannot make the folder " + folder.toStdString() + " private";
     }
     return std::filesystem::path(QFile::encodeName(folder).toStdString());

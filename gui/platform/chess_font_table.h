@@ -104,7 +104,8 @@ constexpr std::array<char16_t, 256> makeWindows1252Table() {
     };
     std::array<char16_t, 256> table{};
     for (int i = 0; i < 256; ++i) {
-        table[static_cast<std::size_t>(i)] = (i >= 128 && i < 160) ? high[i - 128] : static_cast<char16_t>(i);
+        table[static_cast<std::size_t>(i)] =
+            (i >= 128 && i < 160) ? high[i - 128] : static_cast<char16_t>(i);
     }
     return table;
 }

@@ -1,8 +1,8 @@
 #include "chess_text.h"
 
-#include "chess_font_table.h"
-
 #include <array>
+
+#include "chess_font_table.h"
 
 namespace korvane::platform {
 namespace {

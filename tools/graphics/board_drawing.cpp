@@ -1,15 +1,14 @@
 #include "board_drawing.h"
 
-#include "graphics_layout.h"
-
 #include <QColor>
 #include <QPainter>
-
 #include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+
+#include "graphics_layout.h"
 
 namespace korvane::graphics {
 namespace {
@@ -56,15 +55,18 @@ double valueNoise(double x, double y, std::uint32_t seed) {
     const double ty = y - fy;
     const double sx = tx * tx * (3.0 - 2.0 * tx);
     const double sy = ty * ty * (3.0 - 2.0 * ty);
-    const double top = latticeValue(ix, iy, seed) * (1.0 - sx) + latticeValue(ix + 1, iy, seed) * sx;
-    const double bottom = latticeValue(ix, iy + 1, seed) * (1.0 - sx) + latticeValue(ix + 1, iy + 1, seed) * sx;
+    const double top =
+        latticeValue(ix, iy, seed) * (1.0 - sx) + latticeValue(ix + 1, iy, seed) * sx;
+    const double bottom =
+        latticeValue(ix, iy + 1, seed) * (1.0 - sx) + latticeValue(ix + 1, iy + 1, seed) * sx;
     return top * (1.0 - sy) + bottom * sy;
 }
 
 // Brightness factor of wood grain at a point; `along` runs with the grain
 // and `across` over the growth rings, both in units of a 40-pixel square.
 double woodShade(double along, double across, std::uint32_t seed) {
-    const double warp = 2.5 * valueNoise(along * 0.08, across * 0.25, seed) + 0.8 * valueNoise(along * 0.3, across * 0.9, seed + 7);
+    const double warp = 2.5 * valueNoise(along * 0.08, across * 0.25, seed) +
+                        0.8 * valueNoise(along * 0.3, across * 0.9, seed + 7);
     const double rings = across * 0.55 + warp * 3.0;
     const double ring = 0.5 + 0.5 * std::sin(rings * std::numbers::pi);
     const double fibre = valueNoise(along * 0.6, across * 6.0, seed + 13);
@@ -72,13 +74,16 @@ double woodShade(double along, double across, std::uint32_t seed) {
 }
 
 QColor scaled(const QColor& base, double factor) {
-    auto channel = [factor](int value) { return std::clamp(static_cast<int>(std::lround(value * factor)), 0, 255); };
+    auto channel = [factor](int value) {
+        return std::clamp(static_cast<int>(std::lround(value * factor)), 0, 255);
+    };
     return QColor(channel(base.red()), channel(base.green()), channel(base.blue()));
 }
 
 // Fills a rectangle of the image with a colour, as wood grain when asked;
 // `horizontal` gives the direction of the grain.
-void fillArea(QImage& image, const QRect& area, const QColor& colour, bool wood, bool horizontal, std::uint32_t seed, int square) {
+void fillArea(QImage& image, const QRect& area, const QColor& colour, bool wood, bool horizontal,
+              std::uint32_t seed, int square) {
     const double unit = 40.0 / square;
     for (int y = area.top(); y <= area.bottom(); ++y) {
         for (int x = area.left(); x <= area.right(); ++x) {
@@ -105,9 +110,11 @@ QImage drawBoard(int style, int square) {
     // The frame: grain runs along each side; the top and bottom strips are
     // drawn last so that they overlap the side strips at the corners.
     fillArea(image, QRect(0, 0, border, size), look.frame, look.wood, false, 101, square);
-    fillArea(image, QRect(size - border, 0, border, size), look.frame, look.wood, false, 102, square);
+    fillArea(image, QRect(size - border, 0, border, size), look.frame, look.wood, false, 102,
+             square);
     fillArea(image, QRect(0, 0, size, border), look.frame, look.wood, true, 103, square);
-    fillArea(image, QRect(0, size - border, size, border), look.frame, look.wood, true, 104, square);
+    fillArea(image, QRect(0, size - border, size, border), look.frame, look.wood, true, 104,
+             square);
 
     // The squares: a1 (bottom left) is dark; light squares have their grain
     // across, dark squares along the files, like a parquet.
@@ -126,8 +133,10 @@ QImage drawBoard(int style, int square) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(look.edge);
     const QRect inner(border, border, 8 * square, 8 * square);
-    painter.drawRect(QRect(inner.left() - line, inner.top() - line, inner.width() + 2 * line, line));
-    painter.drawRect(QRect(inner.left() - line, inner.bottom() + 1, inner.width() + 2 * line, line));
+    painter.drawRect(
+        QRect(inner.left() - line, inner.top() - line, inner.width() + 2 * line, line));
+    painter.drawRect(
+        QRect(inner.left() - line, inner.bottom() + 1, inner.width() + 2 * line, line));
     painter.drawRect(QRect(inner.left() - line, inner.top(), line, inner.height()));
     painter.drawRect(QRect(inner.right() + 1, inner.top(), line, inner.height()));
     painter.setBrush(scaled(look.frame, 1.35));

@@ -5,20 +5,19 @@
 // --xboard names the folder of xboard's default SVG pieces and --knights the
 // folder of the Knights themes (the paths where Debian installs them are the
 // defaults). Boards are drawn here; pieces are rendered from those SVGs.
-#include "board_drawing.h"
-#include "graphics_layout.h"
-#include "piece_sheet.h"
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QStringList>
-
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
 #include <variant>
 #include <vector>
+
+#include "board_drawing.h"
+#include "graphics_layout.h"
+#include "piece_sheet.h"
 
 namespace {
 
@@ -60,7 +59,8 @@ bool parseArguments(const QStringList& arguments, Options& options) {
 std::array<PieceSource, korvane::graphics::kPieceSets.size()> pieceSources(const Options& options) {
     const QDir knights(options.knights);
     auto theme = [&knights](const char* file) {
-        return PieceSource{PieceSource::Kind::ThemeFile, knights.filePath(QString::fromLatin1(file)), std::nullopt, std::nullopt};
+        return PieceSource{PieceSource::Kind::ThemeFile,
+                           knights.filePath(QString::fromLatin1(file)), std::nullopt, std::nullopt};
     };
     PieceSource wooden = theme("knights.svgz");
     wooden.whiteTone = QColor(226, 182, 124);
@@ -110,7 +110,9 @@ int main(int argc, char** argv) {
     for (const int square : kSquareSizes) {
         const QString size = QStringLiteral("_%1_%1.bmp").arg(square);
         for (int style = 0; style < static_cast<int>(kBoardStyles.size()); ++style) {
-            files.emplace_back(QStringLiteral("board_") + QString::fromLatin1(kBoardStyles[style]) + size, drawBoard(style, square));
+            files.emplace_back(
+                QStringLiteral("board_") + QString::fromLatin1(kBoardStyles[style]) + size,
+                drawBoard(style, square));
         }
         for (std::size_t set = 0; set < sources.size(); ++set) {
             if (set > 0 && square < kSmallestSquareWithAllSets) {
@@ -121,7 +123,8 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "korvane_make_graphics: %s\n", qPrintable(*error));
                 return EXIT_FAILURE;
             }
-            files.emplace_back(QString::fromLatin1(kPieceSets[set]) + size, std::get<QImage>(sheet));
+            files.emplace_back(QString::fromLatin1(kPieceSets[set]) + size,
+                               std::get<QImage>(sheet));
         }
     }
     for (const auto& [name, image] : files) {

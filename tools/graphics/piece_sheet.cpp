@@ -1,14 +1,13 @@
 #include "piece_sheet.h"
 
-#include "graphics_layout.h"
-
 #include <QDir>
 #include <QPainter>
 #include <QSvgRenderer>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
+
+#include "graphics_layout.h"
 
 namespace korvane::graphics {
 namespace {
@@ -22,15 +21,20 @@ constexpr double kPieceScale = 0.94;
 
 // Draws one drawing into a cell of the sheet, centred and scaled to keep
 // its proportions.
-void drawFitted(QPainter& painter, QSvgRenderer& renderer, const QString& element, const QRectF& cell) {
-    QRectF bounds = element.isEmpty() ? renderer.viewBoxF()
-                                      : renderer.transformForElement(element).mapRect(renderer.boundsOnElement(element));
+void drawFitted(QPainter& painter, QSvgRenderer& renderer, const QString& element,
+                const QRectF& cell) {
+    QRectF bounds =
+        element.isEmpty()
+            ? renderer.viewBoxF()
+            : renderer.transformForElement(element).mapRect(renderer.boundsOnElement(element));
     if (bounds.width() <= 0 || bounds.height() <= 0) {
         bounds = QRectF(0, 0, 1, 1);
     }
-    const double scale = std::min(cell.width() / bounds.width(), cell.height() / bounds.height()) * kPieceScale;
+    const double scale =
+        std::min(cell.width() / bounds.width(), cell.height() / bounds.height()) * kPieceScale;
     const QSizeF size(bounds.width() * scale, bounds.height() * scale);
-    const QRectF target(cell.center().x() - size.width() / 2, cell.center().y() - size.height() / 2, size.width(), size.height());
+    const QRectF target(cell.center().x() - size.width() / 2, cell.center().y() - size.height() / 2,
+                        size.width(), size.height());
     if (element.isEmpty()) {
         renderer.render(&painter, target);
     } else {
@@ -40,9 +44,12 @@ void drawFitted(QPainter& painter, QSvgRenderer& renderer, const QString& elemen
 
 // Gives a colour the tone of a wooden piece, keeping its brightness.
 QRgb toned(QRgb pixel, const QColor& tone) {
-    const double brightness = (0.299 * qRed(pixel) + 0.587 * qGreen(pixel) + 0.114 * qBlue(pixel)) / 255.0;
+    const double brightness =
+        (0.299 * qRed(pixel) + 0.587 * qGreen(pixel) + 0.114 * qBlue(pixel)) / 255.0;
     const double factor = 0.35 + 0.9 * brightness;
-    auto channel = [factor](int value) { return std::clamp(static_cast<int>(std::lround(value * factor)), 0, 255); };
+    auto channel = [factor](int value) {
+        return std::clamp(static_cast<int>(std::lround(value * factor)), 0, 255);
+    };
     return qRgb(channel(tone.red()), channel(tone.green()), channel(tone.blue()));
 }
 
@@ -74,7 +81,8 @@ QImage keyed(const QImage& rendered, const PieceSource& source, int square) {
 }  // namespace
 
 std::variant<QImage, QString> renderPieceSheet(const PieceSource& source, int square) {
-    QImage rendered(kSheetColumns * square, kSheetRows * square, QImage::Format_ARGB32_Premultiplied);
+    QImage rendered(kSheetColumns * square, kSheetRows * square,
+                    QImage::Format_ARGB32_Premultiplied);
     rendered.fill(Qt::transparent);
     QPainter painter(&rendered);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -89,11 +97,13 @@ std::variant<QImage, QString> renderPieceSheet(const PieceSource& source, int sq
     }
     for (int row = 0; row < kSheetRows; ++row) {
         for (int column = 0; column < kSheetColumns; ++column) {
-            const QString name = QString::fromLatin1(kColourNames[row]) + QString::fromLatin1(kPieceNames[column]);
+            const QString name =
+                QString::fromLatin1(kColourNames[row]) + QString::fromLatin1(kPieceNames[column]);
             const QRectF cell(column * square, row * square, square, square);
             if (theme) {
                 if (!theme->elementExists(name)) {
-                    return QStringLiteral("the SVG file %1 has no element %2").arg(source.path, name);
+                    return QStringLiteral("the SVG file %1 has no element %2")
+                        .arg(source.path, name);
                 }
                 drawFitted(painter, *theme, name, cell);
             } else {

@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
-
 #include <optional>
 #include <variant>
 

@@ -1,9 +1,9 @@
 // Test entry for tests that need a QCoreApplication (application name for
 // the per-user folder, test mode of the standard paths).
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QStandardPaths>
-
-#include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);

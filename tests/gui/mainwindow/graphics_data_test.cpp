@@ -1,12 +1,11 @@
 // Checks the bitmaps of data/graphics/: every board and piece file the
 // board view asks for exists with its size, and every piece cell shows a
 // piece on the pure-blue key colour.
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QImage>
 #include <QString>
-
-#include <gtest/gtest.h>
-
 #include <ostream>
 #include <set>
 #include <string>
@@ -49,7 +48,8 @@ QImage load(const QString& name) {
 TEST(GraphicsData, EveryBoardHasNineSquaresEachWay) {
     for (const int size : kSizes) {
         for (const char* style : kBoards) {
-            const QString name = QStringLiteral("board_%1_%2_%2.bmp").arg(QString::fromLatin1(style)).arg(size);
+            const QString name =
+                QStringLiteral("board_%1_%2_%2.bmp").arg(QString::fromLatin1(style)).arg(size);
             const QImage board = load(name);
             ASSERT_FALSE(board.isNull()) << name.toStdString();
             EXPECT_EQ(board.width(), 9 * size) << name.toStdString();
@@ -62,11 +62,13 @@ TEST(GraphicsData, FolderHoldsOnlyTheFilesAskedFor) {
     std::set<std::string> expected{"README"};
     for (const int size : kSizes) {
         for (const char* style : kBoards) {
-            expected.insert("board_" + std::string(style) + "_" + std::to_string(size) + "_" + std::to_string(size) + ".bmp");
+            expected.insert("board_" + std::string(style) + "_" + std::to_string(size) + "_" +
+                            std::to_string(size) + ".bmp");
         }
     }
     for (const SheetCase& sheet : sheetCases()) {
-        expected.insert(sheet.set + "_" + std::to_string(sheet.size) + "_" + std::to_string(sheet.size) + ".bmp");
+        expected.insert(sheet.set + "_" + std::to_string(sheet.size) + "_" +
+                        std::to_string(sheet.size) + ".bmp");
     }
     std::set<std::string> present;
     for (const QString& name : QDir(kGraphicsDir).entryList(QDir::Files)) {
@@ -81,7 +83,8 @@ class PieceSheet : public ::testing::TestWithParam<SheetCase> {};
 TEST_P(PieceSheet, SixPiecesAcrossTwoColoursDownOnTheKeyColour) {
     const SheetCase& param = GetParam();
     const int n = param.size;
-    const QString name = QStringLiteral("%1_%2_%2.bmp").arg(QString::fromStdString(param.set)).arg(n);
+    const QString name =
+        QStringLiteral("%1_%2_%2.bmp").arg(QString::fromStdString(param.set)).arg(n);
     const QImage sheet = load(name);
     ASSERT_FALSE(sheet.isNull()) << name.toStdString();
     ASSERT_EQ(sheet.width(), 6 * n);
@@ -94,7 +97,8 @@ TEST_P(PieceSheet, SixPiecesAcrossTwoColoursDownOnTheKeyColour) {
             const int left = column * n;
             const int top = row * n;
             // The corners of every cell lie outside the piece.
-            EXPECT_EQ(sheet.pixel(left, top), kKey) << name.toStdString() << " cell " << row << "," << column;
+            EXPECT_EQ(sheet.pixel(left, top), kKey)
+                << name.toStdString() << " cell " << row << "," << column;
             EXPECT_EQ(sheet.pixel(left + n - 1, top), kKey);
             EXPECT_EQ(sheet.pixel(left, top + n - 1), kKey);
             EXPECT_EQ(sheet.pixel(left + n - 1, top + n - 1), kKey);
@@ -111,7 +115,8 @@ TEST_P(PieceSheet, SixPiecesAcrossTwoColoursDownOnTheKeyColour) {
                     }
                 }
             }
-            EXPECT_GT(piecePixels, n * n / 10) << name.toStdString() << " cell " << row << "," << column;
+            EXPECT_GT(piecePixels, n * n / 10)
+                << name.toStdString() << " cell " << row << "," << column;
             (row == 0 ? whiteBrightness : blackBrightness) += brightness / std::max(piecePixels, 1);
         }
     }
@@ -119,8 +124,10 @@ TEST_P(PieceSheet, SixPiecesAcrossTwoColoursDownOnTheKeyColour) {
     EXPECT_GT(whiteBrightness, blackBrightness) << name.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(AllSheets, PieceSheet, ::testing::ValuesIn(sheetCases()), [](const ::testing::TestParamInfo<SheetCase>& sheetInfo) {
-    return sheetInfo.param.set + "_" + std::to_string(sheetInfo.param.size);
-});
+INSTANTIATE_TEST_SUITE_P(AllSheets, PieceSheet, ::testing::ValuesIn(sheetCases()),
+                         [](const ::testing::TestParamInfo<SheetCase>& sheetInfo) {
+                             return sheetInfo.param.set + "_" +
+                                    std::to_string(sheetInfo.param.size);
+                         });
 
 }  // namespace

@@ -2,12 +2,11 @@
 // gaps in the store and the captions.
 #include "recent_files.h"
 
+#include <gtest/gtest.h>
+
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -21,7 +20,7 @@ using korvane::mainwindow::recent_files;
 using korvane::mainwindow::RecentFileList;
 
 class RecentFiles : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
         store_ = fs::path(folder_.path().toStdString()) / "recent_files.ini";
@@ -44,7 +43,8 @@ protected:
         std::vector<std::string> values;
         for (int item = 1; item <= 6; ++item) {
             const QString key = QStringLiteral("RecentFile%1").arg(item);
-            values.push_back(store.contains(key) ? store.value(key).toString().toStdString() : "<missing>");
+            values.push_back(store.contains(key) ? store.value(key).toString().toStdString()
+                                                 : "<missing>");
         }
         return values;
     }
@@ -79,7 +79,8 @@ TEST_F(RecentFiles, OpeningSevenFilesKeepsTheNewestSix) {
         open(list, "/games/base" + std::to_string(i) + ".cbf");
         if (i == 1) {
             EXPECT_TRUE(list.separator_visible);
-            EXPECT_EQ(readKeys(), (std::vector<std::string>{"/games/base1.cbf", "", "", "", "", ""}))
+            EXPECT_EQ(readKeys(),
+                      (std::vector<std::string>{"/games/base1.cbf", "", "", "", "", ""}))
                 << "all six keys are written, empty ones as empty strings";
         }
     }
@@ -105,7 +106,8 @@ TEST_F(RecentFiles, ReopeningEntryFourMovesItToTheTop) {
     RecentFileList list;
     list.recent_file_names = {"/1.cbf", "/2.cbf", "/3.cbf", "/4.pgn", "/5.cbf", "/6.cbf"};
     EXPECT_TRUE(add_recent_file(list, "/4.pgn"));
-    EXPECT_EQ(list.recent_file_names, (Names{"/4.pgn", "/1.cbf", "/2.cbf", "/3.cbf", "/5.cbf", "/6.cbf"}));
+    EXPECT_EQ(list.recent_file_names,
+              (Names{"/4.pgn", "/1.cbf", "/2.cbf", "/3.cbf", "/5.cbf", "/6.cbf"}));
     EXPECT_TRUE(list.separator_visible);
 }
 
@@ -113,7 +115,8 @@ TEST_F(RecentFiles, PathsAreComparedExactly) {
     RecentFileList list;
     add_recent_file(list, "/games/Base.cbf");
     add_recent_file(list, "/games/base.cbf");
-    EXPECT_EQ(list.recent_file_names, (Names{"/games/base.cbf", "/games/Base.cbf", "", "", "", ""}));
+    EXPECT_EQ(list.recent_file_names,
+              (Names{"/games/base.cbf", "/games/Base.cbf", "", "", "", ""}));
 }
 
 TEST_F(RecentFiles, AllSixKeysAreReadWhenTheFirstIsEmpty) {

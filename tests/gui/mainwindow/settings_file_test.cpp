@@ -2,15 +2,13 @@
 // free line layout and unreadable files.
 #include "settings_file.h"
 
-#include <QFile>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -115,7 +113,7 @@ Options unusual() {
 }
 
 class SettingsFile : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(folder_.isValid());
         path_ = fs::path(folder_.path().toStdString()) / "korvane.ini";
@@ -130,12 +128,14 @@ protected:
 TEST_F(SettingsFile, DefaultsAreWrittenAsTheGoldenFile) {
     ASSERT_EQ(save_settings(path_, defaults()), std::nullopt);
     const std::string written = readBytes(path_);
-    const std::string golden = readBytes(fs::path(KORVANE_TEST_DIR) / "golden" / "default_korvane.ini");
+    const std::string golden =
+        readBytes(fs::path(KORVANE_TEST_DIR) / "golden" / "default_korvane.ini");
     ASSERT_FALSE(golden.empty());
     const auto got = lines(written);
     const auto want = lines(golden);
     for (std::size_t i = 0; i < std::max(got.size(), want.size()); ++i) {
-        EXPECT_EQ(i < got.size() ? got[i] : "<missing>", i < want.size() ? want[i] : "<missing>") << "line " << i + 1;
+        EXPECT_EQ(i < got.size() ? got[i] : "<missing>", i < want.size() ? want[i] : "<missing>")
+            << "line " << i + 1;
     }
     EXPECT_EQ(written, golden) << "line ends differ (CR LF expected)";
 }
@@ -221,7 +221,8 @@ struct CorruptCase {
     const char* replacement;  // the replacing text, or the number of statements kept
 };
 
-class CorruptSettingsFile : public SettingsFile, public ::testing::WithParamInterface<CorruptCase> {};
+class CorruptSettingsFile : public SettingsFile,
+                            public ::testing::WithParamInterface<CorruptCase> {};
 
 TEST_P(CorruptSettingsFile, GivesTheMessageTheDefaultsAndKeepsTheFile) {
     Options source = unusual();
@@ -269,17 +270,22 @@ TEST_P(CorruptSettingsFile, GivesTheMessageTheDefaultsAndKeepsTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CorruptSettingsFile,
-    ::testing::Values(CorruptCase{"Empty", 0, "0"}, CorruptCase{"FortyNineStatements", 0, "49"},
-                      CorruptCase{"TwentyStatements", 0, "20"}, CorruptCase{"FlagNotAFlag", 9, "yes"},
-                      CorruptCase{"FlagAsNumber", 49, "1"}, CorruptCase{"WholeNumberOverflows", 5, "99999999999"},
-                      CorruptCase{"DecimalOverflows", 21, "1e300"}, CorruptCase{"NumberIsText", 25, "three"},
-                      CorruptCase{"NumberIsQuoted", 25, "\"3\""}, CorruptCase{"TextNotClosed", 39, "\"/tmp/ics.log"},
-                      CorruptCase{"CharactersAfterText", 24, "\"/opt/x\"y"}, CorruptCase{"EmptyNumber", 40, ""},
-                      CorruptCase{"ReservedPairHalf", 36, "0"}, CorruptCase{"Infinity", 28, "inf"}),
-    [](const ::testing::TestParamInfo<CorruptCase>& caseInfo) { return std::string(caseInfo.param.name); });
+    ::testing::Values(
+        CorruptCase{"Empty", 0, "0"}, CorruptCase{"FortyNineStatements", 0, "49"},
+        CorruptCase{"TwentyStatements", 0, "20"}, CorruptCase{"FlagNotAFlag", 9, "yes"},
+        CorruptCase{"FlagAsNumber", 49, "1"}, CorruptCase{"WholeNumberOverflows", 5, "99999999999"},
+        CorruptCase{"DecimalOverflows", 21, "1e300"}, CorruptCase{"NumberIsText", 25, "three"},
+        CorruptCase{"NumberIsQuoted", 25, "\"3\""},
+        CorruptCase{"TextNotClosed", 39, "\"/tmp/ics.log"},
+        CorruptCase{"CharactersAfterText", 24, "\"/opt/x\"y"}, CorruptCase{"EmptyNumber", 40, ""},
+        CorruptCase{"ReservedPairHalf", 36, "0"}, CorruptCase{"Infinity", 28, "inf"}),
+    [](const ::testing::TestParamInfo<CorruptCase>& caseInfo) {
+        return std::string(caseInfo.param.name);
+    });
 
 TEST(SettingsMessage, IsTheProgramsText) {
-    EXPECT_STREQ(kSettingsErrorMessage, "Error while loading settings.\nDefault settings will be used.");
+    EXPECT_STREQ(kSettingsErrorMessage,
+                 "Error while loading settings.\nDefault settings will be used.");
 }
 
 TEST_F(SettingsFile, FieldsAreTakenInOrderWhateverTheLineLayout) {
@@ -362,7 +368,7 @@ TEST_F(SettingsFile, AFailedSaveNamesTheFileAndKeepsTheOldOne) {
 }
 
 class SettingsLocation : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(home_.isValid());
         oldHome_ = qgetenv("HOME");

@@ -1,19 +1,18 @@
 // Tests of the byte-to-Unicode tables and the QString conversion.
-#include "chess_font_table.h"
 #include "chess_text.h"
+
+#include <gtest/gtest.h>
+#include <iconv.h>
 
 #include <QFile>
 #include <QGuiApplication>
 #include <QRawFont>
-
-#include <gtest/gtest.h>
-
-#include <iconv.h>
-
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "chess_font_table.h"
 
 namespace {
 
@@ -25,21 +24,38 @@ using korvane::platform::windows1252ToQString;
 
 // The characters of the 40 buttons of the symbol palette, button by button.
 const std::vector<std::vector<unsigned char>> kPaletteButtons{
-    {162}, {163}, {164}, {165}, {166}, {167}, {130}, {131}, {132}, {133},
-    {134}, {147}, {137}, {145}, {146}, {135}, {148}, {215}, {153}, {170},
-    {186}, {171}, {187}, {172}, {173}, {174}, {175}, {176}, {177}, {178},
-    {247}, {179}, {181}, {185}, {189}, {254}, {149, 149}, {149, '.', '.', 149}, {222}, {124, 124},
+    {162},      {163},
+    {164},      {165},
+    {166},      {167},
+    {130},      {131},
+    {132},      {133},
+    {134},      {147},
+    {137},      {145},
+    {146},      {135},
+    {148},      {215},
+    {153},      {170},
+    {186},      {171},
+    {187},      {172},
+    {173},      {174},
+    {175},      {176},
+    {177},      {178},
+    {247},      {179},
+    {181},      {185},
+    {189},      {254},
+    {149, 149}, {149, '.', '.', 149},
+    {222},      {124, 124},
 };
 
 // The display characters of the move-mark, evaluation and extra-symbol
 // codes that are not plain ASCII.
-const std::vector<unsigned char> kCodeTableCharacters{135, 137, 177, 178, 247, 179, 181, 176, 132, 131, 130, 147, 153, 185, 133, 126, 155, 139};
+const std::vector<unsigned char> kCodeTableCharacters{135, 137, 177, 178, 247, 179, 181, 176, 132,
+                                                      131, 130, 147, 153, 185, 133, 126, 155, 139};
 
 // The characters that the comment code pages produce for the chess-symbol
 // bytes of the default and the alternate page.
-const std::vector<unsigned char> kCodePageSymbols{178, 179, 189, 163, 171, 187, 153, 185, 176, 147, 133, 254, 177, 186, 162, 164,
-                                                  165, 166, 167, 173, 174, 175, 170, 134, 131, 130, 132, 146, 148, 145, 172,
-                                                  215, 135, 222, 137, 247, 149, 124};
+const std::vector<unsigned char> kCodePageSymbols{
+    178, 179, 189, 163, 171, 187, 153, 185, 176, 147, 133, 254, 177, 186, 162, 164, 165, 166, 167,
+    173, 174, 175, 170, 134, 131, 130, 132, 146, 148, 145, 172, 215, 135, 222, 137, 247, 149, 124};
 
 // Decodes one byte with the C library's Windows-1252 converter; nullopt for
 // a byte that the code page leaves undefined.
@@ -125,7 +141,8 @@ TEST(ChessGlyphTable, EverySymbolOfTheCodeTablesIsAChessGlyph) {
         for (const auto& entry : kChessGlyphs) {
             listed = listed || entry.code == byte;
         }
-        EXPECT_TRUE(listed || same.count(byte) != 0) << "symbol byte " << int(byte) << " has no glyph";
+        EXPECT_TRUE(listed || same.count(byte) != 0)
+            << "symbol byte " << int(byte) << " has no glyph";
     }
     // And the list holds nothing but symbols of those tables.
     for (const auto& entry : kChessGlyphs) {
@@ -143,7 +160,8 @@ TEST(ChessGlyphTable, EveryByteGivesOneDefinedCharacter) {
         const auto [place, fresh] = seen.emplace(unit, byte);
         // Only the "equal" symbol shares its glyph with "=".
         if (!fresh) {
-            EXPECT_TRUE((place->second == '=' && byte == 189)) << byte << " repeats " << place->second;
+            EXPECT_TRUE((place->second == '=' && byte == 189))
+                << byte << " repeats " << place->second;
         }
     }
 }
@@ -164,7 +182,9 @@ TEST(ChessText, ConvertsEveryByteToOneCodeUnit) {
 }
 
 TEST(ChessText, FigurineMoveAndPlainName) {
-    EXPECT_EQ(chessTextToQString("\xA4" "f3+ \xB1"), QStringLiteral(u"\u2658f3+ \u00B1"));
+    EXPECT_EQ(chessTextToQString("\xA4"
+                                 "f3+ \xB1"),
+              QStringLiteral(u"\u2658f3+ \u00B1"));
     EXPECT_EQ(chessTextToQString("0-0-0 \xA3xd7"), QStringLiteral(u"0-0-0 \u2655xd7"));
     EXPECT_EQ(windows1252ToQString("M\xFCller \xA3"), QStringLiteral(u"M\u00FCller \u00A3"));
     EXPECT_EQ(chessTextToQString(""), QString());
@@ -172,14 +192,16 @@ TEST(ChessText, FigurineMoveAndPlainName) {
 
 // The glyphs exist in Symbola, the font the setup script installs for them.
 TEST(ChessFont, SymbolaDrawsEveryChessGlyph) {
-    const QString path = QStringLiteral("/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf");
+    const QString path =
+        QStringLiteral("/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf");
     if (!QFile::exists(path)) {
         GTEST_SKIP() << "Symbola is not installed";
     }
     const QRawFont font(path, 12);
     ASSERT_TRUE(font.isValid());
     for (const auto& entry : kChessGlyphs) {
-        EXPECT_TRUE(font.supportsCharacter(QChar(entry.glyph))) << int(entry.code) << " " << entry.meaning;
+        EXPECT_TRUE(font.supportsCharacter(QChar(entry.glyph)))
+            << int(entry.code) << " " << entry.meaning;
     }
     for (const auto& button : kPaletteButtons) {
         for (const unsigned char byte : button) {

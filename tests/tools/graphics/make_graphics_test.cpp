@@ -1,16 +1,14 @@
 // Runs korvane_make_graphics on made-up piece sets whose pieces are squares
 // growing in width from pawn to king, and checks the files it writes: names,
 // sizes, the cell layout and the key colour.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
-
-#include <gtest/gtest.h>
-
-#include <zlib.h>
-
 #include <string>
 
 namespace {
@@ -24,7 +22,10 @@ const QRgb kKey = qRgb(0, 0, 255);
 QString pieceShape(int column, int row, double x) {
     const int width = 30 + 10 * column;
     const char* fill = row == 0 ? "#e0e0e0" : "#202020";
-    return QStringLiteral("<rect x=\"%1\" y=\"0\" width=\"%2\" height=\"100\" fill=\"%3\"/>").arg(x).arg(width).arg(QLatin1String(fill));
+    return QStringLiteral("<rect x=\"%1\" y=\"0\" width=\"%2\" height=\"100\" fill=\"%3\"/>")
+        .arg(x)
+        .arg(width)
+        .arg(QLatin1String(fill));
 }
 
 void writeFile(const QString& path, const QByteArray& bytes) {
@@ -36,8 +37,10 @@ void writeFile(const QString& path, const QByteArray& bytes) {
 // Compresses with gzip framing, as .svgz files are stored.
 QByteArray gzip(const QByteArray& data) {
     z_stream stream{};
-    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
-    QByteArray out(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(data.size()))), '\0');
+    EXPECT_EQ(deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY),
+              Z_OK);
+    QByteArray out(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(data.size()))),
+                   '\0');
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
     stream.avail_in = static_cast<uInt>(data.size());
     stream.next_out = reinterpret_cast<Bytef*>(out.data());
@@ -49,7 +52,7 @@ QByteArray gzip(const QByteArray& data) {
 }
 
 class MakeGraphics : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(work_.isValid());
         QDir root(work_.path());
@@ -58,22 +61,31 @@ protected:
         // One file per piece, as xboard ships them.
         for (int row = 0; row < 2; ++row) {
             for (int column = 0; column < 6; ++column) {
-                const QString svg = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\" viewBox=\"0 0 100 100\">") +
-                                    pieceShape(column, row, 50 - (30 + 10 * column) / 2.0) + QStringLiteral("</svg>");
-                writeFile(root.filePath(QStringLiteral("xboard/%1%2.svg").arg(QLatin1String(kColours[row]), QLatin1String(kPieces[column]))), svg.toUtf8());
+                const QString svg = QStringLiteral(
+                                        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" "
+                                        "height=\"100\" viewBox=\"0 0 100 100\">") +
+                                    pieceShape(column, row, 50 - (30 + 10 * column) / 2.0) +
+                                    QStringLiteral("</svg>");
+                writeFile(root.filePath(QStringLiteral("xboard/%1%2.svg")
+                                            .arg(QLatin1String(kColours[row]),
+                                                 QLatin1String(kPieces[column]))),
+                          svg.toUtf8());
             }
         }
         // One file per theme with an element per piece, as Knights ships them.
-        QString theme = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2000\" height=\"200\">");
+        QString theme = QStringLiteral(
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"2000\" height=\"200\">");
         for (int row = 0; row < 2; ++row) {
             for (int column = 0; column < 6; ++column) {
-                theme += QStringLiteral("<g id=\"%1%2\">").arg(QLatin1String(kColours[row]), QLatin1String(kPieces[column])) +
+                theme += QStringLiteral("<g id=\"%1%2\">")
+                             .arg(QLatin1String(kColours[row]), QLatin1String(kPieces[column])) +
                          pieceShape(column, row, 150.0 * column) + QStringLiteral("</g>");
             }
         }
         theme += QStringLiteral("</svg>");
         for (const char* name : {"plain.svgz", "east_west.svgz", "knights.svgz"}) {
-            writeFile(root.filePath(QStringLiteral("knights/") + QLatin1String(name)), gzip(theme.toUtf8()));
+            writeFile(root.filePath(QStringLiteral("knights/") + QLatin1String(name)),
+                      gzip(theme.toUtf8()));
         }
     }
 
@@ -85,7 +97,8 @@ protected:
         environment << QStringLiteral("QT_QPA_PLATFORM=offscreen");
         process.setEnvironment(environment);
         process.start(QStringLiteral(KORVANE_MAKE_GRAPHICS),
-                      {QStringLiteral("--out"), out(), QStringLiteral("--xboard"), QDir(work_.path()).filePath(QStringLiteral("xboard")),
+                      {QStringLiteral("--out"), out(), QStringLiteral("--xboard"),
+                       QDir(work_.path()).filePath(QStringLiteral("xboard")),
                        QStringLiteral("--knights"), knights});
         EXPECT_TRUE(process.waitForFinished(60000));
         output_ = process.readAll().toStdString();
@@ -116,12 +129,15 @@ TEST_F(MakeGraphics, WritesEveryFileInItsLayout) {
 
     for (const int n : {20, 32, 40, 50, 60}) {
         for (const char* style : {"classic", "wooden", "wooden2"}) {
-            const QImage board(QDir(out()).filePath(QStringLiteral("board_%1_%2_%2.bmp").arg(QLatin1String(style)).arg(n)));
+            const QImage board(QDir(out()).filePath(
+                QStringLiteral("board_%1_%2_%2.bmp").arg(QLatin1String(style)).arg(n)));
             ASSERT_FALSE(board.isNull()) << style << n;
             EXPECT_EQ(board.size(), QSize(9 * n, 9 * n));
             // a1 (bottom left) is darker than b1 and a2.
             const int b = n / 2;
-            const auto grey = [&board, n, b](int file, int rank) { return qGray(board.pixel(b + file * n + n / 2, b + (7 - rank) * n + n / 2)); };
+            const auto grey = [&board, n, b](int file, int rank) {
+                return qGray(board.pixel(b + file * n + n / 2, b + (7 - rank) * n + n / 2));
+            };
             EXPECT_LT(grey(0, 0), grey(1, 0)) << style << n;
             EXPECT_LT(grey(0, 0), grey(0, 1)) << style << n;
         }
@@ -139,7 +155,8 @@ TEST_F(MakeGraphics, WritesEveryFileInItsLayout) {
                 for (int column = 0; column < 6; ++column) {
                     // The columns hold pawn .. king: the made-up pieces grow.
                     const int width = pieceWidth(sheet, column, row, n);
-                    EXPECT_GT(width, previous) << name.toStdString() << " row " << row << " column " << column;
+                    EXPECT_GT(width, previous)
+                        << name.toStdString() << " row " << row << " column " << column;
                     previous = width;
                     // Outside the piece the key colour shows.
                     EXPECT_EQ(sheet.pixel(column * n, row * n + n / 2), kKey);
@@ -164,7 +181,9 @@ TEST_F(MakeGraphics, AMissingSourceWritesNothing) {
 }
 
 TEST_F(MakeGraphics, AThemeWithoutAPieceIsNamed) {
-    QString theme = QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\"><g id=\"WhitePawn\"><rect width=\"10\" height=\"10\"/></g></svg>");
+    QString theme = QStringLiteral(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"100\"><g "
+        "id=\"WhitePawn\"><rect width=\"10\" height=\"10\"/></g></svg>");
     writeFile(QDir(knights()).filePath(QStringLiteral("plain.svgz")), gzip(theme.toUtf8()));
     EXPECT_NE(run(knights()), 0);
     EXPECT_NE(output_.find("WhiteKnight"), std::string::npos) << output_;
