@@ -35,16 +35,13 @@ struct ChessGlyph {
 //
 // Annotation symbols: the characters of the move-mark, evaluation and
 // extra-symbol tables, of the two comment code pages and of the symbol
-// palette. Where the usual chess symbol has no single code point in the
-// Basic Multilingual Plane that common fonts draw, the nearest look-alike
-// is used: "with compensation" (an equals sign over an infinity sign) is
-// U+2A73, "without" (a reversed right angle) is U+231F, "passed pawn" is
-// U+21D1, "double pawns" is U+2236. The "equal" symbol 189 is shown as "="
-// and so looks the same as byte 61. The bytes 124 ("|", drawn twice as a
-// symbol), 126, 139 and 155 (extra symbols the menus never offer), 149 (the
-// pawn dot of the pawn-structure symbols), 171 and 187 (queen side, king
-// side) and 177 ("+/-") have the same glyph in Windows-1252 and are not
-// listed.
+// palette. Where the usual chess symbol's own code point (U+2BF9..U+2BFE)
+// is drawn by neither Symbola nor DejaVu, the nearest look-alike is used: "with compensation" (an
+// equals sign over an infinity sign) is U+2A73, "without" (a reversed right angle) is U+231F,
+// "passed pawn" is U+21D1, "double pawns" is U+2236. The "equal" symbol 189 is shown as "=" and so
+// looks the same as byte 61. The bytes 124 ("|", drawn twice as a symbol), 126, 139 and 155 (extra
+// symbols the menus never offer), 149 (the pawn dot of the pawn-structure symbols), 171 and 187
+// (queen side, king side) and 177 ("+/-") have the same glyph in Windows-1252 and are not listed.
 inline constexpr std::array<ChessGlyph, 34> kChessGlyphs{{
     {130, u'\u2192', "with attack"},
     {131, u'\u2191', "with initiative"},
