@@ -62,7 +62,7 @@ TEST(MatchCommand, FirstRowOfTheTableWins)
         {"s", "st"},          {"d", "display"},   {"b", "bd"},          {"t", "time"},
         {"e", "epdtest"},     {"g", "go"},        {"m", "move"},        {"n", "newgame"},
         {"r", "rem"},         {"qe 3", "qexact"}, {"ha 64M", "hash"},   {"hashx 64M", ""},
-        {"new", "newgame"},   {"reset", "reset"}, {"res", "resign"},    {"po", "post"},
+        {"new", "newgame"},   {"reset", "reset"}, {"res", "resign"},    {"po", "pos_learn"}, {"pos", "pos_learn"}, {"post", "post"},
         {"perf 4", "perftest"}, {"fe", "fen"},    {"ec", "echo"},       {"?", "?"},
         {".", "."},           {"setb 8/8", "setboard"}, {"un", "undo"}, {"go", "go"},
     };

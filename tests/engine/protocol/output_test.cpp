@@ -122,13 +122,15 @@ TEST_F(OutputTest, LogOffKeepsTheFileAndFailedOpenKeepsThePrevious)
     ASSERT_NE(first, nullptr);
     cmd_log("off");
     EXPECT_EQ(output_state.log_file, first);
-    cmd_log((dir_ / "no/such/folder/x.log").string().c_str());
+    const std::string bad = (dir_ / "no/such/folder/x.log").string();
+    cmd_log(bad.c_str()); // the message about it goes into the log that stays
     EXPECT_EQ(output_state.log_file, first);
     print(kLevelNormal, "line\n");
     cmd_loga(name.c_str()); // append mode replaces it
     print(kLevelNormal, "more\n");
     close_log_file();
-    EXPECT_EQ(read(name), "line\nmore\n");
+    EXPECT_EQ(read(name), "Could not open \"" + bad + "\" in mode w: Winboard does not like my error message\n"
+                          "line\nmore\n");
 }
 
 TEST_F(OutputTest, AutomaticLogsCountUpAfterAMove)

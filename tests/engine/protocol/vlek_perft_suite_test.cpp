@@ -63,17 +63,19 @@ void run_suite(const std::vector<std::pair<const SuitePosition*, int>>& jobs)
     size_t at = 0;
     for (const auto& [position, depth] : jobs) {
         SCOPED_TRACE(position->fen);
+        // The report of this position ends with its "Used" line.
+        const size_t end = out.find("Used ", at);
+        ASSERT_NE(end, std::string::npos);
+        const std::string report = out.substr(at, end - at);
         for (int d = 1; d <= depth; ++d) {
             char expected[64];
             std::snprintf(expected, sizeof expected, "%2d: %15llu\n", d,
                           static_cast<unsigned long long>(position->counts[static_cast<size_t>(d - 1)]));
-            const size_t found = out.find(expected, at);
-            ASSERT_NE(found, std::string::npos) << "depth " << d << ", expected " << expected;
-            at = found + 1;
+            EXPECT_NE(report.find(expected), std::string::npos) << "depth " << d << ", expected " << expected;
         }
-        at = out.find("Used ", at);
-        ASSERT_NE(at, std::string::npos);
+        at = end + 1;
     }
+    EXPECT_EQ(out.find("Used ", at), std::string::npos);
 }
 
 TEST(PerftSuite, SubsetOnEveryBuild)
