@@ -145,9 +145,16 @@ void open_next_auto_log()
     open_auto_log(n, "w");
 }
 
+// Longest log-file name taken; a longer one is refused, never cut.
+constexpr std::size_t log_name_max = 255;
+
 // Opens a log file in the given mode; on success it replaces the current one.
 static void open_log(const char* name, const char* mode)
 {
+    if (std::strlen(name) > log_name_max) {
+        print(kLevelError, "log: file name longer than %zu characters refused\n", log_name_max);
+        return;
+    }
     std::FILE* file = open_file_or_report(name, mode);
     if (file == nullptr)
         return;
