@@ -184,6 +184,32 @@ TEST(VlekTranscript, SettersEchoAndRangeChecks)
     EXPECT_NE(out.find("tu="), std::string::npos);
 }
 
+TEST(VlekTranscript, ClockCommands)
+{
+    VlekRun vlek;
+    const std::string out = vlek.run("level 40 5 0\ntime 40/7200 20/3600 0\nbclock\ntime 0/5\nlevel 40 0 0\n"
+                                     "at 3:30\nclocks\n");
+    EXPECT_NE(out.find("white: pt 300.00 pm 40 st 0.00 sm 0 inc 0.00\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("black: pt 7200.00 pm 40 st 3600.00 sm 20 inc 0.00\n"), std::string::npos);
+    EXPECT_NE(out.find("number of moves left 40, time_used 0.00, is_on_sec 0 run 0\n"), std::string::npos);
+    EXPECT_NE(out.find("Error parsing time\n"), std::string::npos);
+    EXPECT_NE(out.find("Error parsing level\n"), std::string::npos);
+    // at sets the engine's (Black's) clock: 7200 - 210 s used.
+    EXPECT_NE(out.find("time_used 6990.00"), std::string::npos);
+}
+
+TEST(VlekTranscript, LogFileGetsInputEchoesThatAreNotShown)
+{
+    VlekRun vlek;
+    const std::string out = vlek.run("log game.log\nfen\nlog\nfen\n");
+    EXPECT_EQ(out.find("input: fen"), std::string::npos);
+    std::ifstream in(vlek.dir() / "game.log");
+    std::string logged;
+    for (std::string line; std::getline(in, line);)
+        logged += line + "\n";
+    EXPECT_EQ(logged, std::string("white ( 1): input: fen\n") + start_fen + "\nwhite ( 1): input: log\n");
+}
+
 TEST(VlekTranscript, HelpListsEveryCommandInTableOrder)
 {
     VlekRun vlek;
