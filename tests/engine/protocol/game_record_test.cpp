@@ -1,5 +1,13 @@
 // The game record: new games, recorded moves, the UCI "same move" check,
 // reset, and the resignation test over the recorded scores.
+#include "engine/tools/game_record.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <regex>
+#include <vector>
+
 #include "engine/board/board.h"
 #include "engine/board/make_move.h"
 #include "engine/board/movegen.h"
@@ -9,38 +17,27 @@
 #include "engine/protocol/driver_state.h"
 #include "engine/protocol/output.h"
 #include "engine/search/zobrist.h"
-#include "engine/tools/game_record.h"
-
-#include <gtest/gtest.h>
-
-#include <cstring>
-#include <regex>
-#include <vector>
 
 namespace vlek {
 namespace {
 
 class GameRecordTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
+  protected:
+    static void SetUpTestSuite() {
         init_output_channels();
         init_distance_tables();
         init_move_tables();
         init_zobrist();
         clocks_init();
     }
-    void SetUp() override
-    {
+    void SetUp() override {
         init_output_channels();
-        for (int& channel : output_state.channels)
-            channel = 0;
+        for (int& channel : output_state.channels) channel = 0;
         driver = DriverState{};
         new_game(1);
     }
     // Parses a move for the side to move, records it and flips the side.
-    void play(const char* text, int score = no_score, int flags = 0)
-    {
+    void play(const char* text, int score = no_score, int flags = 0) {
         const move_word move = parse_move(text, side_to_move, nullptr, nullptr);
         ASSERT_NE(move, 0u) << text;
         play_and_record_move(side_to_move, move, score, flags);
@@ -48,8 +45,7 @@ protected:
     }
 };
 
-TEST_F(GameRecordTest, NewGameStartsFromTheInitialPosition)
-{
+TEST_F(GameRecordTest, NewGameStartsFromTheInitialPosition) {
     EXPECT_EQ(side_to_move, 0);
     EXPECT_EQ(driver.engine_side, 1);
     EXPECT_EQ(driver.engine_color, 1);
@@ -62,10 +58,9 @@ TEST_F(GameRecordTest, NewGameStartsFromTheInitialPosition)
     EXPECT_EQ(game_record.last_score[0], no_score);
 }
 
-TEST_F(GameRecordTest, RecordedMovesKeepTextScoreAndFlags)
-{
+TEST_F(GameRecordTest, RecordedMovesKeepTextScoreAndFlags) {
     play("e4", 35, 1024);
-    play("e5"); // an input move: no score
+    play("e5");  // an input move: no score
     play("Nf3", -20, 2048);
     ASSERT_EQ(game_record.record_ply, 3);
     const undo_record& first = board.undo_stack[1];
@@ -83,8 +78,7 @@ TEST_F(GameRecordTest, RecordedMovesKeepTextScoreAndFlags)
     EXPECT_EQ(game_record.last_score[1], no_score);
 }
 
-TEST_F(GameRecordTest, UciMoveSameAsRecordedKeepsItsScore)
-{
+TEST_F(GameRecordTest, UciMoveSameAsRecordedKeepsItsScore) {
     play("d4", 20, 1024);
     play("d5", -10, 1024);
     // The GUI sends the game again from the start: the moves are the recorded ones.
@@ -102,8 +96,7 @@ TEST_F(GameRecordTest, UciMoveSameAsRecordedKeepsItsScore)
     EXPECT_EQ(play_and_record_uci_move(1, d5, 0, 0, 0), 0);
 }
 
-TEST_F(GameRecordTest, ResetClearsTheRecordButNotTheBoard)
-{
+TEST_F(GameRecordTest, ResetClearsTheRecordButNotTheBoard) {
     play("e4", 10, 1024);
     play("c5", 10, 1024);
     const std::uint64_t key = board.position_key;
@@ -118,13 +111,12 @@ TEST_F(GameRecordTest, ResetClearsTheRecordButNotTheBoard)
 
 struct ResignCase {
     const char* what;
-    std::vector<int> scores; // of the side that has just moved, newest last
+    std::vector<int> scores;  // of the side that has just moved, newest last
     int expected;
 };
 
-TEST_F(GameRecordTest, ShouldResignWalksTheMoverScores)
-{
-    EXPECT_EQ(should_resign(-800, 4), 0); // no half-moves yet
+TEST_F(GameRecordTest, ShouldResignWalksTheMoverScores) {
+    EXPECT_EQ(should_resign(-800, 4), 0);  // no half-moves yet
     const ResignCase cases[] = {
         {"four bad scores", {-900, -950, -1000, -1200}, 1},
         {"three bad scores", {-900, -950, -1000}, 0},
