@@ -247,6 +247,53 @@ TEST(MakeMove, UndoRestoresEveryField)
     }
 }
 
+// The legal generator's shortcut must give the moves, their order and the
+// piece lists' order of testing every move with `move_is_legal`.
+void compare_with_full_test(int side, int depth)
+{
+    static Board reference_board;
+    move_entry fast[256], full[256];
+    const Board start = board;
+    const int n_fast = generate_legal_moves(side, 1, fast);
+    reference_board = board;
+    board = start;
+    const int n_pseudo = generate_pseudo_legal_moves(side, 1, full);
+    int n_full = 0;
+    for (int i = 0; i < n_pseudo; ++i)
+        if (move_is_legal(side, full[i].move))
+            full[n_full++] = full[i];
+    ASSERT_EQ(n_fast, n_full);
+    for (int i = 0; i < n_full; ++i)
+        ASSERT_EQ(fast[i].move, full[i].move);
+    ASSERT_EQ(0, std::memcmp(reference_board.piece_list, board.piece_list, sizeof board.piece_list));
+    ASSERT_EQ(0, std::memcmp(reference_board.piece_list_index, board.piece_list_index,
+                             sizeof board.piece_list_index));
+    if (depth <= 1)
+        return;
+    for (int i = 0; i < n_full; ++i) {
+        do_move(side, full[i].move);
+        compare_with_full_test(side ^ 1, depth - 1);
+        undo_move(side, full[i].move);
+    }
+}
+
+TEST(MoveGen, LegalShortcutMatchesTheFullTest)
+{
+    vlek_test::init_engine();
+    const char* fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+        "4k3/8/8/2KPp2r/8/8/8/8 w - e6 0 1",
+    };
+    for (const char* fen : fens) {
+        const int side = vlek_test::set_fen(fen);
+        ASSERT_GE(side, 0) << fen;
+        compare_with_full_test(side, 3);
+    }
+}
+
 TEST(AttackTests, BothCheckTestsAgree)
 {
     vlek_test::init_engine();
