@@ -1,0 +1,24 @@
+// Making and taking back moves on the engine's board, and the repetition count.
+#pragma once
+
+#include "engine/board/board.h"
+
+namespace vlek {
+
+// Makes `move` for `side` and pushes its undo record; returns the repetition
+// count of the new position (0 when the repetition filter rules one out).
+// The move must come from the generators (no checking here).
+int do_move(int side, move_word move);
+
+// Takes back `move`, the move on top of the undo stack, made by `side`.
+void undo_move(int side, move_word move);
+
+// The en-passant branches of `do_move` and `undo_move`.
+void do_en_passant(int side, int from, int to);
+void undo_en_passant(int side, int from, int to);
+
+// Number of earlier positions with the current key and side to move since the
+// last irreversible move.
+int repetition_count();
+
+}  // namespace vlek
