@@ -1,6 +1,7 @@
 #include "pgn/nag_tables.h"
 
 #include <array>
+#include <iterator>
 #include <utility>
 
 namespace korvane::pgn {

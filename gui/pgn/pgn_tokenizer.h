@@ -71,6 +71,9 @@ public:
     const std::vector<TokenAnnotation>& annotations() const { return annotations_; }
     // The annotations as comment records: each body followed by byte 255.
     std::string comments() const;
+    // True while a braced comment is open: a line starting with "[" then
+    // continues the comment and is no tag.
+    bool in_comment() const { return comment_open_; }
     // True when the game had more than max_tokens tokens; those beyond were
     // dropped and the game cannot be converted whole.
     bool overflowed() const { return overflowed_; }

@@ -159,6 +159,19 @@ TEST(MoveTextTokenizer, AnnotationFlushRules) {
     for (const auto& c : cases) check(c);
 }
 
+TEST(MoveTextTokenizer, TellsWhetherACommentIsOpen) {
+    MoveTextTokenizer t;
+    EXPECT_FALSE(t.in_comment());
+    t.feed_line("e4 {a comment");
+    EXPECT_TRUE(t.in_comment());
+    t.feed_line("[White \"x\"] still comment} e5");
+    EXPECT_FALSE(t.in_comment());
+    t.finish();
+    EXPECT_EQ(t.tokens(), (Tokens{"", "e4", "e5"}));
+    ASSERT_EQ(t.annotations().size(), 1u);
+    EXPECT_EQ(t.annotations()[0].codes.text, "a comment [White \"x\"] still comment");
+}
+
 TEST(MoveTextTokenizer, ResetForgetsTheLastGame) {
     MoveTextTokenizer t;
     t.feed_line("e4 {a} (d4");
