@@ -65,6 +65,7 @@ const ArchiveKind archive_kinds[] = {
     {"stored", "zip -q -0 -r ../a.zip ."},
     {"data descriptors", "zip -q -fd -r ../a.zip ."},
     {"streamed", "zip -q -r - . | cat > ../a.zip"},
+    {"zip64", "zip -q -fz -r ../a.zip ."},
 };
 
 TEST(ReadZipDirectory, ListsWhatZipinfoListsForEveryKindOfArchive) {
@@ -225,6 +226,21 @@ TEST(ExtractFile, UnsafeNamesAreMarkedAndNeverExtracted) {
     EXPECT_FALSE(std::filesystem::exists(dir / "deep/evil.pgn"));
     EXPECT_FALSE(std::filesystem::exists(dir / "b.pgn"));
     EXPECT_EQ(read_file(dir / "deep/temp/ok.pgn"), "payload");
+}
+
+TEST(ReadZipDirectory, MoreEntriesThanA16BitCount) {
+    ScratchDir dir;
+    std::vector<std::string> names;
+    for (int i = 0; i < 70000; ++i) {
+        std::string name(1, 'g');
+        name += std::to_string(i);
+        name += ".pgn";
+        names.push_back(name);
+    }
+    add_with_libzip(dir / "a.zip", names);
+    const auto entries = list(dir / "a.zip");
+    EXPECT_EQ(file_names(entries), zipinfo_files(dir / "a.zip"));
+    EXPECT_EQ(entries.size(), 70000u);
 }
 
 TEST(ReadZipDirectory, DosDateAndTimeOfTheEntry) {
