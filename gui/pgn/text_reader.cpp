@@ -1,6 +1,5 @@
 #include "pgn/text_reader.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -151,17 +150,10 @@ bool TextReader::next_line(std::string& line) {
         }
         const char* start = buffer_.data() + position_;
         const std::size_t available = filled_ - position_;
-        const void* cr = std::memchr(start, '\r', available);
-        const void* lf = std::memchr(start, '\n', available);
-        const char* end = nullptr;
-        if (cr != nullptr && lf != nullptr) {
-            end = std::min(static_cast<const char*>(cr), static_cast<const char*>(lf));
-        } else if (cr != nullptr) {
-            end = static_cast<const char*>(cr);
-        } else if (lf != nullptr) {
-            end = static_cast<const char*>(lf);
-        }
-        if (end == nullptr) {
+        const char* const stop = start + available;
+        const char* end = start;
+        while (end != stop && *end != '\n' && *end != '\r') ++end;
+        if (end == stop) {
             raw_.append(start, available);
             position_ = filled_;
             bytes_consumed_ += available;
