@@ -17,14 +17,15 @@ struct SymbolEscape {
 // The 42 escapes, producing chess-symbol characters of the default comment
 // code page.
 constexpr SymbolEscape symbol_escapes[] = {
-    {60, "\xC6"},  {92, "\xD4"},  {94, "\xD8"},  {95, "\xDE"},  {123, "\xAE"}, {124, "\xD3"},
-    {125, "\xAF"}, {126, "\xD6"}, {129, "\xAE"}, {130, "\xAF"}, {145, "\xC2"}, {162, "\xA9"},
-    {163, "\xAA"}, {164, "\xCF"}, {165, "\xCE"}, {167, "\xD0"}, {176, "\xC0"}, {180, "\xC2"},
-    {182, "\xC8"}, {191, "\xD5"}, {193, "\xDA"}, {194, "\xC7"}, {196, "\xBE"}, {197, "\xC1"},
-    {200, "\xCD"}, {202, "\xAC"}, {203, "\xCB"}, {204, "\xCC"}, {205, "\xC9"}, {206, "\xCA"},
-    {207, "\xD7"}, {210, "\xD9"}, {211, "\xDB"}, {212, "\xDC"}, {213, "\xDF"},
-    {217, "\xC4\xC4"},     {218, "\xC5"}, {219, "\xC4\xC3\xC4"}, {223, "\xF7"}, {236, "\xBC"},
-    {238, "\xD1"}, {239, "\xD2"},
+    {60, "\xC6"},      {92, "\xD4"},  {94, "\xD8"},          {95, "\xDE"},  {123, "\xAE"},
+    {124, "\xD3"},     {125, "\xAF"}, {126, "\xD6"},         {129, "\xAE"}, {130, "\xAF"},
+    {145, "\xC2"},     {162, "\xA9"}, {163, "\xAA"},         {164, "\xCF"}, {165, "\xCE"},
+    {167, "\xD0"},     {176, "\xC0"}, {180, "\xC2"},         {182, "\xC8"}, {191, "\xD5"},
+    {193, "\xDA"},     {194, "\xC7"}, {196, "\xBE"},         {197, "\xC1"}, {200, "\xCD"},
+    {202, "\xAC"},     {203, "\xCB"}, {204, "\xCC"},         {205, "\xC9"}, {206, "\xCA"},
+    {207, "\xD7"},     {210, "\xD9"}, {211, "\xDB"},         {212, "\xDC"}, {213, "\xDF"},
+    {217, "\xC4\xC4"}, {218, "\xC5"}, {219, "\xC4\xC3\xC4"}, {223, "\xF7"}, {236, "\xBC"},
+    {238, "\xD1"},     {239, "\xD2"},
 };
 static_assert(std::size(symbol_escapes) == 42);
 
@@ -233,6 +234,7 @@ GlyphCode glyph_code(std::uint64_t n) {
         static constexpr std::array<std::uint8_t, 6> codes{3, 6, 3, 6, 2, 7};
         return eval(codes[n - first], prefix);
     };
+    // clang-format off
     switch (n) {
         case 1: return mark(1);
         case 2: return mark(2);
@@ -259,6 +261,7 @@ GlyphCode glyph_code(std::uint64_t n) {
         case 142: return GlyphCode{Slot::extra, 2, 0};
         default: break;
     }
+    // clang-format on
     if (n >= 24 && n <= 29) return prefixed(24, 218);
     if (n >= 30 && n <= 35) return prefixed(30, 200);
     if (n >= 48 && n <= 53) return prefixed(48, 213);
@@ -305,10 +308,17 @@ AnnotationCodes parse_annotation(std::string_view annotation) {
     for (std::uint64_t n : glyphs) {
         const GlyphCode glyph = glyph_code(n);
         switch (glyph.slot) {
-            case GlyphCode::Slot::move_mark: result.move_mark = glyph.code; break;
-            case GlyphCode::Slot::evaluation: result.evaluation = glyph.code; break;
-            case GlyphCode::Slot::extra: result.extra = glyph.code; break;
-            case GlyphCode::Slot::none: break;
+            case GlyphCode::Slot::move_mark:
+                result.move_mark = glyph.code;
+                break;
+            case GlyphCode::Slot::evaluation:
+                result.evaluation = glyph.code;
+                break;
+            case GlyphCode::Slot::extra:
+                result.extra = glyph.code;
+                break;
+            case GlyphCode::Slot::none:
+                break;
         }
         if (glyph.prefix != 0) text.insert(text.begin(), static_cast<char>(glyph.prefix));
     }
@@ -336,21 +346,30 @@ std::string nag_to_code(std::string_view annotation) {
 
 std::string nag_move_mark(int code) {
     switch (code) {
-        case 1: return "$1";
-        case 2: return "$2";
-        case 3: return "$5";
-        case 4: return "$6";
-        case 5: return "$3";
-        case 6: return "$4";
-        case 8: return "$22";
-        case 9: return "$34";
-        default: return "";
+        case 1:
+            return "$1";
+        case 2:
+            return "$2";
+        case 3:
+            return "$5";
+        case 4:
+            return "$6";
+        case 5:
+            return "$3";
+        case 6:
+            return "$4";
+        case 8:
+            return "$22";
+        case 9:
+            return "$34";
+        default:
+            return "";
     }
 }
 
 std::string nag_evaluation(int code) {
     static constexpr std::array<std::string_view, 16> glyphs{
-        "",    "$18", "$16", "$14",  "$10",  "$13",  "$15",  "$17",
+        "",    "$18",  "$16", "$14",  "$10", "$13", "$15",  "$17",
         "$19", "$146", "$44", "$130", "$36", "$40", "$138", "$7"};
     if (code < 1 || code >= static_cast<int>(glyphs.size())) return "";
     return std::string(glyphs[static_cast<std::size_t>(code)]);
@@ -358,10 +377,14 @@ std::string nag_evaluation(int code) {
 
 std::string nag_extra(int code) {
     switch (code) {
-        case 1: return "{RR}";
-        case 2: return "$142";
-        case 3: return "$140";
-        default: return "";
+        case 1:
+            return "{RR}";
+        case 2:
+            return "$142";
+        case 3:
+            return "$140";
+        default:
+            return "";
     }
 }
 

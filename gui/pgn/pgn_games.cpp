@@ -10,7 +10,9 @@ constexpr std::string_view game_start_tag = "[Event ";
 
 }  // namespace
 
-bool is_game_start_line(std::string_view line) { return line.starts_with(game_start_tag); }
+bool is_game_start_line(std::string_view line) {
+    return line.starts_with(game_start_tag);
+}
 
 std::int64_t PgnGameIndex::line_of_game(std::int64_t n) const {
     assert(n >= 1 && n <= game_count());
@@ -23,8 +25,7 @@ std::variant<PgnGameReader, std::string> PgnGameReader::open(const std::filesyst
     return PgnGameReader(std::move(std::get<TextReader>(opened)));
 }
 
-std::optional<std::string> PgnGameReader::seek_game(std::int64_t game_no,
-                                                   std::int64_t first_line) {
+std::optional<std::string> PgnGameReader::seek_game(std::int64_t game_no, std::int64_t first_line) {
     assert(!started_);
     started_ = true;
     const auto changed = [&] {

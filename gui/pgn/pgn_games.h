@@ -45,7 +45,7 @@ struct PgnGameIndex {
 
 // Reads a PGN file game by game.
 class PgnGameReader {
-public:
+  public:
     // Opens a PGN file; the error names the file and the cause.
     static std::variant<PgnGameReader, std::string> open(const std::filesystem::path& path);
 
@@ -65,14 +65,14 @@ public:
     // Bytes of the file consumed so far (for progress displays).
     std::uint64_t bytes_consumed() const { return reader_.bytes_consumed(); }
 
-private:
+  private:
     explicit PgnGameReader(TextReader reader) : reader_(std::move(reader)) {}
 
     TextReader reader_;
     std::string start_line_;          // "[Event " line of the next game, when read ahead
     std::int64_t start_line_no_ = 0;  // its line number, 0 when none is pending
     std::int64_t games_read_ = 0;
-    bool started_ = false;            // a line has been read
+    bool started_ = false;  // a line has been read
 };
 
 // Counts the games of a PGN file and records the line of each game's

@@ -6,8 +6,12 @@
 namespace korvane::pgn {
 namespace {
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool is_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 bool is_move_symbol(char c) {
     return c == '-' || c == '+' || c == '#' || c == '=' || c == ':' || c == '_' || c == '*';
 }

@@ -41,7 +41,7 @@ struct TokenAnnotation {
 };
 
 class MoveTextTokenizer {
-public:
+  public:
     // Most tokens one game may hold (slots 1..max_tokens); a game with more
     // cannot fit the game's move-byte stream.
     static constexpr std::size_t max_tokens = 4096;
@@ -78,7 +78,7 @@ public:
     // dropped and the game cannot be converted whole.
     bool overflowed() const { return overflowed_; }
 
-private:
+  private:
     enum class Occasion { opening_bracket, closing_bracket, move };
 
     void end_token();
@@ -94,10 +94,10 @@ private:
     std::string pending_;       // annotation text read but not yet given to a token
     std::string comment_text_;  // the comment being read, "{" included
     bool comment_open_ = false;
-    std::string token_;         // the token being read
+    std::string token_;  // the token being read
     bool token_open_ = false;
     bool token_numeric_ = false;
-    bool glyph_mark_ = false;   // "$" seen: the next numeric token is a glyph
+    bool glyph_mark_ = false;  // "$" seen: the next numeric token is a glyph
     bool overflowed_ = false;
 };
 

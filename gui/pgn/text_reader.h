@@ -37,7 +37,7 @@ std::string line_to_windows1252(std::string_view line);
 char unicode_to_windows1252(char32_t code_point);
 
 class TextReader {
-public:
+  public:
     // Opens a file for reading; the error names the file and the cause.
     static std::variant<TextReader, std::string> open(const std::filesystem::path& path);
 
@@ -58,7 +58,7 @@ public:
     // Empty, or the description of a read error that ended the reading.
     const std::string& error() const { return error_; }
 
-private:
+  private:
     struct FileCloser {
         void operator()(std::FILE* file) const { std::fclose(file); }
     };

@@ -97,7 +97,9 @@ DosDateTime zip_dosdatetime(std::uint16_t dos_date, std::uint16_t dos_time) {
     return result;
 }
 
-std::string file_parsename(std::string_view name) { return platform::zip_base_name(name); }
+std::string file_parsename(std::string_view name) {
+    return platform::zip_base_name(name);
+}
 
 bool zip_pattern_match(std::string_view text, std::string_view pattern) {
     return match_from(text, 0, pattern, 0);
@@ -159,12 +161,12 @@ std::vector<std::string> ZipHandle::zip_extractfiles(const std::vector<std::stri
     std::vector<std::string> failed;
     for (const auto& name : zip_findfiles(patterns)) {
         if (ui.let_events_run) ui.let_events_run();
-        const std::int16_t result = platform::ExtractFile(zip_path, name, destination, number1,
-                                                          number2,
-                                                          static_cast<std::int16_t>(option));
+        const std::int16_t result = platform::ExtractFile(
+            zip_path, name, destination, number1, number2, static_cast<std::int16_t>(option));
         if (result != platform::extract_file_true) {
             failed.push_back(name);
-            if (ui.show_message) ui.show_message("Failed to extract file: " + name + " !", "Damn...");
+            if (ui.show_message)
+                ui.show_message("Failed to extract file: " + name + " !", "Damn...");
         }
     }
     return failed;

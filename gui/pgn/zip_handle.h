@@ -30,9 +30,9 @@ struct mcls_ZipEntry {
     std::uint32_t CRC32 = 0;
     std::uint64_t CompressedSize = 0;
     std::uint64_t UncompressedSize = 0;
-    std::int16_t FileNameLength = 0;     // bytes of the stored name
-    std::int16_t ExtraFieldLength = 0;   // not reported through the directory: 0
-    std::string Filename;                // the stored name, folders included
+    std::int16_t FileNameLength = 0;    // bytes of the stored name
+    std::int16_t ExtraFieldLength = 0;  // not reported through the directory: 0
+    std::string Filename;               // the stored name, folders included
 };
 
 // A DOS date and time taken apart.
@@ -72,7 +72,7 @@ struct ZipExtractUi {
 
 // The reader's state: the entries of the archive listed last and its path.
 class ZipHandle {
-public:
+  public:
     // Empties zip_entries, lists the archive at path into it and sets
     // zip_path. An unreadable archive lists nothing; its error is returned.
     std::optional<std::string> zip_readdir(const std::string& path);

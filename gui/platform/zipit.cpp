@@ -34,8 +34,8 @@ std::variant<Archive, std::string> open_archive(const std::string& path) {
     if (archive == nullptr) {
         zip_error_t error;
         zip_error_init_with_code(&error, error_code);
-        std::string message = "Cannot read the ZIP archive " + path + ": " +
-                              zip_error_strerror(&error);
+        std::string message =
+            "Cannot read the ZIP archive " + path + ": " + zip_error_strerror(&error);
         zip_error_fini(&error);
         return message;
     }
@@ -216,7 +216,7 @@ std::int16_t ExtractFile(const std::string& archive_path, const std::string& ent
         if (name == nullptr || entry_name != name) continue;
         if (is_special_file(archive, index)) return extract_file_false;
         return extract_entry(archive, index, destination, base_name) ? extract_file_true
-                                                                      : extract_file_false;
+                                                                     : extract_file_false;
     }
     return extract_file_false;
 }

@@ -21,19 +21,19 @@ constexpr std::int16_t extract_file_false = 0;
 
 // One entry of an archive's central directory.
 struct ZipDirectoryEntry {
-    std::string name;                 // stored name, folders included (UTF-8)
-    std::uint16_t version_needed = 0; // not reported by libzip: always 0
-    std::uint16_t flags = 0;          // general-purpose flags: only bit 0 (encrypted) is known
+    std::string name;                  // stored name, folders included (UTF-8)
+    std::uint16_t version_needed = 0;  // not reported by libzip: always 0
+    std::uint16_t flags = 0;           // general-purpose flags: only bit 0 (encrypted) is known
     std::uint16_t compression_method = 0;
-    std::uint16_t dos_time = 0;       // DOS time: hour << 11 | minute << 5 | second / 2
-    std::uint16_t dos_date = 0;       // DOS date: (year - 1980) << 9 | month << 5 | day
+    std::uint16_t dos_time = 0;  // DOS time: hour << 11 | minute << 5 | second / 2
+    std::uint16_t dos_date = 0;  // DOS date: (year - 1980) << 9 | month << 5 | day
     std::uint32_t crc32 = 0;
     std::uint64_t compressed_size = 0;
     std::uint64_t uncompressed_size = 0;
-    std::uint16_t name_length = 0;    // bytes of the name as stored in the archive
-    bool is_folder = false;           // the name ends in "/" or "\"
-    bool is_link = false;             // a symbolic link or other special file (Unix mode)
-    bool is_unsafe_name = false;      // absolute, with a drive, or with a ".." part
+    std::uint16_t name_length = 0;  // bytes of the name as stored in the archive
+    bool is_folder = false;         // the name ends in "/" or "\"
+    bool is_link = false;           // a symbolic link or other special file (Unix mode)
+    bool is_unsafe_name = false;    // absolute, with a drive, or with a ".." part
 };
 
 // Lists the entries of an archive's central directory, in directory order;
@@ -57,7 +57,7 @@ std::string zip_base_name(std::string_view name);
 // failure (then nothing is left behind). number1, number2 and option are
 // accepted for the callers' sake and have no effect.
 std::int16_t ExtractFile(const std::string& archive_path, const std::string& entry_name,
-                         const std::string& destination, std::int32_t number1,
-                         std::int32_t number2, std::int16_t option);
+                         const std::string& destination, std::int32_t number1, std::int32_t number2,
+                         std::int16_t option);
 
 }  // namespace korvane::platform

@@ -31,17 +31,27 @@ struct EscapeCase {
 
 // Every escape of the comment table: the number and the characters.
 const std::vector<EscapeCase> escape_table = {
-    {60, bytes({198})},  {92, bytes({212})},  {94, bytes({216})},  {95, bytes({222})},
-    {123, bytes({174})}, {124, bytes({211})}, {125, bytes({175})}, {126, bytes({214})},
-    {129, bytes({174})}, {130, bytes({175})}, {145, bytes({194})}, {162, bytes({169})},
-    {163, bytes({170})}, {164, bytes({207})}, {165, bytes({206})}, {167, bytes({208})},
-    {176, bytes({192})}, {180, bytes({194})}, {182, bytes({200})}, {191, bytes({213})},
-    {193, bytes({218})}, {194, bytes({199})}, {196, bytes({190})}, {197, bytes({193})},
-    {200, bytes({205})}, {202, bytes({172})}, {203, bytes({203})}, {204, bytes({204})},
-    {205, bytes({201})}, {206, bytes({202})}, {207, bytes({215})}, {210, bytes({217})},
-    {211, bytes({219})}, {212, bytes({220})}, {213, bytes({223})}, {217, bytes({196, 196})},
-    {218, bytes({197})}, {219, bytes({196, 195, 196})}, {223, bytes({247})},
-    {236, bytes({188})}, {238, bytes({209})}, {239, bytes({210})},
+    {60, bytes({198})},  {92, bytes({212})},
+    {94, bytes({216})},  {95, bytes({222})},
+    {123, bytes({174})}, {124, bytes({211})},
+    {125, bytes({175})}, {126, bytes({214})},
+    {129, bytes({174})}, {130, bytes({175})},
+    {145, bytes({194})}, {162, bytes({169})},
+    {163, bytes({170})}, {164, bytes({207})},
+    {165, bytes({206})}, {167, bytes({208})},
+    {176, bytes({192})}, {180, bytes({194})},
+    {182, bytes({200})}, {191, bytes({213})},
+    {193, bytes({218})}, {194, bytes({199})},
+    {196, bytes({190})}, {197, bytes({193})},
+    {200, bytes({205})}, {202, bytes({172})},
+    {203, bytes({203})}, {204, bytes({204})},
+    {205, bytes({201})}, {206, bytes({202})},
+    {207, bytes({215})}, {210, bytes({217})},
+    {211, bytes({219})}, {212, bytes({220})},
+    {213, bytes({223})}, {217, bytes({196, 196})},
+    {218, bytes({197})}, {219, bytes({196, 195, 196})},
+    {223, bytes({247})}, {236, bytes({188})},
+    {238, bytes({209})}, {239, bytes({210})},
 };
 
 std::string hex2(int n) {
@@ -75,11 +85,11 @@ TEST(DecodeSymbolEscapes, Cases) {
     };
     const std::vector<Case> cases = {
         {"{#A2 and #ZZ}", cat({"{", bytes({169}), " and #ZZ}"})},
-        {"#3c", "#3c"},                       // lower-case digits are not an escape
+        {"#3c", "#3c"},  // lower-case digits are not an escape
         {"#3C", bytes({198})},
-        {"ends #", "ends #"},                 // "#" with nothing after it
-        {"ends #A", "ends #A"},               // "#" with one character
-        {"##A2", "##A2"},                     // "#A" is no code; reading goes on after "A"
+        {"ends #", "ends #"},    // "#" with nothing after it
+        {"ends #A", "ends #A"},  // "#" with one character
+        {"##A2", "##A2"},        // "#A" is no code; reading goes on after "A"
         {"#A2#A3", bytes({169, 170})},
         {"", ""},
         {"no escapes", "no escapes"},
@@ -94,12 +104,15 @@ using Slot = GlyphCode::Slot;
 
 // The import meaning of every glyph number, written out one by one.
 GlyphCode expected_glyph(int n) {
-    auto m = [](int code) { return GlyphCode{Slot::move_mark, static_cast<std::uint8_t>(code), 0}; };
+    auto m = [](int code) {
+        return GlyphCode{Slot::move_mark, static_cast<std::uint8_t>(code), 0};
+    };
     auto e = [](int code, int prefix = 0) {
         return GlyphCode{Slot::evaluation, static_cast<std::uint8_t>(code),
                          static_cast<std::uint8_t>(prefix)};
     };
     auto x = [](int code) { return GlyphCode{Slot::extra, static_cast<std::uint8_t>(code), 0}; };
+    // clang-format off
     switch (n) {
         case 1: return m(1);
         case 2: return m(2);
@@ -168,6 +181,7 @@ GlyphCode expected_glyph(int n) {
         case 142: return x(2);
         default: return {};
     }
+    // clang-format on
 }
 
 TEST(GlyphCode, EveryGlyphNumber) {
@@ -195,20 +209,20 @@ TEST(NagToCode, Cases) {
         {"{a} {b}", bytes({0, 0, 0, 0}) + "a"},
         {"$1 {a} $14", bytes({1, 0, 0, 0}) + "a} $1"},
         {"$32", bytes({0, 3, 0, 0, 200})},
-        {"$1 $2 $3 $4", bytes({5})},        // $1, $2, $3 set the move mark in turn; $4 ignored
-        {"$1 $2 $14 $4", bytes({2, 3})},     // the third glyph counts
-        {"$2 $1", bytes({1})},               // a later code for the same slot replaces
+        {"$1 $2 $3 $4", bytes({5})},      // $1, $2, $3 set the move mark in turn; $4 ignored
+        {"$1 $2 $14 $4", bytes({2, 3})},  // the third glyph counts
+        {"$2 $1", bytes({1})},            // a later code for the same slot replaces
         {"$0", bytes({0})},
-        {"$38", bytes({0})},                 // no meaning
+        {"$38", bytes({0})},  // no meaning
         {"{  spaced  }", bytes({0, 0, 0, 0}) + "spaced"},
         {"$1 {good}", cat({bytes({1, 0, 0, 0}), "good"})},
         {"$14 {x}", bytes({0, 3, 0, 0}) + "x"},
         {"$140 $1", bytes({1, 0, 3})},
         {"$24 $60", bytes({0, 3, 0, 0, 174, 218})},  // a later prefix goes in front
-        {"{open", bytes({0})},               // "{" without "}" at the start: no text, no glyph
-        {"$1 {", bytes({1})},                // "{" as the last character: empty text
+        {"{open", bytes({0})},  // "{" without "}" at the start: no text, no glyph
+        {"$1 {", bytes({1})},   // "{" as the last character: empty text
         {"", bytes({0})},
-        {"$1 4", bytes({0, 3})},             // blanks among the digits are ignored: $14
+        {"$1 4", bytes({0, 3})},  // blanks among the digits are ignored: $14
     };
     for (const auto& c : cases) EXPECT_EQ(nag_to_code(c.annotation), c.body) << c.annotation;
 }
@@ -224,18 +238,18 @@ TEST(ComposeCommentBody, FieldsPresentOnlyAsFarAsNeeded) {
 
 TEST(ExportGlyphs, MoveMarkEvaluationExtra) {
     const std::vector<std::pair<int, std::string>> move_marks = {
-        {0, ""},    {1, "$1"}, {2, "$2"},   {3, "$5"},   {4, "$6"}, {5, "$3"},
-        {6, "$4"},  {7, ""},   {8, "$22"},  {9, "$34"},  {10, ""}, {255, ""}};
+        {0, ""},   {1, "$1"}, {2, "$2"},  {3, "$5"},  {4, "$6"}, {5, "$3"},
+        {6, "$4"}, {7, ""},   {8, "$22"}, {9, "$34"}, {10, ""},  {255, ""}};
     for (const auto& [code, glyph] : move_marks) EXPECT_EQ(nag_move_mark(code), glyph) << code;
 
     const std::vector<std::pair<int, std::string>> evaluations = {
-        {0, ""},      {1, "$18"},  {2, "$16"},   {3, "$14"},  {4, "$10"},  {5, "$13"},
-        {6, "$15"},   {7, "$17"},  {8, "$19"},   {9, "$146"}, {10, "$44"}, {11, "$130"},
-        {12, "$36"},  {13, "$40"}, {14, "$138"}, {15, "$7"},  {16, ""},    {-1, ""}};
+        {0, ""},     {1, "$18"},  {2, "$16"},   {3, "$14"},  {4, "$10"},  {5, "$13"},
+        {6, "$15"},  {7, "$17"},  {8, "$19"},   {9, "$146"}, {10, "$44"}, {11, "$130"},
+        {12, "$36"}, {13, "$40"}, {14, "$138"}, {15, "$7"},  {16, ""},    {-1, ""}};
     for (const auto& [code, glyph] : evaluations) EXPECT_EQ(nag_evaluation(code), glyph) << code;
 
-    const std::vector<std::pair<int, std::string>> extras = {
-        {0, ""}, {1, "{RR}"}, {2, "$142"}, {3, "$140"}, {4, ""}, {7, ""}};
+    const std::vector<std::pair<int, std::string>> extras = {{0, ""},     {1, "{RR}"}, {2, "$142"},
+                                                             {3, "$140"}, {4, ""},     {7, ""}};
     for (const auto& [code, glyph] : extras) EXPECT_EQ(nag_extra(code), glyph) << code;
 }
 
@@ -311,7 +325,8 @@ TEST(ExpandSymbols, DefaultPage) {
     EXPECT_EQ(listed.size(), 48u);
     for (int b = 0; b < 256; ++b) {
         if (listed.count(b) != 0) continue;
-        EXPECT_EQ(expand_symbols(static_cast<std::uint8_t>(b)), std::string(1, static_cast<char>(b)))
+        EXPECT_EQ(expand_symbols(static_cast<std::uint8_t>(b)),
+                  std::string(1, static_cast<char>(b)))
             << b;
     }
 }

@@ -46,18 +46,18 @@ TEST(GameStartLine, FirstSevenCharacters) {
 // A file with stray text, an "[EventDate" tag, a blank line in a comment and
 // no blank line before the next game or at the end.
 const Lines sample = {
-    "stray text before the first game",     // 1
-    "",                                     // 2
-    "[Event \"One\"]",                      // 3  game 1
-    "[EventDate \"2000.01.01\"]",           // 4
-    "",                                     // 5
-    "1. e4 {a comment",                     // 6
-    "",                                     // 7  blank line inside the comment
-    "still the comment} e5 1-0",            // 8
-    "[Event \"Two\"]",                      // 9  game 2, no blank line before it
-    "[White \"W\"]",                        // 10
-    "",                                     // 11
-    "1. d4 *",                              // 12 no final line end or blank line
+    "stray text before the first game",  // 1
+    "",                                  // 2
+    "[Event \"One\"]",                   // 3  game 1
+    "[EventDate \"2000.01.01\"]",        // 4
+    "",                                  // 5
+    "1. e4 {a comment",                  // 6
+    "",                                  // 7  blank line inside the comment
+    "still the comment} e5 1-0",         // 8
+    "[Event \"Two\"]",                   // 9  game 2, no blank line before it
+    "[White \"W\"]",                     // 10
+    "",                                  // 11
+    "1. d4 *",                           // 12 no final line end or blank line
 };
 
 TEST(PgnGameReader, BoundariesAndLineNumbersWithEveryLineEnd) {
@@ -151,9 +151,8 @@ TEST(PgnGameReader, OnGameSeesEveryGame) {
     ScratchDir dir;
     write_file(dir / "g.pgn", join(sample, "\n"));
     std::vector<std::int64_t> numbers;
-    auto indexed = index_pgn_headers(dir / "g.pgn", [&](const PgnGame& game) {
-        numbers.push_back(game.number);
-    });
+    auto indexed = index_pgn_headers(dir / "g.pgn",
+                                     [&](const PgnGame& game) { numbers.push_back(game.number); });
     ASSERT_TRUE(std::holds_alternative<PgnGameIndex>(indexed));
     EXPECT_EQ(numbers, (std::vector<std::int64_t>{1, 2}));
 }

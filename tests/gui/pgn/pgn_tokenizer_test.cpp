@@ -91,13 +91,17 @@ TEST(MoveTextTokenizer, Tokens) {
         {{"1. e4 -- 2. d4"}, {"e4", "--", "d4"}, {}},
         {{"1.e4(1.d4)"}, {"e4", "(", "d4", ")"}, {}},
         {{"1. e4 ( 1. d4 )"}, {"e4", "(", "d4", ")"}, {}},
-        {{"1. e4 (1. d4 (1. c4) 1... d5) 1... e5"}, {"e4", "(", "d4", "(", "c4", ")", "d5", ")", "e5"}, {}},
+        {{"1. e4 (1. d4 (1. c4) 1... d5) 1... e5"},
+         {"e4", "(", "d4", "(", "c4", ")", "d5", ")", "e5"},
+         {}},
         {{"   "}, {}, {}},
         {{""}, {}, {}},
-        {{"+ = : _ e4"}, {"e4"}, {}},          // move symbols cannot begin a token
+        {{"+ = : _ e4"}, {"e4"}, {}},  // move symbols cannot begin a token
         {{"1. e4 e5", "2. Nf3"}, {"e4", "e5", "Nf3"}, {}},
         {{"e4", "%escaped line e5", "d5"}, {"e4", "d5"}, {}},
-        {{"e4 {a comment with 0-0 and e.p. inside} d5"}, {"e4", "d5"}, {{1, with_text({0, 0, 0, 0}, "a comment with 0-0 and e.p. inside")}}},
+        {{"e4 {a comment with 0-0 and e.p. inside} d5"},
+         {"e4", "d5"},
+         {{1, with_text({0, 0, 0, 0}, "a comment with 0-0 and e.p. inside")}}},
     };
     for (const auto& c : cases) check(c);
 }
@@ -105,7 +109,8 @@ TEST(MoveTextTokenizer, Tokens) {
 TEST(MoveTextTokenizer, AnnotationFlushRules) {
     const std::vector<Case> cases = {
         // After a move: to that move.
-        {{"1. e4 e5 2. Nf3 $1 {good} Nc6 1-0"}, {"e4", "e5", "Nf3", "Nc6"},
+        {{"1. e4 e5 2. Nf3 $1 {good} Nc6 1-0"},
+         {"e4", "e5", "Nf3", "Nc6"},
          {{3, with_text({1, 0, 0, 0}, "good")}}},
         {{"e4 $14 e5"}, {"e4", "e5"}, {{1, bytes({0, 3})}}},
         {{"e4$1 e5"}, {"e4", "e5"}, {{1, bytes({1})}}},
@@ -116,7 +121,8 @@ TEST(MoveTextTokenizer, AnnotationFlushRules) {
         {{"{intro} 1. e4 e5"}, {"e4", "e5"}, {{1, with_text({0, 0, 0, 0}, "intro")}}},
         {{"$1 1. e4 e5"}, {"e4", "e5"}, {{1, bytes({1})}}},
         // After a variation's closing bracket: the last move of the variation.
-        {{"1. e4 (1. d4) {x} 1... e5"}, {"e4", "(", "d4", ")", "e5"},
+        {{"1. e4 (1. d4) {x} 1... e5"},
+         {"e4", "(", "d4", ")", "e5"},
          {{3, with_text({0, 0, 0, 0}, "x")}}},
         // At the start of a variation: the move before the variation.
         {{"1. e4 ({x} 1. d4)"}, {"e4", "(", "d4", ")"}, {{1, with_text({0, 0, 0, 0}, "x")}}},
@@ -131,16 +137,21 @@ TEST(MoveTextTokenizer, AnnotationFlushRules) {
         // After a closing bracket with only brackets before: slot 0.
         {{"( ) {x} e4"}, {"(", ")", "e4"}, {{0, with_text({0, 0, 0, 0}, "x")}}},
         // A second annotation for the same token joins its record.
-        {{"e4 {a} ( {x} ) {y} e5"}, {"e4", "(", ")", "e5"},
+        {{"e4 {a} ( {x} ) {y} e5"},
+         {"e4", "(", ")", "e5"},
          {{1, with_text({0, 0, 0, 0}, "a y")}, {2, with_text({0, 0, 0, 0}, "x")}}},
-        {{"e4 $1 ( d4 ) $14 e5"}, {"e4", "(", "d4", ")", "e5"}, {{1, bytes({1})}, {3, bytes({0, 3})}}},
+        {{"e4 $1 ( d4 ) $14 e5"},
+         {"e4", "(", "d4", ")", "e5"},
+         {{1, bytes({1})}, {3, bytes({0, 3})}}},
         {{"e4 $1 ( ) $14 e5"}, {"e4", "(", ")", "e5"}, {{1, bytes({1, 3})}}},
         // A comment over two lines keeps one blank for the line break.
         {{"e4 {first", "second} e5"}, {"e4", "e5"}, {{1, with_text({0, 0, 0, 0}, "first second")}}},
         // Escapes in comments are decoded.
         {{"e4 {#A2} e5"}, {"e4", "e5"}, {{1, with_text({0, 0, 0, 0}, "\xA9")}}},
         // A ";" comment runs to the end of the line.
-        {{"e4 ; rest (not moves) e5", "d5"}, {"e4", "d5"}, {{1, with_text({0, 0, 0, 0}, "rest (not moves) e5")}}},
+        {{"e4 ; rest (not moves) e5", "d5"},
+         {"e4", "d5"},
+         {{1, with_text({0, 0, 0, 0}, "rest (not moves) e5")}}},
         // The result flushes a trailing annotation; so does the end of the game.
         {{"e4 e5 {end} 1-0"}, {"e4", "e5"}, {{2, with_text({0, 0, 0, 0}, "end")}}},
         {{"e4 e5 {end}"}, {"e4", "e5"}, {{2, with_text({0, 0, 0, 0}, "end")}}},
@@ -207,9 +218,10 @@ std::string without_check_sign(std::string move) {
 // The main-line moves of every game of a file as pgn-extract writes them.
 std::vector<Tokens> pgn_extract_main_lines(const std::filesystem::path& file) {
     const std::string output = korvane::testing::run_in(
-        file.parent_path(), std::string(PGN_EXTRACT_EXECUTABLE) +
-                                " -s --notags --nocomments --nonags --novars --noresults -w 1000000 '" +
-                                file.string() + "'");
+        file.parent_path(),
+        std::string(PGN_EXTRACT_EXECUTABLE) +
+            " -s --notags --nocomments --nonags --novars --noresults -w 1000000 '" + file.string() +
+            "'");
     std::vector<Tokens> games;
     std::istringstream lines(output);
     std::string line;
@@ -262,7 +274,8 @@ TEST(MoveTextTokenizer, MastersFileGivesTheMovesPgnExtractReads) {
         for (std::size_t g = 0; g < ours.size(); ++g) {
             if (ours[g] == expected[g]) continue;
             std::size_t k = 0;
-            while (k < ours[g].size() && k < expected[g].size() && ours[g][k] == expected[g][k]) ++k;
+            while (k < ours[g].size() && k < expected[g].size() && ours[g][k] == expected[g][k])
+                ++k;
             ADD_FAILURE() << name << " game " << g + 1 << ": move " << k + 1 << " is "
                           << (k < ours[g].size() ? ours[g][k] : "(none)") << ", pgn-extract reads "
                           << (k < expected[g].size() ? expected[g][k] : "(none)");

@@ -51,15 +51,15 @@ TEST(TextReader, LineEnds) {
         {"a\nb", {"a", "b"}},
         {"a\r\nb\r\n", {"a", "b"}},
         {"a\rb\r", {"a", "b"}},
-        {"a\r\rb", {"a", "", "b"}},       // CR CR: two line ends
-        {"a\n\rb", {"a", "", "b"}},       // LF CR: two line ends
+        {"a\r\rb", {"a", "", "b"}},  // CR CR: two line ends
+        {"a\n\rb", {"a", "", "b"}},  // LF CR: two line ends
         {"a\r\n\r\nb", {"a", "", "b"}},
         {"\n", {""}},
         {"\n\n", {"", ""}},
         {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},  // mixed in one file
         {"\xEF\xBB\xBF[Event \"x\"]\r\n", {"[Event \"x\"]"}},
         {"\xEF\xBB\xBF", {}},
-        {"x\xEF\xBB\xBFy", {"x?y"}},      // a mark inside the text is no mark: U+FEFF has no byte
+        {"x\xEF\xBB\xBFy", {"x?y"}},  // a mark inside the text is no mark: U+FEFF has no byte
     };
     for (const auto& c : cases) EXPECT_EQ(read_bytes(c.content), c.lines) << c.content;
 }
@@ -92,20 +92,20 @@ TEST(TextReader, Encodings) {
     };
     const std::vector<Case> cases = {
         {"plain ascii", "plain ascii"},
-        {"M\xC3\xBCller", "M\xFCller"},                  // UTF-8 u-umlaut
-        {"M\xFCller", "M\xFCller"},                      // Windows-1252 as it stands
-        {"\xE2\x82\xAC 5", "\x80 5"},                    // euro sign
-        {"\xE2\x80\x9Cq\xE2\x80\x9D", "\x93q\x94"},      // curly quotes
-        {"\xC5\x93 \xC5\xB8", "\x9C \x9F"},              // oe ligature, Y diaeresis
-        {"\xE2\x99\x94 K", "? K"},                       // chess king: not in Windows-1252
-        {"\xF0\x9F\x98\x80", "?"},                       // four-byte character
-        {"\xC2\xA0\xC2\xBD", "\xA0\xBD"},                // no-break space, one half
-        {"\xC3\xA9t\xE9", "\xC3\xA9t\xE9"},              // invalid UTF-8: the line is Windows-1252
-        {"\xC0\xAF", "\xC0\xAF"},                        // overlong form: not UTF-8
-        {"\xED\xA0\x80", "\xED\xA0\x80"},                // surrogate: not UTF-8
-        {"\xE2\x82", "\xE2\x82"},                        // cut sequence
-        {"\xC2\x81", "\x81"},                            // C1 code with a Windows-1252 byte
-        {"\xC2\x85", "?"},                               // C1 control that Windows-1252 lacks
+        {"M\xC3\xBCller", "M\xFCller"},              // UTF-8 u-umlaut
+        {"M\xFCller", "M\xFCller"},                  // Windows-1252 as it stands
+        {"\xE2\x82\xAC 5", "\x80 5"},                // euro sign
+        {"\xE2\x80\x9Cq\xE2\x80\x9D", "\x93q\x94"},  // curly quotes
+        {"\xC5\x93 \xC5\xB8", "\x9C \x9F"},          // oe ligature, Y diaeresis
+        {"\xE2\x99\x94 K", "? K"},                   // chess king: not in Windows-1252
+        {"\xF0\x9F\x98\x80", "?"},                   // four-byte character
+        {"\xC2\xA0\xC2\xBD", "\xA0\xBD"},            // no-break space, one half
+        {"\xC3\xA9t\xE9", "\xC3\xA9t\xE9"},          // invalid UTF-8: the line is Windows-1252
+        {"\xC0\xAF", "\xC0\xAF"},                    // overlong form: not UTF-8
+        {"\xED\xA0\x80", "\xED\xA0\x80"},            // surrogate: not UTF-8
+        {"\xE2\x82", "\xE2\x82"},                    // cut sequence
+        {"\xC2\x81", "\x81"},                        // C1 code with a Windows-1252 byte
+        {"\xC2\x85", "?"},                           // C1 control that Windows-1252 lacks
     };
     for (const auto& c : cases) EXPECT_EQ(read_bytes(c.content), (Lines{c.line})) << c.content;
 }
@@ -118,7 +118,7 @@ TEST(TextReader, PerLineDetection) {
 TEST(Utf8, Validity) {
     EXPECT_TRUE(is_valid_utf8(""));
     EXPECT_TRUE(is_valid_utf8("abc"));
-    EXPECT_TRUE(is_valid_utf8("\xF4\x8F\xBF\xBF"));  // U+10FFFF
+    EXPECT_TRUE(is_valid_utf8("\xF4\x8F\xBF\xBF"));   // U+10FFFF
     EXPECT_FALSE(is_valid_utf8("\xF4\x90\x80\x80"));  // above U+10FFFF
     EXPECT_FALSE(is_valid_utf8("\xE0\x80\x80"));      // overlong
     EXPECT_FALSE(is_valid_utf8("\x80"));              // stray continuation byte

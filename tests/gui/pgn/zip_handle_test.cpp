@@ -18,9 +18,8 @@ using Names = std::vector<std::string>;
 
 TEST(FileParsename, Cases) {
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {"a\\b\\c.cbf", "c.cbf"}, {"a/b/c.cbf", "c.cbf"}, {"a/b\\c", "c"},
-        {"a\\b/c", "c"},          {"plain.pgn", "plain.pgn"}, {"dir/", ""},
-        {"dir\\", ""},            {"", ""}};
+        {"a\\b\\c.cbf", "c.cbf"},   {"a/b/c.cbf", "c.cbf"}, {"a/b\\c", "c"}, {"a\\b/c", "c"},
+        {"plain.pgn", "plain.pgn"}, {"dir/", ""},           {"dir\\", ""},   {"", ""}};
     for (const auto& [name, base] : cases) EXPECT_EQ(file_parsename(name), base) << name;
 }
 
@@ -42,17 +41,28 @@ TEST(ZipPatternMatch, Table) {
         bool match;
     };
     const Case cases[] = {
-        {"games.cbf", "*.cbf", true},    {"games.cbi", "*.cbf", false},
-        {"games.cbf", "*.*", true},      {"readme", "*.*", false},
-        {"a.b.c", "*.c", true},          {"", "*", true},
-        {"x", "?", true},                {"", "?", false},
-        {"g1.pgn", "g#.pgn", true},      {"gx.pgn", "g#.pgn", false},
-        {"b.pgn", "[abc].pgn", true},    {"d.pgn", "[abc].pgn", false},
-        {"d.pgn", "[!abc].pgn", true},   {"m.pgn", "[a-z].pgn", true},
-        {"5.pgn", "[a-z].pgn", false},   {"[.pgn", "[.pgn", true},
-        {"abc", "a*c", true},            {"abxc", "a*c", true},
-        {"abcd", "a*c", false},          {"aaa", "*a*a*a*", true},
-        {"aa", "*a*a*a*", false},        {"file.cbf", "file.cbf", true},
+        {"games.cbf", "*.cbf", true},
+        {"games.cbi", "*.cbf", false},
+        {"games.cbf", "*.*", true},
+        {"readme", "*.*", false},
+        {"a.b.c", "*.c", true},
+        {"", "*", true},
+        {"x", "?", true},
+        {"", "?", false},
+        {"g1.pgn", "g#.pgn", true},
+        {"gx.pgn", "g#.pgn", false},
+        {"b.pgn", "[abc].pgn", true},
+        {"d.pgn", "[abc].pgn", false},
+        {"d.pgn", "[!abc].pgn", true},
+        {"m.pgn", "[a-z].pgn", true},
+        {"5.pgn", "[a-z].pgn", false},
+        {"[.pgn", "[.pgn", true},
+        {"abc", "a*c", true},
+        {"abxc", "a*c", true},
+        {"abcd", "a*c", false},
+        {"aaa", "*a*a*a*", true},
+        {"aa", "*a*a*a*", false},
+        {"file.cbf", "file.cbf", true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(zip_pattern_match(c.text, c.pattern), c.match) << c.text << " ~ " << c.pattern;

@@ -51,7 +51,8 @@ std::vector<std::string> file_names(const std::vector<ZipDirectoryEntry>& entrie
 void make_sources(const ScratchDir& dir) {
     write_file(dir / "src/games.pgn", "[Event \"x\"]\n\n1. e4 *\n");
     write_file(dir / "src/notes.txt", std::string(5000, 'n'));
-    write_file(dir / "src/sub/base.cbf", std::string("\x01\x02\x00\xff", 4) + std::string(3000, 'c'));
+    write_file(dir / "src/sub/base.cbf",
+               std::string("\x01\x02\x00\xff", 4) + std::string(3000, 'c'));
     std::filesystem::create_directories(dir / "src/empty");
 }
 
@@ -97,8 +98,9 @@ TEST(ExtractFile, WritesEachEntryUnderItsBaseNameForEveryKindOfArchive) {
         run_in(dir / "src", kind.command);
         std::filesystem::create_directories(dir / "temp");
         for (const auto& name : zipinfo_files(dir / "a.zip")) {
-            EXPECT_EQ(ExtractFile((dir / "a.zip").string(), name, (dir / "temp").string(), 0, 0, -1),
-                      extract_file_true)
+            EXPECT_EQ(
+                ExtractFile((dir / "a.zip").string(), name, (dir / "temp").string(), 0, 0, -1),
+                extract_file_true)
                 << kind.name << " " << name;
             EXPECT_EQ(read_file(dir / "temp" / zip_base_name(name)), read_file(dir / "src" / name))
                 << kind.name << " " << name;
@@ -206,8 +208,8 @@ void add_with_libzip(const std::filesystem::path& archive, const std::vector<std
 
 TEST(ExtractFile, UnsafeNamesAreMarkedAndNeverExtracted) {
     ScratchDir dir;
-    const std::vector<std::string> unsafe = {"../evil.pgn", "/abs.pgn", "a/../../b.pgn",
-                                             "C:/win.pgn", "\\back.pgn", "a\\..\\c.pgn"};
+    const std::vector<std::string> unsafe = {"../evil.pgn", "/abs.pgn",   "a/../../b.pgn",
+                                             "C:/win.pgn",  "\\back.pgn", "a\\..\\c.pgn"};
     std::vector<std::string> names = unsafe;
     names.push_back("fine/ok.pgn");
     add_with_libzip(dir / "a.zip", names);
@@ -218,9 +220,9 @@ TEST(ExtractFile, UnsafeNamesAreMarkedAndNeverExtracted) {
         const bool is_unsafe = i < unsafe.size();
         EXPECT_EQ(entries[i].name, names[i]);
         EXPECT_EQ(entries[i].is_unsafe_name, is_unsafe) << names[i];
-        EXPECT_EQ(ExtractFile((dir / "a.zip").string(), names[i], (dir / "deep/temp").string(), 1,
-                              0, -1),
-                  is_unsafe ? extract_file_false : extract_file_true)
+        EXPECT_EQ(
+            ExtractFile((dir / "a.zip").string(), names[i], (dir / "deep/temp").string(), 1, 0, -1),
+            is_unsafe ? extract_file_false : extract_file_true)
             << names[i];
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "deep/evil.pgn"));

@@ -17,9 +17,10 @@ namespace korvane::testing {
 // A new empty folder under the system temp folder, removed with its contents
 // when the object goes.
 class ScratchDir {
-public:
+  public:
     ScratchDir() {
-        std::string name = (std::filesystem::temp_directory_path() / "korvane-test-XXXXXX").string();
+        std::string name =
+            (std::filesystem::temp_directory_path() / "korvane-test-XXXXXX").string();
         if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         path_ = name;
     }
@@ -32,7 +33,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
@@ -64,7 +65,8 @@ inline std::string run_in(const std::filesystem::path& folder, const std::string
     std::string output;
     std::array<char, 4096> buffer{};
     std::size_t got = 0;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), got);
+    while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        output.append(buffer.data(), got);
     const int rc = ::pclose(pipe);
     if (status != nullptr) *status = rc;
     return output;
