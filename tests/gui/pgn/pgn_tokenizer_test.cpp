@@ -259,14 +259,15 @@ std::vector<Tokens> our_main_lines(const std::filesystem::path& file) {
     return games;
 }
 
-TEST(MoveTextTokenizer, MastersFileGivesTheMovesPgnExtractReads) {
+TEST(MoveTextTokenizer, RealFilesGiveTheMovesPgnExtractReads) {
     const std::string oracle = PGN_EXTRACT_EXECUTABLE;
     if (oracle.empty() || oracle.find("NOTFOUND") != std::string::npos) {
         GTEST_SKIP() << "pgn-extract not found";
     }
-    for (const char* name : {"Fischer.pgn", "Euwe.pgn"}) {
+    for (const char* name :
+         {"masters/Fischer.pgn", "masters/Euwe.pgn", "samples/lichess-100.pgn"}) {
         const std::filesystem::path file =
-            std::filesystem::path(KORVANE_SHARED_DATA) / "pgn" / "masters" / name;
+            std::filesystem::path(KORVANE_SHARED_DATA) / "pgn" / name;
         if (!std::filesystem::exists(file)) GTEST_SKIP() << "no shared data at " << file;
         const auto expected = pgn_extract_main_lines(file);
         const auto ours = our_main_lines(file);
