@@ -1,0 +1,184 @@
+#include "pgn/text_reader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace korvane::pgn {
+namespace {
+
+constexpr std::size_t read_block_size = 1 << 16;
+
+// The Unicode characters of the Windows-1252 codes 0x80..0x9F; the five
+// codes that Windows-1252 leaves unassigned map to the C1 control of the
+// same number, as Windows itself converts them.
+constexpr char32_t windows1252_high_controls[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+bool is_ascii(std::string_view bytes) {
+    for (char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+}
+
+// Decodes the UTF-8 sequence at bytes[i]; returns its length and sets the
+// code point, or returns 0 when the bytes there are not a valid sequence.
+std::size_t decode_utf8(std::string_view bytes, std::size_t i, char32_t& code_point) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length = 0;
+    char32_t value = 0;
+    char32_t minimum = 0;
+    if (lead < 0x80) {
+        code_point = lead;
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1F;
+        minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0F;
+        minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07;
+        minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + length > bytes.size()) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        const unsigned char next = byte(i + k);
+        if ((next & 0xC0) != 0x80) return 0;
+        value = (value << 6) | (next & 0x3F);
+    }
+    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return 0;
+    code_point = value;
+    return length;
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view bytes) {
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        char32_t code_point = 0;
+        const std::size_t length = decode_utf8(bytes, i, code_point);
+        if (length == 0) return false;
+        i += length;
+    }
+    return true;
+}
+
+char unicode_to_windows1252(char32_t code_point) {
+    if (code_point < 0x80 || (code_point >= 0xA0 && code_point <= 0xFF)) {
+        return static_cast<char>(code_point);
+    }
+    for (std::size_t k = 0; k < std::size(windows1252_high_controls); ++k) {
+        if (windows1252_high_controls[k] == code_point) return static_cast<char>(0x80 + k);
+    }
+    return '?';
+}
+
+std::string line_to_windows1252(std::string_view line) {
+    if (is_ascii(line) || !is_valid_utf8(line)) return std::string(line);
+    std::string out;
+    out.reserve(line.size());
+    std::size_t i = 0;
+    while (i < line.size()) {
+        char32_t code_point = 0;
+        const std::size_t length = decode_utf8(line, i, code_point);
+        // The whole line was checked above.
+        out.push_back(unicode_to_windows1252(code_point));
+        i += length;
+    }
+    return out;
+}
+
+std::variant<TextReader, std::string> TextReader::open(const std::filesystem::path& path) {
+    errno = 0;
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        return "Cannot open " + path.string() + ": " + std::strerror(errno);
+    }
+    if (std::filesystem::is_directory(path)) {
+        return "Cannot read " + path.string() + ": it is a folder";
+    }
+    return TextReader(std::move(file), path);
+}
+
+TextReader::TextReader(std::unique_ptr<std::FILE, FileCloser> file, std::filesystem::path path)
+    : file_(std::move(file)), path_(std::move(path)), buffer_(read_block_size) {}
+
+bool TextReader::refill() {
+    if (at_end_) return false;
+    position_ = 0;
+    filled_ = std::fread(buffer_.data(), 1, buffer_.size(), file_.get());
+    if (filled_ == 0) {
+        at_end_ = true;
+        if (std::ferror(file_.get())) {
+            error_ = "Cannot read " + path_.string() + ": read error after line " +
+                     std::to_string(line_number_);
+        }
+        return false;
+    }
+    if (at_start_) {
+        at_start_ = false;
+        // A byte-order mark split over two reads cannot happen: the first
+        // read of a regular file returns at least three bytes when it has them.
+        if (filled_ >= 3 && std::memcmp(buffer_.data(), "\xEF\xBB\xBF", 3) == 0) {
+            position_ = 3;
+            bytes_consumed_ += 3;
+        }
+    }
+    return true;
+}
+
+bool TextReader::next_line(std::string& line) {
+    raw_.clear();
+    bool have_bytes = false;  // anything of this line (text or a line end) seen
+    for (;;) {
+        if (position_ == filled_) {
+            if (!refill()) break;
+            continue;  // the block may have held only a byte-order mark
+        }
+        const char* start = buffer_.data() + position_;
+        const std::size_t available = filled_ - position_;
+        const char* const stop = start + available;
+        const char* end = start;
+        while (end != stop && *end != '\n' && *end != '\r') ++end;
+        if (end == stop) {
+            raw_.append(start, available);
+            position_ = filled_;
+            bytes_consumed_ += available;
+            have_bytes = true;
+            continue;
+        }
+        const std::size_t length = static_cast<std::size_t>(end - start);
+        raw_.append(start, length);
+        position_ += length + 1;
+        bytes_consumed_ += length + 1;
+        if (*end == '\r') {
+            // A CR followed by LF is one line end, also across two reads.
+            if (position_ == filled_) refill();
+            if (position_ < filled_ && buffer_[position_] == '\n') {
+                ++position_;
+                ++bytes_consumed_;
+            }
+        }
+        ++line_number_;
+        line = line_to_windows1252(raw_);
+        return true;
+    }
+    if (!have_bytes || !error_.empty()) return false;
+    ++line_number_;
+    line = line_to_windows1252(raw_);
+    return true;
+}
+
+}  // namespace korvane::pgn

@@ -1,0 +1,84 @@
+// The one reader through which text files enter the program.
+//
+// It returns a file's lines one at a time as Windows-1252 byte strings, the
+// code page in which the program keeps every text:
+// - a line ends at CR LF, LF or CR (each counts as one line end; CR CR is
+//   two), and the last line needs no line end;
+// - a UTF-8 byte-order mark at the start of the file is dropped;
+// - a line that is valid UTF-8 is converted character by character to
+//   Windows-1252, a character that Windows-1252 lacks becoming "?";
+// - a line that is not valid UTF-8 is taken as Windows-1252 as it stands
+//   (so plain Windows-1252 and Latin-1 files pass unchanged).
+// Lines are counted from 1, the same way for every user of the reader, so
+// that line numbers recorded in one pass find the same lines in another.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace korvane::pgn {
+
+// True when the bytes are well-formed UTF-8 (no overlong forms, no
+// surrogates, nothing above U+10FFFF).
+bool is_valid_utf8(std::string_view bytes);
+
+// The Windows-1252 form of one line as the reader delivers it: unchanged
+// when it is plain ASCII or not valid UTF-8, else converted from UTF-8 with
+// "?" for characters that Windows-1252 lacks.
+std::string line_to_windows1252(std::string_view line);
+
+// The Windows-1252 byte of a Unicode code point, or '?' when there is none.
+char unicode_to_windows1252(char32_t code_point);
+
+class TextReader {
+  public:
+    // Opens a file for reading; the error names the file and the cause.
+    static std::variant<TextReader, std::string> open(const std::filesystem::path& path);
+
+    TextReader(TextReader&&) noexcept = default;
+    TextReader& operator=(TextReader&&) noexcept = default;
+    ~TextReader() = default;
+
+    // Reads the next line (without its line end) into line; false at the end
+    // of the file or after a read error (then error() says what failed).
+    bool next_line(std::string& line);
+
+    // Number of lines returned so far: the 1-based number of the last line.
+    std::int64_t line_number() const { return line_number_; }
+
+    // Bytes consumed from the file so far (for progress displays).
+    std::uint64_t bytes_consumed() const { return bytes_consumed_; }
+
+    // Empty, or the description of a read error that ended the reading.
+    const std::string& error() const { return error_; }
+
+  private:
+    struct FileCloser {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+
+    TextReader(std::unique_ptr<std::FILE, FileCloser> file, std::filesystem::path path);
+
+    // Refills the buffer; false at end of file or on error.
+    bool refill();
+
+    std::unique_ptr<std::FILE, FileCloser> file_;
+    std::filesystem::path path_;
+    std::vector<char> buffer_;
+    std::size_t position_ = 0;  // next unread byte of buffer_
+    std::size_t filled_ = 0;    // bytes of buffer_ holding data
+    bool at_start_ = true;      // nothing read yet: a byte-order mark may follow
+    bool at_end_ = false;
+    std::int64_t line_number_ = 0;
+    std::uint64_t bytes_consumed_ = 0;
+    std::string raw_;  // the line being assembled, before conversion
+    std::string error_;
+};
+
+}  // namespace korvane::pgn

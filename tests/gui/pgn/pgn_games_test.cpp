@@ -1,0 +1,180 @@
+#include "pgn/pgn_games.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "scratch_dir.h"
+
+namespace korvane::pgn {
+namespace {
+
+using korvane::testing::ScratchDir;
+using korvane::testing::write_file;
+using Lines = std::vector<std::string>;
+
+std::vector<PgnGame> read_games(const std::filesystem::path& path) {
+    auto opened = PgnGameReader::open(path);
+    EXPECT_TRUE(std::holds_alternative<PgnGameReader>(opened));
+    auto& reader = std::get<PgnGameReader>(opened);
+    std::vector<PgnGame> games;
+    PgnGame game;
+    while (reader.next_game(game)) games.push_back(game);
+    EXPECT_EQ(reader.error(), "");
+    return games;
+}
+
+// Joins lines with a line end.
+std::string join(const Lines& lines, std::string_view end) {
+    std::string out;
+    for (const auto& line : lines) out += line + std::string(end);
+    return out;
+}
+
+TEST(GameStartLine, FirstSevenCharacters) {
+    EXPECT_TRUE(is_game_start_line("[Event \"x\"]"));
+    EXPECT_TRUE(is_game_start_line("[Event "));
+    EXPECT_FALSE(is_game_start_line("[EventDate \"2000.01.01\"]"));
+    EXPECT_FALSE(is_game_start_line("[Event"));
+    EXPECT_FALSE(is_game_start_line(" [Event \"x\"]"));
+    EXPECT_FALSE(is_game_start_line("[event \"x\"]"));
+    EXPECT_FALSE(is_game_start_line(""));
+}
+
+// A file with stray text, an "[EventDate" tag, a blank line in a comment and
+// no blank line before the next game or at the end.
+const Lines sample = {
+    "stray text before the first game",  // 1
+    "",                                  // 2
+    "[Event \"One\"]",                   // 3  game 1
+    "[EventDate \"2000.01.01\"]",        // 4
+    "",                                  // 5
+    "1. e4 {a comment",                  // 6
+    "",                                  // 7  blank line inside the comment
+    "still the comment} e5 1-0",         // 8
+    "[Event \"Two\"]",                   // 9  game 2, no blank line before it
+    "[White \"W\"]",                     // 10
+    "",                                  // 11
+    "1. d4 *",                           // 12 no final line end or blank line
+};
+
+TEST(PgnGameReader, BoundariesAndLineNumbersWithEveryLineEnd) {
+    for (std::string_view end : {"\n", "\r\n", "\r"}) {
+        ScratchDir dir;
+        std::string content = join(sample, end);
+        content.resize(content.size() - end.size());  // the last line has no line end
+        write_file(dir / "g.pgn", content);
+        const auto games = read_games(dir / "g.pgn");
+        ASSERT_EQ(games.size(), 2u);
+        EXPECT_EQ(games[0].number, 1);
+        EXPECT_EQ(games[0].first_line, 3);
+        EXPECT_EQ(games[0].lines, Lines(sample.begin() + 2, sample.begin() + 8));
+        EXPECT_EQ(games[1].number, 2);
+        EXPECT_EQ(games[1].first_line, 9);
+        EXPECT_EQ(games[1].lines, Lines(sample.begin() + 8, sample.end()));
+
+        auto indexed = index_pgn_headers(dir / "g.pgn");
+        ASSERT_TRUE(std::holds_alternative<PgnGameIndex>(indexed));
+        const auto& index = std::get<PgnGameIndex>(indexed);
+        EXPECT_EQ(index.game_count(), 2);
+        EXPECT_EQ(index.pgn_game_line, (std::vector<std::int64_t>{3, 9}));
+        EXPECT_EQ(index.line_of_game(2), 9);
+    }
+}
+
+TEST(PgnGameReader, FilesWithoutGames) {
+    for (std::string content : {"", "\n\n", "no games here\n[EventDate \"x\"]\n"}) {
+        ScratchDir dir;
+        write_file(dir / "g.pgn", content);
+        EXPECT_TRUE(read_games(dir / "g.pgn").empty());
+        auto indexed = index_pgn_headers(dir / "g.pgn");
+        ASSERT_TRUE(std::holds_alternative<PgnGameIndex>(indexed));
+        EXPECT_EQ(std::get<PgnGameIndex>(indexed).game_count(), 0);
+    }
+}
+
+TEST(PgnGameReader, SeekFindsTheSameGameAsReadingInOrder) {
+    ScratchDir dir;
+    Lines lines = {"junk"};
+    for (int g = 1; g <= 30; ++g) {
+        lines.push_back("[Event \"E" + std::to_string(g) + "\"]");
+        lines.push_back("");
+        for (int k = 0; k < g % 4; ++k) lines.push_back("1. e4 e5 " + std::to_string(k));
+        if (g % 5 != 0) lines.push_back("");
+    }
+    write_file(dir / "g.pgn", join(lines, "\r"));
+    const auto games = read_games(dir / "g.pgn");
+    ASSERT_EQ(games.size(), 30u);
+    auto indexed = index_pgn_headers(dir / "g.pgn");
+    const auto& index = std::get<PgnGameIndex>(indexed);
+    for (std::int64_t n = 1; n <= index.game_count(); ++n) {
+        auto opened = PgnGameReader::open(dir / "g.pgn");
+        auto& reader = std::get<PgnGameReader>(opened);
+        ASSERT_EQ(reader.seek_game(n, index.line_of_game(n)), std::nullopt);
+        PgnGame game;
+        ASSERT_TRUE(reader.next_game(game));
+        EXPECT_EQ(game.number, n);
+        EXPECT_EQ(game.first_line, games[static_cast<std::size_t>(n - 1)].first_line);
+        EXPECT_EQ(game.lines, games[static_cast<std::size_t>(n - 1)].lines);
+        // Reading on gives the next game with its own number.
+        if (n < index.game_count()) {
+            ASSERT_TRUE(reader.next_game(game));
+            EXPECT_EQ(game.number, n + 1);
+        }
+    }
+}
+
+TEST(PgnGameReader, SeekIntoAChangedFileSaysSo) {
+    ScratchDir dir;
+    write_file(dir / "g.pgn", "[Event \"a\"]\n\n1. e4 *\n");
+    struct Case {
+        std::int64_t game, line;
+    };
+    for (const Case c : {Case{1, 2}, Case{2, 10}, Case{1, 0}}) {
+        auto opened = PgnGameReader::open(dir / "g.pgn");
+        auto& reader = std::get<PgnGameReader>(opened);
+        const auto error = reader.seek_game(c.game, c.line);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_NE(error->find("game " + std::to_string(c.game)), std::string::npos) << *error;
+    }
+}
+
+TEST(PgnGameReader, MissingFile) {
+    auto indexed = index_pgn_headers("/nonexistent/x.pgn");
+    ASSERT_TRUE(std::holds_alternative<std::string>(indexed));
+    EXPECT_NE(std::get<std::string>(indexed).find("/nonexistent/x.pgn"), std::string::npos);
+}
+
+TEST(PgnGameReader, OnGameSeesEveryGame) {
+    ScratchDir dir;
+    write_file(dir / "g.pgn", join(sample, "\n"));
+    std::vector<std::int64_t> numbers;
+    auto indexed = index_pgn_headers(dir / "g.pgn",
+                                     [&](const PgnGame& game) { numbers.push_back(game.number); });
+    ASSERT_TRUE(std::holds_alternative<PgnGameIndex>(indexed));
+    EXPECT_EQ(numbers, (std::vector<std::int64_t>{1, 2}));
+}
+
+// Real data: the game count equals the number of lines that begin "[Event ",
+// and each game's first line is such a line.
+TEST(PgnGameReader, MastersFileAgreesWithGrep) {
+    const std::filesystem::path file =
+        std::filesystem::path(KORVANE_SHARED_DATA) / "pgn" / "masters" / "Fischer.pgn";
+    if (!std::filesystem::exists(file)) GTEST_SKIP() << "no shared data at " << file;
+    const std::string counted = korvane::testing::run_in(
+        file.parent_path(), "grep -c '^\\[Event ' " + file.filename().string());
+    auto indexed = index_pgn_headers(file);
+    ASSERT_TRUE(std::holds_alternative<PgnGameIndex>(indexed));
+    const auto& index = std::get<PgnGameIndex>(indexed);
+    EXPECT_EQ(index.game_count(), std::stoll(counted));
+    const std::string numbers = korvane::testing::run_in(
+        file.parent_path(), "grep -n '^\\[Event ' " + file.filename().string() + " | cut -d: -f1");
+    std::string expected;
+    for (auto line : index.pgn_game_line) expected += std::to_string(line) + "\n";
+    EXPECT_EQ(numbers, expected);
+}
+
+}  // namespace
+}  // namespace korvane::pgn

@@ -1,0 +1,155 @@
+#include "pgn/text_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "scratch_dir.h"
+
+namespace korvane::pgn {
+namespace {
+
+using korvane::testing::ScratchDir;
+using korvane::testing::write_file;
+
+// All lines of a file as the reader returns them.
+std::vector<std::string> read_lines(const std::filesystem::path& path) {
+    auto opened = TextReader::open(path);
+    EXPECT_TRUE(std::holds_alternative<TextReader>(opened));
+    auto& reader = std::get<TextReader>(opened);
+    std::vector<std::string> lines;
+    std::string line;
+    while (reader.next_line(line)) {
+        lines.push_back(line);
+        EXPECT_EQ(reader.line_number(), static_cast<std::int64_t>(lines.size()));
+    }
+    EXPECT_EQ(reader.error(), "");
+    return lines;
+}
+
+std::vector<std::string> read_bytes(std::string_view content) {
+    ScratchDir dir;
+    write_file(dir / "f.txt", content);
+    return read_lines(dir / "f.txt");
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(TextReader, LineEnds) {
+    struct Case {
+        std::string content;
+        Lines lines;
+    };
+    const std::vector<Case> cases = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\n", {"a"}},
+        {"a\r\n", {"a"}},
+        {"a\r", {"a"}},
+        {"a\nb", {"a", "b"}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\rb\r", {"a", "b"}},
+        {"a\r\rb", {"a", "", "b"}},  // CR CR: two line ends
+        {"a\n\rb", {"a", "", "b"}},  // LF CR: two line ends
+        {"a\r\n\r\nb", {"a", "", "b"}},
+        {"\n", {""}},
+        {"\n\n", {"", ""}},
+        {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},  // mixed in one file
+        {"\xEF\xBB\xBF[Event \"x\"]\r\n", {"[Event \"x\"]"}},
+        {"\xEF\xBB\xBF", {}},
+        {"x\xEF\xBB\xBFy", {"x?y"}},  // a mark inside the text is no mark: U+FEFF has no byte
+    };
+    for (const auto& c : cases) EXPECT_EQ(read_bytes(c.content), c.lines) << c.content;
+}
+
+TEST(TextReader, CrLfSplitAcrossReadBlocks) {
+    // The reader reads 64 KiB at a time: put the CR as the block's last byte.
+    std::string first(65535, 'x');
+    const std::string content = first + "\r\nnext\r\n";
+    EXPECT_EQ(read_bytes(content), (Lines{first, "next"}));
+    const std::string cr_only = first + "\rnext";
+    EXPECT_EQ(read_bytes(cr_only), (Lines{first, "next"}));
+}
+
+TEST(TextReader, LongLinesAndManyLines) {
+    std::string content;
+    Lines expected;
+    for (int i = 0; i < 2000; ++i) {
+        expected.push_back(std::string(static_cast<std::size_t>(i % 300), 'a' + i % 26));
+        content += expected.back() + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
+    }
+    expected.push_back(std::string(200000, 'z'));
+    content += expected.back();
+    EXPECT_EQ(read_bytes(content), expected);
+}
+
+TEST(TextReader, Encodings) {
+    struct Case {
+        std::string content;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {"plain ascii", "plain ascii"},
+        {"M\xC3\xBCller", "M\xFCller"},              // UTF-8 u-umlaut
+        {"M\xFCller", "M\xFCller"},                  // Windows-1252 as it stands
+        {"\xE2\x82\xAC 5", "\x80 5"},                // euro sign
+        {"\xE2\x80\x9Cq\xE2\x80\x9D", "\x93q\x94"},  // curly quotes
+        {"\xC5\x93 \xC5\xB8", "\x9C \x9F"},          // oe ligature, Y diaeresis
+        {"\xE2\x99\x94 K", "? K"},                   // chess king: not in Windows-1252
+        {"\xF0\x9F\x98\x80", "?"},                   // four-byte character
+        {"\xC2\xA0\xC2\xBD", "\xA0\xBD"},            // no-break space, one half
+        {"\xC3\xA9t\xE9", "\xC3\xA9t\xE9"},          // invalid UTF-8: the line is Windows-1252
+        {"\xC0\xAF", "\xC0\xAF"},                    // overlong form: not UTF-8
+        {"\xED\xA0\x80", "\xED\xA0\x80"},            // surrogate: not UTF-8
+        {"\xE2\x82", "\xE2\x82"},                    // cut sequence
+        {"\xC2\x81", "\x81"},                        // C1 code with a Windows-1252 byte
+        {"\xC2\x85", "?"},                           // C1 control that Windows-1252 lacks
+    };
+    for (const auto& c : cases) EXPECT_EQ(read_bytes(c.content), (Lines{c.line})) << c.content;
+}
+
+TEST(TextReader, PerLineDetection) {
+    // A UTF-8 line and a Windows-1252 line in one file are each read right.
+    EXPECT_EQ(read_bytes("Caf\xC3\xA9\r\nCaf\xE9\r\n"), (Lines{"Caf\xE9", "Caf\xE9"}));
+}
+
+TEST(Utf8, Validity) {
+    EXPECT_TRUE(is_valid_utf8(""));
+    EXPECT_TRUE(is_valid_utf8("abc"));
+    EXPECT_TRUE(is_valid_utf8("\xF4\x8F\xBF\xBF"));   // U+10FFFF
+    EXPECT_FALSE(is_valid_utf8("\xF4\x90\x80\x80"));  // above U+10FFFF
+    EXPECT_FALSE(is_valid_utf8("\xE0\x80\x80"));      // overlong
+    EXPECT_FALSE(is_valid_utf8("\x80"));              // stray continuation byte
+    EXPECT_FALSE(is_valid_utf8("\xFF"));
+}
+
+TEST(Windows1252, EveryByteRoundTrips) {
+    // Each assigned Windows-1252 character, written as UTF-8, reads back as its byte.
+    const char32_t high[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                               0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
+                               0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                               0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
+    for (int b = 1; b < 256; ++b) {
+        const char32_t cp = (b >= 0x80 && b < 0xA0) ? high[b - 0x80] : static_cast<char32_t>(b);
+        EXPECT_EQ(unicode_to_windows1252(cp), static_cast<char>(b)) << b;
+    }
+}
+
+TEST(TextReader, MissingFileNamesFileAndCause) {
+    auto opened = TextReader::open("/nonexistent/folder/games.pgn");
+    ASSERT_TRUE(std::holds_alternative<std::string>(opened));
+    const auto& message = std::get<std::string>(opened);
+    EXPECT_NE(message.find("/nonexistent/folder/games.pgn"), std::string::npos);
+    EXPECT_NE(message.find("No such file"), std::string::npos);
+}
+
+TEST(TextReader, FolderGivesAnError) {
+    ScratchDir dir;
+    auto opened = TextReader::open(dir.path());
+    EXPECT_TRUE(std::holds_alternative<std::string>(opened));
+}
+
+}  // namespace
+}  // namespace korvane::pgn
