@@ -69,11 +69,16 @@ HelpWindow* show_help_topic(int topic) {
     }
     const QString help_folder = QFile::decodeName(
         QByteArray::fromStdString((std::get<std::filesystem::path>(folder) / "help").string()));
-    // A window that belongs to another modal dialog (or to none while one is
-    // open) would be blocked by it: make a new one for the dialog.
-    QWidget* const owner = QApplication::activeModalWidget();
+    // The window belongs to the window that asks for help, so that it goes
+    // with it. One that belongs to another window is replaced: a modal
+    // dialog would block a help window that is not its own.
+    QWidget* owner = QApplication::activeModalWidget();
+    if (owner == nullptr) owner = QApplication::activeWindow();
     HelpWindow* shown = window.data();
-    if (shown != nullptr && shown->parent() != static_cast<QObject*>(owner)) {
+    if (shown != nullptr && owner != nullptr && (owner == shown || shown->isAncestorOf(owner))) {
+        owner = shown->parentWidget();
+    }
+    if (shown != nullptr && shown->parentWidget() != owner) {
         shown->close();
         shown->deleteLater();
         shown = nullptr;

@@ -36,9 +36,9 @@ class HelpWindow : public QDialog {
 
 // Shows help topic in the program's help window (the help folder of the
 // data folder), raising the window when it is already open. The window is
-// not modal; while a modal dialog is open it belongs to that dialog, so that
-// it can be used beside it. Shows a message when the help folder is not
-// found. Returns the window, or nullptr.
+// not modal and belongs to the active window (a modal dialog while one is
+// open, so that it can be used beside it). Shows a message when the data
+// folder is not found. Returns the window, or nullptr.
 HelpWindow* show_help_topic(int topic);
 
 }  // namespace korvane::platform

@@ -22,8 +22,6 @@ QMessageBox::Icon toQtIcon(MessageIcon icon) {
             return QMessageBox::Warning;
         case MessageIcon::Information:
             return QMessageBox::Information;
-        case MessageIcon::Question:
-            return QMessageBox::Question;
         case MessageIcon::None:
             break;
     }

@@ -10,7 +10,7 @@ class QWidget;
 
 namespace korvane::platform {
 
-enum class MessageIcon { None, Critical, Exclamation, Information, Question };
+enum class MessageIcon { None, Critical, Exclamation, Information };
 enum class MessageButtons { Ok, YesNo };
 enum class MessageAnswer { Ok, Yes, No };
 

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTextBrowser>
 
@@ -120,6 +121,22 @@ TEST(HelpWindow, HelpFromAModalDialogBelongsToTheDialog) {
     EXPECT_EQ(window->parentWidget(), &dialog);
     EXPECT_TRUE(window->currentPage().endsWith(QStringLiteral("topic-720.html")));
     dialog.close();
+}
+
+// Help asked for from the main window belongs to it and goes with it.
+TEST(HelpWindow, HelpFromTheMainWindowGoesWithIt) {
+    QPointer<HelpWindow> window;
+    {
+        QWidget main_window;
+        main_window.show();
+        QApplication::setActiveWindow(&main_window);
+        HelpWindow* shown = show_help_topic(100);
+        ASSERT_NE(shown, nullptr);
+        window = shown;
+        EXPECT_EQ(shown->parentWidget(), &main_window);
+        EXPECT_TRUE(shown->isWindow());
+    }
+    EXPECT_TRUE(window.isNull());
 }
 
 }  // namespace
