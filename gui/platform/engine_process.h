@@ -1,0 +1,118 @@
+// Runs one engine program as a child process with its standard input and
+// output connected to the program, for the engine connections of the main
+// window (one object per engine).
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+namespace korvane::platform {
+
+// One engine child process. The program is started directly with an
+// argument list (never through a shell). Its output reaches the owner as
+// DataReceived signals in arrival order with arbitrary boundaries, and its
+// end as ProcessEnded; both are always delivered by the Qt event loop of the
+// object's thread, never from inside Start, Send or Stop, so a handler never
+// runs inside the call that caused it.
+class EngineProcess : public QObject {
+    Q_OBJECT
+
+  public:
+    // Results of Start.
+    static constexpr int kStarted = 0;
+    static constexpr int kAlreadyRunning = 1;
+    static constexpr int kStartFailed = 2;
+
+    // Default values of the two settings (the values the main window sets).
+    static constexpr std::int32_t kDefaultSetting1 = 8192;
+    static constexpr std::int32_t kDefaultSetting2 = 1000;
+
+    explicit EngineProcess(QObject* parent = nullptr);
+    // Ends a program that still runs (without raising ProcessEnded).
+    ~EngineProcess() override;
+
+    EngineProcess(const EngineProcess&) = delete;
+    EngineProcess& operator=(const EngineProcess&) = delete;
+
+    // The program that the next Start runs: a path, or a bare name looked
+    // up in PATH.
+    void setProgramPath(const QString& path);
+    QString ProgramPath() const;
+
+    // The arguments that the next Start passes, each as one argument.
+    void setArguments(const QStringList& arguments);
+    QStringList arguments() const;
+
+    // The folder in which the next Start runs the program; empty keeps the
+    // folder of Korvane. Lets an engine find its files beside it without
+    // changing Korvane's own current folder.
+    void setWorkingDirectory(const QString& folder);
+    QString workingDirectory() const;
+
+    // Setting1: the largest number of bytes one DataReceived signal carries
+    // (values below 1 count as 1).
+    void setSetting1(std::int32_t value);
+    std::int32_t Setting1() const;
+
+    // Setting2: milliseconds that Stop gives the program to end after it
+    // has been asked to, before it is killed (values below 0 count as 0).
+    void setSetting2(std::int32_t value);
+    std::int32_t Setting2() const;
+
+    // Starts ProgramPath with the arguments and returns kStarted,
+    // kAlreadyRunning (a program of this object still runs; it is left
+    // alone) or kStartFailed (ErrorCode then tells why).
+    int Start();
+
+    // Ends the running program: closes its input, asks it to terminate and
+    // kills it when it has not ended after Setting2 milliseconds. Output not
+    // yet delivered is dropped. Does nothing when no program runs.
+    void Stop();
+
+    // Writes text unchanged to the program's standard input and returns the
+    // number of bytes queued for writing; does nothing and returns 0 when no
+    // program runs.
+    std::int64_t Send(const QByteArray& text);
+
+    // The error number (errno value) of the last failed Start: ENOENT when
+    // the program does not exist, EACCES when it is not an executable file,
+    // EIO when the system refused to run it for another reason; 0 after a
+    // successful start.
+    int ErrorCode() const;
+
+    // True while the program runs.
+    bool isRunning() const;
+
+  signals:
+    // The next piece of the program's standard output.
+    void DataReceived(const QByteArray& text);
+    // The program has ended (by itself or through Stop).
+    void ProcessEnded();
+
+  private:
+    void onReadyRead();
+    void onFinished();
+    void postDelivery();
+    void deliverPending();
+    void deliverEnded(std::uint64_t run);
+
+    QProcess process_;
+    QString program_path_;
+    QStringList arguments_;
+    QString working_directory_;
+    std::int32_t setting1_ = kDefaultSetting1;
+    std::int32_t setting2_ = kDefaultSetting2;
+    int error_code_ = 0;
+    // Output read from the program and not yet delivered, oldest first.
+    QByteArray pending_;
+    // Counts the starts; a queued end notice of an earlier run is dropped.
+    std::uint64_t run_ = 0;
+    // True while a delivery of pending_ is queued on the event loop.
+    bool delivery_posted_ = false;
+};
+
+}  // namespace korvane::platform

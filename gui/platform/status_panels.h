@@ -1,0 +1,55 @@
+// The main window's status bar: ten text panels numbered from 1, each of a
+// set width, the last one taking the rest of the window's width.
+#pragma once
+
+#include <QStatusBar>
+#include <QString>
+#include <array>
+
+class QLabel;
+
+namespace korvane::platform {
+
+class StatusPanels : public QStatusBar {
+    Q_OBJECT
+
+  public:
+    static constexpr int kPanelCount = 10;
+    // The panel that takes the rest of the width, and its least width.
+    static constexpr int kMessagePanel = 10;
+    static constexpr int kMessagePanelMinimumTwips = 200;
+    // Widths of panels 1 to 9 in twips: database label, game count or move
+    // line, "hm" ply, "v" level, ply count, engine name, engine state,
+    // opening book, running count or ECO code.
+    static constexpr std::array<int, kPanelCount - 1> kDefaultWidthsTwips{
+        2600, 1800, 700, 500, 600, 1200, 1600, 1300, 800};
+
+    explicit StatusPanels(QWidget* parent = nullptr);
+
+    // Shows text unchanged (as plain text) in panel (1..10); a panel number
+    // outside that range changes nothing.
+    void setPanelText(int panel, const QString& text);
+    // The text last written to panel, or "" for a number outside 1..10.
+    QString panelText(int panel) const;
+
+    // Sets the width of panel in twips (negative widths count as 0).
+    void setPanelWidthTwips(int panel, int twips);
+    // The width of panel in twips, 0 for a number outside 1..10.
+    int panelWidthTwips(int panel) const;
+
+    // Gives panel 10 the rest of a window outer_width_twips wide: the outer
+    // width less the widths of panels 1 to 9 when they leave more than 200
+    // twips, else 200.
+    void fitMessagePanel(int outer_width_twips);
+
+    // The label that shows panel (1..10).
+    QLabel* panelLabel(int panel) const;
+
+  private:
+    void applyWidth(int panel);
+
+    std::array<QLabel*, kPanelCount> labels_{};
+    std::array<int, kPanelCount> widths_twips_{};
+};
+
+}  // namespace korvane::platform
