@@ -115,8 +115,9 @@ int eval_kbnk(int strong, int strong_king, int weak_king) {
         return 0;
     }
     const int c = (rank_of(bishop) + file_of(bishop)) % 2;
-    return kbnk_corner[c][weak_king] - 2 * king_dist(knight, weak_king) - 8 * taxi_dist(strong_king, weak_king) -
-           king_dist(bishop, weak_king) + pst[0][piece_king][strong_king] + piece_values[piece_knight] +
+    return kbnk_corner[c][weak_king] - 2 * king_dist(knight, weak_king) -
+           8 * taxi_dist(strong_king, weak_king) - king_dist(bishop, weak_king) +
+           pst[0][piece_king][strong_king] + piece_values[piece_knight] +
            piece_values[piece_bishop] + kKbnkOffset;
 }
 

@@ -4,8 +4,15 @@
 
 namespace vlek {
 
-int bench_eval(int side) {
-    return evaluate(side, -30000, 30000);
+int bench_eval_side = 0;
+
+namespace {
+// Keeps the result alive so that the timed call is not optimised away.
+volatile int bench_eval_sink = 0;
+}  // namespace
+
+void bench_eval() {
+    bench_eval_sink = evaluate(bench_eval_side, -30000, 30000);
 }
 
 }  // namespace vlek

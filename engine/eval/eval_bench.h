@@ -3,8 +3,11 @@
 
 namespace vlek {
 
-// One full-window static evaluation of the current position for `side`
-// (the item the speed benchmark times); returns the score.
-int bench_eval(int side);
+// Side for which bench_eval evaluates; the benchmark sets it first.
+extern int bench_eval_side;
+
+// One full-window static evaluation of the current position for
+// bench_eval_side (the item the speed benchmark times as "eval").
+void bench_eval();
 
 }  // namespace vlek

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/board/driver_links.h"
 #include "engine/eval/eval_board.h"
 #include "engine/eval/eval_output.h"
 #include "engine/eval/evaluate.h"
@@ -26,7 +27,8 @@ int cmd_pval(const char* arg) {
     const double x = std::strtod(arg != nullptr ? arg : "", nullptr);
     if (x >= kPvalMin && x <= kPvalMax) {
         eval_state.positional_weight = static_cast<int>(x * kDefaultPositionalWeight);
-        print(kEvalMessageLevel, "pval = %d/256\n", eval_state.positional_weight * 256 / kDefaultPositionalWeight);
+        print(kEvalMessageLevel, "pval = %d/256\n",
+              eval_state.positional_weight * 256 / kDefaultPositionalWeight);
     } else {
         print(kEvalMessageLevel, "Value between 0.5 an 2.0 required\n");
     }
@@ -47,6 +49,14 @@ int cmd_nval(const char* arg) {
 int print_static_score(int side) {
     print(kEvalMessageLevel, "score=%d\n", evaluate(side, -kScoreWindow, kScoreWindow));
     return 0;
+}
+
+}  // namespace vlek
+
+namespace vlek {
+
+int cmd_score(const char*) {
+    return print_static_score(side_to_move);
 }
 
 }  // namespace vlek

@@ -11,8 +11,9 @@ extern const int old_piece_values[8];
 int cmd_pval(const char* arg);
 // nval <n>: nonzero selects the "new" piece values, 0 the "old" ones.
 int cmd_nval(const char* arg);
-// Prints "score=%d" with the static evaluation for `side` (the score
-// command, given the side to move); returns 0.
+// Prints "score=%d" with the static evaluation for `side`; returns 0.
 int print_static_score(int side);
+// score: the static evaluation for the side to move.
+int cmd_score(const char* arg);
 
 }  // namespace vlek

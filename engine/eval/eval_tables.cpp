@@ -1,10 +1,10 @@
 // Builds and holds the evaluation tables.
 #include "engine/eval/eval_tables.h"
 
-#include "engine/eval/kpk_bitbase.h"
-
 #include <algorithm>
 #include <cstdlib>
+
+#include "engine/eval/kpk_bitbase.h"
 
 namespace vlek {
 
@@ -12,6 +12,8 @@ namespace {
 
 // Base tables as printed: 8th rank first, files a to h.
 using PrintedTable = int[64];
+
+// clang-format off
 
 const PrintedTable pawn_base_a = {
     0,  0,  0,  0,  0,  0,  0,  0,
@@ -133,6 +135,8 @@ const PrintedTable kbnk_base = {
     560, 520, 460, 400, 340, 280, 230, 260,
     620, 560, 500, 440, 380, 320, 260, 240};
 
+// clang-format on
+
 // Value of a printed table at a board square.
 int printed_at(const PrintedTable& t, int sq) {
     return t[(7 - (sq >> 3)) * 8 + (sq & 7)];
@@ -177,8 +181,10 @@ const float rook_ending_g[8] = {1.0F, 1.1F, 1.0F, 0.9F, 0.9F, 1.0F, 1.1F, 1.0F};
 const int rook_ending_h[8] = {-6, 2, 0, -2, -2, 0, 2, -6};
 
 // Bishop and pawn colour base rows.
-const int bishop_own_base[17] = {35, 32, 29, 26, 23, 20, 15, 10, 0, -10, -15, -20, -23, -26, -29, -32, -35};
-const int bishop_enemy_base[17] = {26, 23, 20, 17, 14, 11, 8, 5, 0, -5, -8, -11, -14, -17, -20, -23, -26};
+const int bishop_own_base[17] = {35,  32,  29,  26,  23,  20,  15,  10, 0,
+                                 -10, -15, -20, -23, -26, -29, -32, -35};
+const int bishop_enemy_base[17] = {26, 23, 20,  17,  14,  11,  8,   5,  0,
+                                   -5, -8, -11, -14, -17, -20, -23, -26};
 
 // Fills a blockaded table from its main table: the blockaded value on a
 // rank is three quarters of the rank behind plus a quarter of its own.
@@ -209,22 +215,20 @@ const int bishop_bonus[kEvalPhases] = {0, 0, 0, 2, 4, 6, 8, 10, 12, 14, 16};
 const int bishop_pair_bonus[kEvalPhases] = {20, 22, 24, 26, 28, 30, 32, 34, 36, 38, 40};
 const int rook_bonus[kEvalPhases] = {0, 0, 0, 2, 6, 10, 14, 18, 22, 26, 28};
 const int king_beyond_second_rank[kEvalPhases] = {-15, -15, -12, -10, -8, -5, 0, 0, 0, 0, 0};
-const int king_file_own_missing[4][kEvalPhases] = {
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {-16, -16, -16, -16, -13, -10, -8, -7, -5, 0, 0},
-    {-8, -8, -8, -8, -6, -5, -4, -3, -3, 0, 0},
-    {-4, -4, -4, -4, -3, -2, -1, -1, -1, 0, 0}};
+const int king_file_own_missing[4][kEvalPhases] = {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                                                   {-16, -16, -16, -16, -13, -10, -8, -7, -5, 0, 0},
+                                                   {-8, -8, -8, -8, -6, -5, -4, -3, -3, 0, 0},
+                                                   {-4, -4, -4, -4, -3, -2, -1, -1, -1, 0, 0}};
 const int king_file_enemy_missing[4][kEvalPhases] = {
     {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
     {-20, -20, -20, -20, -16, -13, -10, -8, -7, 0, 0},
     {-10, -10, -10, -10, -8, -6, -5, -4, -3, 0, 0},
     {-5, -5, -5, -5, -4, -3, -3, -2, -2, 0, 0}};
-const int shield_weight[5][kEvalPhases] = {
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
-    {18, 18, 18, 18, 16, 14, 11, 8, 6, 0, 0},
-    {10, 10, 10, 10, 9, 8, 6, 5, 3, 0, 0},
-    {-8, -8, -8, -8, -7, -6, -5, -3, -2, 0, 0},
-    {-22, -22, -22, -22, -19, -17, -13, -10, -7, 0, 0}};
+const int shield_weight[5][kEvalPhases] = {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                                           {18, 18, 18, 18, 16, 14, 11, 8, 6, 0, 0},
+                                           {10, 10, 10, 10, 9, 8, 6, 5, 3, 0, 0},
+                                           {-8, -8, -8, -8, -7, -6, -5, -3, -2, 0, 0},
+                                           {-22, -22, -22, -22, -19, -17, -13, -10, -7, 0, 0}};
 
 const int bishop_mobility[14] = {-12, -8, -5, -2, 0, 2, 4, 6, 8, 9, 10, 10, 11, 11};
 const int rook_mobility[15] = {-9, -5, -2, 0, 2, 4, 5, 6, 7, 8, 8, 8, 9, 9, 9};
@@ -250,15 +254,10 @@ const int unstoppable_passer[8] = {0, 50, 60, 80, 120, 160, 200, 200};
 const int outside_square_passer[8] = {0, 5, 8, 15, 20, 30, 40, 40};
 const int passer_file_bonus[8] = {12, 6, 0, 0, 0, 0, 6, 12};
 // Rows 0 and 1 are zero; the six given rows follow as rows 2..7.
-const int own_king_near_passer[8][8] = {
-    {0, 0, 0, 0, 0, 0, 0, 0},
-    {0, 0, 0, 0, 0, 0, 0, 0},
-    {4, 4, 2, 0, 0, 0, 0, 0},
-    {8, 8, 4, 0, 0, 0, 0, 0},
-    {10, 10, 4, 0, 0, 0, 0, 0},
-    {16, 16, 8, 0, 0, 0, 0, 0},
-    {20, 10, 10, 0, 0, 0, 0, 0},
-    {20, 20, 10, 0, 0, 0, 0, 0}};
+const int own_king_near_passer[8][8] = {{0, 0, 0, 0, 0, 0, 0, 0},    {0, 0, 0, 0, 0, 0, 0, 0},
+                                        {4, 4, 2, 0, 0, 0, 0, 0},    {8, 8, 4, 0, 0, 0, 0, 0},
+                                        {10, 10, 4, 0, 0, 0, 0, 0},  {16, 16, 8, 0, 0, 0, 0, 0},
+                                        {20, 10, 10, 0, 0, 0, 0, 0}, {20, 20, 10, 0, 0, 0, 0, 0}};
 
 const int lodged_first[8] = {0, 50, 10, 50, 0, 20, 0, 0};
 const int lodged_second[8] = {0, 20, 5, 10, 0, 10, 0, 0};
@@ -317,6 +316,10 @@ void init_eval_tables() {
     init_eval_pattern_tables();
     init_eval_weight_table();
     kpk_generate();
+    // The passed-pawn tables are built now as well, so that an evaluation
+    // before the first search (score, speed) reads the same tables as the
+    // search; the first root evaluation rebuilds them once more.
+    recompute_eval_tables();
     tables_dirty = true;
 }
 
@@ -331,10 +334,12 @@ void init_eval_scaled_table2() {
 void init_eval_scaled_tables() {
     for (int p = 0; p < kEvalPhases; ++p) {
         for (int j = 0; j < 6; ++j) {
-            scaled_rank[p][j] = static_cast<int>(rank_factor_base[j] * scale_by_phase[p] * 0.01 + 25);
+            scaled_rank[p][j] =
+                static_cast<int>(rank_factor_base[j] * scale_by_phase[p] * 0.01 + 25);
         }
         for (int j = 0; j < 5; ++j) {
-            scaled_candidate[p][j] = static_cast<int>(candidate_base[j] * scale_by_phase[p] * 0.01 + 4);
+            scaled_candidate[p][j] =
+                static_cast<int>(candidate_base[j] * scale_by_phase[p] * 0.01 + 4);
         }
     }
 }
@@ -424,7 +429,8 @@ void init_eval_pattern_tables() {
 void init_eval_weight_table() {
     for (int p = 0; p < kEvalPhases; ++p) {
         for (int k = 0; k < 17; ++k) {
-            bishop_own_pawns[p][k] = static_cast<int>(bishop_own_base[k] * ((10 - p) * 0.7 + p) * 0.1);
+            bishop_own_pawns[p][k] =
+                static_cast<int>(bishop_own_base[k] * ((10 - p) * 0.7 + p) * 0.1);
             bishop_enemy_pawns[p][k] = static_cast<int>(bishop_enemy_base[k] * (p * p) * 0.01);
         }
     }
@@ -453,8 +459,8 @@ void recompute_eval_tables() {
         passer_queen_ending[f][0] = 0;
         passer_queen_ending[f][7] = 0;
         for (int r = 1; r <= 6; ++r) {
-            passer_rook_ending[f][r] =
-                static_cast<int>(scaled_rank[10][r - 1] * static_cast<double>(rook_ending_g[f]) + rook_ending_h[f]);
+            passer_rook_ending[f][r] = static_cast<int>(
+                scaled_rank[10][r - 1] * static_cast<double>(rook_ending_g[f]) + rook_ending_h[f]);
             passer_queen_ending[f][r] = scaled_queen_rank[r - 1];
         }
         fill_blockaded(passer_rook_ending[f], passer_rook_ending_blockaded[f]);

@@ -11,7 +11,7 @@
 
 namespace vlek {
 
-inline constexpr int kEvalPhases = 11;   // eval_phase runs 0..10
+inline constexpr int kEvalPhases = 11;  // eval_phase runs 0..10
 inline constexpr int kSquares = 64;
 
 // Piece-square tables by side, piece code (1 pawn .. 6 king) and square.
@@ -65,15 +65,15 @@ extern const int queen_rank_distance[8];
 extern const int queen_king_distance[8];
 
 // Pawn-structure terms.
-extern const int doubled_pawn[8];              // by own pawns on the file
-extern const int isolated_by_enemy_pawns[8];   // by enemy pawns on the file
+extern const int doubled_pawn[8];             // by own pawns on the file
+extern const int isolated_by_enemy_pawns[8];  // by enemy pawns on the file
 extern const int isolated_by_file[8];
-extern const int connected_passer_middle[8];   // by rank index
+extern const int connected_passer_middle[8];  // by rank index
 extern const int connected_passer_endgame[8];
 extern const int unstoppable_passer[8];
 extern const int outside_square_passer[8];
-extern const int passer_file_bonus[8];         // pawn endings
-extern const int own_king_near_passer[8][8];   // [rank index][king distance]
+extern const int passer_file_bonus[8];        // pawn endings
+extern const int own_king_near_passer[8][8];  // [rank index][king distance]
 
 // Lodged enemy piece by piece code: on f3/c3 (first) or h3/a3 (second).
 extern const int lodged_first[8];

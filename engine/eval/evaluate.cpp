@@ -130,7 +130,8 @@ int scale_drawish(int s, int side, bool& draw) {
         const bool two_with_opposite_bishops =
             np_weak == B && board.pawn_material[strong] == 2 * P &&
             sq_colour(eval_state.bishop_square[weak]) != c && on_wrong > 0;
-        if ((all_wrong || two_with_opposite_bishops) && is_wrong_bishop_draw(strong, c, side) != 0) {
+        if ((all_wrong || two_with_opposite_bishops) &&
+            is_wrong_bishop_draw(strong, c, side) != 0) {
             draw = true;
             return 0;
         }
@@ -248,7 +249,8 @@ int eval_pieces_and_pawns(int side) {
     int s = 0;
     if (np_white == 0 && np_black == 0) {
         // Only kings and pawns.
-        s = eval_king_pawn_endgame(side) + 2 * (pst[0][piece_king][king_square(0)] - pst[1][piece_king][king_square(1)]);
+        s = eval_king_pawn_endgame(side) +
+            2 * (pst[0][piece_king][king_square(0)] - pst[1][piece_king][king_square(1)]);
     } else {
         s = sum_piece_evaluators(0) - sum_piece_evaluators(1);
         if (np_white == Q && np_black == Q) {
@@ -264,7 +266,8 @@ int eval_pieces_and_pawns(int side) {
             const int closed = (e.ram_count[3] > 0 ? 1 : 0) + (e.ram_count[4] > 0 ? 1 : 0);
             if (closed > 0) {
                 const int factor = closed == 1 ? 8 : 16;
-                s += factor * ((e.knight_count[0] - e.knight_count[1]) - (e.bishop_count[0] - e.bishop_count[1]));
+                s += factor * ((e.knight_count[0] - e.knight_count[1]) -
+                               (e.bishop_count[0] - e.bishop_count[1]));
             }
             s = scale_positional_score(s);
         }
@@ -314,7 +317,8 @@ int is_wrong_bishop_draw(int strong, int colour, int side_to_move) {
         if (board.board_piece[sq] != piece_pawn || file_dist(sq, rearmost) != 1) {
             continue;
         }
-        if ((strong == 0 && rank_of(sq) > rank_of(rearmost)) || (strong == 1 && rank_of(sq) < rank_of(rearmost))) {
+        if ((strong == 0 && rank_of(sq) > rank_of(rearmost)) ||
+            (strong == 1 && rank_of(sq) < rank_of(rearmost))) {
             return 0;
         }
     }

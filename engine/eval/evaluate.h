@@ -20,24 +20,24 @@ inline constexpr int kLazyMarginBase = 60;
 // of each full evaluation and filled on the way; the evaluators after it
 // read what the earlier ones wrote.
 struct EvalState {
-    int eval_phase = 0;            // 0 (all pieces) .. 10 (bare endgame)
-    int cached_phase = -1;         // phase whose weights were loaded last
-    int lazy_margin[2] = {0, 0};   // largest positional score seen for White, for Black
+    int eval_phase = 0;           // 0 (all pieces) .. 10 (bare endgame)
+    int cached_phase = -1;        // phase whose weights were loaded last
+    int lazy_margin[2] = {0, 0};  // largest positional score seen for White, for Black
     int positional_weight = kDefaultPositionalWeight;
-    int full_eval_flag = 0;        // 0 after a lazy exit, 1 after a full evaluation
+    int full_eval_flag = 0;             // 0 after a lazy exit, 1 after a full evaluation
     std::uint64_t eval_call_count = 0;  // calls of evaluate
     std::uint64_t full_eval_count = 0;  // full evaluations and bare-king scorers
 
     // Per evaluation.
-    std::uint64_t pawn_bits[2] = {0, 0};   // squares of each side's pawns
-    int pawn_squares[2][16] = {};          // the same as a list, in piece-list walk order
+    std::uint64_t pawn_bits[2] = {0, 0};  // squares of each side's pawns
+    int pawn_squares[2][16] = {};         // the same as a list, in piece-list walk order
     int pawn_square_count[2] = {0, 0};
-    std::uint64_t rook_bits[2] = {0, 0};   // squares of each side's rooks (rook evaluator)
+    std::uint64_t rook_bits[2] = {0, 0};  // squares of each side's rooks (rook evaluator)
     int knight_count[2] = {0, 0};
     int bishop_count[2] = {0, 0};
-    int bishop_square[2] = {0, 0};         // square of the side's last bishop evaluated
-    int pawn_colour_count[2][2] = {};      // [side][square colour]
-    int ram_count[8] = {};                 // White pawns blocked by a Black pawn, per file
+    int bishop_square[2] = {0, 0};     // square of the side's last bishop evaluated
+    int pawn_colour_count[2][2] = {};  // [side][square colour]
+    int ram_count[8] = {};             // White pawns blocked by a Black pawn, per file
 };
 
 extern EvalState eval_state;

@@ -160,7 +160,8 @@ void kpk_generate() {
                         if (won[idx] || impossible(k, d, pawn, m)) {
                             continue;
                         }
-                        const bool w = m == 0 ? attacker_wins(won, k, d, pawn) : defender_loses(won, k, d, pawn);
+                        const bool w = m == 0 ? attacker_wins(won, k, d, pawn)
+                                              : defender_loses(won, k, d, pawn);
                         if (w) {
                             won[idx] = 1;
                             changed = true;

@@ -95,9 +95,10 @@ int score_pawns(int side, int side_to_move, PawnMode mode) {
     const int opp = opponent(side);
     const int enemy_king = king_square(opp);
     const int R = piece_values[piece_rook];
-    const bool rook_ending = mode == PawnMode::passed && board.nonpawn_material[0] == R &&
-                             board.nonpawn_material[1] == R &&
-                             board.pawn_material[0] + board.pawn_material[1] == piece_values[piece_pawn];
+    const bool rook_ending =
+        mode == PawnMode::passed && board.nonpawn_material[0] == R &&
+        board.nonpawn_material[1] == R &&
+        board.pawn_material[0] + board.pawn_material[1] == piece_values[piece_pawn];
     int v = 0;
     for (int i = e.pawn_square_count[side] - 1; i >= 0; --i) {
         const int sq = e.pawn_squares[side][i];
@@ -107,7 +108,9 @@ int score_pawns(int side, int side_to_move, PawnMode mode) {
 
         // 1, 2: colour count and square value (distance to the enemy king in endings).
         ++e.pawn_colour_count[side][sq_colour(sq)];
-        v += (mode == PawnMode::structure ? pst[side][piece_pawn][sq] : pst_pawn_endgame[side][sq]) + pawn_bonus[p];
+        v +=
+            (mode == PawnMode::structure ? pst[side][piece_pawn][sq] : pst_pawn_endgame[side][sq]) +
+            pawn_bonus[p];
         if (mode == PawnMode::king_pawn || mode == PawnMode::queen_ending) {
             v += king_dist(sq, enemy_king);
         }
@@ -144,89 +147,91 @@ int score_pawns(int side, int side_to_move, PawnMode mode) {
         const bool passed = (e.pawn_bits[opp] & passed_span_mask[side][sq]) == 0;
         if (passed) {
             switch (mode) {
-            case PawnMode::structure:
-            case PawnMode::passed: {
-                const bool rook_terms = passed_own_rook_behind[p] != 0 &&
-                                        (mode == PawnMode::structure || board.pawns_on_file[side][f] == 1);
-                if (rook_terms) {
-                    if ((e.rook_bits[side] & behind_mask[side][sq]) != 0) {
-                        v += passed_own_rook_behind[p];
+                case PawnMode::structure:
+                case PawnMode::passed: {
+                    const bool rook_terms =
+                        passed_own_rook_behind[p] != 0 &&
+                        (mode == PawnMode::structure || board.pawns_on_file[side][f] == 1);
+                    if (rook_terms) {
+                        if ((e.rook_bits[side] & behind_mask[side][sq]) != 0) {
+                            v += passed_own_rook_behind[p];
+                        }
+                        if ((e.rook_bits[opp] & behind_mask[side][sq]) != 0) {
+                            v -= passed_enemy_rook_behind[p];
+                        }
                     }
-                    if ((e.rook_bits[opp] & behind_mask[side][sq]) != 0) {
-                        v -= passed_enemy_rook_behind[p];
-                    }
-                }
-                if (enemy_in_front) {
-                    if (board.board_piece[front] == piece_knight && r > 1) {
-                        v += passer_main[p][f][r - 1];
+                    if (enemy_in_front) {
+                        if (board.board_piece[front] == piece_knight && r > 1) {
+                            v += passer_main[p][f][r - 1];
+                        } else {
+                            v += passer_blockaded[p][f][r];
+                        }
+                    } else if (mode == PawnMode::structure) {
+                        v += passer_main[p][f][r];
+                        if (supported) {
+                            v += connected_passer_middle[r];
+                        }
                     } else {
-                        v += passer_blockaded[p][f][r];
+                        v += rook_ending ? passer_rook_ending[f][r] : passer_main[p][f][r];
+                        if (supported) {
+                            v += connected_passer_endgame[r];
+                        }
+                        v += king_terms(side, sq, r);
                     }
-                } else if (mode == PawnMode::structure) {
-                    v += passer_main[p][f][r];
-                    if (supported) {
-                        v += connected_passer_middle[r];
+                    if (mode == PawnMode::passed) {
+                        if (connected_passers_against_rook(side, sq, r, side_to_move)) {
+                            v += kConnectedAgainstRook;
+                        } else if (king_outside_square(side, sq, side_to_move)) {
+                            v += board.nonpawn_material[opp] == 0 ? unstoppable_passer[r]
+                                                                  : outside_square_passer[r];
+                        }
                     }
-                } else {
-                    v += rook_ending ? passer_rook_ending[f][r] : passer_main[p][f][r];
-                    if (supported) {
-                        v += connected_passer_endgame[r];
-                    }
-                    v += king_terms(side, sq, r);
+                    break;
                 }
-                if (mode == PawnMode::passed) {
-                    if (connected_passers_against_rook(side, sq, r, side_to_move)) {
-                        v += kConnectedAgainstRook;
-                    } else if (king_outside_square(side, sq, side_to_move)) {
-                        v += board.nonpawn_material[opp] == 0 ? unstoppable_passer[r] : outside_square_passer[r];
-                    }
-                }
-                break;
-            }
-            case PawnMode::king_pawn:
-                v += passer_main[p][f][r] + passer_file_bonus[f];
-                if (supported) {
-                    v += connected_passer_endgame[r];
-                }
-                if (king_outside_square(side, sq, side_to_move)) {
-                    v += unstoppable_passer[r];
-                }
-                v += king_terms(side, sq, r);
-                break;
-            case PawnMode::queen_ending:
-                if (front == enemy_king) {
-                    v += passer_queen_ending_blockaded[f][r];
-                } else {
-                    v += passer_queen_ending[f][r];
+                case PawnMode::king_pawn:
+                    v += passer_main[p][f][r] + passer_file_bonus[f];
                     if (supported) {
                         v += connected_passer_endgame[r];
                     }
                     if (king_outside_square(side, sq, side_to_move)) {
-                        v += outside_square_passer[r];
+                        v += unstoppable_passer[r];
                     }
                     v += king_terms(side, sq, r);
-                }
-                break;
+                    break;
+                case PawnMode::queen_ending:
+                    if (front == enemy_king) {
+                        v += passer_queen_ending_blockaded[f][r];
+                    } else {
+                        v += passer_queen_ending[f][r];
+                        if (supported) {
+                            v += connected_passer_endgame[r];
+                        }
+                        if (king_outside_square(side, sq, side_to_move)) {
+                            v += outside_square_passer[r];
+                        }
+                        v += king_terms(side, sq, r);
+                    }
+                    break;
             }
         } else if (board.pawns_on_file[opp][f] == 0) {
             // 9: not passed, on a file without enemy pawns.
             switch (mode) {
-            case PawnMode::structure:
-            case PawnMode::passed:
-                if (!supported) {
-                    if (r <= 3) {
-                        v += kWeakBackPawn;
+                case PawnMode::structure:
+                case PawnMode::passed:
+                    if (!supported) {
+                        if (r <= 3) {
+                            v += kWeakBackPawn;
+                        }
+                    } else {
+                        v += candidate_passer[p][r];
                     }
-                } else {
+                    break;
+                case PawnMode::king_pawn:
                     v += candidate_passer[p][r];
-                }
-                break;
-            case PawnMode::king_pawn:
-                v += candidate_passer[p][r];
-                break;
-            case PawnMode::queen_ending:
-                v += candidate_passer[kCandidateQueenPhase][r];
-                break;
+                    break;
+                case PawnMode::queen_ending:
+                    v += candidate_passer[kCandidateQueenPhase][r];
+                    break;
             }
         }
     }

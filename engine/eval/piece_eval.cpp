@@ -53,8 +53,8 @@ bool on_back_rank(int side, int sq) {
 }
 
 // The four file terms of a rook or queen on `sq` by the file distance fd.
-int file_terms(int side, int sq, int fd, const int* half_open, const int* open, const int* enemy_absent,
-               const int* both_present) {
+int file_terms(int side, int sq, int fd, const int* half_open, const int* open,
+               const int* enemy_absent, const int* both_present) {
     const int f = file_of(sq);
     const bool own_pawns = board.pawns_on_file[side][f] != 0;
     const bool enemy_pawns = board.pawns_on_file[opponent(side)][f] != 0;
@@ -90,22 +90,70 @@ constexpr int a3 = 16, b3 = 17, c3 = 18, f3 = 21, g3 = 22, h3 = 23;
 
 // The pawn shield by the king's square, White's view.
 const ShieldRow shield_rows[] = {
-    {a1, {{2, {{c2, 3, -1, -1}, {c3, 3, -1, -1}}}, {2, {{b2, 2, -1, -1}, {b3, 3, -1, -1}}}, {2, {{a2, 2, -1, -1}, {a3, 3, -1, -1}}}}},
-    {b1, {{2, {{c2, 1, -1, -1}, {c3, 3, -1, -1}}}, {2, {{b2, 2, -1, -1}, {b3, 3, -1, -1}}}, {2, {{a2, 2, a1, -1}, {a3, 3, a1, a2}}}}},
-    {c1, {{2, {{c2, 2, -1, -1}, {c3, 3, -1, -1}}}, {2, {{b2, 2, b1, -1}, {b3, 2, b1, b2}}}, {2, {{a2, 3, a1, -1}, {a3, 3, a1, a2}}}}},
-    {f1, {{2, {{f2, 2, -1, -1}, {f3, 3, -1, -1}}}, {2, {{g2, 2, g1, -1}, {g3, 2, g1, g2}}}, {2, {{h2, 3, h1, -1}, {h3, 3, h1, h2}}}}},
-    {g1, {{2, {{f2, 1, -1, -1}, {f3, 3, -1, -1}}}, {2, {{g2, 2, -1, -1}, {g3, 3, -1, -1}}}, {2, {{h2, 2, h1, -1}, {h3, 3, h1, h2}}}}},
-    {h1, {{2, {{f2, 3, -1, -1}, {f3, 3, -1, -1}}}, {2, {{g2, 2, -1, -1}, {g3, 3, -1, -1}}}, {2, {{h2, 2, -1, -1}, {h3, 3, -1, -1}}}}},
-    {a2, {{2, {{c2, 3, -1, -1}, {c3, 3, -1, -1}}}, {2, {{b2, 2, -1, -1}, {b3, 2, -1, -1}}}, {1, {{a3, 2, -1, -1}, {}}}}},
-    {b2, {{2, {{c2, 1, -1, -1}, {c3, 1, -1, -1}}}, {1, {{b3, 2, -1, -1}, {}}}, {2, {{a2, 3, -1, -1}, {a3, 3, -1, -1}}}}},
-    {c2, {{1, {{c3, 2, -1, -1}, {}}}, {2, {{b2, 2, -1, -1}, {b3, 2, -1, -1}}}, {2, {{a2, 3, -1, -1}, {a3, 3, -1, -1}}}}},
-    {f2, {{1, {{f3, 2, -1, -1}, {}}}, {2, {{g2, 2, -1, -1}, {g3, 2, -1, -1}}}, {2, {{h2, 3, -1, -1}, {h3, 3, -1, -1}}}}},
-    {g2, {{2, {{f2, 1, -1, -1}, {f3, 1, -1, -1}}}, {1, {{g3, 2, -1, -1}, {}}}, {2, {{h2, 3, -1, -1}, {h3, 3, -1, -1}}}}},
-    {h2, {{2, {{f2, 3, -1, -1}, {f3, 3, -1, -1}}}, {2, {{g2, 2, -1, -1}, {g3, 2, -1, -1}}}, {1, {{h3, 2, -1, -1}, {}}}}},
-    {a3, {{2, {{c2, 3, -1, -1}, {c3, 3, -1, -1}}}, {2, {{b2, 3, -1, -1}, {b3, 3, -1, -1}}}, {1, {{a2, 3, -1, -1}, {}}}}},
-    {b3, {{2, {{c2, 3, -1, -1}, {c3, 2, -1, -1}}}, {1, {{b2, 3, -1, -1}, {}}}, {2, {{a2, 3, -1, -1}, {a3, 3, -1, -1}}}}},
-    {g3, {{2, {{f2, 3, -1, -1}, {f3, 2, -1, -1}}}, {1, {{g2, 3, -1, -1}, {}}}, {2, {{h2, 3, -1, -1}, {h3, 3, -1, -1}}}}},
-    {h3, {{2, {{f2, 3, -1, -1}, {f3, 3, -1, -1}}}, {2, {{g2, 3, -1, -1}, {g3, 3, -1, -1}}}, {1, {{h2, 3, -1, -1}, {}}}}},
+    {a1,
+     {{2, {{c2, 3, -1, -1}, {c3, 3, -1, -1}}},
+      {2, {{b2, 2, -1, -1}, {b3, 3, -1, -1}}},
+      {2, {{a2, 2, -1, -1}, {a3, 3, -1, -1}}}}},
+    {b1,
+     {{2, {{c2, 1, -1, -1}, {c3, 3, -1, -1}}},
+      {2, {{b2, 2, -1, -1}, {b3, 3, -1, -1}}},
+      {2, {{a2, 2, a1, -1}, {a3, 3, a1, a2}}}}},
+    {c1,
+     {{2, {{c2, 2, -1, -1}, {c3, 3, -1, -1}}},
+      {2, {{b2, 2, b1, -1}, {b3, 2, b1, b2}}},
+      {2, {{a2, 3, a1, -1}, {a3, 3, a1, a2}}}}},
+    {f1,
+     {{2, {{f2, 2, -1, -1}, {f3, 3, -1, -1}}},
+      {2, {{g2, 2, g1, -1}, {g3, 2, g1, g2}}},
+      {2, {{h2, 3, h1, -1}, {h3, 3, h1, h2}}}}},
+    {g1,
+     {{2, {{f2, 1, -1, -1}, {f3, 3, -1, -1}}},
+      {2, {{g2, 2, -1, -1}, {g3, 3, -1, -1}}},
+      {2, {{h2, 2, h1, -1}, {h3, 3, h1, h2}}}}},
+    {h1,
+     {{2, {{f2, 3, -1, -1}, {f3, 3, -1, -1}}},
+      {2, {{g2, 2, -1, -1}, {g3, 3, -1, -1}}},
+      {2, {{h2, 2, -1, -1}, {h3, 3, -1, -1}}}}},
+    {a2,
+     {{2, {{c2, 3, -1, -1}, {c3, 3, -1, -1}}},
+      {2, {{b2, 2, -1, -1}, {b3, 2, -1, -1}}},
+      {1, {{a3, 2, -1, -1}, {}}}}},
+    {b2,
+     {{2, {{c2, 1, -1, -1}, {c3, 1, -1, -1}}},
+      {1, {{b3, 2, -1, -1}, {}}},
+      {2, {{a2, 3, -1, -1}, {a3, 3, -1, -1}}}}},
+    {c2,
+     {{1, {{c3, 2, -1, -1}, {}}},
+      {2, {{b2, 2, -1, -1}, {b3, 2, -1, -1}}},
+      {2, {{a2, 3, -1, -1}, {a3, 3, -1, -1}}}}},
+    {f2,
+     {{1, {{f3, 2, -1, -1}, {}}},
+      {2, {{g2, 2, -1, -1}, {g3, 2, -1, -1}}},
+      {2, {{h2, 3, -1, -1}, {h3, 3, -1, -1}}}}},
+    {g2,
+     {{2, {{f2, 1, -1, -1}, {f3, 1, -1, -1}}},
+      {1, {{g3, 2, -1, -1}, {}}},
+      {2, {{h2, 3, -1, -1}, {h3, 3, -1, -1}}}}},
+    {h2,
+     {{2, {{f2, 3, -1, -1}, {f3, 3, -1, -1}}},
+      {2, {{g2, 2, -1, -1}, {g3, 2, -1, -1}}},
+      {1, {{h3, 2, -1, -1}, {}}}}},
+    {a3,
+     {{2, {{c2, 3, -1, -1}, {c3, 3, -1, -1}}},
+      {2, {{b2, 3, -1, -1}, {b3, 3, -1, -1}}},
+      {1, {{a2, 3, -1, -1}, {}}}}},
+    {b3,
+     {{2, {{c2, 3, -1, -1}, {c3, 2, -1, -1}}},
+      {1, {{b2, 3, -1, -1}, {}}},
+      {2, {{a2, 3, -1, -1}, {a3, 3, -1, -1}}}}},
+    {g3,
+     {{2, {{f2, 3, -1, -1}, {f3, 2, -1, -1}}},
+      {1, {{g2, 3, -1, -1}, {}}},
+      {2, {{h2, 3, -1, -1}, {h3, 3, -1, -1}}}}},
+    {h3,
+     {{2, {{f2, 3, -1, -1}, {f3, 3, -1, -1}}},
+      {2, {{g2, 3, -1, -1}, {g3, 3, -1, -1}}},
+      {1, {{h2, 3, -1, -1}, {}}}}},
 };
 
 // A White-view square as seen by `side` (Black: ranks mirrored).
@@ -204,8 +252,9 @@ int lodged_pieces(int side, int sq) {
         int s = -w;
         if (w != 0) {
             const EvalState& e = eval_state;
-            const bool covered = e.bishop_count[side] >= 2 ||
-                                 (e.bishop_count[side] == 1 && sq_colour(e.bishop_square[side]) == sq_colour(first));
+            const bool covered =
+                e.bishop_count[side] >= 2 ||
+                (e.bishop_count[side] == 1 && sq_colour(e.bishop_square[side]) == sq_colour(first));
             if (!covered) {
                 s += kLodgedNoBishopCover;
             }
@@ -220,8 +269,8 @@ int lodged_pieces(int side, int sq) {
 
 }  // namespace
 
-const piece_evaluator evaluator_table[8] = {nullptr,   nullptr,  eval_knight, eval_bishop,
-                                            eval_rook, eval_queen, eval_king, nullptr};
+const piece_evaluator evaluator_table[8] = {nullptr,   nullptr,    eval_knight, eval_bishop,
+                                            eval_rook, eval_queen, eval_king,   nullptr};
 
 // Knight: square table, nearness to the enemy king, unmoved, outpost.
 int eval_knight(int side, int sq) {
@@ -298,12 +347,14 @@ int eval_slider_mobility(int side, int sq, int kind, const int* mobility_table) 
             sum += k1;
         }
         const int blocker_code = board.board_piece[blocker];
-        if (blocker_code == piece_pawn || blocker_code == piece_king || rays[blocker].next_if_empty == next_ray) {
+        if (blocker_code == piece_pawn || blocker_code == piece_king ||
+            rays[blocker].next_if_empty == next_ray) {
             t = next_ray;
             continue;
         }
         const bool blocker_own = is_own(side, blocker);
-        if (kind == piece_rook && blocker_own && (blocker_code == piece_rook || blocker_code == piece_queen)) {
+        if (kind == piece_rook && blocker_own &&
+            (blocker_code == piece_rook || blocker_code == piece_queen)) {
             if (file_of(blocker) == file_of(sq) ||
                 (rank_of(blocker) == rank_of(sq) && rank_dist(blocker, enemy_king) < 2)) {
                 sum += blocker_code == piece_rook ? 8 : 10;
@@ -390,8 +441,8 @@ int eval_queen(int side, int sq) {
     }
     s += queen_rank_distance[rank_dist(sq, enemy_king)];
     s += queen_king_distance[king_dist(sq, enemy_king)];
-    s += file_terms(side, sq, file_dist(sq, enemy_king), queen_half_open, queen_open, queen_enemy_absent,
-                    queen_both_present);
+    s += file_terms(side, sq, file_dist(sq, enemy_king), queen_half_open, queen_open,
+                    queen_enemy_absent, queen_both_present);
     return s;
 }
 
@@ -405,7 +456,8 @@ int eval_king(int side, int sq) {
         return (mg * (10 - p) + eg * p) / 8;
     }
     int s = (mg * (10 - p) + eg * p) / 10;
-    const int rights = side == 0 ? (castle_white_long | castle_white_short) : (castle_black_long | castle_black_short);
+    const int rights = side == 0 ? (castle_white_long | castle_white_short)
+                                 : (castle_black_long | castle_black_short);
     if (board.has_castled[side] != 0) {
         s += castled_bonus[p];
     } else if ((board.castle_rights & rights) == 0) {

@@ -1,10 +1,11 @@
 // Endgame knowledge: the bare-king scorers through the evaluation.
+#include "engine/eval/endgame.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/board/board.h"
-#include "engine/eval/endgame.h"
 #include "engine/eval/eval_tables.h"
 #include "engine/eval/evaluate.h"
 #include "eval_fixture.h"
@@ -20,7 +21,7 @@ constexpr int sq(const char* name) {
 constexpr int kFull = 30000;
 
 class Endgame : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         evaltest::init_engine_tables();
         evaltest::reset_eval_settings();
@@ -62,8 +63,8 @@ TEST_F(Endgame, BishopAndKnightMateTable) {
     EXPECT_GT(right_corner, wrong_corner);
     // The formula on one position.
     evaltest::load_position("8/8/8/8/8/1K6/8/k1B1N3 w - -");
-    const int expected = kbnk_corner[0][sq("a1")] - 2 * 4 - 8 * (1 + 2) - 2 + pst[0][piece_king][sq("b3")] + 340 +
-                         350 - 300;
+    const int expected = kbnk_corner[0][sq("a1")] - 2 * 4 - 8 * (1 + 2) - 2 +
+                         pst[0][piece_king][sq("b3")] + 340 + 350 - 300;
     EXPECT_EQ(eval_kbnk(0, sq("b3"), sq("a1")), expected);
     EXPECT_EQ(right_corner, expected);
     // Closer kings score more.

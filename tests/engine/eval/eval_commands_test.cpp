@@ -1,10 +1,13 @@
 // The evaluation commands: pval, nval and the static score printout.
+#include "engine/eval/eval_commands.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/board/board.h"
-#include "engine/eval/eval_commands.h"
+#include "engine/board/driver_links.h"
+#include "engine/eval/eval_bench.h"
 #include "engine/eval/evaluate.h"
 #include "eval_fixture.h"
 
@@ -13,7 +16,7 @@ using namespace vlek;
 namespace {
 
 class EvalCommands : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         evaltest::init_engine_tables();
         evaltest::reset_eval_settings();
@@ -31,10 +34,8 @@ TEST_F(EvalCommands, PvalStoresTheTruncatedFactor) {
         const char* echo;
     };
     const Case cases[] = {
-        {"0.3", 57, "pval = 76/256\n"},
-        {"1", 192, "pval = 256/256\n"},
-        {" 2.0", 384, "pval = 512/256\n"},
-        {"0.25", 48, "pval = 64/256\n"},
+        {"0.3", 57, "pval = 76/256\n"},    {"1", 192, "pval = 256/256\n"},
+        {" 2.0", 384, "pval = 512/256\n"}, {"0.25", 48, "pval = 64/256\n"},
         {"1.5", 288, "pval = 384/256\n"},
     };
     for (const Case& c : cases) {
@@ -77,4 +78,24 @@ TEST_F(EvalCommands, ScorePrintsTheStaticEvaluation) {
     EXPECT_EQ(print_static_score(side), 0);
     EXPECT_EQ(evaltest::take_printed(), "score=" + std::to_string(score) + "\n");
     EXPECT_LT(score, 0);
+}
+
+TEST_F(EvalCommands, ScoreCommandUsesTheSideToMove) {
+    side_to_move = evaltest::load_position("4k3/8/8/8/8/8/8/R3K3 b - -");
+    const int score = evaluate(1, -30000, 30000);
+    EXPECT_EQ(cmd_score(""), 0);
+    EXPECT_EQ(evaltest::take_printed(), "score=" + std::to_string(score) + "\n");
+    side_to_move = 0;
+}
+
+TEST_F(EvalCommands, BenchEvalLeavesThePositionAlone) {
+    evaltest::load_position("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq -");
+    const auto key = board.position_key;
+    const auto calls = eval_state.eval_call_count;
+    bench_eval_side = 1;
+    bench_eval();
+    bench_eval();
+    EXPECT_EQ(eval_state.eval_call_count, calls + 2);
+    EXPECT_EQ(board.position_key, key);
+    EXPECT_EQ(evaltest::take_printed(), "");
 }

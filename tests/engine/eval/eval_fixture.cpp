@@ -10,10 +10,10 @@
 
 #include "engine/board/board.h"
 #include "engine/board/movegen.h"
-#include "engine/search/zobrist.h"
 #include "engine/eval/eval_commands.h"
 #include "engine/eval/eval_tables.h"
 #include "engine/eval/evaluate.h"
+#include "engine/search/zobrist.h"
 
 namespace {
 
@@ -21,13 +21,20 @@ std::string printed;
 
 int piece_code(char c) {
     switch (std::tolower(static_cast<unsigned char>(c))) {
-    case 'p': return 1;
-    case 'n': return 2;
-    case 'b': return 3;
-    case 'r': return 4;
-    case 'q': return 5;
-    case 'k': return 6;
-    default: return 0;
+        case 'p':
+            return 1;
+        case 'n':
+            return 2;
+        case 'b':
+            return 3;
+        case 'r':
+            return 4;
+        case 'q':
+            return 5;
+        case 'k':
+            return 6;
+        default:
+            return 0;
     }
 }
 
@@ -47,8 +54,7 @@ int fritz_mode = 0;
 int space_in_PV = 0;
 int move_number_in_PV = 1;
 
-void reset_game_record(int side, int)
-{
+void reset_game_record(int side, int) {
     vlek::reset_undo_stack(side);
 }
 
@@ -106,12 +112,14 @@ int load_position(const std::string& fen) {
         } else {
             const int sq = rank * 8 + file;
             board.board_piece[sq] = piece_code(c);
-            board.board_color[sq] = std::isupper(static_cast<unsigned char>(c)) ? colour_white : colour_black;
+            board.board_color[sq] =
+                std::isupper(static_cast<unsigned char>(c)) ? colour_white : colour_black;
             ++file;
         }
     }
     for (int sq = 0; sq < 64; ++sq) {
-        const bool initial = board.board_piece[sq] != 0 && board.board_piece[sq] == start_board_piece[sq] &&
+        const bool initial = board.board_piece[sq] != 0 &&
+                             board.board_piece[sq] == start_board_piece[sq] &&
                              board.board_color[sq] == start_board_color[sq];
         board.moved_count[sq] = (board.board_piece[sq] == 0 || initial) ? 0 : 10;
     }

@@ -1,10 +1,11 @@
 // The evaluation tables against their published sample rows.
+#include "engine/eval/eval_tables.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <vector>
 
-#include "engine/eval/eval_tables.h"
 #include "eval_fixture.h"
 
 using namespace vlek;
@@ -16,7 +17,7 @@ constexpr int sq(const char* name) {
 }
 
 class EvalTables : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { evaltest::init_engine_tables(); }
 };
 
@@ -33,17 +34,18 @@ TEST_F(EvalTables, PieceSquareTablesCombineAndMirrorTheBases) {
         int value;
     };
     const Case cases[] = {
-        {0, 1, "e4", 16 + 6 - 4},  {1, 1, "e5", 16 + 6 - 4}, {0, 1, "d2", 0 + 0 - 4},
-        {0, 1, "c6", 24 + 3 - 4},  {1, 1, "c3", 24 + 3 - 4}, {0, 2, "d4", 32 - 15},
-        {1, 2, "d5", 32 - 15},     {0, 2, "a1", 0 - 15},     {0, 3, "b2", 25 - 20},
-        {1, 3, "b7", 25 - 20},     {0, 4, "a3", -4},         {0, 4, "d7", 7},
-        {1, 4, "d2", 7},           {0, 5, "a3", -5},         {0, 5, "d3", 2},
-        {0, 5, "b1", -4},          {1, 5, "b8", -4},         {0, 6, "a1", 0},
-        {0, 6, "a8", 6},           {1, 6, "a8", 0},          {1, 6, "a1", 6},
+        {0, 1, "e4", 16 + 6 - 4}, {1, 1, "e5", 16 + 6 - 4}, {0, 1, "d2", 0 + 0 - 4},
+        {0, 1, "c6", 24 + 3 - 4}, {1, 1, "c3", 24 + 3 - 4}, {0, 2, "d4", 32 - 15},
+        {1, 2, "d5", 32 - 15},    {0, 2, "a1", 0 - 15},     {0, 3, "b2", 25 - 20},
+        {1, 3, "b7", 25 - 20},    {0, 4, "a3", -4},         {0, 4, "d7", 7},
+        {1, 4, "d2", 7},          {0, 5, "a3", -5},         {0, 5, "d3", 2},
+        {0, 5, "b1", -4},         {1, 5, "b8", -4},         {0, 6, "a1", 0},
+        {0, 6, "a8", 6},          {1, 6, "a8", 0},          {1, 6, "a1", 6},
         {0, 6, "d5", 38},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(pst[c.side][c.code][sq(c.square)], c.value) << c.side << " " << c.code << " " << c.square;
+        EXPECT_EQ(pst[c.side][c.code][sq(c.square)], c.value)
+            << c.side << " " << c.code << " " << c.square;
     }
     EXPECT_EQ(pst[0][0][sq("e4")], 0);
     EXPECT_EQ(pst[0][7][sq("e4")], 0);
@@ -103,12 +105,15 @@ TEST_F(EvalTables, ScaledRankAndCandidateFactors) {
 
 TEST_F(EvalTables, BishopPawnColourWeights) {
     EXPECT_EQ(row(bishop_own_pawns[0], 0, 16),
-              (std::vector<int>{24, 22, 20, 18, 16, 14, 10, 7, 0, -7, -10, -14, -16, -18, -20, -22, -24}));
+              (std::vector<int>{24, 22, 20, 18, 16, 14, 10, 7, 0, -7, -10, -14, -16, -18, -20, -22,
+                                -24}));
     EXPECT_EQ(row(bishop_own_pawns[10], 0, 16),
-              (std::vector<int>{35, 32, 29, 26, 23, 20, 15, 10, 0, -10, -15, -20, -23, -26, -29, -32, -35}));
+              (std::vector<int>{35, 32, 29, 26, 23, 20, 15, 10, 0, -10, -15, -20, -23, -26, -29,
+                                -32, -35}));
     EXPECT_EQ(row(bishop_enemy_pawns[0], 0, 16), std::vector<int>(17, 0));
-    EXPECT_EQ(row(bishop_enemy_pawns[10], 0, 16),
-              (std::vector<int>{26, 23, 20, 17, 14, 11, 8, 5, 0, -5, -8, -11, -14, -17, -20, -23, -26}));
+    EXPECT_EQ(
+        row(bishop_enemy_pawns[10], 0, 16),
+        (std::vector<int>{26, 23, 20, 17, 14, 11, 8, 5, 0, -5, -8, -11, -14, -17, -20, -23, -26}));
     // Phase 5: 26 x 25 x 0.01 = 6.5 truncates to 6; 35 x (3.5 + 5) x 0.1 = 29.75 to 29.
     EXPECT_EQ(bishop_enemy_pawns[5][0], 6);
     EXPECT_EQ(bishop_own_pawns[5][0], 29);
@@ -199,10 +204,10 @@ TEST_F(EvalTables, RuleOfTheSquareMasks) {
 
 TEST_F(EvalTables, ZonesAndWrongBishopMasks) {
     const std::uint64_t one = 1;
-    EXPECT_EQ(king_side_zone[0], (one << sq("f1")) | (one << sq("g1")) | (one << sq("h1")) | (one << sq("f2")) |
-                                     (one << sq("g2")) | (one << sq("h2")));
-    EXPECT_EQ(queen_side_zone[1], (one << sq("a7")) | (one << sq("b7")) | (one << sq("c7")) | (one << sq("a8")) |
-                                      (one << sq("b8")) | (one << sq("c8")));
+    EXPECT_EQ(king_side_zone[0], (one << sq("f1")) | (one << sq("g1")) | (one << sq("h1")) |
+                                     (one << sq("f2")) | (one << sq("g2")) | (one << sq("h2")));
+    EXPECT_EQ(queen_side_zone[1], (one << sq("a7")) | (one << sq("b7")) | (one << sq("c7")) |
+                                      (one << sq("a8")) | (one << sq("b8")) | (one << sq("c8")));
     EXPECT_EQ(wrong_bishop_mask[0][0], ~file_mask[7]);
     EXPECT_EQ(wrong_bishop_mask[0][1], ~file_mask[0]);
     EXPECT_EQ(wrong_bishop_mask[1][0], ~file_mask[0]);

@@ -1,5 +1,7 @@
 // The evaluation driver: bare-king dispatch, drawish scaling, the lazy
 // exit, the root preparation and colour symmetry.
+#include "engine/eval/evaluate.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -8,7 +10,6 @@
 
 #include "engine/board/board.h"
 #include "engine/eval/eval_tables.h"
-#include "engine/eval/evaluate.h"
 #include "eval_fixture.h"
 
 using namespace vlek;
@@ -16,7 +17,7 @@ using namespace vlek;
 namespace {
 
 class Evaluate : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         evaltest::init_engine_tables();
         evaltest::reset_eval_settings();
@@ -62,7 +63,8 @@ TEST_F(Evaluate, RookAgainstBishopWithoutPawnsIsDividedByFour) {
     const int side = load("4k3/8/3b4/8/8/8/8/R3K3 w - -");
     const int raw = raw_white_score(side);
     EXPECT_EQ(evaluate(side, -kFull, kFull), raw / 4);
-    EXPECT_EQ(evaluate(1, -kFull, kFull), -(board.material[0] - board.material[1] + eval_pieces_and_pawns(1)) / 4);
+    EXPECT_EQ(evaluate(1, -kFull, kFull),
+              -(board.material[0] - board.material[1] + eval_pieces_and_pawns(1)) / 4);
 }
 
 TEST_F(Evaluate, QueenAgainstRookIsNotDivided) {

@@ -29,7 +29,7 @@ int dist(int a, int b) {
 }
 
 class Kpk : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { evaltest::init_engine_tables(); }
 };
 
@@ -61,7 +61,8 @@ TEST_F(Kpk, HandCheckedPositions) {
         {"g6", "h8", "h5", 0, false, "h-pawn with the defender in the corner"},
     };
     for (const KnownCase& c : cases) {
-        EXPECT_EQ(kpk_probe(0, c.side_to_move, sq(c.king), sq(c.defender), sq(c.pawn)), c.won) << c.why;
+        EXPECT_EQ(kpk_probe(0, c.side_to_move, sq(c.king), sq(c.defender), sq(c.pawn)), c.won)
+            << c.why;
     }
 }
 
@@ -71,7 +72,8 @@ TEST_F(Kpk, ImpossibleAndCheckPositionsAreStoredAsZero) {
         for (int k = 0; k < 64; ++k) {
             for (int d = 0; d < 64; ++d) {
                 const bool touching = dist(k, d) <= 1 || k == pawn || d == pawn;
-                const bool pawn_checks = (d >> 3) == (pawn >> 3) + 1 && std::abs((d & 7) - (pawn & 7)) == 1;
+                const bool pawn_checks =
+                    (d >> 3) == (pawn >> 3) + 1 && std::abs((d & 7) - (pawn & 7)) == 1;
                 if (touching || pawn_checks) {
                     ASSERT_FALSE(kpk_probe_normalised(k, d, pawn, 0));
                     ASSERT_FALSE(kpk_probe_normalised(k, d, pawn, 1));
@@ -218,10 +220,12 @@ TEST_F(Kpk, AgreesWithStockfishOnASample) {
         const bool oracle_won = white_score > 5.0;
         const bool oracle_draw = std::abs(white_score) < 0.005;
         if (!oracle_won && !oracle_draw) {
-            ADD_FAILURE() << "unclear oracle score " << white_score << " for " << fen_of(s.k, s.d, s.pawn, s.stm);
+            ADD_FAILURE() << "unclear oracle score " << white_score << " for "
+                          << fen_of(s.k, s.d, s.pawn, s.stm);
             continue;
         }
-        EXPECT_EQ(won, oracle_won) << fen_of(s.k, s.d, s.pawn, s.stm) << " stockfish " << white_score;
+        EXPECT_EQ(won, oracle_won)
+            << fen_of(s.k, s.d, s.pawn, s.stm) << " stockfish " << white_score;
     }
     EXPECT_GT(wins, 200);
     EXPECT_LT(wins, 900);

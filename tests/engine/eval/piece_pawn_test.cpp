@@ -20,7 +20,7 @@ constexpr int sq(const char* name) {
 }
 
 class PieceEval : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         evaltest::init_engine_tables();
         evaltest::reset_eval_settings();
@@ -36,7 +36,8 @@ protected:
 
     // A piece evaluator on a freshly prepared position (counts restarted so
     // that a bishop is not counted twice).
-    static int piece_score(const std::string& fen, int (*evaluator)(int, int), int side, const char* square) {
+    static int piece_score(const std::string& fen, int (*evaluator)(int, int), int side,
+                           const char* square) {
         prepare(fen);
         eval_state.knight_count[side] = 0;
         eval_state.bishop_count[side] = 0;
@@ -105,8 +106,10 @@ TEST_F(PieceEval, RookOnTheSeventhNeedsTheKingOnItsBackRank) {
 }
 
 TEST_F(PieceEval, RookBehindItsQueen) {
-    const int queen = piece_score("r3k2r/pppq1ppp/8/8/8/4N3/PPPQ1PPP/R2RK3 w - -", eval_rook, 0, "d1");
-    const int knight = piece_score("r3k2r/pppq1ppp/8/8/8/4Q3/PPPN1PPP/R2RK3 w - -", eval_rook, 0, "d1");
+    const int queen =
+        piece_score("r3k2r/pppq1ppp/8/8/8/4N3/PPPQ1PPP/R2RK3 w - -", eval_rook, 0, "d1");
+    const int knight =
+        piece_score("r3k2r/pppq1ppp/8/8/8/4Q3/PPPN1PPP/R2RK3 w - -", eval_rook, 0, "d1");
     EXPECT_EQ(queen - knight, 10);
 }
 
@@ -150,7 +153,8 @@ TEST_F(PieceEval, CastlingBonusAndLostRights) {
     prepare(fen);
     const int p = eval_state.eval_phase;
     EXPECT_EQ(castled - lost, castled_bonus[p] - castling_lost_penalty[p]);
-    const int with_rights = king_score("r2qk2r/pppppppp/8/8/8/8/PPPPPPPP/R2QK2R w KQkq -", 0, false);
+    const int with_rights =
+        king_score("r2qk2r/pppppppp/8/8/8/8/PPPPPPPP/R2QK2R w KQkq -", 0, false);
     EXPECT_EQ(with_rights - lost, -castling_lost_penalty[p]);
 }
 
@@ -172,7 +176,8 @@ TEST_F(PieceEval, IsolatedPawn) {
     prepare("r3k3/8/8/8/4P3/8/8/R3K3 w - -");
     const int p = eval_state.eval_phase;
     const int e4 = pst[0][piece_pawn][sq("e4")] + pawn_bonus[p];
-    EXPECT_EQ(pawns("r3k3/8/8/8/4P3/8/8/R3K3 w - -", eval_pawn_structure), e4 - 8 - 14 + passer_main[p][4][3]);
+    EXPECT_EQ(pawns("r3k3/8/8/8/4P3/8/8/R3K3 w - -", eval_pawn_structure),
+              e4 - 8 - 14 + passer_main[p][4][3]);
     // With a Black pawn on the e-file both pay only the file term.
     EXPECT_EQ(pawns("r3k3/4p3/8/8/4P3/8/8/R3K3 w - -", eval_pawn_structure),
               (e4 - 14) - (pst[1][piece_pawn][sq("e7")] + pawn_bonus[p] - 14));
@@ -182,7 +187,8 @@ TEST_F(PieceEval, DoubledPawns) {
     prepare("r3k3/8/8/8/8/2P5/2P5/R3K3 w - -");
     const int p = eval_state.eval_phase;
     const int c2 = pst[0][piece_pawn][sq("c2")] + pawn_bonus[p] - 8 - 12 - 14;
-    const int c3 = pst[0][piece_pawn][sq("c3")] + pawn_bonus[p] - 8 - 12 - 14 + passer_main[p][2][2];
+    const int c3 =
+        pst[0][piece_pawn][sq("c3")] + pawn_bonus[p] - 8 - 12 - 14 + passer_main[p][2][2];
     EXPECT_EQ(pawns("r3k3/8/8/8/8/2P5/2P5/R3K3 w - -", eval_pawn_structure), c2 + c3);
 }
 
