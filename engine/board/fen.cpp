@@ -303,7 +303,6 @@ int set_board_from_fen(const char* text, int& side, int clear_hash, const char**
         }
     }
     if (reason != nullptr) {
-        print(7, "Illegal position (%s): %s\n", reason, text == nullptr ? "" : text);
         if (error != nullptr)
             *error = reason;
         return 1;

@@ -196,6 +196,17 @@ void init_move_tables()
         }
     }
 
+    for (int a = 0; a < 64; ++a) {
+        for (int b = 0; b < 64; ++b) {
+            const int df = file_of(b) - file_of(a);
+            const int dr = rank_of(b) - rank_of(a);
+            int step = 0;
+            if (a != b && (df == 0 || dr == 0 || df == dr || df == -dr))
+                step = (dr > 0 ? 8 : dr < 0 ? -8 : 0) + (df > 0 ? 1 : df < 0 ? -1 : 0);
+            move_tables.line_step[a][b] = static_cast<std::int8_t>(step);
+        }
+    }
+
     move_gen.move_stack_start[0] = move_gen.move_stack;
     move_gen.in_check_test = in_check_scan;
     move_gen.ut1 = 2;
@@ -269,7 +280,6 @@ int in_check_masks(int side)
     const int k = b.piece_list[side][0];
     const int opp = side ^ 1;
     const std::uint64_t king_bit = move_tables.square_bit[k];
-    int lines = 0;
     for (int i = b.piece_count[opp]; i >= 0; --i) {
         const int s = b.piece_list[opp][i];
         const int piece = b.board_piece[s];
@@ -279,12 +289,15 @@ int in_check_masks(int side)
             continue;
         if (piece == piece_knight || piece == piece_king)
             return 1;
-        lines |= piece == piece_bishop ? 1 : piece == piece_rook ? 2 : 3;
+        // A slider on a line through the king: check when the squares
+        // between them are empty.
+        const int step = move_tables.line_step[s][k];
+        int t = s + step;
+        while (t != k && b.board_piece[t] == piece_none)
+            t += step;
+        if (t == k)
+            return 1;
     }
-    if ((lines & 1) && ray_attack(piece_bishop, k, opp, piece_bishop, piece_queen))
-        return 1;
-    if ((lines & 2) && ray_attack(piece_rook, k, opp, piece_rook, piece_queen))
-        return 1;
     return step_attack(pawn_kind(side), k, opp, piece_pawn, true) ? 1 : 0;
 }
 

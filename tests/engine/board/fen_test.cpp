@@ -147,6 +147,7 @@ TEST(Fen, RefusedRecordsKeepThePreviousPosition)
         before = board;
         int fen_side = 7;
         const char* error = nullptr;
+        vlek_test::take_output();
         const int result = set_board_from_fen(fen, fen_side, 0, nullptr, &error);
         const std::string out = vlek_test::take_output();
         if (std::string(fen).find("junk") != std::string::npos) {
@@ -157,7 +158,7 @@ TEST(Fen, RefusedRecordsKeepThePreviousPosition)
         EXPECT_EQ(result, 1) << fen;
         EXPECT_NE(error, nullptr) << fen;
         EXPECT_EQ(fen_side, 7) << fen;
-        EXPECT_NE(out.find("Illegal position"), std::string::npos) << fen;
+        EXPECT_EQ(out, "") << fen;
         expect_same_position(before, board, fen);
     }
 }

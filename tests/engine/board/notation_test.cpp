@@ -2,6 +2,7 @@
 // with its spellings, annotations and reasons, coordinates, numbers, scores.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "board_test_support.h"
@@ -243,6 +244,62 @@ TEST(Notation, FindLegalMoveAndCheckedText)
     // A pinned knight's move is found but illegal.
     ASSERT_EQ(vlek_test::set_fen("4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1"), 0);
     EXPECT_EQ(find_legal_move(colour_white, make_move_word(12, 18), reps), null_move);
+}
+
+TEST(Notation, WhilePonderingTheParserReadsThePonderList)
+{
+    vlek_test::init_engine();
+    // The list and pieces of the initial position, with one move marked
+    // illegal and one marked as giving check.
+    static move_entry list[256];
+    static int pieces[64];
+    const int n = generate_legal_moves(colour_white, 0, list);
+    for (int i = 0; i < n; ++i)
+        list[i].score = ponder_mark_legal;
+    for (int i = 0; i < n; ++i) {
+        if (coord(list[i].move) == "e2e4")
+            list[i].score = ponder_mark_illegal;
+        if (coord(list[i].move) == "d2d4")
+            list[i].score = ponder_mark_check;
+    }
+    std::memcpy(pieces, board.board_piece, sizeof pieces);
+    ponder_parse = {list, n, pieces};
+    // The board itself is elsewhere (the ponder search runs on it).
+    ASSERT_EQ(vlek_test::set_fen("4k3/8/8/8/8/8/8/4K3 w - - 0 1"), 0);
+    engine_state = 1;
+    const char* reason = nullptr;
+    EXPECT_EQ(coord(parse_move("Nf3", colour_white, &reason, nullptr)), "g1f3");
+    EXPECT_EQ(coord(parse_move("g1f3", colour_white, &reason, nullptr)), "g1f3");
+    EXPECT_EQ(parse_move("e4", colour_white, &reason, nullptr), null_move);
+    EXPECT_STREQ(reason, "illegal move");
+    EXPECT_EQ(coord(parse_move("d4+", colour_white, &reason, nullptr)), "d2d4");
+    EXPECT_EQ(parse_move("c4+", colour_white, &reason, nullptr), null_move);
+    engine_state = 0;
+    ponder_parse = {};
+    EXPECT_EQ(parse_move("Nf3", colour_white, &reason, nullptr), null_move);
+}
+
+TEST(Notation, AppendWrappedBreaksLinesAndStopsBeforeTheEnd)
+{
+    char buffer[32] = "";
+    int column = 0, total = 0;
+    EXPECT_EQ(append_wrapped(buffer, "alpha, ", 12, sizeof buffer, column, total), 1);
+    EXPECT_EQ(append_wrapped(buffer, "beta, ", 12, sizeof buffer, column, total), 1);
+    EXPECT_STREQ(buffer, "alpha, \nbeta, ");
+    EXPECT_EQ(column, 6);
+    EXPECT_EQ(append_wrapped(buffer, "gamma", 12, sizeof buffer, column, total), 1);
+    EXPECT_STREQ(buffer, "alpha, \nbeta, gamma");
+    EXPECT_EQ(append_wrapped(buffer, "0123456789AB", 80, sizeof buffer, column, total), 0);
+    EXPECT_STREQ(buffer, "alpha, \nbeta, gamma");
+    EXPECT_LT(std::strlen(buffer), sizeof buffer - 2);
+}
+
+TEST(Notation, OpenFileOrReport)
+{
+    vlek_test::take_output();
+    EXPECT_EQ(open_file_or_report("/nonexistent-dir/x.txt", "r"), nullptr);
+    EXPECT_EQ(vlek_test::take_output(),
+              "Could not open \"/nonexistent-dir/x.txt\" in mode r: Winboard does not like my error message\n");
 }
 
 TEST(Notation, GuiTypeTwoWritesCoordinates)
