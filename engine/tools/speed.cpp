@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "engine/board/driver_links.h"
+#include "engine/eval/eval_bench.h"
 #include "engine/board/make_move.h"
 #include "engine/board/movegen.h"
 
@@ -117,6 +118,8 @@ void run_speed_benchmark(int side)
 {
     bench_side = side;
     move_gen.move_stack_start[0] = move_gen.move_stack;
+    bench_eval_side = side;
+    bench_run(bench_eval, "eval", 0);
     bench_run(attack_maps_build, "ataks", 0);
     bench_run(bench_incheck, "incheck", 0);
     bench_run(bench_inck_lm0, "inck_lm0", 0);
