@@ -418,6 +418,12 @@ move_entry* generate_piece_moves(move_entry* out, int side)
     return out;
 }
 
+namespace {
+// Whether the side being generated for is in check, when the caller already
+// knows it (-1 when not known); saves the castling test a second check test.
+int known_check = -1;
+}  // namespace
+
 int generate_pseudo_legal_moves(int side, int ply, move_entry* out)
 {
     MoveGen& g = move_gen;
@@ -446,9 +452,10 @@ int generate_pseudo_legal_moves(int side, int ply, move_entry* out)
         const int k = side == colour_white ? sq_e1 : sq_e8;
         const int short_bit = side == colour_white ? castle_white_short : castle_black_short;
         const int long_bit = side == colour_white ? castle_white_long : castle_black_long;
-        int check = -1;
+        int check = known_check;
         if ((own_rights & short_bit) && b.board_piece[k + 1] == piece_none && b.board_piece[k + 2] == piece_none) {
-            check = g.in_check_test(side);
+            if (check < 0)
+                check = g.in_check_test(side);
             if (!check && !is_square_attacked(side, k + 1) && !is_square_attacked(side, k + 2)) {
                 const move_word m = make_move_word(k, k + 2, move_castle_flag);
                 *p++ = {m, static_cast<std::int32_t>(history[m & move_low12_mask]) + bonus_castle};
@@ -710,14 +717,16 @@ inline void swap_victim_to_list_end(int opp, int square)
 
 int generate_legal_moves(int side, int ply, move_entry* out)
 {
+    std::uint64_t pinned = 0;
+    const bool checked = king_checks_and_pins(side, pinned);
+    known_check = checked ? 1 : 0;
     const int count = generate_pseudo_legal_moves(side, ply, out);
+    known_check = -1;
     // Without check, a move of a man that is not pinned, other than a king
     // move or an en-passant capture, cannot expose the king: it is legal
     // without the board edit. Every other move gets the full test. The
     // outcome and the lists' order are those of `move_is_legal` for every move.
     const Board& b = board;
-    std::uint64_t pinned = 0;
-    const bool checked = king_checks_and_pins(side, pinned);
     const int opp = side ^ 1;
     int kept = 0;
     for (int i = 0; i < count; ++i) {
