@@ -1,4 +1,4 @@
-#include "cbf_files.h"
+#include "gamefiles/cbf_files.h"
 
 #include <cerrno>
 #include <cstring>

@@ -8,8 +8,8 @@
 // the old data, then the pending index over the old index. Every open first
 // finishes a replacement it finds pending and removes leftovers.
 
-#include "cbf_record.h"
-#include "cbi_index.h"
+#include "gamefiles/cbf_record.h"
+#include "gamefiles/cbi_index.h"
 
 #include <cstdint>
 #include <filesystem>

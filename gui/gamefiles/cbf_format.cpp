@@ -1,6 +1,6 @@
-#include "cbf_format.h"
+#include "gamefiles/cbf_format.h"
 
-#include "leading_number.h"
+#include "gamefiles/leading_number.h"
 
 #include <cassert>
 #include <cmath>

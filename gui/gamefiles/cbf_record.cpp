@@ -1,4 +1,4 @@
-#include "cbf_record.h"
+#include "gamefiles/cbf_record.h"
 
 #include <algorithm>
 #include <cassert>

@@ -2,7 +2,7 @@
 
 // One game record of a ".cbf" file as plain parts, and its stored form.
 
-#include "cbf_format.h"
+#include "gamefiles/cbf_format.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "cbi_index.h"
+#include "gamefiles/cbi_index.h"
 
 #include <algorithm>
 #include <cassert>

@@ -2,7 +2,7 @@
 
 // The ".cbi" index: reading with every word checked, and writing.
 
-#include "cbf_format.h"
+#include "gamefiles/cbf_format.h"
 
 #include <cstdint>
 #include <span>

@@ -1,4 +1,4 @@
-#include "comment_codec.h"
+#include "gamefiles/comment_codec.h"
 
 #include <array>
 #include <cassert>

@@ -1,4 +1,4 @@
-#include "leading_number.h"
+#include "gamefiles/leading_number.h"
 
 #include <cctype>
 

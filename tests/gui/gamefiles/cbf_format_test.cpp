@@ -1,4 +1,4 @@
-#include "cbf_format.h"
+#include "gamefiles/cbf_format.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "cbf_record.h"
-#include "cbi_index.h"
+#include "gamefiles/cbf_record.h"
+#include "gamefiles/cbi_index.h"
 
 #include <gtest/gtest.h>
 
