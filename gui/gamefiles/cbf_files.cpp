@@ -1,5 +1,6 @@
 #include "gamefiles/cbf_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -180,7 +181,9 @@ std::variant<CbfRecord, std::string> read_cbf_record_file(CbfCodecState& state, 
     const fs::path data_path = cbf_path(base);
     const std::int64_t start = index.offsets[static_cast<std::size_t>(game)];
     const std::int64_t end = index.offsets[static_cast<std::size_t>(game + 1)];
-    std::vector<std::uint8_t> stored(static_cast<std::size_t>(end - start));
+    // No record needs more than its longest parts; bytes past them are not read.
+    const std::int64_t length = std::min<std::int64_t>(end - start, cbf_record_max);
+    std::vector<std::uint8_t> stored(static_cast<std::size_t>(length));
     std::ifstream in(data_path, std::ios::binary);
     if (!in) {
         return open_failure(data_path, errno != 0 ? errno : ENOENT);

@@ -42,6 +42,9 @@ inline constexpr int cbf_elo_base = 1600;
 inline constexpr int cbf_elo_step = 5;
 inline constexpr int cbf_elo_code_max = 255;
 inline constexpr int cbf_elo_max = cbf_elo_base + cbf_elo_step * cbf_elo_code_max;  // 2875
+// The longest record the lengths in a header can describe.
+inline constexpr int cbf_record_max = cbf_header_size + 2 * cbf_string_max + cbf_move_bytes_max + cbf_comments_max +
+                                      cbf_setup_size;
 inline constexpr int cbf_eco_max = 511;
 inline constexpr int cbf_eco_subcode_max = 127;
 

@@ -128,7 +128,7 @@ std::variant<CbfRecord, std::string> decode_record(CbfCodecState& state, std::sp
         std::copy_n(stored.begin() + static_cast<std::ptrdiff_t>(pos), cbf_setup_size, setup.begin());
         record.setup = setup;
     }
-    state.cbf_pos = static_cast<std::int64_t>(needed);
+    state.cbf_pos += static_cast<std::int64_t>(needed);
     return record;
 }
 

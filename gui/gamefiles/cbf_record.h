@@ -39,7 +39,8 @@ std::vector<std::uint8_t> encode_record(CbfCodecState& state, const CbfRecord& r
 // Reads a stored record of exactly the bytes between its offset and the next
 // one: unscrambles it through the codec state (cbf_header_info,
 // player_bytes, source_bytes, comments_bytes, cbf_source_len) and returns
-// its plain parts, or a message that says what is wrong with it. A header of
+// its plain parts, or a message that says what is wrong with it; cbf_pos
+// advances past the record's parts. A header of
 // 14 zero bytes gives "Game file not found".
 std::variant<CbfRecord, std::string> decode_record(CbfCodecState& state, std::span<const std::uint8_t> stored);
 

@@ -161,6 +161,23 @@ TEST_F(CbfFiles, DamagedRecordIsReportedWithItsGame)
     EXPECT_TRUE(std::holds_alternative<CbfRecord>(read_cbf_record_file(state, base, std::get<CbiIndex>(index), 2)));
 }
 
+TEST_F(CbfFiles, RecordFollowedByBytesNoReaderNeedsIsRead)
+{
+    // One record, then 300000 bytes that its index entry still spans.
+    CbfCodecState state;
+    auto data = encode_record(state, game(5));
+    const auto record_length = static_cast<std::int64_t>(data.size());
+    data.resize(data.size() + 300000, 0xAB);
+    const std::vector<std::int64_t> offsets{0, 0, static_cast<std::int64_t>(data.size())};
+    ASSERT_FALSE(write_cbf_pair(base, data, encode_cbi_index(state, offsets)).has_value());
+    auto index = read_cbi_index_file(state, base);
+    ASSERT_TRUE(std::holds_alternative<CbiIndex>(index));
+    auto record = read_cbf_record_file(state, base, std::get<CbiIndex>(index), 1);
+    ASSERT_TRUE(std::holds_alternative<CbfRecord>(record));
+    EXPECT_EQ(std::get<CbfRecord>(record).move_bytes, game(5).move_bytes);
+    EXPECT_EQ(state.cbf_pos, record_length);
+}
+
 TEST_F(CbfFiles, PendingReplacementIsFinishedOnOpen)
 {
     // A crash after the index became pending but before the data was renamed.
