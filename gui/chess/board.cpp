@@ -136,8 +136,7 @@ std::optional<std::uint8_t> setup_piece_code(int nibble)
 ChessStatus enter_variation_level(GameState& g)
 {
     if (g.board_level > max_level - 2) {
-        return ChessError{"variation nested too deep: no board level above " +
-                          std::to_string(g.board_level)};
+        return ChessError{concat({"variation nested too deep: no board level above ", std::to_string(g.board_level)})};
     }
     g.board[static_cast<std::size_t>(g.board_level + 2)] = g.level();
     g.board_level += 2;
@@ -153,8 +152,8 @@ void leave_variation_level(GameState& g)
 ChessStatus stash_position(GameState& g)
 {
     if (g.board_level >= max_level) {
-        return ChessError{"cannot stash the position: level " + std::to_string(g.board_level) +
-                          " is the last board level"};
+        return ChessError{concat({"cannot stash the position: level ", std::to_string(g.board_level),
+                                  " is the last board level"})};
     }
     g.board[static_cast<std::size_t>(g.board_level + 1)] = g.level();
     return std::nullopt;
@@ -169,8 +168,7 @@ void recall_stashed_position(GameState& g)
 ChessStatus save_position(GameState& g, int ply)
 {
     if (!PlyArray<Position>::in_range(ply)) {
-        return ChessError{"cannot save the position of ply " + std::to_string(ply) +
-                          ": outside -1..2047"};
+        return ChessError{concat({"cannot save the position of ply ", std::to_string(ply), ": outside -1..2047"})};
     }
     Position& snap = g.ply_history[ply];
     snap = g.level();
@@ -182,8 +180,7 @@ ChessStatus restore_position(GameState& g, int ply)
 {
     g.position_changed = true;
     if (!PlyArray<Position>::in_range(ply)) {
-        return ChessError{"cannot restore the position of ply " + std::to_string(ply) +
-                          ": outside -1..2047"};
+        return ChessError{concat({"cannot restore the position of ply ", std::to_string(ply), ": outside -1..2047"})};
     }
     g.level() = g.ply_history[ply];
     return std::nullopt;

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace korvane::chess {
 
@@ -61,5 +63,13 @@ struct ChessError {
 
 // Result of an operation without a value: empty on success.
 using ChessStatus = std::optional<ChessError>;
+
+// The parts joined into one text (for messages).
+inline std::string concat(std::initializer_list<std::string_view> parts)
+{
+    std::string out;
+    for (std::string_view p : parts) out.append(p.data(), p.size());
+    return out;
+}
 
 }  // namespace korvane::chess

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "chess/chess_types.h"
+#include "chess/game_options.h"
 #include "chess/move_list.h"
 #include "chess/ply_array.h"
 #include "chess/position.h"
@@ -76,6 +77,11 @@ struct GameState {
     std::string current_fen;        // FEN of the board last drawn (make_fen, read_fen)
     std::string drag_piece_letter;  // piece letter of the last coordinate_move_to_san call
     CbkEntry current_cbk_entry;     // book entry of the position in hand (key fields)
+
+    // Options and menu checks that the replays read (owned by the main window).
+    GameOptions options;
+    // State of an engine game that move entry reads and writes.
+    EngineGameState engine;
 
     // Window that shows what this game writes; an off-screen game has none.
     WindowServices* window = nullptr;

@@ -14,8 +14,9 @@ bool file_exists(const std::string& path);
 std::string get_base_name(std::string_view path);
 
 // Trims line in place and returns the value of a PGN tag line: the text
-// between the first double quote and the last unescaped one, with \" and \\
-// unescaped. Nothing when the line holds no double quote; "" for a malformed line.
+// between the first double quote and the last unescaped one, where a
+// backslash before a double quote or a backslash escapes it. Nothing when
+// the line holds no double quote; "" for a malformed line.
 std::optional<std::string> pgn_tag_value(std::string& line);
 
 // Roman numeral of n, "" for n <= 0.
