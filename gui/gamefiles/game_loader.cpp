@@ -123,8 +123,8 @@ std::vector<std::string> apply_cbf_game(chess::GameState& g, GameFilesState& fil
     // 6. Comments, read with the user's page as the page in force at the start.
     files.comment_record_list = loaded.comment_records;
     files.comment_display_list.clear();
-    files.game_start_alt_page = files.comment_alt_codepage;
-    bool alt_page = files.comment_alt_codepage;
+    files.game_start_alt_page = g.options.comment_alt_codepage;
+    bool alt_page = g.options.comment_alt_codepage;
     for (const std::string& comment : files.comment_record_list) {
         files.comment_display_list.push_back(comment_to_text(comment, alt_page));
     }

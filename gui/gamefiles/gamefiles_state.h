@@ -21,12 +21,10 @@ struct GameFilesState {
     // Private per-user folder for the scratch databases (the program passes
     // its application-data folder).
     std::filesystem::path private_folder;
-    // The user's option "Use alternate comment codes"; reading records never
-    // changes it.
-    bool comment_alt_codepage = true;
     // The code page in force before the first comment record of the current
-    // game, as it was when the game was loaded; nothing for a game that was
-    // not loaded (the option then holds).
+    // game: the user's option "Use alternate comment codes" as it was when
+    // the game was loaded (reading records never changes the option itself);
+    // nothing for a game that was not loaded (the option then holds).
     std::optional<bool> game_start_alt_page;
     // Raw records of the last loaded comments block and their display texts.
     std::vector<std::string> comment_record_list;

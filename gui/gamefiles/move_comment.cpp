@@ -28,7 +28,7 @@ std::string_view record_text_bytes(std::string_view record)
 // The page in force after the records of every flagged move before ply.
 bool page_before(const chess::GameState& g, const GameFilesState& files, int ply)
 {
-    bool alt = files.game_start_alt_page.value_or(files.comment_alt_codepage);
+    bool alt = files.game_start_alt_page.value_or(g.options.comment_alt_codepage);
     for (int i = 0; i < ply && i < g.ply_count; ++i) {
         if (is_flagged(g.move_bytes[static_cast<std::size_t>(i)])) {
             alt = comment_record_pages(g.annotation_code[i], alt).after_alt;

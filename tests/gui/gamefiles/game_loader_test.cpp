@@ -152,9 +152,9 @@ TEST_F(GameLoader, ReadingRecordsNeverChangesTheUsersPage)
     // The first record switches the alternate page on; byte 195 then shows "..".
     const std::string block = byte_string({255, 0, 0, 0, 1, 'a', 'b', 'c', 'd', 255, 0, 0, 0, 0, 195, 'x', 'y', 255});
     record.comments_block.assign(block.begin(), block.end());
-    files.comment_alt_codepage = false;
+    game->options.comment_alt_codepage = false;
     load(write_database("db", {record}), 1);
-    EXPECT_FALSE(files.comment_alt_codepage);
+    EXPECT_FALSE(game->options.comment_alt_codepage);
     EXPECT_EQ(files.game_start_alt_page, false);
     EXPECT_EQ(game->comment_text[1], "(..xy)");
 }

@@ -11,7 +11,7 @@ class MoveComment : public GameFilesTest {
 protected:
     MoveComment()
     {
-        files.comment_alt_codepage = false;
+        game->options.comment_alt_codepage = false;
         game->ply_count = 6;
         const std::uint8_t bytes[] = {12, 5, 255, 7, 128, 9};
         std::copy(std::begin(bytes), std::end(bytes), game->move_bytes.begin());
@@ -130,7 +130,7 @@ TEST_F(MoveComment, TextIsEncodedInThePageItWillBeReadWith)
     comment_to_text(game->annotation_code[1], alt);
     EXPECT_EQ(comment_to_text(game->annotation_code[3], alt), typed);
     EXPECT_EQ(game->comment_text[3], typed);
-    EXPECT_FALSE(files.comment_alt_codepage);
+    EXPECT_FALSE(game->options.comment_alt_codepage);
 }
 
 TEST_F(MoveComment, DefaultPageStoresTheSameCharactersDifferently)
