@@ -78,6 +78,11 @@ struct GameState {
     std::string drag_piece_letter;  // piece letter of the last coordinate_move_to_san call
     CbkEntry current_cbk_entry;     // book entry of the position in hand (key fields)
 
+    // show_game of a set-up position waits for a click on the board before it
+    // finishes; the chart it gathered waits with it.
+    bool skip_board_click = false;
+    EvalChart waiting_chart;
+
     // Options and menu checks that the replays read (owned by the main window).
     GameOptions options;
     // State of an engine game that move entry reads and writes.
