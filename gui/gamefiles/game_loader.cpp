@@ -4,6 +4,8 @@
 #include "gamefiles/comment_codec.h"
 #include "gamefiles/header_decode.h"
 
+#include "chess/replay.h"
+
 #include <algorithm>
 
 namespace korvane::gamefiles {
@@ -73,7 +75,6 @@ std::vector<std::string> apply_cbf_game(chess::GameState& g, GameFilesState& fil
     g.annotation_code.fill({});
     g.move_bytes.fill(0);
     g.ply_history.fill(chess::Position{});
-    g.services().set_status_panel(chess::message_panel, "Loading game");
 
     // 2. Header values.
     h.hdr_byte12 = info.byte12;
@@ -81,7 +82,7 @@ std::vector<std::string> apply_cbf_game(chess::GameState& g, GameFilesState& fil
     h.hdr_eco = eco_text(eco);
     const int sub = unpack_eco_subcode(info.eco_sub);
     h.hdr_eco_sub = sub != 0 ? std::string(1, '\\') + two_digits(sub) : std::string();
-    g.services().set_status_panel(9, h.hdr_eco + h.hdr_eco_sub);
+    g.services().set_status_panel(eco_panel, h.hdr_eco + h.hdr_eco_sub);
 
     // 3. Set-up state of the current level.
     g.setup_flag = (info.flags & cbf_flag_setup) != 0;
@@ -155,6 +156,34 @@ std::vector<std::string> apply_cbf_game(chess::GameState& g, GameFilesState& fil
         std::copy(record.setup->begin(), record.setup->end(), files.codec.setup_bytes.begin());
     }
     return notes;
+}
+
+LoadResult load_cbf_game(chess::GameState& g, GameFilesState& files, const std::filesystem::path& base,
+                         std::int64_t game)
+{
+    chess::WindowServices& window = g.services();
+    LoadResult result;
+    window.set_busy_pointer(true);
+    window.set_status_panel(chess::message_panel, "Loading game");
+    auto loaded = read_cbf_game(files, base, game);
+    if (auto* message = std::get_if<std::string>(&loaded)) {
+        result.error = *message;
+        window.set_busy_pointer(false);
+        window.set_status_panel(chess::message_panel, "");
+        window.message_box(result.error);
+        return result;
+    }
+    result.notes = apply_cbf_game(g, files, std::get<LoadedGame>(loaded));
+    result.loaded = true;
+    window.show_player_labels(g.header);
+    for (const std::string& note : result.notes) {
+        window.message_box(note);
+    }
+    chess::show_game(g);
+    window.set_busy_pointer(false);
+    window.set_status_panel(chess::message_panel, "");
+    window.set_status_panel(ply_count_panel, std::to_string(g.ply_count));
+    return result;
 }
 
 }  // namespace korvane::gamefiles

@@ -1,6 +1,9 @@
 #include "gamefiles/move_comment.h"
 
 #include "gamefiles/comment_codec.h"
+#include "gamefiles/temp_game_writer.h"
+
+#include "chess/notation_text.h"
 
 #include <algorithm>
 
@@ -146,6 +149,48 @@ CommentChange change_move_comment(chess::GameState& g, GameFilesState& files, st
     bool alt = page_before(g, files, ply);
     g.comment_text[ply] = comment_to_text(record, alt);
     return CommentChange::changed;
+}
+
+SetCommentResult set_move_comment(chess::GameState& g, GameFilesState& files, std::string_view text, bool bold,
+                                  chess::Colour colour, bool append)
+{
+    SetCommentResult result;
+    const int ply = g.current_ply;
+    if (!can_take_comment(g, ply)) {
+        return result;
+    }
+    const bool shown = g.ply_text_pos[ply] > 0;
+    // 1. The move's own text, then its span leaves the move text while
+    //    comment_text still holds the old comment.
+    std::string move_text;
+    if (shown) {
+        const std::string pane = g.services().move_text_plain();
+        const auto start = static_cast<std::size_t>(g.ply_text_pos[ply] - 1);
+        if (start < pane.size()) {
+            move_text = pane.substr(start, static_cast<std::size_t>(g.ply_text_len[ply]));
+        }
+    }
+    const std::string old_comment = g.comment_text[ply];
+    result.change = change_move_comment(g, files, text, append);
+    if (result.change != CommentChange::changed) {
+        return result;
+    }
+    if (shown) {
+        // remove_notation_text counts the comment that is on screen.
+        const std::string new_comment = g.comment_text[ply];
+        g.comment_text[ply] = old_comment;
+        chess::remove_notation_text(g, ply);
+        g.comment_text[ply] = new_comment;
+        // 2. The new comment, then the move text in front of it.
+        chess::insert_notation_text(g, ply, g.comment_text[ply], bold, colour);
+        chess::insert_notation_text(g, ply, move_text, true, colour);
+    }
+    // 3. The scratch pair follows every edit.
+    result.write_error = write_temp_game(g, files);
+    if (result.write_error) {
+        g.services().message_box(*result.write_error);
+    }
+    return result;
 }
 
 }  // namespace korvane::gamefiles
