@@ -84,11 +84,11 @@ std::vector<std::string> apply_cbf_game(chess::GameState& g, GameFilesState& fil
     h.hdr_eco_sub = sub != 0 ? std::string(1, '\\') + two_digits(sub) : std::string();
     g.services().set_status_panel(eco_panel, h.hdr_eco + h.hdr_eco_sub);
 
-    // 3. Set-up state of the current level.
+    // 3. Set-up state of the level that the replay starts from.
     g.setup_flag = (info.flags & cbf_flag_setup) != 0;
     if (g.setup_flag) {
         const CbfSetupState setup = setup_state_from_header(info.flags, info.eco_sub);
-        chess::Position& level = g.level();
+        chess::Position& level = g.board[0];
         level.white_to_move = setup.white_to_move;
         level.white_castle_long = setup.white_castle_long;
         level.white_castle_short = setup.white_castle_short;

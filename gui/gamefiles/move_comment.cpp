@@ -184,6 +184,9 @@ SetCommentResult set_move_comment(chess::GameState& g, GameFilesState& files, st
         // 2. The new comment, then the move text in front of it.
         chess::insert_notation_text(g, ply, g.comment_text[ply], bold, colour);
         chess::insert_notation_text(g, ply, move_text, true, colour);
+    } else if (!g.comment_text[ply].empty()) {
+        // The blank that the move text would have appended.
+        g.comment_text[ply] += ' ';
     }
     // 3. The scratch pair follows every edit.
     result.write_error = write_temp_game(g, files);

@@ -3,6 +3,8 @@
 #include "gamefiles/move_comment.h"
 #include "gamefiles/temp_game_writer.h"
 
+#include "chess/replay.h"
+
 #include "entered_game.h"
 #include "game_files_fixture.h"
 
@@ -113,6 +115,50 @@ TEST_F(ShownGame, FailedLoadShowsItsMessageAndLeavesTheShownGame)
     EXPECT_EQ(game->current_fen, fen_before);
     EXPECT_FALSE(window.busy_pointer);
     EXPECT_EQ(window.status_panel(chess::message_panel), "");
+}
+
+TEST(SetUpGame, CastlingAfterASetUpPositionSurvivesTheRoundTrip)
+{
+    // Kings and one rook each; White may castle short, Black long.
+    TestFolder folder;
+    GameFilesState files;
+    files.private_folder = folder.path();
+    auto g = std::make_unique<chess::GameState>();
+    chess::HeadlessWindow window;
+    g->window = &window;
+    g->setup_flag = true;
+    set_setup_nibble(g->setup_bytes, setup_square(1, 5), 1);
+    set_setup_nibble(g->setup_bytes, setup_square(1, 8), 5);
+    set_setup_nibble(g->setup_bytes, setup_square(8, 5), 9);
+    set_setup_nibble(g->setup_bytes, setup_square(8, 1), 13);
+    chess::Position& start = g->board[0];
+    start.white_to_move = true;
+    start.white_castle_short = true;
+    start.black_castle_long = true;
+    chess::show_game(*g);
+    chess::end_setup_wait(*g, true);
+    const std::vector<EnteredMove> entered = enter_coordinate_moves(*g, {"e1g1", "e8c8"});
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    ASSERT_FALSE(write_temp_game(*g, files).has_value());
+
+    CbfCodecState reader;
+    auto index = read_cbi_index_file(reader, folder.path() / "temp1");
+    ASSERT_TRUE(std::holds_alternative<CbiIndex>(index));
+    auto record = read_cbf_record_file(reader, folder.path() / "temp1", std::get<CbiIndex>(index), 1);
+    ASSERT_TRUE(std::holds_alternative<CbfRecord>(record));
+    EXPECT_EQ(std::get<CbfRecord>(record).header.flags, 1 + 8 + 16);
+
+    auto loaded = std::make_unique<chess::GameState>();
+    chess::HeadlessWindow other;
+    loaded->window = &other;
+    const LoadResult result = load_cbf_game(*loaded, files, folder.path() / "temp1", 1);
+    ASSERT_TRUE(result.loaded) << result.error;
+    chess::end_setup_wait(*loaded, true);
+    EXPECT_EQ(loaded->move_bytes, g->move_bytes);
+    ASSERT_EQ(loaded->ply_count, 2);
+    EXPECT_EQ(loaded->move_text[0], "O-O");
+    EXPECT_EQ(loaded->move_text[1], "O-O-O");
+    EXPECT_EQ(entered[0].long_text, "O-O");
 }
 
 TEST_F(ShownGame, EnteredGameIsWrittenAsItsRecord)
