@@ -133,7 +133,7 @@ std::vector<std::string> apply_cbf_game(chess::GameState& g, GameFilesState& fil
     int unrecorded = 0;
     for (int i = 0; i < g.ply_count; ++i) {
         std::uint8_t& byte = g.move_bytes[static_cast<std::size_t>(i)];
-        if (byte < 129 || byte > 254) {
+        if (!is_commented_move_byte(byte)) {
             continue;
         }
         if (n < files.comment_record_list.size()) {
@@ -141,7 +141,7 @@ std::vector<std::string> apply_cbf_game(chess::GameState& g, GameFilesState& fil
             g.annotation_code[i] = files.comment_record_list[n];
             ++n;
         } else {
-            byte = static_cast<std::uint8_t>(byte - 128);
+            byte = static_cast<std::uint8_t>(byte - comment_flag);
             ++unrecorded;
         }
     }

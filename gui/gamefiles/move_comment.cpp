@@ -11,12 +11,11 @@ namespace korvane::gamefiles {
 
 namespace {
 
-constexpr std::uint8_t comment_flag = 128;
 constexpr std::string_view escape_off = "@E";
 
 bool is_flagged(std::uint8_t byte)
 {
-    return byte >= 129 && byte <= 254;
+    return is_commented_move_byte(byte);
 }
 
 // The text bytes of a record: from byte 5 up to the terminator.
@@ -48,8 +47,9 @@ bool can_take_comment(const chess::GameState& g, int ply)
         return false;
     }
     const std::uint8_t byte = g.move_bytes[static_cast<std::size_t>(ply)];
-    const int index = byte & 127;
-    return byte != 255 && byte != 128 && index != 0 && index != 127;
+    const int index = byte & ~comment_flag;
+    return byte != variation_start_byte && byte != variation_end_byte && index != null_move_byte &&
+           index != last_move_index;
 }
 
 bool comment_page_at(const chess::GameState& g, const GameFilesState& files, int ply)

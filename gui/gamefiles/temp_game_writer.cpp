@@ -91,7 +91,7 @@ std::vector<std::uint8_t> build_comments_block(const chess::GameState& g)
     std::vector<std::uint8_t> block;
     for (int i = 0; i < g.ply_count; ++i) {
         const std::uint8_t byte = g.move_bytes[static_cast<std::size_t>(i)];
-        if (byte < 129 || byte > 254) {
+        if (!is_commented_move_byte(byte)) {
             continue;
         }
         if (block.empty()) {
