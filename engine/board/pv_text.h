@@ -12,10 +12,14 @@ constexpr std::uint16_t pv_continue_hash = 0xEFFF;
 constexpr std::uint16_t pv_continue_tablebase = 0xDFFF;
 constexpr std::uint16_t pv_end = 0xFFFF;
 constexpr int pv_max_moves = 64;
+// Size of a buffer that holds any principal-variation text.
+constexpr int pv_text_size = 2048;
 
 // Writes the text of the principal variation `line` (ended by a marker) into
-// `buffer` (may be null to only walk the line); `result` receives the
-// material balance at the end of the line. Returns `buffer`.
+// `buffer` (`pv_text_size` bytes, or null to only walk the line); a line
+// ending in `pv_continue_hash` is continued from the table and written into
+// `line` itself (64 entries). `result` receives the material balance at the
+// end of the line. Returns `buffer`.
 char* pv_to_text(std::uint16_t* line, char* buffer, int annotate, int& result);
 
 }  // namespace vlek

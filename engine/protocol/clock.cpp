@@ -216,8 +216,10 @@ double clock_stop(int side)
 
 void clocks_stop_all()
 {
-    clock_stop(0);
-    clock_stop(1);
+    // Only a running clock is charged: a stopped one has no move to count.
+    for (int side = 0; side < 2; ++side)
+        if (clock_state.clocks[side].run != 0)
+            clock_stop(side);
 }
 
 double clock_remaining(int side)

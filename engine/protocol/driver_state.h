@@ -68,6 +68,7 @@ struct DriverState {
     std::string whisper_word = "whisper";
     std::string version_text = "0.99.56";
     int max_search_ply = 0;    // deepest ply of the last search (tu)
+    unsigned hint_move = 0;    // predicted reply of the opponent (0 = none)
 };
 
 extern DriverState driver;
