@@ -270,7 +270,7 @@ int cmd_uci(const char* argument)
     print(kLevelUciReply, "option name Selectivity type combo default Normal var None var Normal var Risky\n");
     print(kLevelUciReply, "option name Extensions type combo default Normal var Normal var Aggressive\n");
     print(kLevelUciReply, "option name %s type spin min 0 max 15 default %d\n", "Add. time for so many moves",
-          nmoves_inctime);
+          clock_state.nmoves_inctime);
     print(kLevelUciReply, "option name Clear Hash type button\n");
     print(kLevelUciReply, "uciok\n");
     set_output_mode(2);
@@ -331,9 +331,9 @@ int cmd_setoption(const char* argument)
         }
     } else if ((r = parse_setoption_name_value("Add. time for so many moves", text, value, kOptionValueSize)) != 0) {
         if (r == 2) {
-            nmoves_inctime = static_cast<int>(read_long(value));
+            clock_state.nmoves_inctime = static_cast<int>(read_long(value));
             if (uci_debug)
-                print(kLevelUciReply, "info string nmoves_inctime=%d\n", nmoves_inctime);
+                print(kLevelUciReply, "info string nmoves_inctime=%d\n", clock_state.nmoves_inctime);
         }
     } else if ((r = parse_setoption_name_value("OwnBook", text, value, kOptionValueSize)) != 0) {
         if (r == 2) {
@@ -564,7 +564,7 @@ int uci_go(const char* text)
         const long times[2] = {wtime, btime};
         const long incs[2] = {winc, binc};
         for (int side = 0; side < 2; ++side) {
-            clock_record& c = clocks[side];
+            clock_record& c = clock_state.clocks[side];
             c.pt = static_cast<double>(times[side]) * 0.001;
             c.inc = static_cast<double>(incs[side]) * 0.001;
             c.pm = c.moves_left = static_cast<int>(movestogo);

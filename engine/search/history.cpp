@@ -16,7 +16,7 @@ constexpr int kMateKillerScore = 29900;
 
 void clear_history()
 {
-    for (auto& side_table : history_table)
+    for (auto& side_table : move_gen.history_table)
         for (auto& h : side_table)
             h = 0;
     for (int i = 0; i < kPvLength; ++i) {
@@ -28,7 +28,7 @@ void clear_history()
 
 void halve_history()
 {
-    for (auto& side_table : history_table)
+    for (auto& side_table : move_gen.history_table)
         for (auto& h : side_table)
             h /= 2;
 }

@@ -210,18 +210,18 @@ int quiesce_recursive(int alpha, int beta, int side, int qdepth, int ply, std::u
         return probe.score;
 
     const int mask = search_params.qsearch_mask;
-    int in_check = -1;
+    int side_in_check = -1;
     if ((mask & kQsCheckCheckAlways) != 0) {
-        in_check = in_check(side) ? 1 : 0;
-        if (in_check)
+        side_in_check = in_check(side) ? 1 : 0;
+        if (side_in_check)
             return quiesce_checks(alpha, beta, side, qdepth, ply, pv, probe.move);
     }
     int best = std::max(evaluate(side, alpha, beta), probe.floor);
     const bool full = eval_state.full_eval_flag != 0;
     if (best > alpha && (mask & kQsCheckCheckWinners) != 0) {
-        if (in_check < 0)
-            in_check = in_check(side) ? 1 : 0;
-        if (in_check)
+        if (side_in_check < 0)
+            side_in_check = in_check(side) ? 1 : 0;
+        if (side_in_check)
             return quiesce_checks(alpha, beta, side, qdepth, ply, pv, probe.move);
     }
     std::uint32_t best_move = 0;

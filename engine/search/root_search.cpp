@@ -156,6 +156,7 @@ int search_root(int alpha, int beta, int side, int d, std::uint16_t* pv, int cou
     pv_line line;
     pv_line shown;
     int searched = 0;
+    bool ended_by_rescue = false;
     const int depth_units = d * kOnePly;
 
     for (int i = 0; i < count; ++i) {
@@ -253,6 +254,7 @@ int search_root(int alpha, int beta, int side, int d, std::uint16_t* pv, int cou
                 test_track_best_move(move, d, v);
                 if (v >= beta) {
                     state = kBoundLower;
+                    ended_by_rescue = rescued;
                     break;
                 }
                 root_moves[0].searched_depth = depth_units;
@@ -273,10 +275,12 @@ int search_root(int alpha, int beta, int side, int d, std::uint16_t* pv, int cou
                 fail_low_flag = 1;
             }
         }
-        if (rescued)
-            return best;
+        if (rescued) {
+            ended_by_rescue = true;
+            break;
+        }
     }
-    if (rescued)
+    if (ended_by_rescue)
         return best;
 
     if (state == kBoundUpper && searched == 0) {
@@ -386,7 +390,8 @@ int iterative_deepening(int side, int& flags, int& score, int& iteration_score, 
         entry.line[1] = kPvEnd;
         char san[move_text_size];
         move_to_san(move, san);
-        std::snprintf(entry.san, sizeof entry.san, "%s", san);
+        std::memcpy(entry.san, san, sizeof entry.san);
+        entry.san[sizeof entry.san - 1] = '\0';
         if (root_in_tb && men > 0 && !tb_limit_dropped) {
             int value = 0;
             if (probe_tablebase(opp, &value) == 0) {
@@ -438,6 +443,9 @@ int iterative_deepening(int side, int& flags, int& score, int& iteration_score, 
                 if (!keep[i])
                     root_moves[i].score = kExcludedScore;
     }
+
+    in_check_ply[0] = in_check(side) ? 1 : 0;
+    ply_flags[0] = 0;
 
     // 11. Time limits and the material class.
     search_abort = 0;

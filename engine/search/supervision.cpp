@@ -10,6 +10,7 @@
 #include "engine/search/search_board.h"
 #include "engine/search/search_params.h"
 #include "engine/search/tablebase.h"
+#include "engine/tools/game_record.h"
 
 namespace vlek {
 

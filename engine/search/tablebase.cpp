@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/protocol/command_parse.h"
 #include "engine/search/search_board.h"
 #include "engine/search/tb_probe_layer.h"
 
