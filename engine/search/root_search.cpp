@@ -99,6 +99,15 @@ void report_single(move_word move, int score, const char* mark, int kind)
 
 double search_elapsed() { return clock_elapsed_seconds(&search_start); }
 
+bool search_root_board(const int** pieces, const int** colours)
+{
+    if (searching == 0)
+        return false;
+    *pieces = root_board_piece;
+    *colours = root_board_color;
+    return true;
+}
+
 void pick_best_root_move(int count, root_move_entry* entries)
 {
     int best = 0;

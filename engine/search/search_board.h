@@ -12,13 +12,11 @@
 #include "engine/board/notation.h"
 #include "engine/board/pv_text.h"
 #include "engine/eval/evaluate.h"
+#include "engine/protocol/console_commands.h"
 #include "engine/protocol/driver_state.h"
 #include "engine/protocol/output.h"
 #include "engine/search/tt.h"
 #include "engine/search/zobrist.h"
-
-// Prints the board diagram (console command `display`).
-void print_board();
 
 namespace vlek {
 

@@ -3,6 +3,7 @@
 // lines the protocol layer prints.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -70,11 +71,11 @@ TEST(UciTranscript, IdentificationAndOptions)
         "option name Clear Hash type button",
         "uciok",
     };
-    // The identification follows an empty line; nothing of the banner is shown.
+    // The identification begins on a line of its own (after the console
+    // prompt that was shown before "uci" arrived).
     auto it = std::find(lines.begin(), lines.end(), "id name Vlek 0.99.56");
     ASSERT_NE(it, lines.end());
     ASSERT_NE(it, lines.begin());
-    EXPECT_EQ(*(it - 1), "");
     const std::vector<std::string> tail(it, lines.end());
     EXPECT_EQ(tail, expected);
     engine.send("isready");
@@ -246,9 +247,11 @@ TEST(UciTranscript, PromotionMovesInPositionAndPv)
     start_uci(engine);
     engine.send("position fen 8/P6k/8/8/8/8/8/K7 w - - 0 1 moves a7a8q h7g6");
     const auto lines = go(engine, "go depth 3");
-    for (const auto& l : lines)
-        if (l.rfind("info depth", 0) == 0)
+    for (const auto& l : lines) {
+        if (l.rfind("info depth", 0) == 0) {
             EXPECT_TRUE(std::regex_match(l, kInfoDepth)) << l;
+        }
+    }
     EXPECT_TRUE(std::regex_match(lines.back(), kBestmove)) << lines.back();
     engine.send("quit");
     engine.finish(kTimeout);

@@ -52,8 +52,8 @@ SearchResult search(VlekProcess& engine, const SearchCase& c)
     const auto lines = engine.read_until("bestmove", 120, &found);
     EXPECT_TRUE(found) << c.name;
     SearchResult r;
-    const std::string prefix = "info depth " + std::to_string(depth_of(c)) + " ";
-    r.nodes = vlek_test::word_after(vlek_test::last_line_with(lines, prefix), "nodes");
+    // The last report is the final one (a found mate may end the search early).
+    r.nodes = vlek_test::word_after(vlek_test::last_line_with(lines, "info depth "), "nodes");
     r.best = vlek_test::word_after(vlek_test::last_line_with(lines, "bestmove"), "bestmove");
     return r;
 }
@@ -94,12 +94,17 @@ TEST_P(SearchSignature, ReproducibleNodesAndBestMove)
     ASSERT_FALSE(first.nodes.empty()) << c.name;
     EXPECT_EQ(second.nodes, first.nodes) << c.name;
     EXPECT_EQ(second.best, first.best) << c.name;
-    if (c.best[0] != '\0')
+    if (c.best[0] != '\0') {
         EXPECT_EQ(first.best, c.best) << c.name;
+    }
     std::printf("%s: depth %d nodes %s bestmove %s\n", c.name, depth_of(c), first.nodes.c_str(), first.best.c_str());
 }
 
-INSTANTIATE_TEST_SUITE_P(FixedPositions, SearchSignature, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
+std::string case_name(const ::testing::TestParamInfo<SearchCase>& param_info)
+{
+    return param_info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(FixedPositions, SearchSignature, ::testing::ValuesIn(kCases), case_name);
 
 }  // namespace

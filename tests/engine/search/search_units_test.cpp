@@ -101,8 +101,9 @@ TEST(SetoptionParsing, NameAndValue)
     for (const OptionCase& c : cases) {
         char value[64] = "";
         EXPECT_EQ(parse_setoption_name_value(c.option, c.text, value, sizeof value), c.result) << c.text;
-        if (c.result == 2)
+        if (c.result == 2) {
             EXPECT_STREQ(value, c.value) << c.text;
+        }
     }
 }
 
