@@ -224,13 +224,6 @@ void place(const fen_position& pos)
     rebuild_board_state();
 }
 
-// Saved board arrays for taking back a refused set-up.
-struct saved_board {
-    int piece[64], colour[64], moved[64];
-    int has_castled[2];
-    int ep_square;
-};
-
 }  // namespace
 
 void board_to_fen(int side, char* buffer, bool with_counters)
@@ -299,30 +292,17 @@ int set_board_from_fen(const char* text, int& side, int clear_hash, const char**
     const char* reason = text == nullptr ? "empty FEN" : parse_fen(text, pos, &after);
 
     // The side not to move must not be in check: test on the board, then
-    // put the previous position back when refused.
-    static saved_board saved;
+    // put the previous position back exactly when refused.
     if (reason == nullptr) {
-        Board& b = board;
-        std::memcpy(saved.piece, b.board_piece, sizeof saved.piece);
-        std::memcpy(saved.colour, b.board_color, sizeof saved.colour);
-        std::memcpy(saved.moved, b.moved_count, sizeof saved.moved);
-        saved.has_castled[0] = b.has_castled[0];
-        saved.has_castled[1] = b.has_castled[1];
-        saved.ep_square = b.ep_square;
+        static Board saved;
+        saved = board;
         place(pos);
         if (in_check_scan(pos.side ^ 1)) {
             reason = "the side not to move is in check";
-            std::memcpy(b.board_piece, saved.piece, sizeof saved.piece);
-            std::memcpy(b.board_color, saved.colour, sizeof saved.colour);
-            std::memcpy(b.moved_count, saved.moved, sizeof saved.moved);
-            b.has_castled[0] = saved.has_castled[0];
-            b.has_castled[1] = saved.has_castled[1];
-            b.ep_square = saved.ep_square;
-            rebuild_board_state();
+            board = saved;
         }
     }
     if (reason != nullptr) {
-        print(7, "Illegal position (%s): %s\n", reason, text == nullptr ? "" : text);
         if (error != nullptr)
             *error = reason;
         return 1;

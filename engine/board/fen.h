@@ -20,7 +20,8 @@ void board_to_fen_epd(int side, char* buffer);
 // Sets the position from a FEN record: returns 0 on success (then `side`
 // holds the side to move, the game record restarts there, and `rest` points
 // behind the record), 1 when the record is malformed or not a legal position
-// (the board is unchanged then; `error`, when given, receives the reason).
+// (the board is unchanged then; `error`, when given, receives the reason,
+// which the caller prints).
 int set_board_from_fen(const char* text, int& side, int clear_hash, const char** rest,
                        const char** error = nullptr);
 

@@ -196,6 +196,17 @@ void init_move_tables()
         }
     }
 
+    for (int a = 0; a < 64; ++a) {
+        for (int b = 0; b < 64; ++b) {
+            const int df = file_of(b) - file_of(a);
+            const int dr = rank_of(b) - rank_of(a);
+            int step = 0;
+            if (a != b && (df == 0 || dr == 0 || df == dr || df == -dr))
+                step = (dr > 0 ? 8 : dr < 0 ? -8 : 0) + (df > 0 ? 1 : df < 0 ? -1 : 0);
+            move_tables.line_step[a][b] = static_cast<std::int8_t>(step);
+        }
+    }
+
     move_gen.move_stack_start[0] = move_gen.move_stack;
     move_gen.in_check_test = in_check_scan;
     move_gen.ut1 = 2;
@@ -269,7 +280,6 @@ int in_check_masks(int side)
     const int k = b.piece_list[side][0];
     const int opp = side ^ 1;
     const std::uint64_t king_bit = move_tables.square_bit[k];
-    int lines = 0;
     for (int i = b.piece_count[opp]; i >= 0; --i) {
         const int s = b.piece_list[opp][i];
         const int piece = b.board_piece[s];
@@ -279,12 +289,15 @@ int in_check_masks(int side)
             continue;
         if (piece == piece_knight || piece == piece_king)
             return 1;
-        lines |= piece == piece_bishop ? 1 : piece == piece_rook ? 2 : 3;
+        // A slider on a line through the king: check when the squares
+        // between them are empty.
+        const int step = move_tables.line_step[s][k];
+        int t = s + step;
+        while (t != k && b.board_piece[t] == piece_none)
+            t += step;
+        if (t == k)
+            return 1;
     }
-    if ((lines & 1) && ray_attack(piece_bishop, k, opp, piece_bishop, piece_queen))
-        return 1;
-    if ((lines & 2) && ray_attack(piece_rook, k, opp, piece_rook, piece_queen))
-        return 1;
     return step_attack(pawn_kind(side), k, opp, piece_pawn, true) ? 1 : 0;
 }
 
@@ -630,12 +643,86 @@ int move_is_legal(int side, move_word move)
     return !check;
 }
 
+namespace {
+
+// Squares of `side`'s men that stand between their king and an enemy slider
+// that would attack the king along that line (the pinned men).
+std::uint64_t pinned_men(int side)
+{
+    const Board& b = board;
+    const int k = b.piece_list[side][0];
+    const int opp = side ^ 1;
+    const ray_step* pair = move_tables.ray_table[piece_queen][k];
+    std::uint64_t pinned = 0;
+    int s = pair[k].next_if_empty;
+    while (s != k) {
+        if (b.board_piece[s] == piece_none) {
+            s = pair[s].next_if_empty;
+            continue;
+        }
+        const int next_ray = pair[s].next_if_blocked;
+        if (b.board_color[s] == side) {
+            // Look past the own man along the same ray.
+            const bool straight = file_of(s) == file_of(k) || rank_of(s) == rank_of(k);
+            for (int t = pair[s].next_if_empty; t != next_ray && t != k; t = pair[t].next_if_empty) {
+                const int piece = b.board_piece[t];
+                if (piece == piece_none)
+                    continue;
+                if (b.board_color[t] == opp &&
+                    (piece == piece_queen || piece == (straight ? piece_rook : piece_bishop)))
+                    pinned |= move_tables.square_bit[s];
+                break;
+            }
+        }
+        s = next_ray;
+    }
+    return pinned;
+}
+
+// The list side effect of `move_is_legal` on a capture that is legal for
+// certain: the victim leaves its list (the last entry takes its index) and
+// comes back at the end, which swaps it with the last entry.
+inline void swap_victim_to_list_end(int opp, int square)
+{
+    Board& b = board;
+    const int index = b.piece_list_index[square];
+    const int last = b.piece_count[opp];
+    if (index == last)
+        return;
+    const int last_square = b.piece_list[opp][last];
+    b.piece_list[opp][index] = last_square;
+    b.piece_list_index[last_square] = index;
+    b.piece_list[opp][last] = square;
+    b.piece_list_index[square] = last;
+}
+
+}  // namespace
+
 int generate_legal_moves(int side, int ply, move_entry* out)
 {
     const int count = generate_pseudo_legal_moves(side, ply, out);
+    // Without check, a move of a man that is not pinned, other than a king
+    // move or an en-passant capture, cannot expose the king: it is legal
+    // without the board edit. Every other move gets the full test. The
+    // outcome and the lists' order are those of `move_is_legal` for every move.
+    const Board& b = board;
+    const bool checked = move_gen.in_check_test(side) != 0;
+    const std::uint64_t pinned = checked ? 0 : pinned_men(side);
+    const int opp = side ^ 1;
     int kept = 0;
     for (int i = 0; i < count; ++i) {
-        if (move_is_legal(side, out[i].move))
+        const move_word m = out[i].move;
+        const int from = move_from(m);
+        bool legal;
+        if (checked || (m & (move_castle_flag | move_ep_flag)) != 0 || b.board_piece[from] == piece_king ||
+            (pinned & move_tables.square_bit[from]) != 0) {
+            legal = move_is_legal(side, m) != 0;
+        } else {
+            legal = true;
+            if (m & move_capture_flag)
+                swap_victim_to_list_end(opp, move_to(m));
+        }
+        if (legal)
             out[kept++] = out[i];
     }
     return kept;

@@ -38,6 +38,7 @@ struct MoveTables {
     int ep_capturer_right[64];        // ... and from the higher file (the target itself when none)
     int order_value[7];               // ordering values: -, pawn, knight, bishop, rook, queen, king
     int capture_order[7][8];          // [attacker][victim] ordering score of a capture
+    std::int8_t line_step[64][64];    // square step from a to b along their common line, 0 if none
 };
 
 extern MoveTables move_tables;

@@ -14,6 +14,7 @@
 namespace vlek {
 
 int move_number_offset = 0;
+ponder_parse_list ponder_parse;
 const char piece_letters_white[8] = {' ', 'P', 'N', 'B', 'R', 'Q', 'K', ' '};
 const char piece_letters_black[8] = {' ', 'p', 'n', 'b', 'r', 'q', 'k', ' '};
 
@@ -69,10 +70,52 @@ int castle_o_count(const char* p)
     return count;
 }
 
+// True when the move's squares, capture and promotion fit the pattern and
+// its from-square holds the required piece (`piece_on` gives the codes).
+bool fits(const move_pattern& pat, move_word m, const int* piece_on)
+{
+    const int from = move_from(m);
+    const int to = move_to(m);
+    if (pat.piece >= 0 && piece_on[from] != pat.piece)
+        return false;
+    if (pat.to_file >= 0 && file_of(to) != pat.to_file)
+        return false;
+    if (pat.to_rank >= 0 && rank_of(to) != pat.to_rank)
+        return false;
+    if (pat.from_file >= 0 && file_of(from) != pat.from_file)
+        return false;
+    if (pat.from_rank >= 0 && rank_of(from) != pat.from_rank)
+        return false;
+    if (pat.capture && !move_is_capture(m))
+        return false;
+    return move_promotion(m) == pat.promotion;
+}
+
+// Matches the pattern against the ponder list, whose marks stand for
+// legality and check.
+int match_ponder_moves(const move_pattern& pat, move_word& found)
+{
+    int matches = 0;
+    found = null_move;
+    for (int i = 0; i < ponder_parse.count && matches < 2; ++i) {
+        const move_entry& e = ponder_parse.moves[i];
+        if (e.score == ponder_mark_illegal || !fits(pat, e.move, ponder_parse.piece_on))
+            continue;
+        if (pat.gives_check && e.score != ponder_mark_check)
+            continue;
+        if (matches == 0)
+            found = e.move;
+        ++matches;
+    }
+    return matches;
+}
+
 // Tries every pseudo-legal move of `side` against the pattern; returns the
 // number of legal matches (stopping at the second) and the first in `found`.
 int match_moves(const move_pattern& pat, int side, move_word& found)
 {
+    if (engine_state == 1 && ponder_parse.moves != nullptr && ponder_parse.piece_on != nullptr)
+        return match_ponder_moves(pat, found);
     const Board& b = board;
     private_list list(side);
     saved_next_record keep;
@@ -80,21 +123,7 @@ int match_moves(const move_pattern& pat, int side, move_word& found)
     found = null_move;
     for (int i = 0; i < list.count && matches < 2; ++i) {
         const move_word m = list.moves[i].move;
-        const int from = move_from(m);
-        const int to = move_to(m);
-        if (pat.piece >= 0 && b.board_piece[from] != pat.piece)
-            continue;
-        if (pat.to_file >= 0 && file_of(to) != pat.to_file)
-            continue;
-        if (pat.to_rank >= 0 && rank_of(to) != pat.to_rank)
-            continue;
-        if (pat.from_file >= 0 && file_of(from) != pat.from_file)
-            continue;
-        if (pat.from_rank >= 0 && rank_of(from) != pat.from_rank)
-            continue;
-        if (pat.capture && !move_is_capture(m))
-            continue;
-        if (move_promotion(m) != pat.promotion)
+        if (!fits(pat, m, b.board_piece))
             continue;
         do_move(side, m);
         bool ok = !move_gen.in_check_test(side);

@@ -25,6 +25,21 @@ constexpr int move_text_size = 16;
 // Full-move number of the game's first position minus 1.
 extern int move_number_offset;
 
+// What the parser matches while pondering (`engine_state` 1), when the board
+// is in the middle of the ponder search: the opponent's pseudo-legal moves
+// of the position before the predicted move, each with 0 (legal), 30000
+// (legal and giving check) or -30000 (illegal) in its score, and the piece
+// codes of that position by square. The pondering driver fills it.
+struct ponder_parse_list {
+    const move_entry* moves = nullptr;
+    int count = 0;
+    const int* piece_on = nullptr; // [64]
+};
+extern ponder_parse_list ponder_parse;
+constexpr int ponder_mark_legal = 0;
+constexpr int ponder_mark_check = 30000;
+constexpr int ponder_mark_illegal = -30000;
+
 // Letters by piece code 1..6: FEN white "PNBRQK", black "pnbrqk".
 extern const char piece_letters_white[8];
 extern const char piece_letters_black[8];

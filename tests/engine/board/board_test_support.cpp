@@ -9,6 +9,7 @@
 #include "engine/board/driver_links.h"
 #include "engine/board/fen.h"
 #include "engine/board/movegen.h"
+#include "engine/board/notation.h"
 #include "engine/search/tt.h"
 #include "engine/search/zobrist.h"
 
@@ -54,6 +55,7 @@ void init_engine()
     }
     vlek::set_initial_position();
     vlek::reset_undo_stack(vlek::colour_white);
+    vlek::move_number_offset = 0;
     side_to_move = 0;
 }
 

@@ -42,9 +42,9 @@ std::vector<suite_line> read_suite()
 }
 
 #ifdef VLEK_PERFT_SMALL
-constexpr std::uint64_t node_cap = 20000;
+constexpr std::uint64_t node_cap = 200000;
 #else
-constexpr std::uint64_t node_cap = 400000;
+constexpr std::uint64_t node_cap = 2000000;
 #endif
 
 TEST(Perft, SuiteReadable)
