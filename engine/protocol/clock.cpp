@@ -1,21 +1,20 @@
 // Chess clocks, the millisecond timer and time allocation.
 #include "engine/protocol/clock.h"
 
-#include "engine/protocol/command_parse.h"
-#include "engine/protocol/driver_state.h"
-#include "engine/protocol/format_time.h"
-#include "engine/protocol/output.h"
-
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
 
+#include "engine/protocol/command_parse.h"
+#include "engine/protocol/driver_state.h"
+#include "engine/protocol/format_time.h"
+#include "engine/protocol/output.h"
+
 namespace vlek {
 
 ClockState clock_state;
-
 
 namespace {
 
@@ -29,14 +28,12 @@ constexpr int kDefaultSecondaryMoves = 20;
 constexpr double kUnlimitedSeconds = 1e10;
 
 // Seconds of the period a clock is in.
-double period_seconds(const clock_record& clock)
-{
+double period_seconds(const clock_record& clock) {
     return clock.is_on_sec != 0 ? clock.st : clock.pt;
 }
 
 // Reference game time of a clock, compared with min_learn_tc by book learning.
-void set_nominal_game_time(const clock_record& clock)
-{
+void set_nominal_game_time(const clock_record& clock) {
     if (clock.fixed != 0)
         clock_state.nominal_game_time = 60.0 * clock.pt;
     else if (clock.pm == 0)
@@ -49,64 +46,52 @@ void set_nominal_game_time(const clock_record& clock)
 struct Scanner {
     const char* p;
 
-    void skip_blanks()
-    {
-        while (*p == ' ' || *p == '\t')
-            ++p;
+    void skip_blanks() {
+        while (*p == ' ' || *p == '\t') ++p;
     }
-    bool at_end()
-    {
+    bool at_end() {
         skip_blanks();
         return *p == '\0';
     }
     // A decimal number (strtod syntax without hexadecimal or infinities).
-    bool number(double& value)
-    {
+    bool number(double& value) {
         skip_blanks();
         if (!(std::isdigit(static_cast<unsigned char>(*p)) || *p == '.' || *p == '-' || *p == '+'))
             return false;
         char* end = nullptr;
         value = std::strtod(p, &end);
-        if (end == p || !std::isfinite(value))
-            return false;
+        if (end == p || !std::isfinite(value)) return false;
         p = end;
         return true;
     }
     // An unsigned decimal integer without a fraction.
-    bool integer(long& value)
-    {
+    bool integer(long& value) {
         skip_blanks();
-        if (!std::isdigit(static_cast<unsigned char>(*p)))
-            return false;
+        if (!std::isdigit(static_cast<unsigned char>(*p))) return false;
         char* end = nullptr;
         errno = 0;
         value = std::strtol(p, &end, 10);
-        if (errno != 0 || *end == '.')
-            return false;
+        if (errno != 0 || *end == '.') return false;
         p = end;
         return true;
     }
-    bool literal(char c)
-    {
+    bool literal(char c) {
         skip_blanks();
-        if (*p != c)
-            return false;
+        if (*p != c) return false;
         ++p;
         return true;
     }
 };
 
 // One period of a console time control: move count or "sd", optional "/", seconds.
-bool parse_period(Scanner& in, int& moves, double& seconds)
-{
+bool parse_period(Scanner& in, int& moves, double& seconds) {
     in.skip_blanks();
     if ((in.p[0] == 's' || in.p[0] == 'S') && (in.p[1] == 'd' || in.p[1] == 'D')) {
         in.p += 2;
         moves = 0;
     } else {
         long count = 0;
-        if (!in.integer(count) || count < 1 || count > 100000)
-            return false;
+        if (!in.integer(count) || count < 1 || count > 100000) return false;
         moves = static_cast<int>(count);
     }
     in.literal('/');
@@ -114,31 +99,26 @@ bool parse_period(Scanner& in, int& moves, double& seconds)
 }
 
 // Gives a running clock a new start stamp.
-void restamp_if_running(clock_record& clock)
-{
-    if (clock.run != 0)
-        clock_stamp(&clock.stamp);
+void restamp_if_running(clock_record& clock) {
+    if (clock.run != 0) clock_stamp(&clock.stamp);
 }
 
 // Sets the remaining time of a clock to v seconds when v > 0.
-void set_remaining(int side, double v)
-{
+void set_remaining(int side, double v) {
     if (v > 0.0) {
         clock_record& clock = clock_state.clocks[side];
         clock.time_used = period_seconds(clock) - v;
     }
 }
 
-} // namespace
+}  // namespace
 
-void clock_and_input_init()
-{
+void clock_and_input_init() {
     clock_stamp_t ignored{};
     clock_stamp(&ignored);
 }
 
-void clock_stamp(clock_stamp_t* stamp)
-{
+void clock_stamp(clock_stamp_t* stamp) {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
@@ -147,21 +127,18 @@ void clock_stamp(clock_stamp_t* stamp)
     stamp->zero = 0;
 }
 
-double clock_stamp_difference(std::uint32_t earlier_ms, std::uint32_t later_ms)
-{
+double clock_stamp_difference(std::uint32_t earlier_ms, std::uint32_t later_ms) {
     const std::uint32_t difference = later_ms - earlier_ms;
     return difference * 0.001;
 }
 
-double clock_elapsed_seconds(const clock_stamp_t* stamp)
-{
+double clock_elapsed_seconds(const clock_stamp_t* stamp) {
     clock_stamp_t now{};
     clock_stamp(&now);
     return clock_stamp_difference(stamp->ms, now.ms);
 }
 
-void clocks_init()
-{
+void clocks_init() {
     for (clock_record& clock : clock_state.clocks) {
         clock = clock_record{};
         clock.pt = kDefaultPrimarySeconds;
@@ -175,8 +152,7 @@ void clocks_init()
     clocks_reset();
 }
 
-void clocks_reset()
-{
+void clocks_reset() {
     for (clock_record& clock : clock_state.clocks) {
         clock.moves_left = clock.pm;
         clock.time_used = 0.0;
@@ -185,15 +161,13 @@ void clocks_reset()
     }
 }
 
-void clock_start(int side)
-{
+void clock_start(int side) {
     clock_record& clock = clock_state.clocks[side];
     clock_stamp(&clock.stamp);
     clock.run = 1;
 }
 
-double clock_stop(int side)
-{
+double clock_stop(int side) {
     clock_record& clock = clock_state.clocks[side];
     const double elapsed = clock.run != 0 ? clock_elapsed_seconds(&clock.stamp) : 0.0;
     clock.time_used += fritz_mode != 0 ? elapsed : elapsed - clock.inc;
@@ -214,35 +188,29 @@ double clock_stop(int side)
     return elapsed;
 }
 
-void clocks_stop_all()
-{
+void clocks_stop_all() {
     // Only a running clock is charged: a stopped one has no move to count.
     for (int side = 0; side < 2; ++side)
-        if (clock_state.clocks[side].run != 0)
-            clock_stop(side);
+        if (clock_state.clocks[side].run != 0) clock_stop(side);
 }
 
-double clock_remaining(int side)
-{
+double clock_remaining(int side) {
     return period_seconds(clock_state.clocks[side]) - clock_state.clocks[side].time_used;
 }
 
-void clock_print(int side)
-{
+void clock_print(int side) {
     const clock_record& clock = clock_state.clocks[side];
-    print(kLevelDetail, "%s: pt %.2f pm %d st %.2f sm %d inc %.2f\n", side == 0 ? "white" : "black", clock.pt,
-          clock.pm, clock.st, clock.sm, clock.inc);
-    print(kLevelDetail, "number of moves left %d, time_used %.2f, is_on_sec %d run %d\n", clock.moves_left,
-          clock.time_used, clock.is_on_sec, clock.run);
+    print(kLevelDetail, "%s: pt %.2f pm %d st %.2f sm %d inc %.2f\n", side == 0 ? "white" : "black",
+          clock.pt, clock.pm, clock.st, clock.sm, clock.inc);
+    print(kLevelDetail, "number of moves left %d, time_used %.2f, is_on_sec %d run %d\n",
+          clock.moves_left, clock.time_used, clock.is_on_sec, clock.run);
 }
 
-int parse_time_control(int side, const char* text)
-{
+int parse_time_control(int side, const char* text) {
     Scanner in{text};
     int pm = 0;
     double pt = 0.0;
-    if (!parse_period(in, pm, pt))
-        return 0;
+    if (!parse_period(in, pm, pt)) return 0;
     int sm = 0;
     double st = 0.0;
     double inc = 0.0;
@@ -250,13 +218,13 @@ int parse_time_control(int side, const char* text)
     if (!in.at_end()) {
         // A second period, then an optional increment; else only an increment.
         Scanner second = in;
-        if (parse_period(second, sm, st) && (second.at_end() || (second.number(inc) && second.at_end()))) {
+        if (parse_period(second, sm, st) &&
+            (second.at_end() || (second.number(inc) && second.at_end()))) {
             secondary = true;
         } else {
             sm = 0;
             st = 0.0;
-            if (!in.number(inc) || !in.at_end())
-                return 0;
+            if (!in.number(inc) || !in.at_end()) return 0;
         }
     }
     clock_record& clock = clock_state.clocks[side];
@@ -280,26 +248,22 @@ int parse_time_control(int side, const char* text)
     return 1;
 }
 
-int parse_level(int side, const char* text)
-{
+int parse_level(int side, const char* text) {
     Scanner in{text};
     long mps = 0;
-    if (!in.integer(mps) || mps > 100000)
-        return 0;
+    if (!in.integer(mps) || mps > 100000) return 0;
     double minutes = 0.0;
-    if (!in.number(minutes) || minutes < 0.0)
-        return 0;
+    if (!in.number(minutes) || minutes < 0.0) return 0;
     long seconds = 0;
     if (*in.p == ':') {
         ++in.p;
-        if (!std::isdigit(static_cast<unsigned char>(*in.p)) || !in.integer(seconds) || seconds > 60)
+        if (!std::isdigit(static_cast<unsigned char>(*in.p)) || !in.integer(seconds) ||
+            seconds > 60)
             return 0;
     }
-    if (minutes * 60.0 + static_cast<double>(seconds) <= 0.0)
-        return 0;
+    if (minutes * 60.0 + static_cast<double>(seconds) <= 0.0) return 0;
     double inc = 0.0;
-    if (!in.number(inc) || !in.at_end())
-        return 0;
+    if (!in.number(inc) || !in.at_end()) return 0;
     clock_record& clock = clock_state.clocks[side];
     clock.pt = minutes * 60.0 + static_cast<double>(seconds);
     clock.pm = static_cast<int>(mps);
@@ -317,8 +281,7 @@ int parse_level(int side, const char* text)
     return 1;
 }
 
-void set_fixed_move_time(int side, double seconds)
-{
+void set_fixed_move_time(int side, double seconds) {
     clock_record& clock = clock_state.clocks[side];
     clock.pt = seconds;
     clock.st = seconds;
@@ -334,28 +297,23 @@ void set_fixed_move_time(int side, double seconds)
     clock_state.nominal_game_time = 60.0 * seconds;
 }
 
-void set_remaining_centiseconds(int side, const char* text)
-{
+void set_remaining_centiseconds(int side, const char* text) {
     set_remaining(side, std::strtod(text, nullptr) * 0.01);
 }
 
-void set_remaining_min_sec(int side, const char* text)
-{
+void set_remaining_min_sec(int side, const char* text) {
     Scanner in{text};
     double minutes = 0.0;
-    if (!in.number(minutes))
-        return;
+    if (!in.number(minutes)) return;
     double seconds = 0.0;
     if (*in.p == ':') {
         ++in.p;
-        if (!in.number(seconds) || seconds < 0.0)
-            seconds = 0.0;
+        if (!in.number(seconds) || seconds < 0.0) seconds = 0.0;
     }
     set_remaining(side, minutes * 60.0 + seconds);
 }
 
-void time_for_move(int side, double* usetime, double* mintime, double* maxtime)
-{
+void time_for_move(int side, double* usetime, double* mintime, double* maxtime) {
     const clock_record& clock = clock_state.clocks[side];
     double remaining = 0.0;
     int m = 0;
@@ -372,8 +330,7 @@ void time_for_move(int side, double* usetime, double* mintime, double* maxtime)
         // 2. What is left, less a second (two with 30 s or more).
         const double running = clock.run != 0 ? clock_elapsed_seconds(&clock.stamp) : 0.0;
         remaining = period_seconds(clock) - (clock.time_used + running) - 1.0;
-        if (remaining >= 30.0)
-            remaining -= 1.0;
+        if (remaining >= 30.0) remaining -= 1.0;
         if (remaining <= 0.1) {
             // 3. Almost nothing left.
             *usetime = *mintime = *maxtime = 0.1;
@@ -381,8 +338,7 @@ void time_for_move(int side, double* usetime, double* mintime, double* maxtime)
         } else {
             // 4.-5. An equal share of the remaining time and increments.
             m = clock.moves_left;
-            if (m < 1)
-                m = clock.inc > 0.0 ? 35 : 40;
+            if (m < 1) m = clock.inc > 0.0 ? 35 : 40;
             double use = ((m - 1) * clock.inc + remaining) / m;
             // 6. The hard limit.
             double max = m > 10 ? 5.0 * use : (m + 1) * use / 2.0;
@@ -393,8 +349,11 @@ void time_for_move(int side, double* usetime, double* mintime, double* maxtime)
                 max *= 1.4;
             }
             // 8. Extra time just after leaving the book.
-            if (capped > 20 && driver.out_of_book_count < clock_state.nmoves_inctime && clock_state.nmoves_inctime > 0)
-                use *= 1.0 + static_cast<double>(clock_state.nmoves_inctime - driver.out_of_book_count) / clock_state.nmoves_inctime;
+            if (capped > 20 && driver.out_of_book_count < clock_state.nmoves_inctime &&
+                clock_state.nmoves_inctime > 0)
+                use *= 1.0 +
+                       static_cast<double>(clock_state.nmoves_inctime - driver.out_of_book_count) /
+                           clock_state.nmoves_inctime;
             // 9. Never more than what is left.
             if (remaining <= max) {
                 if (remaining <= use) {
@@ -411,19 +370,17 @@ void time_for_move(int side, double* usetime, double* mintime, double* maxtime)
     }
     // 10. Report.
     if (driver.uci_mode == 0)
-        print(kLevelDetail, "usetime = %.2f, mintime = %.2f maxtime = %.2f tl %.2f ml %d\n", *usetime, *mintime,
-              *maxtime, remaining, m);
+        print(kLevelDetail, "usetime = %.2f, mintime = %.2f maxtime = %.2f tl %.2f ml %d\n",
+              *usetime, *mintime, *maxtime, remaining, m);
 }
 
-void print_clock_text()
-{
+void print_clock_text() {
     char text[format_time_size];
     print(kLevelNormal, "0 0 0 0 %s left on internal clock. Please adjust if needed\n",
           format_time(clock_remaining(driver.engine_side), text));
 }
 
-int cmd_st(const char* arg)
-{
+int cmd_st(const char* arg) {
     const double seconds = std::strtod(arg, nullptr);
     if (seconds > 0.0) {
         set_fixed_move_time(0, seconds);
@@ -432,11 +389,9 @@ int cmd_st(const char* arg)
     return 0;
 }
 
-int cmd_time(const char* arg)
-{
+int cmd_time(const char* arg) {
     if (driver.xboard_mode != 0) {
-        if (driver.ignore_time != 0)
-            return 0;
+        if (driver.ignore_time != 0) return 0;
         if (fritz_mode != 0) {
             set_remaining_centiseconds(0, arg);
             set_remaining_centiseconds(1, arg);
@@ -450,54 +405,45 @@ int cmd_time(const char* arg)
     return 0;
 }
 
-int cmd_otim(const char* arg)
-{
-    if (driver.ignore_time == 0)
-        set_remaining_centiseconds(driver.engine_side ^ 1, arg);
+int cmd_otim(const char* arg) {
+    if (driver.ignore_time == 0) set_remaining_centiseconds(driver.engine_side ^ 1, arg);
     return 0;
 }
 
-int cmd_level(const char* arg)
-{
+int cmd_level(const char* arg) {
     if (parse_level(0, arg) == 0 || parse_level(1, arg) == 0)
         print(kLevelError, "Error parsing level\n");
     return 0;
 }
 
-int cmd_at(const char* arg)
-{
+int cmd_at(const char* arg) {
     set_remaining_min_sec(driver.engine_side, arg);
     return 0;
 }
 
-int cmd_wclock(const char*)
-{
+int cmd_wclock(const char*) {
     clock_print(0);
     return 0;
 }
 
-int cmd_bclock(const char*)
-{
+int cmd_bclock(const char*) {
     clock_print(1);
     return 0;
 }
 
-int cmd_clocks(const char*)
-{
+int cmd_clocks(const char*) {
     clock_print(0);
     clock_print(1);
     return 0;
 }
 
-int cmd_mintime_factor(const char* arg)
-{
+int cmd_mintime_factor(const char* arg) {
     clock_state.mintime_factor = std::strtod(arg, nullptr);
     print(kLevelNormal, "mintime_factor = %.2f\n", clock_state.mintime_factor);
     return 0;
 }
 
-int cmd_nmoves_inctime(const char* arg)
-{
+int cmd_nmoves_inctime(const char* arg) {
     clock_state.nmoves_inctime = read_decimal_int(arg);
     print(kLevelNormal, "nmoves_inctime = %d\n", clock_state.nmoves_inctime);
     return 0;

@@ -15,26 +15,27 @@ struct clock_stamp_t {
 
 // One chess clock. The remaining time is (is_on_sec ? st : pt) - time_used.
 struct clock_record {
-    double pt;          // seconds of the primary period
-    double st;          // seconds of the secondary period
-    double inc;         // increment per move, seconds
-    double time_used;   // seconds used in the current period (negative when carried over)
-    int pm;             // moves of the primary period; 0 = rest of the game
-    int sm;             // moves of the secondary period; 0 = rest of the game
-    int moves_left;     // moves left in the current period; 0 = no period end
-    int run;            // 1 while the clock runs
-    int fixed;          // 1: fixed time per move (pt)
-    int is_on_sec;      // 1 once the secondary period has begun
-    int has_secondary;  // 1: secondary periods follow; 0: the primary period repeats
-    clock_stamp_t stamp; // taken when the clock started
+    double pt;            // seconds of the primary period
+    double st;            // seconds of the secondary period
+    double inc;           // increment per move, seconds
+    double time_used;     // seconds used in the current period (negative when carried over)
+    int pm;               // moves of the primary period; 0 = rest of the game
+    int sm;               // moves of the secondary period; 0 = rest of the game
+    int moves_left;       // moves left in the current period; 0 = no period end
+    int run;              // 1 while the clock runs
+    int fixed;            // 1: fixed time per move (pt)
+    int is_on_sec;        // 1 once the secondary period has begun
+    int has_secondary;    // 1: secondary periods follow; 0: the primary period repeats
+    clock_stamp_t stamp;  // taken when the clock started
 };
 
 // Both clocks and the settings of the time allocation.
 struct ClockState {
-    clock_record clocks[2] = {};      // by side, 0 White, 1 Black
-    double nominal_game_time = 0.0;   // reference game time (s) that book learning compares with min_learn_tc
-    double mintime_factor = 0.5;      // mintime = mintime_factor * usetime
-    int nmoves_inctime = 5;           // moves after the book that get extra time
+    clock_record clocks[2] = {};  // by side, 0 White, 1 Black
+    double nominal_game_time =
+        0.0;  // reference game time (s) that book learning compares with min_learn_tc
+    double mintime_factor = 0.5;  // mintime = mintime_factor * usetime
+    int nmoves_inctime = 5;       // moves after the book that get extra time
 };
 
 extern ClockState clock_state;

@@ -8,7 +8,7 @@ namespace vlek {
 
 int cmd_rem(const char* arg);
 int cmd_st(const char* arg);
-int cmd_display(const char* arg); // display, bd, board
+int cmd_display(const char* arg);  // display, bd, board
 int cmd_sd(const char* arg);
 int cmd_depth(const char* arg);
 int cmd_time(const char* arg);
@@ -26,7 +26,7 @@ int cmd_help(const char* arg);
 int cmd_setboard(const char* arg);
 int cmd_ut1(const char* arg);
 int cmd_ut2(const char* arg);
-int cmd_rv(const char* arg); // rv, reverse
+int cmd_rv(const char* arg);  // rv, reverse
 int cmd_hash(const char* arg);
 int cmd_egtb_cache(const char* arg);
 int cmd_null_low(const char* arg);
@@ -81,8 +81,8 @@ int cmd_ipawn7(const char* arg);
 int cmd_inullthreat(const char* arg);
 int cmd_tbldir(const char* arg);
 int cmd_nval(const char* arg);
-int cmd_ignore_line(const char* arg); // ";", "?", "noop"
-int cmd_search_stats(const char* arg); // "."
+int cmd_ignore_line(const char* arg);   // ";", "?", "noop"
+int cmd_search_stats(const char* arg);  // "."
 int cmd_tu(const char* arg);
 int cmd_mn(const char* arg);
 int cmd_easy(const char* arg);

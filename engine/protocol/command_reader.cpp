@@ -1,6 +1,13 @@
 // Reading and executing command lines.
 #include "engine/protocol/command_reader.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+
 #include "engine/board/board.h"
 #include "engine/board/notation.h"
 #include "engine/protocol/command_handlers.h"
@@ -9,12 +16,6 @@
 #include "engine/protocol/driver_state.h"
 #include "engine/protocol/output.h"
 #include "engine/protocol/stdin_reader.h"
-
-#include <cerrno>
-#include <csignal>
-#include <cstring>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace vlek {
 
@@ -26,16 +27,14 @@ namespace {
 enum class LineSource { pending, script, standard_input };
 
 // Cuts trailing blanks, tabs and line ends.
-void cut_trailing_blanks(std::string& line)
-{
+void cut_trailing_blanks(std::string& line) {
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\n' ||
                              line.back() == '\r'))
         line.pop_back();
 }
 
 // Reads the next line of the command script; false at its end (the script is then closed).
-bool read_script_line(std::string& line)
-{
+bool read_script_line(std::string& line) {
     char buffer[kInputLineMax];
     if (std::fgets(buffer, sizeof buffer, command_reader.input_file) == nullptr) {
         close_command_script();
@@ -47,41 +46,35 @@ bool read_script_line(std::string& line)
 }
 
 // Text of the prompt for the side to move.
-std::string make_prompt()
-{
-    if (engine_state == engine_pondering)
-        return "pondering: ";
+std::string make_prompt() {
+    if (engine_state == engine_pondering) return "pondering: ";
     char prompt[64];
     std::snprintf(prompt, sizeof prompt, "%s (%2d): ", side_to_move == 0 ? "white" : "black",
                   ((side_to_move ^ 1) + board.game_ply + 2) / 2 + move_number_offset);
     return prompt;
 }
 
-} // namespace
+}  // namespace
 
 void checkpoint_hook(int, int) {}
 
-void close_command_script()
-{
+void close_command_script() {
     if (command_reader.input_file != nullptr) {
         std::fclose(command_reader.input_file);
         command_reader.input_file = nullptr;
     }
 }
 
-bool open_command_script(const char* name)
-{
+bool open_command_script(const char* name) {
     std::FILE* file = open_file_or_report(name, "r");
-    if (file == nullptr)
-        return false;
+    if (file == nullptr) return false;
     // The replaced script is not read again; closing it keeps no stray handle.
     close_command_script();
     command_reader.input_file = file;
     return true;
 }
 
-char* read_input_line(const char* prompt, char* buffer, int size)
-{
+char* read_input_line(const char* prompt, char* buffer, int size) {
     print(kLevelPrompt, "%s", prompt);
     std::string line;
     errno = 0;
@@ -93,8 +86,7 @@ char* read_input_line(const char* prompt, char* buffer, int size)
     return buffer;
 }
 
-void run_shell_command(const char* command)
-{
+void run_shell_command(const char* command) {
     std::fflush(stdout);
     const pid_t child = ::fork();
     if (child < 0) {
@@ -112,8 +104,7 @@ void run_shell_command(const char* command)
     }
 }
 
-int read_and_execute_input(int& status)
-{
+int read_and_execute_input(int& status) {
     status = 1;
     const char* reason = "unknown";
     for (;;) {
@@ -126,8 +117,7 @@ int read_and_execute_input(int& status)
             line = command_reader.pending_input;
             source = LineSource::pending;
         } else if (command_reader.input_file != nullptr) {
-            if (!read_script_line(line))
-                continue;
+            if (!read_script_line(line)) continue;
             source = LineSource::script;
             print(kLevelInputEcho, "input: %s\n", line.c_str());
         } else {
@@ -142,8 +132,7 @@ int read_and_execute_input(int& status)
 
         // 3. Trailing blanks; an empty line is skipped.
         cut_trailing_blanks(line);
-        if (line.empty())
-            continue;
+        if (line.empty()) continue;
         const char* text = line.c_str();
         const bool pondering = engine_state == engine_pondering;
 
@@ -154,23 +143,23 @@ int read_and_execute_input(int& status)
                 status = 5;
                 return 0;
             }
-            if (match_command("stop", text) != nullptr)
-                return 0;
+            if (match_command("stop", text) != nullptr) return 0;
             print(kLevelNormal, "ponderhit failed\n");
         }
 
         // 5. A legal move is entered at once.
         const move_word move = parse_move(text, side_to_move, &reason, nullptr);
-        if (move != 0)
-            return static_cast<int>(move);
+        if (move != 0) return static_cast<int>(move);
 
         // 6. Shell escape: only typed on standard input in console mode.
         if (text[0] == '!') {
-            if (source == LineSource::standard_input && driver.xboard_mode == 0 && driver.uci_mode == 0)
+            if (source == LineSource::standard_input && driver.xboard_mode == 0 &&
+                driver.uci_mode == 0)
                 run_shell_command(text + 1);
             else
-                print(kLevelError, "Shell command refused: only typed at the console, not from a script or "
-                                   "under a protocol\n");
+                print(kLevelError,
+                      "Shell command refused: only typed at the console, not from a script or "
+                      "under a protocol\n");
             continue;
         }
 
@@ -184,8 +173,7 @@ int read_and_execute_input(int& status)
         const command_entry* found = nullptr;
         int result = 0;
         for (const command_entry* entry = command_table; entry->name != nullptr; ++entry) {
-            if (pondering && entry->flags == 0)
-                continue;
+            if (pondering && entry->flags == 0) continue;
             const char* argument = match_command(entry->name, text);
             if (argument != nullptr) {
                 found = entry;
@@ -224,31 +212,26 @@ int read_and_execute_input(int& status)
     }
 }
 
-int handle_input_during_search(const char* line)
-{
+int handle_input_during_search(const char* line) {
     print(kLevelInputEcho, "input: %s\n", line);
     std::string text = line;
     cut_trailing_blanks(text);
-    if (text.empty())
-        return 0;
+    if (text.empty()) return 0;
     for (const command_entry* entry = command_table; entry->name != nullptr; ++entry) {
-        if ((entry->flags & command_flag_during_search) == 0)
-            continue;
+        if ((entry->flags & command_flag_during_search) == 0) continue;
         const char* argument = match_command(entry->name, text.c_str());
         if (argument != nullptr) {
             entry->handler(argument);
             return 0;
         }
     }
-    if (text.size() > kInputLineMax - 1)
-        text.resize(kInputLineMax - 1);
+    if (text.size() > kInputLineMax - 1) text.resize(kInputLineMax - 1);
     command_reader.pending_input = text;
     command_reader.pending_flag = 1;
     return 1;
 }
 
-int cmd_input(const char* arg)
-{
+int cmd_input(const char* arg) {
     const char* name = skip_blanks(arg);
     if (std::strlen(name) > file_name_max) {
         print(kLevelError, "input: file name longer than %zu characters refused\n", file_name_max);
@@ -258,13 +241,11 @@ int cmd_input(const char* arg)
     return 0;
 }
 
-int cmd_rem(const char*)
-{
+int cmd_rem(const char*) {
     return 0;
 }
 
-int cmd_ignore_line(const char*)
-{
+int cmd_ignore_line(const char*) {
     return 0;
 }
 

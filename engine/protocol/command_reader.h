@@ -13,9 +13,9 @@ constexpr std::size_t file_name_max = 255;
 
 // Reader state.
 struct CommandReader {
-    std::string pending_input;          // a line kept during a search, up to 8191 characters
-    int pending_flag = 0;               // 1 while pending_input holds a line
-    std::FILE* input_file = nullptr;    // the command script being read, or none (standard input)
+    std::string pending_input;        // a line kept during a search, up to 8191 characters
+    int pending_flag = 0;             // 1 while pending_input holds a line
+    std::FILE* input_file = nullptr;  // the command script being read, or none (standard input)
 };
 
 extern CommandReader command_reader;

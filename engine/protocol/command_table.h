@@ -8,14 +8,14 @@ namespace vlek {
 using command_handler = int (*)(const char* argument);
 
 // Handler results.
-constexpr int command_keep_reading = 0; // go on reading input
-constexpr int command_act = 1;          // the driver must search, analyse or re-evaluate
-constexpr int command_new_position = 2; // a new game or position
-constexpr int command_ponder = 3;       // the ponder command has set a move to ponder on
+constexpr int command_keep_reading = 0;  // go on reading input
+constexpr int command_act = 1;           // the driver must search, analyse or re-evaluate
+constexpr int command_new_position = 2;  // a new game or position
+constexpr int command_ponder = 3;        // the ponder command has set a move to ponder on
 
 // Flag bits. Any nonzero value: the command is accepted while pondering.
-constexpr int command_flag_during_search = 2; // runs at once when it arrives during a search
-constexpr int command_flag_ponder_goes_on = 8; // under xboard the pondering goes on afterwards
+constexpr int command_flag_during_search = 2;   // runs at once when it arrives during a search
+constexpr int command_flag_ponder_goes_on = 8;  // under xboard the pondering goes on afterwards
 
 // One row: name, handler and flags.
 struct command_entry {

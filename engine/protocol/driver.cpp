@@ -1,6 +1,8 @@
 // The engine's main program and its game driver.
 #include "engine/protocol/driver.h"
 
+#include <string>
+
 #include "engine/board/board.h"
 #include "engine/board/make_move.h"
 #include "engine/board/movegen.h"
@@ -14,8 +16,6 @@
 #include "engine/search/tt.h"
 #include "engine/search/zobrist.h"
 #include "engine/tools/game_record.h"
-
-#include <string>
 
 namespace vlek {
 
@@ -45,20 +45,17 @@ struct SearchResults {
 };
 
 // Prints a result line at level 8 and keeps it, without its line breaks, as the game's result.
-void announce_result(const char* text)
-{
+void announce_result(const char* text) {
     print(kLevelNormal, "%s", text);
     std::string result;
     for (const char* c = text; *c != '\0'; ++c)
-        if (*c != '\n')
-            result += *c;
+        if (*c != '\n') result += *c;
     driver.result_text = result;
 }
 
 // Enters a move of the game (the engine's or the opponent's): clocks, record,
 // echo, end-of-game checks, opening names; then the other side is to move.
-void enter_move(const SearchResults& results, bool engine_moved)
-{
+void enter_move(const SearchResults& results, bool engine_moved) {
     const int side = side_to_move;
     const auto move = static_cast<move_word>(results.move);
 
@@ -98,14 +95,14 @@ void enter_move(const SearchResults& results, bool engine_moved)
 
     // 6. Echo, mate, fifty-move draw and resignation.
     if (engine_moved || driver.force_mode != 0) {
-        print(kLevelMoveEcho, "%s (%2d): %s\n", side == 0 ? "white" : "black", move_number, entry.san);
+        print(kLevelMoveEcho, "%s (%2d): %s\n", side == 0 ? "white" : "black", move_number,
+              entry.san);
         if ((results.flags & flag_gives_mate) != 0) {
             announce_result(side == 0 ? "\n1-0 {White mates}\n" : "\n0-1 {Black mates}\n");
         } else if (engine_moved) {
             if (board.game_ply - board.last_irreversible_ply >= 100) {
                 announce_result("\n1/2-1/2 {Draw by 50 moves rule}\n");
-                if (driver.ics_mode != 0)
-                    print(kLevelNormal, "\ntellics draw\n");
+                if (driver.ics_mode != 0) print(kLevelNormal, "\ntellics draw\n");
             } else if (driver.resigned == 0 && driver.resign != 0 && fritz_mode == 0 &&
                        should_resign(driver.rscore, driver.rmoves) != 0) {
                 if (driver.xboard_mode != 0 && driver.ics_mode == 0)
@@ -120,8 +117,9 @@ void enter_move(const SearchResults& results, bool engine_moved)
 
     // 7. Book learning of a lost opening.
     if (engine_moved && (game_record.book_learn_state & 2) == 0 && driver.out_of_book_count > 1 &&
-        driver.use_book != 0 && game_record.start_position_game != 0 && (driver.book_learn & 2) != 0 &&
-        engine_state == engine_normal && should_resign(-300, 3) != 0)
+        driver.use_book != 0 && game_record.start_position_game != 0 &&
+        (driver.book_learn & 2) != 0 && engine_state == engine_normal &&
+        should_resign(-300, 3) != 0)
         book_learn_after_game();
 
     // 8. Opening names.
@@ -141,10 +139,11 @@ void enter_move(const SearchResults& results, bool engine_moved)
             driver.current_eco = driver.found_eco;
             driver.found_eco.clear();
         }
-        if (driver.show_eco > 1 && !driver.whisper_word.empty() && engine_moved && !driver.current_eco.empty() &&
-            driver.current_eco != driver.announced_eco) {
+        if (driver.show_eco > 1 && !driver.whisper_word.empty() && engine_moved &&
+            !driver.current_eco.empty() && driver.current_eco != driver.announced_eco) {
             if (driver.ics_mode != 0)
-                print(kLevelNormal, "tellics %s ECO: %s\n", driver.whisper_word.c_str(), driver.current_eco.c_str());
+                print(kLevelNormal, "tellics %s ECO: %s\n", driver.whisper_word.c_str(),
+                      driver.current_eco.c_str());
             else
                 print(kLevelNormal, "0 0 0 0 {%s}\n", driver.current_eco.c_str());
             driver.announced_eco = driver.current_eco;
@@ -153,13 +152,11 @@ void enter_move(const SearchResults& results, bool engine_moved)
 
     // 9. The other side is to move.
     side_to_move ^= 1;
-    if (driver.force_mode == 0)
-        clock_start(side_to_move);
+    if (driver.force_mode == 0) clock_start(side_to_move);
 }
 
 // Prints the end of a game that the search found without a move.
-void announce_game_end(int flags)
-{
+void announce_game_end(int flags) {
     if ((flags & flag_stalemate) != 0)
         announce_result("\n1/2-1/2 {Stalemate}\n");
     else if ((flags & flag_repetition) != 0)
@@ -173,58 +170,50 @@ void announce_game_end(int flags)
 }
 
 // Start-up messages.
-void print_banner()
-{
+void print_banner() {
     print(kLevelNormal, "Crafty is the magic word, Scid wants to see\n");
     print(kLevelNormal, "Vlek (Velkorn) version %s\n\n", driver.version_text.c_str());
     print(kLevelNormal, "Type help for a (very unhelpful) list of commands\n");
-    print(kLevelNormal, "Make sure, you have a file vlek.ini in the current directory, with a line:\n\nhash "
-                        "30M\n\nor similar, otherwise Vlek will only use a very small hash of 1M.\n");
+    print(kLevelNormal,
+          "Make sure, you have a file vlek.ini in the current directory, with a line:\n\nhash "
+          "30M\n\nor similar, otherwise Vlek will only use a very small hash of 1M.\n");
     print(kLevelNormal, "\nfeature done=0\n");
 }
 
 // Opens the command script: the single argument, else "vlek.ini".
-void open_start_script(int argc, char** argv)
-{
+void open_start_script(int argc, char** argv) {
     if (argc == 2) {
-        if (open_command_script(argv[1]))
-            return;
+        if (open_command_script(argv[1])) return;
         print(kLevelError, "Failed opening \"%s\" as ini file\n", argv[1]);
         print(kLevelError, "Trying vlek.ini instead\n");
         print(kLevelError, "Please note, that Vlek does not need any command line parameter\n");
-        print(kLevelError, "If one command line parameter is given, it will be assumed to be the ini file\n");
+        print(kLevelError,
+              "If one command line parameter is given, it will be assumed to be the ini file\n");
     }
     std::FILE* probe = std::fopen("vlek.ini", "r");
     if (probe != nullptr) {
         std::fclose(probe);
-        if (open_command_script("vlek.ini"))
-            return;
+        if (open_command_script("vlek.ini")) return;
     }
     print(kLevelError, "Playing without ini file. Please read the documentation\n");
 }
 
-} // namespace
+}  // namespace
 
-int should_resign(int threshold, int count)
-{
+int should_resign(int threshold, int count) {
     int seen = 0;
     for (int ply = board.game_ply; ply >= 1; ply -= 2) {
         const int score = board.undo_stack[ply].score;
-        if (score == no_score)
-            continue;
-        if (score >= threshold)
-            return 0;
-        if (++seen >= count)
-            return 1;
+        if (score == no_score) continue;
+        if (score >= threshold) return 0;
+        if (++seen >= count) return 1;
     }
     return 0;
 }
 
-int game_turn()
-{
+int game_turn() {
     // 1. The clock of the side to move runs.
-    if (driver.force_mode == 0)
-        clock_start(side_to_move);
+    if (driver.force_mode == 0) clock_start(side_to_move);
     bool analysed = false;
     for (;;) {
         SearchResults results;
@@ -233,27 +222,28 @@ int game_turn()
         if (engine_state == engine_analysing) {
             if (!analysed) {
                 next_hash_age();
-                think(side_to_move, results.flags, results.score, results.iteration_score, results.depth);
+                think(side_to_move, results.flags, results.score, results.iteration_score,
+                      results.depth);
                 analysed = true;
             }
             read_input = true;
         } else if (driver.force_mode != 0 || driver.game_over != 0) {
             read_input = true;
-        } else if (driver.auto_mode == 0 && side_to_move != driver.engine_side && driver.do_ponder == 0 &&
-                   driver.ponder_command == 0) {
+        } else if (driver.auto_mode == 0 && side_to_move != driver.engine_side &&
+                   driver.do_ponder == 0 && driver.ponder_command == 0) {
             read_input = true;
         } else {
             next_hash_age();
             clock_stamp_t stamp{};
             clock_stamp(&stamp);
             bool engine_moved = true;
-            if (driver.auto_mode != 0 || (side_to_move == driver.engine_side && driver.ponder_command == 0)) {
+            if (driver.auto_mode != 0 ||
+                (side_to_move == driver.engine_side && driver.ponder_command == 0)) {
                 // a. Think.
                 driver.engine_color = side_to_move;
-                if (driver.first_search_ply == 0)
-                    driver.first_search_ply = board.game_ply + 1;
-                results.move =
-                    think(side_to_move, results.flags, results.score, results.iteration_score, results.depth);
+                if (driver.first_search_ply == 0) driver.first_search_ply = board.game_ply + 1;
+                results.move = think(side_to_move, results.flags, results.score,
+                                     results.iteration_score, results.depth);
             } else {
                 // b. Ponder.
                 const bool after_ponder_command = driver.ponder_command != 0;
@@ -262,24 +252,21 @@ int game_turn()
                     driver.engine_side = side_to_move ^ 1;
                     driver.engine_color = side_to_move ^ 1;
                 }
-                if (driver.first_search_ply == 0)
-                    driver.first_search_ply = board.game_ply + 2;
+                if (driver.first_search_ply == 0) driver.first_search_ply = board.game_ply + 2;
                 int outcome = 0;
-                results.move = ponder_on_hint(side_to_move, results.flags, results.score, results.iteration_score,
-                                              results.depth, outcome);
-                if (after_ponder_command && outcome == 1)
-                    driver.force_mode = 1;
+                results.move = ponder_on_hint(side_to_move, results.flags, results.score,
+                                              results.iteration_score, results.depth, outcome);
+                if (after_ponder_command && outcome == 1) driver.force_mode = 1;
                 if (outcome == -1) {
                     log_game_end();
                     return 1;
                 }
                 if (outcome == -2) {
-                    if (fritz_mode == 0)
-                        log_game_end();
+                    if (fritz_mode == 0) log_game_end();
                     new_game(1);
                     if (fritz_mode == 0)
-                        print(kLevelNormal, "tellics %s Hello from Vlek version %s\n", driver.say_word.c_str(),
-                              driver.version_text.c_str());
+                        print(kLevelNormal, "tellics %s Hello from Vlek version %s\n",
+                              driver.say_word.c_str(), driver.version_text.c_str());
                     continue;
                 }
                 if (results.move == 0) {
@@ -295,8 +282,7 @@ int game_turn()
             if (!read_input) {
                 // c. Time used; a search stopped by input ends the engine's play of both sides.
                 results.elapsed = clock_elapsed_seconds(&stamp);
-                if (command_reader.pending_flag != 0)
-                    driver.auto_mode = 0;
+                if (command_reader.pending_flag != 0) driver.auto_mode = 0;
                 // d. The move, or the end of the game.
                 if (results.move != 0) {
                     enter_move(results, engine_moved);
@@ -321,7 +307,8 @@ int game_turn()
         analysed = false;
         driver.game_over = 0;
         if (status == 0) {
-            if (fritz_mode != 0 && game_record.game_logged == 0 && game_record.ply_at_new_game > 1) {
+            if (fritz_mode != 0 && game_record.game_logged == 0 &&
+                game_record.ply_at_new_game > 1) {
                 game_record.record_ply = game_record.ply_at_new_game;
             }
             log_game_end();
@@ -340,12 +327,10 @@ int game_turn()
     }
 }
 
-int vlek_main(int argc, char** argv)
-{
+int vlek_main(int argc, char** argv) {
     // 1. Timer, input and output channels.
     clock_and_input_init();
-    if (init_output_channels() == 0)
-        return 1;
+    if (init_output_channels() == 0) return 1;
     // 2. Banner.
     print_banner();
     // 3. Tables, clocks, the first game, the book.

@@ -26,10 +26,10 @@ constexpr int no_score = 30001;
 
 // Driver state and the settings the driver reads.
 struct DriverState {
-    int engine_side = 1;      // the side the engine plays
-    int force_mode = 0;       // 1: the engine plays neither side, clocks stopped
-    int auto_mode = 0;        // 1: the engine plays both sides
-    int do_ponder = 0;        // 1: the engine may think on the opponent's time
+    int engine_side = 1;  // the side the engine plays
+    int force_mode = 0;   // 1: the engine plays neither side, clocks stopped
+    int auto_mode = 0;    // 1: the engine plays both sides
+    int do_ponder = 0;    // 1: the engine may think on the opponent's time
 
     // Protocol switches; xboard_mode holds the xboard protocol version.
     int uci_mode = 0;
@@ -37,27 +37,27 @@ struct DriverState {
     int ics_mode = 0;
     int ignore_time = 0;
 
-    int engine_color = 1;      // the side for which the engine last searched in this game
-    int first_search_ply = 0;  // game_ply + 1 at the first search (+2 for a ponder search)
-    int resigned = 0;          // 1 once the engine has resigned in this game
-    std::string result_text = "*"; // result of the game, up to 99 characters
-    std::string current_eco;   // opening texts, up to 255 characters each
+    int engine_color = 1;           // the side for which the engine last searched in this game
+    int first_search_ply = 0;       // game_ply + 1 at the first search (+2 for a ponder search)
+    int resigned = 0;               // 1 once the engine has resigned in this game
+    std::string result_text = "*";  // result of the game, up to 99 characters
+    std::string current_eco;        // opening texts, up to 255 characters each
     std::string announced_eco;
     std::string found_eco;
-    int show_eco = 0;          // 1 print opening names, 2 also announce them
+    int show_eco = 0;  // 1 print opening names, 2 also announce them
 
     // Seconds and search depth of the move of half-move ply (1-based); -1.0 = not measured.
     double ply_time[max_recorded_plies + 1] = {};
     int ply_depth[max_recorded_plies + 1] = {};
 
-    int out_of_book_count = 0; // own moves since the last book move (root search)
-    int game_over = 0;         // the game has ended (mate, draw, resignation)
-    int ponder_command = 0;    // a ponder command has just been given
+    int out_of_book_count = 0;  // own moves since the last book move (root search)
+    int game_over = 0;          // the game has ended (mate, draw, resignation)
+    int ponder_command = 0;     // a ponder command has just been given
 
     // Settings of the console commands read by the driver.
-    int resign = 1;            // resigning allowed
-    int rscore = -800;         // resign threshold, centipawns
-    int rmoves = 4;            // own moves in a row below rscore
+    int resign = 1;     // resigning allowed
+    int rscore = -800;  // resign threshold, centipawns
+    int rmoves = 4;     // own moves in a row below rscore
     int use_book = 1;
     int book_learn = 0;
     int book_holes = 0;
@@ -67,8 +67,8 @@ struct DriverState {
     std::string say_word = "say";
     std::string whisper_word = "whisper";
     std::string version_text = "0.99.56";
-    int max_search_ply = 0;    // deepest ply of the last search (tu)
-    unsigned hint_move = 0;    // predicted reply of the opponent (0 = none)
+    int max_search_ply = 0;  // deepest ply of the last search (tu)
+    unsigned hint_move = 0;  // predicted reply of the opponent (0 = none)
 };
 
 extern DriverState driver;

@@ -17,7 +17,8 @@ namespace vlek {
 int think(int side, int& flags, int& score, int& iteration_score, int& depth);
 // Ponders on the predicted move for the opponent `side`; `outcome` becomes
 // 1 on a ponder hit, 0 when another move was played, -1 to quit, -2 for a new game.
-int ponder_on_hint(int side, int& flags, int& score, int& iteration_score, int& depth, int& outcome);
+int ponder_on_hint(int side, int& flags, int& score, int& iteration_score, int& depth,
+                   int& outcome);
 // While a search runs: its root position (the board the display shows then);
 // false when no search runs.
 bool search_root_board(const int** board_piece, const int** board_color);
@@ -31,16 +32,16 @@ void init_eval_tables();
 // --- book, ECO names and learning (engine/book) ---
 void book_open_main(const char* file_name);
 // Chooses (or only lists) a book move among the legal root moves; 0 when none.
-move_word book_choose_move(int side, move_entry* moves, int count, move_word* move, int level, int analysing,
-                           int* several);
+move_word book_choose_move(int side, move_entry* moves, int count, move_word* move, int level,
+                           int analysing, int* several);
 void eco_init();
 // Looks the position up for the side to move; 1 when a row was found.
-int eco_lookup(int side, char* text, std::uint32_t key_lo, std::uint32_t key_hi, char* code, char* opening,
-               char* variation);
+int eco_lookup(int side, char* text, std::uint32_t key_lo, std::uint32_t key_hi, char* code,
+               char* opening, char* variation);
 void store_learned_positions();
 // The learning step after a searched engine move.
-void record_learned_position(int score, int iteration_score, int depth, int last_score, int last_book_ply,
-                             std::uint32_t move);
+void record_learned_position(int score, int iteration_score, int depth, int last_score,
+                             int last_book_ply, std::uint32_t move);
 
 // --- game log (engine/tools) ---
 // Logs the finished game (PGN files and book-learning checks), once per game.

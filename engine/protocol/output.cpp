@@ -1,13 +1,13 @@
 // The print routine, its channel switches, and the log-file commands.
 #include "engine/protocol/output.h"
 
-#include "engine/protocol/command_parse.h"
-#include "engine/protocol/driver_state.h"
-#include "engine/board/notation.h"
-#include "engine/protocol/stdin_reader.h"
-
 #include <cstdarg>
 #include <cstring>
+
+#include "engine/board/notation.h"
+#include "engine/protocol/command_parse.h"
+#include "engine/protocol/driver_state.h"
+#include "engine/protocol/stdin_reader.h"
 
 namespace vlek {
 
@@ -17,8 +17,7 @@ OutputState output_state;
 
 using namespace vlek;
 
-void print(int level, const char* fmt, ...)
-{
+void print(int level, const char* fmt, ...) {
     const bool shown = level >= 0 && level < kOutputLevels && output_state.channels[level] != 0;
     if (shown) {
         va_list args;
@@ -30,7 +29,8 @@ void print(int level, const char* fmt, ...)
     if (output_state.log_file == nullptr || level == kLevelSearchStats || level == kLevelUciInfo)
         return;
     // Under xboard with comm_only, the log holds what the interface saw plus the input.
-    if (driver.xboard_mode != 0 && output_state.comm_only != 0 && !shown && level != kLevelInputEcho)
+    if (driver.xboard_mode != 0 && output_state.comm_only != 0 && !shown &&
+        level != kLevelInputEcho)
         return;
     va_list args;
     va_start(args, fmt);
@@ -41,20 +41,16 @@ void print(int level, const char* fmt, ...)
 
 namespace vlek {
 
-int init_output_channels()
-{
-    for (int& channel : output_state.channels)
-        channel = 1;
+int init_output_channels() {
+    for (int& channel : output_state.channels) channel = 1;
     output_state.channels[kLevelThinkingConsole] = 0;
     output_state.channels[kLevelInputEcho] = 0;
     return 1;
 }
 
-void set_output_mode(int mode)
-{
+void set_output_mode(int mode) {
     if (mode == 2) {
-        for (int& channel : output_state.channels)
-            channel = 0;
+        for (int& channel : output_state.channels) channel = 0;
         output_state.channels[kLevelUciReply] = 1;
         output_state.channels[kLevelUciInfo] = 1;
         return;
@@ -66,54 +62,45 @@ void set_output_mode(int mode)
     output_state.channels[kLevelBookReject] = on;
 }
 
-void set_post(int on)
-{
+void set_post(int on) {
     output_state.channels[kLevelThinking] = on != 0 ? 1 : 0;
 }
 
 void flush_output() {}
 
-int input_ready()
-{
+int input_ready() {
     return input_available();
 }
 
-void close_log_file()
-{
+void close_log_file() {
     if (output_state.log_file != nullptr) {
         std::fclose(output_state.log_file);
         output_state.log_file = nullptr;
     }
 }
 
-std::string auto_log_name(int n)
-{
+std::string auto_log_name(int n) {
     char number[16];
     std::snprintf(number, sizeof number, "vlek%04d.log", n);
     return output_state.log_path + number;
 }
 
 // Whether automatic log number n exists (can be opened for reading).
-static bool auto_log_exists(int n)
-{
+static bool auto_log_exists(int n) {
     std::FILE* file = std::fopen(auto_log_name(n).c_str(), "r");
-    if (file == nullptr)
-        return false;
+    if (file == nullptr) return false;
     std::fclose(file);
     return true;
 }
 
 // Replaces the log file by automatic log number n opened in the given mode.
-static void open_auto_log(int n, const char* mode)
-{
+static void open_auto_log(int n, const char* mode) {
     output_state.log_file = std::fopen(auto_log_name(n).c_str(), mode);
 }
 
-void open_next_auto_log()
-{
+void open_next_auto_log() {
     if (output_state.log_file != nullptr) {
-        if (output_state.game_has_move == 0)
-            return;
+        if (output_state.game_has_move == 0) return;
         close_log_file();
     }
     constexpr int kLastNumber = 9999;
@@ -131,8 +118,7 @@ void open_next_auto_log()
         int hi = kLastNumber;
         for (;;) {
             const int mid = (lo + hi) / 2;
-            if (mid == lo || mid == hi)
-                break;
+            if (mid == lo || mid == hi) break;
             if (auto_log_exists(mid))
                 lo = mid;
             else
@@ -145,32 +131,34 @@ void open_next_auto_log()
     open_auto_log(n, "w");
 }
 
+// Longest log-file name taken; a longer one is refused, never cut.
+constexpr std::size_t log_name_max = 255;
+
 // Opens a log file in the given mode; on success it replaces the current one.
-static void open_log(const char* name, const char* mode)
-{
-    std::FILE* file = open_file_or_report(name, mode);
-    if (file == nullptr)
+static void open_log(const char* name, const char* mode) {
+    if (std::strlen(name) > log_name_max) {
+        print(kLevelError, "log: file name longer than %zu characters refused\n", log_name_max);
         return;
+    }
+    std::FILE* file = open_file_or_report(name, mode);
+    if (file == nullptr) return;
     close_log_file();
     output_state.log_file = file;
 }
 
-int cmd_log(const char* arg)
-{
+int cmd_log(const char* arg) {
     output_state.auto_log = 0;
     const char* name = skip_blanks(arg);
     if (*name == '\0') {
         close_log_file();
         return 0;
     }
-    if (std::strncmp(name, "off", 3) == 0)
-        return 0;
+    if (std::strncmp(name, "off", 3) == 0) return 0;
     open_log(name, "w");
     return 0;
 }
 
-int cmd_loga(const char* arg)
-{
+int cmd_loga(const char* arg) {
     output_state.auto_log = 0;
     const char* name = skip_blanks(arg);
     if (*name == '\0') {
@@ -181,8 +169,7 @@ int cmd_loga(const char* arg)
     return 0;
 }
 
-int cmd_log_path(const char* arg)
-{
+int cmd_log_path(const char* arg) {
     const std::string text = skip_blanks(arg);
     if (text.size() > kLogPathMax) {
         print(kLevelError, "log_path: path longer than %zu characters refused\n", kLogPathMax);
@@ -192,8 +179,7 @@ int cmd_log_path(const char* arg)
     return 0;
 }
 
-int cmd_auto_log(const char* arg)
-{
+int cmd_auto_log(const char* arg) {
     output_state.auto_log = 1;
     close_log_file();
     if (*skip_blanks(arg) == '0') {
@@ -204,14 +190,12 @@ int cmd_auto_log(const char* arg)
     return 0;
 }
 
-int cmd_post(const char*)
-{
+int cmd_post(const char*) {
     set_post(1);
     return 0;
 }
 
-int cmd_nopost(const char*)
-{
+int cmd_nopost(const char*) {
     set_post(0);
     return 0;
 }

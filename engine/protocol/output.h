@@ -45,13 +45,13 @@ inline constexpr std::size_t kLogPathMax = 255;
 
 // Channel switches and log files.
 struct OutputState {
-    int channels[kOutputLevels] = {}; // 1 = lines of that level go to standard output
-    std::FILE* log_file = nullptr;    // open log file or none
-    int auto_log = 0;                 // 1: automatic numbered log files
-    std::string log_path;             // prefix of automatic log names (folder + separator)
-    int log_counter = 0;              // last automatic log number
-    int game_has_move = 0;            // the current game has a move (an empty auto log is kept)
-    int comm_only = 0;                // under xboard: log only what is shown, plus input echoes
+    int channels[kOutputLevels] = {};  // 1 = lines of that level go to standard output
+    std::FILE* log_file = nullptr;     // open log file or none
+    int auto_log = 0;                  // 1: automatic numbered log files
+    std::string log_path;              // prefix of automatic log names (folder + separator)
+    int log_counter = 0;               // last automatic log number
+    int game_has_move = 0;             // the current game has a move (an empty auto log is kept)
+    int comm_only = 0;                 // under xboard: log only what is shown, plus input echoes
 };
 
 extern OutputState output_state;

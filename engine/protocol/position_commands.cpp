@@ -14,14 +14,12 @@ namespace vlek {
 namespace {
 
 // Result of a command that changes the position: analysing needs a new search.
-int position_changed_result()
-{
+int position_changed_result() {
     return engine_state == engine_analysing ? 1 : 0;
 }
 
 // Takes back up to n half-moves; "cannot undo" when the game has none left.
-void take_back(int n)
-{
+void take_back(int n) {
     for (int i = 0; i < n; ++i) {
         if (board.game_ply < 1) {
             print(kLevelError, "cannot undo\n");
@@ -32,17 +30,16 @@ void take_back(int n)
     }
 }
 
-} // namespace
+}  // namespace
 
-int cmd_setboard(const char* arg)
-{
+int cmd_setboard(const char* arg) {
     int side = 0;
     const char* rest = nullptr;
     const char* error = nullptr;
     // The hash table keeps its entries: the keys make stale entries harmless.
     if (set_board_from_fen(arg, side, 0, &rest, &error) != 0) {
-        print(kLevelError, "setboard: position refused (%s): %s\n", error != nullptr ? error : "malformed FEN",
-              arg);
+        print(kLevelError, "setboard: position refused (%s): %s\n",
+              error != nullptr ? error : "malformed FEN", arg);
         return 0;
     }
     side_to_move = side;
@@ -51,23 +48,20 @@ int cmd_setboard(const char* arg)
     return position_changed_result();
 }
 
-int cmd_force(const char*)
-{
+int cmd_force(const char*) {
     driver.force_mode = 1;
     driver.auto_mode = 0;
     clocks_stop_all();
     return 0;
 }
 
-int cmd_undo(const char* arg)
-{
+int cmd_undo(const char* arg) {
     const int n = *skip_blanks(arg) == '\0' ? 1 : read_decimal_int(arg);
     take_back(n < 1 ? 1 : n);
     return position_changed_result();
 }
 
-int cmd_remove(const char*)
-{
+int cmd_remove(const char*) {
     take_back(2);
     return position_changed_result();
 }

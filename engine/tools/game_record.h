@@ -23,25 +23,25 @@ constexpr int record_flag_black_moved = 8192;
 
 // Game-level state of the record.
 struct GameRecord {
-    int record_ply = 0;                // half-moves recorded
+    int record_ply = 0;  // half-moves recorded
     int last_score[2] = {no_score, no_score};
-    int start_position_game = 0;       // 1 when the game began from the initial position
+    int start_position_game = 0;  // 1 when the game began from the initial position
     std::string game_date = "????.??.??";
-    int game_counter = 1;              // +1 per logged game of more than one half-move
+    int game_counter = 1;  // +1 per logged game of more than one half-move
     int last_book_ply = 0;
     std::string last_book_move = "no move";
     std::string opponent_name = "?";
     std::string ratings_text = "-";
-    std::string event_text;            // up to 255 characters
-    std::string pgn_comment_text;      // up to 255 characters
+    std::string event_text;        // up to 255 characters
+    std::string pgn_comment_text;  // up to 255 characters
     std::string eco_code;
     std::string opening_text;
     std::string variation_text;
     double min_learn_tc = 300.0;
-    int book_learn_state = 0;          // bit 1: checked for bklearn.pgn, bit 2: for bklearn2.pgn
+    int book_learn_state = 0;  // bit 1: checked for bklearn.pgn, bit 2: for bklearn2.pgn
     int book_hole_written = 0;
     int game_logged = 0;
-    int ply_at_new_game = 0;           // record_ply remembered at the last new_game (fritz mode)
+    int ply_at_new_game = 0;  // record_ply remembered at the last new_game (fritz mode)
     // Search-result flags per half-move, or-ed with the mover's bit.
     int record_flags[max_recorded_plies + 1] = {};
 };

@@ -1,20 +1,20 @@
 // Clocks, time controls and time allocation.
 #include "engine/protocol/clock.h"
-#include "engine/protocol/driver_state.h"
-#include "engine/protocol/format_time.h"
-#include "engine/protocol/output.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "engine/protocol/driver_state.h"
+#include "engine/protocol/format_time.h"
+#include "engine/protocol/output.h"
+
 namespace vlek {
 namespace {
 
 class ClockTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         init_output_channels();
         output_state.channels[kLevelDetail] = 0;
         driver = DriverState{};
@@ -25,8 +25,7 @@ protected:
     struct Times {
         double use, min, max;
     };
-    Times allocate(int side)
-    {
+    Times allocate(int side) {
         Times t{};
         time_for_move(side, &t.use, &t.min, &t.max);
         return t;
@@ -45,11 +44,11 @@ struct AllocationCase {
     double use, min, max;
 };
 
-TEST_F(ClockTest, TimeAllocationExamples)
-{
+TEST_F(ClockTest, TimeAllocationExamples) {
     const AllocationCase cases[] = {
         // 600 s for 60 moves: remaining 600 - 1 - 1 = 598.
-        {"60 moves in 10 min", 60, 600, 0, 0, 60, 0, 5, 598.0 / 60, 0.5 * 598.0 / 60, 5 * 598.0 / 60},
+        {"60 moves in 10 min", 60, 600, 0, 0, 60, 0, 5, 598.0 / 60, 0.5 * 598.0 / 60,
+         5 * 598.0 / 60},
         {"just out of book", 60, 600, 0, 0, 60, 0, 0, 2 * 598.0 / 60, 598.0 / 60, 5 * 598.0 / 60},
         // No period end, 2 s increment, 100 s after the deductions (102 left before them).
         {"increment, no period", 0, 102, 2, 0, 0, 0, 5, 4.8, 2.4, 24},
@@ -80,9 +79,9 @@ TEST_F(ClockTest, TimeAllocationExamples)
     }
 }
 
-TEST_F(ClockTest, FixedTimePerMove)
-{
-    const std::pair<double, double> cases[] = {{5, 4.9}, {2, 2}, {30, 29}, {3, 3}, {10, 9.9}, {10.5, 9.5}};
+TEST_F(ClockTest, FixedTimePerMove) {
+    const std::pair<double, double> cases[] = {{5, 4.9}, {2, 2},    {30, 29},
+                                               {3, 3},   {10, 9.9}, {10.5, 9.5}};
     for (const auto& [seconds, expected] : cases) {
         SCOPED_TRACE(seconds);
         set_fixed_move_time(0, seconds);
@@ -94,8 +93,7 @@ TEST_F(ClockTest, FixedTimePerMove)
     }
 }
 
-TEST_F(ClockTest, StCommandSetsBothClocksAndIgnoresNonPositive)
-{
+TEST_F(ClockTest, StCommandSetsBothClocksAndIgnoresNonPositive) {
     cmd_st("5");
     EXPECT_EQ(clock_state.clocks[0].fixed, 1);
     EXPECT_EQ(clock_state.clocks[1].fixed, 1);
@@ -106,8 +104,7 @@ TEST_F(ClockTest, StCommandSetsBothClocksAndIgnoresNonPositive)
     EXPECT_DOUBLE_EQ(clock_state.clocks[0].pt, 5);
 }
 
-TEST_F(ClockTest, ParseTimeControlTwoPeriods)
-{
+TEST_F(ClockTest, ParseTimeControlTwoPeriods) {
     ASSERT_EQ(parse_time_control(0, "40/7200 20/3600 0"), 1);
     const clock_record& clock = clock_state.clocks[0];
     EXPECT_DOUBLE_EQ(clock.pt, 7200);
@@ -125,12 +122,22 @@ TEST_F(ClockTest, ParseTimeControlTwoPeriods)
     EXPECT_EQ(clock_state.clocks[0].moves_left, 20);
 }
 
-TEST_F(ClockTest, ParseTimeControlForms)
-{
+TEST_F(ClockTest, ParseTimeControlForms) {
     const std::pair<const char*, int> cases[] = {
-        {"40/7200", 1},      {"40 7200", 1},     {"sd/300", 1},     {"SD 300 5", 1},    {"40/7200 5", 1},
-        {"40/7200 20/3600", 1}, {"0/300", 0},    {"40/0", 0},       {"40/-5", 0},       {"", 0},
-        {"40/7200 20/3600 0 9", 0}, {"x", 0},    {"40.5/100", 0},   {"40/7200 abc", 0},
+        {"40/7200", 1},
+        {"40 7200", 1},
+        {"sd/300", 1},
+        {"SD 300 5", 1},
+        {"40/7200 5", 1},
+        {"40/7200 20/3600", 1},
+        {"0/300", 0},
+        {"40/0", 0},
+        {"40/-5", 0},
+        {"", 0},
+        {"40/7200 20/3600 0 9", 0},
+        {"x", 0},
+        {"40.5/100", 0},
+        {"40/7200 abc", 0},
     };
     for (const auto& [text, ok] : cases) {
         SCOPED_TRACE(text);
@@ -148,8 +155,7 @@ TEST_F(ClockTest, ParseTimeControlForms)
     EXPECT_EQ(clock_state.clocks[0].has_secondary, 0);
 }
 
-TEST_F(ClockTest, ParseLevelExamples)
-{
+TEST_F(ClockTest, ParseLevelExamples) {
     struct LevelCase {
         const char* text;
         int ok;
@@ -158,9 +164,9 @@ TEST_F(ClockTest, ParseLevelExamples)
         double inc;
     };
     const LevelCase cases[] = {
-        {"40 5 0", 1, 300, 40, 0},  {"0 2:30 5", 1, 150, 0, 5}, {"40 0 0", 0, 0, 0, 0},
-        {"40 2:61 0", 0, 0, 0, 0},  {"40 2:60 0", 1, 180, 40, 0}, {"40 5", 0, 0, 0, 0},
-        {"40 5 0 1", 0, 0, 0, 0},   {"-1 5 0", 0, 0, 0, 0},     {"40 0:30 0", 1, 30, 40, 0},
+        {"40 5 0", 1, 300, 40, 0}, {"0 2:30 5", 1, 150, 0, 5},   {"40 0 0", 0, 0, 0, 0},
+        {"40 2:61 0", 0, 0, 0, 0}, {"40 2:60 0", 1, 180, 40, 0}, {"40 5", 0, 0, 0, 0},
+        {"40 5 0 1", 0, 0, 0, 0},  {"-1 5 0", 0, 0, 0, 0},       {"40 0:30 0", 1, 30, 40, 0},
     };
     for (const LevelCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -178,8 +184,7 @@ TEST_F(ClockTest, ParseLevelExamples)
     }
 }
 
-TEST_F(ClockTest, RemainingTimeSetters)
-{
+TEST_F(ClockTest, RemainingTimeSetters) {
     set_remaining_centiseconds(0, "12345");
     EXPECT_NEAR(clock_remaining(0), 123.45, 1e-9);
     set_remaining_centiseconds(0, "0");
@@ -195,25 +200,22 @@ TEST_F(ClockTest, RemainingTimeSetters)
     EXPECT_NEAR(clock_remaining(1), 60, 1e-9);
 }
 
-TEST_F(ClockTest, StopChargesIncrementAndRepeatsThePrimaryPeriod)
-{
-    ASSERT_EQ(parse_level(0, "2 1 3"), 1); // 2 moves in 60 s, 3 s increment
+TEST_F(ClockTest, StopChargesIncrementAndRepeatsThePrimaryPeriod) {
+    ASSERT_EQ(parse_level(0, "2 1 3"), 1);  // 2 moves in 60 s, 3 s increment
     clock_stop(0);                          // not running: nothing elapsed, increment credited
     EXPECT_NEAR(clock_state.clocks[0].time_used, -3, 1e-9);
     EXPECT_EQ(clock_state.clocks[0].moves_left, 1);
-    clock_stop(0); // period ends: the primary period repeats
+    clock_stop(0);  // period ends: the primary period repeats
     EXPECT_NEAR(clock_state.clocks[0].time_used, -6 - 60, 1e-9);
     EXPECT_EQ(clock_state.clocks[0].moves_left, 2);
 }
 
-TEST(ClockTimer, ElapsedSurvivesTheWrap)
-{
+TEST(ClockTimer, ElapsedSurvivesTheWrap) {
     EXPECT_NEAR(clock_stamp_difference(0xFFFFFF00u, 0x00000100u), 0.512, 1e-9);
     EXPECT_NEAR(clock_stamp_difference(1000u, 3500u), 2.5, 1e-9);
 }
 
-TEST(FormatTime, Examples)
-{
+TEST(FormatTime, Examples) {
     const std::pair<double, const char*> cases[] = {
         {59.9994, "59.999"}, {59.9995, "0:59.9"}, {60, "1:00.0"},   {3599.94, "59:59.9"},
         {3600, "1:00:00"},   {12.345, "12.345"},  {65.3, "1:05.3"}, {0, "0.000"},

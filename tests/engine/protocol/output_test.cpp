@@ -1,15 +1,16 @@
 // Output channels, the log file and automatic log numbering.
-#include "engine/protocol/command_handlers.h"
-#include "engine/protocol/driver_state.h"
 #include "engine/protocol/output.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
+
+#include "engine/protocol/command_handlers.h"
+#include "engine/protocol/driver_state.h"
 
 namespace vlek {
 namespace {
@@ -18,9 +19,8 @@ namespace fs = std::filesystem;
 
 // A fresh folder per test; automatic logs are written there through log_path.
 class OutputTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         dir_ = fs::temp_directory_path() /
                ("vlek_output_test_" + std::to_string(::getpid()) + "_" +
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -32,13 +32,11 @@ protected:
         init_output_channels();
         output_state.log_path = dir_.string() + "/";
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         close_log_file();
         fs::remove_all(dir_);
     }
-    static std::string read(const fs::path& path)
-    {
+    static std::string read(const fs::path& path) {
         std::ifstream in(path);
         std::stringstream text;
         text << in.rdbuf();
@@ -54,23 +52,24 @@ struct ChannelCase {
     std::vector<int> on;
 };
 
-TEST_F(OutputTest, ChannelSetsOfTheDialects)
-{
+TEST_F(OutputTest, ChannelSetsOfTheDialects) {
     std::vector<int> start(kOutputLevels, 1);
     start[2] = 0;
     start[11] = 0;
-    EXPECT_EQ(std::vector<int>(output_state.channels, output_state.channels + kOutputLevels), start);
+    EXPECT_EQ(std::vector<int>(output_state.channels, output_state.channels + kOutputLevels),
+              start);
 
-    set_output_mode(1); // xboard on: 9, 12, 13, 14 off
+    set_output_mode(1);  // xboard on: 9, 12, 13, 14 off
     std::vector<int> xboard = start;
-    for (int level : {9, 12, 13, 14})
-        xboard[level] = 0;
-    EXPECT_EQ(std::vector<int>(output_state.channels, output_state.channels + kOutputLevels), xboard);
+    for (int level : {9, 12, 13, 14}) xboard[level] = 0;
+    EXPECT_EQ(std::vector<int>(output_state.channels, output_state.channels + kOutputLevels),
+              xboard);
 
-    set_output_mode(0); // xboard off: back on
-    EXPECT_EQ(std::vector<int>(output_state.channels, output_state.channels + kOutputLevels), start);
+    set_output_mode(0);  // xboard off: back on
+    EXPECT_EQ(std::vector<int>(output_state.channels, output_state.channels + kOutputLevels),
+              start);
 
-    set_output_mode(2); // UCI: only 16 and 17
+    set_output_mode(2);  // UCI: only 16 and 17
     std::vector<int> uci(kOutputLevels, 0);
     uci[16] = 1;
     uci[17] = 1;
@@ -84,8 +83,7 @@ TEST_F(OutputTest, ChannelSetsOfTheDialects)
     EXPECT_EQ(output_state.channels[1], 0);
 }
 
-TEST_F(OutputTest, LogGetsEverythingButStatisticsAndUciInfo)
-{
+TEST_F(OutputTest, LogGetsEverythingButStatisticsAndUciInfo) {
     const std::string name = (dir_ / "game.log").string();
     cmd_log(name.c_str());
     ASSERT_NE(output_state.log_file, nullptr);
@@ -100,22 +98,20 @@ TEST_F(OutputTest, LogGetsEverythingButStatisticsAndUciInfo)
     EXPECT_EQ(read(name), "normal 8\ninput: x\nreadyok\n");
 }
 
-TEST_F(OutputTest, CommOnlyUnderXboardLogsWhatIsShownAndInput)
-{
+TEST_F(OutputTest, CommOnlyUnderXboardLogsWhatIsShownAndInput) {
     const std::string name = (dir_ / "comm.log").string();
     cmd_log(name.c_str());
     driver.xboard_mode = 1;
     output_state.comm_only = 1;
     set_output_mode(1);
-    print(kLevelMoveEcho, "white ( 1): e4\n"); // off under xboard: not logged
-    print(kLevelInputEcho, "input: e4\n");     // input echo: logged
-    print(kLevelNormal, "move e5\n");          // shown: logged
+    print(kLevelMoveEcho, "white ( 1): e4\n");  // off under xboard: not logged
+    print(kLevelInputEcho, "input: e4\n");      // input echo: logged
+    print(kLevelNormal, "move e5\n");           // shown: logged
     close_log_file();
     EXPECT_EQ(read(name), "input: e4\nmove e5\n");
 }
 
-TEST_F(OutputTest, LogOffKeepsTheFileAndFailedOpenKeepsThePrevious)
-{
+TEST_F(OutputTest, LogOffKeepsTheFileAndFailedOpenKeepsThePrevious) {
     const std::string name = (dir_ / "keep.log").string();
     cmd_log(name.c_str());
     std::FILE* first = output_state.log_file;
@@ -123,24 +119,24 @@ TEST_F(OutputTest, LogOffKeepsTheFileAndFailedOpenKeepsThePrevious)
     cmd_log("off");
     EXPECT_EQ(output_state.log_file, first);
     const std::string bad = (dir_ / "no/such/folder/x.log").string();
-    cmd_log(bad.c_str()); // the message about it goes into the log that stays
+    cmd_log(bad.c_str());  // the message about it goes into the log that stays
     EXPECT_EQ(output_state.log_file, first);
     print(kLevelNormal, "line\n");
-    cmd_loga(name.c_str()); // append mode replaces it
+    cmd_loga(name.c_str());  // append mode replaces it
     print(kLevelNormal, "more\n");
     close_log_file();
-    EXPECT_EQ(read(name), "Could not open \"" + bad + "\" in mode w: Winboard does not like my error message\n"
-                          "line\nmore\n");
+    EXPECT_EQ(read(name), "Could not open \"" + bad +
+                              "\" in mode w: Winboard does not like my error message\n"
+                              "line\nmore\n");
 }
 
-TEST_F(OutputTest, AutomaticLogsCountUpAfterAMove)
-{
+TEST_F(OutputTest, AutomaticLogsCountUpAfterAMove) {
     cmd_auto_log("");
     EXPECT_EQ(output_state.auto_log, 1);
     EXPECT_EQ(output_state.log_counter, 1);
     EXPECT_TRUE(fs::exists(auto_log_name(1)));
     EXPECT_EQ(fs::path(auto_log_name(1)).filename(), "vlek0001.log");
-    open_next_auto_log(); // no move yet: the open log is kept
+    open_next_auto_log();  // no move yet: the open log is kept
     EXPECT_EQ(output_state.log_counter, 1);
     output_state.game_has_move = 1;
     open_next_auto_log();
@@ -151,17 +147,15 @@ TEST_F(OutputTest, AutomaticLogsCountUpAfterAMove)
     EXPECT_EQ(output_state.log_file, nullptr);
 }
 
-TEST_F(OutputTest, AutomaticLogSearchFindsTheEndOfTheRun)
-{
-    for (int n = 1; n <= 5; ++n)
-        touch(n);
+TEST_F(OutputTest, AutomaticLogSearchFindsTheEndOfTheRun) {
+    for (int n = 1; n <= 5; ++n) touch(n);
     open_next_auto_log();
     EXPECT_EQ(output_state.log_counter, 6);
     close_log_file();
 
     output_state.log_counter = 0;
     touch(9999);
-    open_next_auto_log(); // 9999 exists: appended to
+    open_next_auto_log();  // 9999 exists: appended to
     EXPECT_EQ(output_state.log_counter, 9999);
     print(kLevelNormal, "appended\n");
     close_log_file();

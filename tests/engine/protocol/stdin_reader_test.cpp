@@ -3,43 +3,37 @@
 #include "engine/protocol/stdin_reader.h"
 
 #include <gtest/gtest.h>
-
-#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <string>
 
 namespace vlek {
 namespace {
 
 // A pipe whose read end the reader takes as standard input.
 class StdinReaderTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         ASSERT_EQ(::pipe(fds_), 0);
         stdin_reader_reset(fds_[0]);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         ::close(fds_[0]);
-        if (fds_[1] >= 0)
-            ::close(fds_[1]);
+        if (fds_[1] >= 0) ::close(fds_[1]);
         stdin_reader_reset(0);
     }
-    void write_text(const std::string& text)
-    {
+    void write_text(const std::string& text) {
         ASSERT_EQ(::write(fds_[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
     }
-    void close_writer()
-    {
+    void close_writer() {
         ::close(fds_[1]);
         fds_[1] = -1;
     }
     int fds_[2] = {-1, -1};
 };
 
-TEST_F(StdinReaderTest, LinesLoseLfAndCrLf)
-{
+TEST_F(StdinReaderTest, LinesLoseLfAndCrLf) {
     write_text("e4\r\nsetboard x\n\nlast");
     close_writer();
     std::string line;
@@ -52,8 +46,7 @@ TEST_F(StdinReaderTest, LinesLoseLfAndCrLf)
     EXPECT_FALSE(stdin_read_line(line));
 }
 
-TEST_F(StdinReaderTest, WaitingInputSeesBufferedLines)
-{
+TEST_F(StdinReaderTest, WaitingInputSeesBufferedLines) {
     EXPECT_EQ(input_available(), 0);
     write_text("one\ntwo\n");
     EXPECT_EQ(input_available(), 1);
@@ -68,12 +61,11 @@ TEST_F(StdinReaderTest, WaitingInputSeesBufferedLines)
     EXPECT_EQ(line, "two");
     EXPECT_EQ(input_available(), 0);
     close_writer();
-    EXPECT_EQ(input_available(), 1); // the end of input is there to be read
+    EXPECT_EQ(input_available(), 1);  // the end of input is there to be read
     EXPECT_FALSE(stdin_read_line(line));
 }
 
-TEST_F(StdinReaderTest, LongLinesComeInPieces)
-{
+TEST_F(StdinReaderTest, LongLinesComeInPieces) {
     const std::string long_line(20000, 'a');
     std::string all = long_line + "\nend\n";
     // Write from a child so that the pipe's capacity does not block the test.
@@ -83,8 +75,7 @@ TEST_F(StdinReaderTest, LongLinesComeInPieces)
         size_t done = 0;
         while (done < all.size()) {
             const ssize_t n = ::write(fds_[1], all.data() + done, all.size() - done);
-            if (n <= 0)
-                ::_exit(1);
+            if (n <= 0) ::_exit(1);
             done += static_cast<size_t>(n);
         }
         ::_exit(0);
