@@ -1,0 +1,263 @@
+// The pawn evaluations. They share one walk over each side's pawns and
+// differ in the square table, the passed-pawn terms and the candidate term.
+#include "engine/eval/pawn_eval.h"
+
+#include "engine/eval/eval_board.h"
+#include "engine/eval/eval_tables.h"
+#include "engine/eval/evaluate.h"
+
+namespace vlek {
+
+namespace {
+
+enum class PawnMode {
+    structure,     // phases below 9
+    passed,        // phases 9 and 10 with pieces
+    king_pawn,     // kings and pawns only
+    queen_ending,  // a queen each besides the pawns
+};
+
+constexpr int kBlockedCentrePawn = -15;
+constexpr int kPieceInFront = -5;
+constexpr int kWeakBackPawn = -2;
+constexpr int kConnectedAgainstRook = 500;
+constexpr int kKingNearBase = -4;
+constexpr int kCandidateQueenPhase = 9;
+
+bool occupied(int sq) {
+    return board.board_color[sq] != colour_none;
+}
+
+bool own_pawn_on(int side, int sq) {
+    return (eval_state.pawn_bits[side] & sq_bit(sq)) != 0;
+}
+
+// True when the enemy king stands outside the square of the pawn on `sq`
+// (taken one rank further back when the enemy is to move).
+bool king_outside_square(int side, int sq, int side_to_move) {
+    const int opp = opponent(side);
+    int rule_sq = sq;
+    if (side_to_move == opp) {
+        rule_sq = side == 0 ? sq - 8 : sq + 8;
+    }
+    return (pawn_square_mask[side][rule_sq] & sq_bit(king_square(opp))) == 0;
+}
+
+// True when the enemy king stands in the zone from which it stops two
+// connected passers on file f and the next one.
+bool king_in_stopping_zone(int side, int f, int side_to_move) {
+    if (f == 6) {
+        return false;
+    }
+    const int ek = king_square(opponent(side));
+    const bool pawn_side_to_move = side_to_move == side;
+    const int min_rank = pawn_side_to_move ? 4 : 3;
+    const int lo = pawn_side_to_move ? f - 2 : f - 3;
+    const int hi = pawn_side_to_move ? f + 3 : f + 4;
+    const int kf = file_of(ek);
+    return rel_rank(side, ek) >= min_rank && kf >= lo && kf <= hi;
+}
+
+// Two far-advanced connected passers against a lone rook.
+bool connected_passers_against_rook(int side, int sq, int r, int side_to_move) {
+    const int opp = opponent(side);
+    const int f = file_of(sq);
+    if (r < 5 || board.nonpawn_material[opp] != piece_values[piece_rook] || f == 7 ||
+        king_in_stopping_zone(side, f, side_to_move)) {
+        return false;
+    }
+    const int forward = side == 0 ? 8 : -8;
+    const int beside = sq + 1;
+    const int ahead_beside = sq + forward + 1;
+    const int behind_beside = sq - forward + 1;
+    const bool enemy_pawn_ahead_beside = (eval_state.pawn_bits[opp] & sq_bit(ahead_beside)) != 0;
+    const bool enemy_pawn_beside = (eval_state.pawn_bits[opp] & sq_bit(beside)) != 0;
+    if (r < 6 && own_pawn_on(side, beside) && !enemy_pawn_ahead_beside) {
+        return true;
+    }
+    if (own_pawn_on(side, ahead_beside)) {
+        return true;
+    }
+    return r >= 6 && own_pawn_on(side, behind_beside) && !enemy_pawn_beside;
+}
+
+// Own-king and enemy-king terms of a passed pawn.
+int king_terms(int side, int sq, int r) {
+    const int front = ahead(side, sq);
+    return own_king_near_passer[r][king_dist(king_square(side), front)] + kKingNearBase +
+           2 * file_dist(king_square(opponent(side)), sq);
+}
+
+// Scores the pawns of one side, from that side's point of view.
+int score_pawns(int side, int side_to_move, PawnMode mode) {
+    EvalState& e = eval_state;
+    const int p = e.eval_phase;
+    const int opp = opponent(side);
+    const int enemy_king = king_square(opp);
+    const int R = piece_values[piece_rook];
+    const bool rook_ending =
+        mode == PawnMode::passed && board.nonpawn_material[0] == R &&
+        board.nonpawn_material[1] == R &&
+        board.pawn_material[0] + board.pawn_material[1] == piece_values[piece_pawn];
+    int v = 0;
+    for (int i = e.pawn_square_count[side] - 1; i >= 0; --i) {
+        const int sq = e.pawn_squares[side][i];
+        const int f = file_of(sq);
+        const int r = rel_rank(side, sq);
+        const int front = ahead(side, sq);
+
+        // 1, 2: colour count and square value (distance to the enemy king in endings).
+        ++e.pawn_colour_count[side][sq_colour(sq)];
+        v +=
+            (mode == PawnMode::structure ? pst[side][piece_pawn][sq] : pst_pawn_endgame[side][sq]) +
+            pawn_bonus[p];
+        if (mode == PawnMode::king_pawn || mode == PawnMode::queen_ending) {
+            v += king_dist(sq, enemy_king);
+        }
+        // 3: centre pawn held back by a piece in front.
+        if (mode == PawnMode::structure) {
+            const int d2 = side == 0 ? 11 : 51;
+            const int e2 = side == 0 ? 12 : 52;
+            if ((sq == d2 || sq == e2) && occupied(front)) {
+                v += kBlockedCentrePawn;
+            }
+        }
+        // 4: enemy piece directly in front.
+        const bool enemy_in_front = board.board_color[front] == opp;
+        if (enemy_in_front) {
+            v += kPieceInFront;
+            if (board.board_piece[front] == piece_pawn && side == 0 &&
+                (mode == PawnMode::structure || mode == PawnMode::passed)) {
+                ++e.ram_count[f];
+            }
+        }
+        // 5: isolated.
+        const bool left = f > 0 && board.pawns_on_file[side][f - 1] != 0;
+        const bool right = f < 7 && board.pawns_on_file[side][f + 1] != 0;
+        if (!left && !right) {
+            v += isolated_by_enemy_pawns[board.pawns_on_file[opp][f]] + isolated_by_file[f];
+        }
+        // 6: doubled.
+        v += doubled_pawn[board.pawns_on_file[side][f]];
+        // 7: only the frontmost pawn of a file goes on.
+        if ((e.pawn_bits[side] & passed_span_mask[side][sq] & file_mask[f]) != 0) {
+            continue;
+        }
+        const bool supported = (neighbour_mask[side][sq] & e.pawn_bits[side]) != 0;
+        const bool passed = (e.pawn_bits[opp] & passed_span_mask[side][sq]) == 0;
+        if (passed) {
+            switch (mode) {
+                case PawnMode::structure:
+                case PawnMode::passed: {
+                    const bool rook_terms =
+                        passed_own_rook_behind[p] != 0 &&
+                        (mode == PawnMode::structure || board.pawns_on_file[side][f] == 1);
+                    if (rook_terms) {
+                        if ((e.rook_bits[side] & behind_mask[side][sq]) != 0) {
+                            v += passed_own_rook_behind[p];
+                        }
+                        if ((e.rook_bits[opp] & behind_mask[side][sq]) != 0) {
+                            v -= passed_enemy_rook_behind[p];
+                        }
+                    }
+                    if (enemy_in_front) {
+                        if (board.board_piece[front] == piece_knight && r > 1) {
+                            v += passer_main[p][f][r - 1];
+                        } else {
+                            v += passer_blockaded[p][f][r];
+                        }
+                    } else if (mode == PawnMode::structure) {
+                        v += passer_main[p][f][r];
+                        if (supported) {
+                            v += connected_passer_middle[r];
+                        }
+                    } else {
+                        v += rook_ending ? passer_rook_ending[f][r] : passer_main[p][f][r];
+                        if (supported) {
+                            v += connected_passer_endgame[r];
+                        }
+                        v += king_terms(side, sq, r);
+                    }
+                    if (mode == PawnMode::passed) {
+                        if (connected_passers_against_rook(side, sq, r, side_to_move)) {
+                            v += kConnectedAgainstRook;
+                        } else if (king_outside_square(side, sq, side_to_move)) {
+                            v += board.nonpawn_material[opp] == 0 ? unstoppable_passer[r]
+                                                                  : outside_square_passer[r];
+                        }
+                    }
+                    break;
+                }
+                case PawnMode::king_pawn:
+                    v += passer_main[p][f][r] + passer_file_bonus[f];
+                    if (supported) {
+                        v += connected_passer_endgame[r];
+                    }
+                    if (king_outside_square(side, sq, side_to_move)) {
+                        v += unstoppable_passer[r];
+                    }
+                    v += king_terms(side, sq, r);
+                    break;
+                case PawnMode::queen_ending:
+                    if (front == enemy_king) {
+                        v += passer_queen_ending_blockaded[f][r];
+                    } else {
+                        v += passer_queen_ending[f][r];
+                        if (supported) {
+                            v += connected_passer_endgame[r];
+                        }
+                        if (king_outside_square(side, sq, side_to_move)) {
+                            v += outside_square_passer[r];
+                        }
+                        v += king_terms(side, sq, r);
+                    }
+                    break;
+            }
+        } else if (board.pawns_on_file[opp][f] == 0) {
+            // 9: not passed, on a file without enemy pawns.
+            switch (mode) {
+                case PawnMode::structure:
+                case PawnMode::passed:
+                    if (!supported) {
+                        if (r <= 3) {
+                            v += kWeakBackPawn;
+                        }
+                    } else {
+                        v += candidate_passer[p][r];
+                    }
+                    break;
+                case PawnMode::king_pawn:
+                    v += candidate_passer[p][r];
+                    break;
+                case PawnMode::queen_ending:
+                    v += candidate_passer[kCandidateQueenPhase][r];
+                    break;
+            }
+        }
+    }
+    return v;
+}
+
+int both_sides(int side_to_move, PawnMode mode) {
+    return score_pawns(0, side_to_move, mode) - score_pawns(1, side_to_move, mode);
+}
+
+}  // namespace
+
+int eval_pawn_structure(int side) {
+    return both_sides(side, PawnMode::structure);
+}
+
+int eval_passed_pawns(int side) {
+    return both_sides(side, PawnMode::passed);
+}
+
+int eval_king_pawn_endgame(int side) {
+    return both_sides(side, PawnMode::king_pawn);
+}
+
+int eval_pawn_side_terms(int side) {
+    return both_sides(side, PawnMode::queen_ending);
+}
+
+}  // namespace vlek
