@@ -64,9 +64,6 @@ int cmd_white(const char*) {
 int cmd_black(const char*) {
     return command_not_available("black");
 }
-int cmd_pval(const char*) {
-    return command_not_available("pval");
-}
 int cmd_resign(const char*) {
     return command_not_available("resign");
 }
@@ -75,9 +72,6 @@ int cmd_rscore(const char*) {
 }
 int cmd_rmoves(const char*) {
     return command_not_available("rmoves");
-}
-int cmd_nval(const char*) {
-    return command_not_available("nval");
 }
 int cmd_easy(const char*) {
     return command_not_available("easy");
@@ -174,9 +168,6 @@ int cmd_bell(const char*) {
 }
 int cmd_eco(const char*) {
     return command_not_available("eco");
-}
-int cmd_score(const char*) {
-    return command_not_available("score");
 }
 int cmd_variant(const char*) {
     return command_not_available("variant");

@@ -17,14 +17,16 @@ struct SearchCase {
     const char* fen;
     int depth;
     const char* best;  // expected best move, or "" when only the count matters
+    bool mate;         // the best move mates (found at a smaller depth too)
 };
 
 const SearchCase kCases[] = {
-    {"start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 5, ""},
-    {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 4, ""},
-    {"wac001", "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", 5, "g3g6"},
-    {"wac002", "8/7p/5k2/5p2/p1p2P2/Pr1pPK2/1P1R3P/8 b - - 0 1", 6, "b3b2"},
-    {"wac004", "r1bq2rk/pp3pbp/2p1p1pQ/7P/3P4/2PB1N2/PP3PPR/2KR4 w - - 0 1", 5, "h6h7"},
+    {"start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 6, "", false},
+    {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 5, "", false},
+    {"wac001", "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", 5, "g3g6", true},
+    {"wac003", "5rk1/1ppb3p/p1pb4/6q1/3P1p1r/2P1R2P/PP1BQ1P1/5RKN w - - 0 1", 6, "e3g3", false},
+    {"wac004", "r1bq2rk/pp3pbp/2p1p1pQ/7P/3P4/2PB1N2/PP3PPR/2KR4 w - - 0 1", 5, "h6h7", true},
+    {"wac008", "r4q1k/p2bR1rp/2p2Q1N/5p2/5p2/2P5/PP3PPP/R5K1 w - - 0 1", 6, "e7f7", false},
 };
 
 // Depth searched: one less in the sanitizer build, which runs several times slower.
@@ -94,7 +96,12 @@ TEST_P(SearchSignature, ReproducibleNodesAndBestMove)
     ASSERT_FALSE(first.nodes.empty()) << c.name;
     EXPECT_EQ(second.nodes, first.nodes) << c.name;
     EXPECT_EQ(second.best, first.best) << c.name;
-    if (c.best[0] != '\0') {
+#ifdef VLEK_SEARCH_SMALL
+    const bool check_best = c.mate;
+#else
+    const bool check_best = true;
+#endif
+    if (c.best[0] != '\0' && check_best) {
         EXPECT_EQ(first.best, c.best) << c.name;
     }
     std::printf("%s: depth %d nodes %s bestmove %s\n", c.name, depth_of(c), first.nodes.c_str(), first.best.c_str());
