@@ -21,6 +21,16 @@ constexpr int kSkipLosersPawnMaterial = 110;
 constexpr std::uint32_t kQcHashBonus = 0x10000000;
 constexpr std::uint32_t kQcPvBonus = 0x800000;
 
+// True when the node limit is passed; the search then stops at once.
+inline bool past_node_limit()
+{
+    if (search_stats.nodes > static_cast<std::uint64_t>(search_params.node_limit)) {
+        search_abort = 1;
+        return true;
+    }
+    return false;
+}
+
 inline void select_next(move_entry* cur, move_entry* end)
 {
     move_entry* best = cur;
@@ -128,6 +138,8 @@ int quiesce(int alpha, int beta, int side, int ply, std::uint16_t* pv, int node_
     const int opp = side ^ 1;
     ++search_stats.nodes;
     pv[0] = kPvEnd;
+    if (past_node_limit())
+        return 0;
     if (ply > search_stats.max_ply)
         search_stats.max_ply = ply;
     if (beta <= ply - kMateScore)
@@ -198,6 +210,8 @@ int quiesce_recursive(int alpha, int beta, int side, int qdepth, int ply, std::u
     ++search_stats.nodes;
     ++search_stats.qnodes;
     pv[0] = kPvEnd;
+    if (past_node_limit())
+        return 0;
     if (ply > search_stats.max_ply)
         search_stats.max_ply = ply;
     if (ply >= kMaxSearchPly || !ply_has_room(ply))

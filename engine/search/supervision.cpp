@@ -41,6 +41,28 @@ constexpr int kInputLineSize = 8192;
 
 bool node_limited() { return search_params.node_limit >= 0; }
 
+// The list the move parser reads while pondering: the pseudo-legal moves of
+// the pondering side's opponent before the predicted move, marked legal,
+// checking or illegal, and the pieces of that position.
+move_entry ponder_moves[max_moves_per_position];
+int ponder_pieces[64];
+
+void build_ponder_list(int side)
+{
+    const int n = generate_pseudo_legal_moves(side, 0, ponder_moves);
+    for (int i = 0; i < n; ++i) {
+        const move_word m = ponder_moves[i].move;
+        do_move(side, m);
+        if (in_check(side))
+            ponder_moves[i].score = ponder_mark_illegal;
+        else
+            ponder_moves[i].score = in_check(side ^ 1) ? ponder_mark_check : ponder_mark_legal;
+        undo_move(side, m);
+    }
+    std::memcpy(ponder_pieces, board.board_piece, sizeof ponder_pieces);
+    ponder_parse = ponder_parse_list{ponder_moves, n, ponder_pieces};
+}
+
 }  // namespace
 
 void start_checkpoint_clock() { last_info_time = 0.0; }
@@ -201,6 +223,7 @@ int ponder_on_hint(int side, int& flags, int& score, int& iteration_score, int& 
         return 0;
     predicted_move = move;
     ponder_opponent = side;
+    build_ponder_list(side);
     play_and_record_move(side, predicted_move, 0, 0);
     print(kLevelThinking, "Hint: %s\n", undo_top().san);
     engine_state = engine_pondering;
@@ -233,6 +256,9 @@ int uci_ponder(int side, int& flags, int& score, int& iteration_score, int& dept
     ponder_hit = 0;
     ponder_result = 0;
     predicted_move = 0;
+    // The GUI sends no moves while the engine ponders: the parser matches nothing.
+    std::memcpy(ponder_pieces, board.board_piece, sizeof ponder_pieces);
+    ponder_parse = ponder_parse_list{ponder_moves, 0, ponder_pieces};
     engine_state = engine_pondering;
     ponder_opponent = side ^ 1;
     clock_start(side ^ 1);
