@@ -38,9 +38,10 @@ double now_seconds()
     return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
 }
 
-// Searches every position in one engine process; nodes from the last
-// "info depth" line, time from "go" to "bestmove".
-Total run(const std::string& executable, bool stockfish)
+// Searches every position in one engine process with `go_command` (or
+// the position's fixed depth when it is empty); nodes from the last info
+// line that has them, time from "go" to "bestmove".
+Total run(const std::string& executable, bool stockfish, const std::string& go_command)
 {
     Total total;
     VlekProcess engine(executable);
@@ -60,13 +61,16 @@ Total run(const std::string& executable, bool stockfish)
         engine.send("isready");
         engine.read_until("readyok", 30);
         const double start = now_seconds();
-        engine.send("go depth " + std::to_string(p.depth));
+        engine.send(go_command.empty() ? "go depth " + std::to_string(p.depth) : go_command);
         bool found = false;
         const auto lines = engine.read_until("bestmove", 600, &found);
         total.seconds += now_seconds() - start;
-        const std::string nodes = vlek_test::word_after(vlek_test::last_line_with(lines, "info depth"), "nodes");
+        std::string nodes;
+        for (auto it = lines.rbegin(); it != lines.rend() && nodes.empty(); ++it)
+            if (it->rfind("info", 0) == 0)
+                nodes = vlek_test::word_after(*it, "nodes");
         total.nodes += std::strtoull(nodes.c_str(), nullptr, 10);
-        if (!stockfish)
+        if (!stockfish && go_command.empty())
             std::printf("  %-72.72s depth %2d nodes %12s %s\n", p.fen, p.depth, nodes.c_str(),
                         vlek_test::last_line_with(lines, "bestmove").c_str());
     }
@@ -89,16 +93,22 @@ int main(int argc, char** argv)
 {
     const std::string vlek = argc > 1 ? argv[1] : VLEK_EXECUTABLE;
     const std::string stockfish = argc > 2 ? argv[2] : STOCKFISH_EXECUTABLE;
-    const Total own = run(vlek, false);
-    report("vlek (hash 16 MB, fixed depths)", own);
+    const Total own = run(vlek, false, "");
+    report("vlek signature (hash 16 MB, fixed depths)", own);
     if (stockfish.empty() || stockfish.find("NOTFOUND") != std::string::npos) {
         std::printf("stockfish not found\n");
         return 0;
     }
-    const Total sf = run(stockfish, true);
-    report("stockfish (1 thread, hash 16 MB, same depths)", sf);
-    if (sf.seconds > 0 && own.seconds > 0)
-        std::printf("speed ratio vlek/stockfish (nodes per second): %.3f\n",
-                    (static_cast<double>(own.nodes) / own.seconds) / (static_cast<double>(sf.nodes) / sf.seconds));
+    const Total sf_depth = run(stockfish, true, "");
+    report("stockfish (1 thread, hash 16 MB, same depths)", sf_depth);
+    // Speed on equal terms: one second per position for both engines.
+    const Total timed_own = run(vlek, false, "go movetime 1000");
+    report("vlek (1 s per position)", timed_own);
+    const Total sf = run(stockfish, true, "go movetime 1000");
+    report("stockfish (1 thread, 1 s per position)", sf);
+    if (sf.seconds > 0 && timed_own.seconds > 0 && sf.nodes > 0)
+        std::printf("speed ratio vlek/stockfish (nodes per second, 1 s searches): %.3f\n",
+                    (static_cast<double>(timed_own.nodes) / timed_own.seconds) /
+                        (static_cast<double>(sf.nodes) / sf.seconds));
     return 0;
 }
