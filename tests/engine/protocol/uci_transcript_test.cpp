@@ -257,4 +257,68 @@ TEST(UciTranscript, PromotionMovesInPositionAndPv)
     engine.finish(kTimeout);
 }
 
+TEST(UciTranscript, RepetitionAndBareKingsStillAnswerAMove)
+{
+    VlekProcess engine(VLEK_EXECUTABLE);
+    start_uci(engine);
+    // The start position for the third time: the GUI, not the engine, decides the draw.
+    engine.send("position startpos moves g1f3 g8f6 f3g1 f6g8 g1f3 g8f6 f3g1 f6g8");
+    auto lines = go(engine, "go depth 3");
+    EXPECT_TRUE(std::regex_match(lines.back(), kBestmove)) << lines.back();
+    engine.send("position fen 8/8/8/4k3/8/8/8/4K3 w - - 0 1");
+    lines = go(engine, "go depth 3");
+    EXPECT_TRUE(std::regex_match(lines.back(), kBestmove)) << lines.back();
+    EXPECT_EQ(lines.back().substr(9, 2), "e1");
+    engine.send("quit");
+    engine.finish(kTimeout);
+}
+
+TEST(UciTranscript, SearchmovesRestrictsTheRootMoves)
+{
+    VlekProcess engine(VLEK_EXECUTABLE);
+    start_uci(engine);
+    engine.send("position startpos");
+    const auto lines = go(engine, "go searchmoves a2a3 h2h3 depth 4");
+    const std::string best = vlek_test::word_after(lines.back(), "bestmove");
+    EXPECT_TRUE(best == "a2a3" || best == "h2h3") << best;
+    engine.send("quit");
+    engine.finish(kTimeout);
+}
+
+TEST(UciTranscript, PonderOnAFinishedSearchWaitsForPonderhit)
+{
+    VlekProcess engine(VLEK_EXECUTABLE);
+    start_uci(engine);
+    // Mate in one is found at once; the answer still waits for ponderhit.
+    engine.send("position fen r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4");
+    engine.send("go ponder wtime 5000 btime 5000");
+    engine.send("isready");
+    auto lines = engine.read_until("readyok", kTimeout);
+    EXPECT_FALSE(contains(lines, "bestmove h5f7"));
+    lines = go(engine, "ponderhit");
+    EXPECT_EQ(lines.back().substr(0, 13), "bestmove h5f7");
+    // Checkmated while pondering: "bestmove 0000" after ponderhit.
+    engine.send("position startpos moves f2f3 e7e5 g2g4 d8h4");
+    engine.send("go ponder wtime 5000 btime 5000");
+    engine.send("isready");
+    lines = engine.read_until("readyok", kTimeout);
+    EXPECT_FALSE(contains(lines, "bestmove 0000"));
+    lines = go(engine, "ponderhit");
+    EXPECT_EQ(lines.back(), "bestmove 0000");
+    engine.send("quit");
+    engine.finish(kTimeout);
+}
+
+TEST(UciTranscript, QuitDuringASearchAnswersAndEnds)
+{
+    VlekProcess engine(VLEK_EXECUTABLE);
+    start_uci(engine);
+    engine.send("position startpos");
+    engine.send("go infinite");
+    engine.send("quit");
+    const auto lines = engine.finish(kTimeout);
+    EXPECT_TRUE(std::regex_match(vlek_test::last_line_with(lines, "bestmove"), kBestmove));
+    EXPECT_EQ(engine.exit_status(), 0);
+}
+
 }  // namespace
