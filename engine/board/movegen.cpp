@@ -645,15 +645,17 @@ int move_is_legal(int side, move_word move)
 
 namespace {
 
-// Squares of `side`'s men that stand between their king and an enemy slider
-// that would attack the king along that line (the pinned men).
-std::uint64_t pinned_men(int side)
+// One walk of the lines from `side`'s king: returns whether the king is
+// attacked, and in `pinned` the squares of the side's men that stand between
+// the king and an enemy slider that would attack it along that line.
+bool king_checks_and_pins(int side, std::uint64_t& pinned)
 {
     const Board& b = board;
     const int k = b.piece_list[side][0];
     const int opp = side ^ 1;
     const ray_step* pair = move_tables.ray_table[piece_queen][k];
-    std::uint64_t pinned = 0;
+    pinned = 0;
+    bool checked = false;
     int s = pair[k].next_if_empty;
     while (s != k) {
         if (b.board_piece[s] == piece_none) {
@@ -661,22 +663,30 @@ std::uint64_t pinned_men(int side)
             continue;
         }
         const int next_ray = pair[s].next_if_blocked;
-        if (b.board_color[s] == side) {
+        const bool straight = file_of(s) == file_of(k) || rank_of(s) == rank_of(k);
+        const int slider = straight ? piece_rook : piece_bishop;
+        if (b.board_color[s] == opp) {
+            const int piece = b.board_piece[s];
+            if (piece == piece_queen || piece == slider)
+                checked = true;
+        } else {
             // Look past the own man along the same ray.
-            const bool straight = file_of(s) == file_of(k) || rank_of(s) == rank_of(k);
             for (int t = pair[s].next_if_empty; t != next_ray && t != k; t = pair[t].next_if_empty) {
                 const int piece = b.board_piece[t];
                 if (piece == piece_none)
                     continue;
-                if (b.board_color[t] == opp &&
-                    (piece == piece_queen || piece == (straight ? piece_rook : piece_bishop)))
+                if (b.board_color[t] == opp && (piece == piece_queen || piece == slider))
                     pinned |= move_tables.square_bit[s];
                 break;
             }
         }
         s = next_ray;
     }
-    return pinned;
+    if (checked)
+        return true;
+    return step_attack(piece_knight, k, opp, piece_knight, false) ||
+           step_attack(pawn_kind(side), k, opp, piece_pawn, true) ||
+           board_tables.king_distance[k][b.piece_list[opp][0]] == 1;
 }
 
 // The list side effect of `move_is_legal` on a capture that is legal for
@@ -706,8 +716,8 @@ int generate_legal_moves(int side, int ply, move_entry* out)
     // without the board edit. Every other move gets the full test. The
     // outcome and the lists' order are those of `move_is_legal` for every move.
     const Board& b = board;
-    const bool checked = move_gen.in_check_test(side) != 0;
-    const std::uint64_t pinned = checked ? 0 : pinned_men(side);
+    std::uint64_t pinned = 0;
+    const bool checked = king_checks_and_pins(side, pinned);
     const int opp = side ^ 1;
     int kept = 0;
     for (int i = 0; i < count; ++i) {

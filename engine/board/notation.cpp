@@ -478,6 +478,26 @@ void score_text_short(int score, char* buffer, int flip_a, int flip_b)
         std::snprintf(buffer, move_text_size, "%.2f", (flip ? -score : score) / 100.0);
 }
 
+int append_wrapped(char* buffer, const char* text, int width, int size, int& column, int& total)
+{
+    const int length = static_cast<int>(std::strlen(text));
+    // The line break counts toward the total as well, so the buffer never
+    // overflows however narrow the width.
+    const bool wrap = column + length >= width;
+    if (total + length + (wrap ? 1 : 0) >= size - 2)
+        return 0;
+    total += length;
+    column += length;
+    char* end = buffer + std::strlen(buffer);
+    if (wrap) {
+        *end++ = '\n';
+        total += 1;
+        column = length;
+    }
+    std::memcpy(end, text, static_cast<std::size_t>(length) + 1);
+    return 1;
+}
+
 std::FILE* open_file_or_report(const char* name, const char* mode)
 {
     std::FILE* f = std::fopen(name, mode);

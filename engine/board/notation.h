@@ -73,6 +73,11 @@ move_word parse_move(const char* text, int side, const char** reason, int* annot
 void score_text_pgn(int score, char* buffer);
 void score_text_short(int score, char* buffer, int flip_a, int flip_b);
 
+// Appends `text` to the NUL-terminated `buffer` of `size` bytes, starting a
+// new line first when `column` reaches `width`; `total` counts the bytes
+// appended. Returns 0 (and appends nothing) once the buffer would be full.
+int append_wrapped(char* buffer, const char* text, int width, int size, int& column, int& total);
+
 // Opens a file; on failure prints the reason at level 7 and returns null.
 std::FILE* open_file_or_report(const char* name, const char* mode);
 

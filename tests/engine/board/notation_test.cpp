@@ -279,6 +279,29 @@ TEST(Notation, WhilePonderingTheParserReadsThePonderList)
     EXPECT_EQ(parse_move("Nf3", colour_white, &reason, nullptr), null_move);
 }
 
+TEST(Notation, AppendWrappedBreaksLinesAndStopsBeforeTheEnd)
+{
+    char buffer[32] = "";
+    int column = 0, total = 0;
+    EXPECT_EQ(append_wrapped(buffer, "alpha, ", 12, sizeof buffer, column, total), 1);
+    EXPECT_EQ(append_wrapped(buffer, "beta, ", 12, sizeof buffer, column, total), 1);
+    EXPECT_STREQ(buffer, "alpha, \nbeta, ");
+    EXPECT_EQ(column, 6);
+    EXPECT_EQ(append_wrapped(buffer, "gamma", 12, sizeof buffer, column, total), 1);
+    EXPECT_STREQ(buffer, "alpha, \nbeta, gamma");
+    EXPECT_EQ(append_wrapped(buffer, "0123456789AB", 80, sizeof buffer, column, total), 0);
+    EXPECT_STREQ(buffer, "alpha, \nbeta, gamma");
+    EXPECT_LT(std::strlen(buffer), sizeof buffer - 2);
+}
+
+TEST(Notation, OpenFileOrReport)
+{
+    vlek_test::take_output();
+    EXPECT_EQ(open_file_or_report("/nonexistent-dir/x.txt", "r"), nullptr);
+    EXPECT_EQ(vlek_test::take_output(),
+              "Could not open \"/nonexistent-dir/x.txt\" in mode r: Winboard does not like my error message\n");
+}
+
 TEST(Notation, GuiTypeTwoWritesCoordinates)
 {
     vlek_test::init_engine();
