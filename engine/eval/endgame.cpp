@@ -3,6 +3,7 @@
 #include "engine/eval/endgame.h"
 
 #include "engine/eval/eval_board.h"
+#include "engine/eval/eval_constants.h"
 #include "engine/eval/eval_tables.h"
 #include "engine/eval/evaluate.h"
 #include "engine/eval/kpk_bitbase.h"
@@ -10,15 +11,6 @@
 namespace vlek {
 
 namespace {
-
-constexpr int kKpkWinBase = 650;
-constexpr int kKpkWinPerRank = 32;
-constexpr int kKpkDrawPerDistance = 5;
-constexpr int kRookPawnBase = 5;
-constexpr int kPawnBase = 150;
-constexpr int kRaceMinimum = 100;
-constexpr int kKbnkOffset = -300;
-constexpr int kMatingDistance = 50;
 
 int for_side(int side, int strong, int v) {
     return side == strong ? v : -v;
@@ -134,21 +126,21 @@ int eval_pawn_vs_bare_king(int side_to_move, int strong, int strong_king, int we
     if (strong == 0) {
         const int t = side_to_move == 1 ? r - 1 : r;
         if (wk_rank < t || dist >= 8 - t) {
-            v = 500 + 50 * r;
+            v = kRunnerBase + kRunnerPerRank * r;
         } else {
-            v = base + 10 * r;
+            v = base + kRacePerRank * r;
         }
         key = r < 6 ? pawn + 16 : pawn + 8;
     } else {
         const int t = side_to_move == 0 ? r + 1 : r;
         if (wk_rank > t || dist >= t + 1) {
-            v = 850 - 50 * r;
+            v = kRunnerBaseBlack - kRunnerPerRank * r;
         } else {
-            v = base + 10 * (7 - r);
+            v = base + kRacePerRank * (7 - r);
         }
         key = r > 1 ? pawn - 16 : pawn - 8;
     }
-    v += 8 * (taxi_dist(weak_king, key) - taxi_dist(strong_king, key));
+    v += kRaceKeySquareWeight * (taxi_dist(weak_king, key) - taxi_dist(strong_king, key));
     return v < kRaceMinimum ? 0 : v;
 }
 

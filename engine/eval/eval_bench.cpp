@@ -12,7 +12,7 @@ volatile int bench_eval_sink = 0;
 }  // namespace
 
 void bench_eval() {
-    bench_eval_sink = evaluate(bench_eval_side, -30000, 30000);
+    bench_eval_sink = evaluate(bench_eval_side, -kEvalFullWindow, kEvalFullWindow);
 }
 
 }  // namespace vlek

@@ -6,6 +6,7 @@
 
 #include "engine/board/driver_links.h"
 #include "engine/eval/eval_board.h"
+#include "engine/eval/eval_constants.h"
 #include "engine/eval/eval_output.h"
 #include "engine/eval/evaluate.h"
 
@@ -13,14 +14,6 @@ namespace vlek {
 
 const int new_piece_values[8] = {0, 80, 340, 350, 500, 1001, 0, 0};
 const int old_piece_values[8] = {0, 100, 320, 330, 500, 1001, 0, 0};
-
-namespace {
-
-constexpr double kPvalMin = 0.25;
-constexpr double kPvalMax = 2.0;
-constexpr int kScoreWindow = 30000;
-
-}  // namespace
 
 // Reads the factor, stores 192 x factor (truncated) and echoes it in 256ths.
 int cmd_pval(const char* arg) {
@@ -47,7 +40,7 @@ int cmd_nval(const char* arg) {
 }
 
 int print_static_score(int side) {
-    print(kEvalMessageLevel, "score=%d\n", evaluate(side, -kScoreWindow, kScoreWindow));
+    print(kEvalMessageLevel, "score=%d\n", evaluate(side, -kEvalFullWindow, kEvalFullWindow));
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/eval/endgame.h"
 #include "engine/eval/eval_board.h"
+#include "engine/eval/eval_constants.h"
 #include "engine/eval/eval_tables.h"
 #include "engine/eval/pawn_eval.h"
 #include "engine/eval/piece_eval.h"
@@ -13,11 +14,6 @@ namespace vlek {
 EvalState eval_state;
 
 namespace {
-
-// Non-pawn material at or above which the phase is 0, and below which it is 10.
-constexpr int kPhaseFullMaterial = 6600;
-constexpr int kPhaseBareMaterial = 1481;
-constexpr int kPhaseStep = 512;
 
 int value_of(int code) {
     return piece_values[code];

@@ -9,12 +9,9 @@
 
 #include <cstdint>
 
-namespace vlek {
+#include "engine/eval/eval_constants.h"
 
-// Default weight of the positional score (multiplied, then divided by 256).
-inline constexpr int kDefaultPositionalWeight = 192;
-// Margin added around the root's positional score for the lazy exit.
-inline constexpr int kLazyMarginBase = 60;
+namespace vlek {
 
 // State of the evaluation. The per-evaluation part is cleared at the start
 // of each full evaluation and filled on the way; the evaluators after it

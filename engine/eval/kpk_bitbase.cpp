@@ -148,11 +148,14 @@ int kpk_index(int king, int defender, int pawn, int defender_to_move) {
 // Iterates the retrograde rules to their fixed point and packs the bits.
 void kpk_generate() {
     std::vector<std::uint8_t> won(kKpkPositions, 0);
-    bool changed = true;
-    while (changed) {
-        changed = false;
-        for (int p = 23; p >= 0; --p) {
-            const int pawn = pawn_square_of(p);
+    // A pawn move leads to a higher pawn index, so the pawn squares are
+    // solved from the most advanced down, each to its own fixed point over
+    // the king moves.
+    for (int p = 23; p >= 0; --p) {
+        const int pawn = pawn_square_of(p);
+        bool changed = true;
+        while (changed) {
+            changed = false;
             for (int k = 0; k < 64; ++k) {
                 for (int d = 0; d < 64; ++d) {
                     for (int m = 0; m < 2; ++m) {

@@ -3,6 +3,7 @@
 #include "engine/eval/pawn_eval.h"
 
 #include "engine/eval/eval_board.h"
+#include "engine/eval/eval_constants.h"
 #include "engine/eval/eval_tables.h"
 #include "engine/eval/evaluate.h"
 
@@ -16,13 +17,6 @@ enum class PawnMode {
     king_pawn,     // kings and pawns only
     queen_ending,  // a queen each besides the pawns
 };
-
-constexpr int kBlockedCentrePawn = -15;
-constexpr int kPieceInFront = -5;
-constexpr int kWeakBackPawn = -2;
-constexpr int kConnectedAgainstRook = 500;
-constexpr int kKingNearBase = -4;
-constexpr int kCandidateQueenPhase = 9;
 
 bool occupied(int sq) {
     return board.board_color[sq] != colour_none;

@@ -2,23 +2,13 @@
 #include "engine/eval/piece_eval.h"
 
 #include "engine/eval/eval_board.h"
+#include "engine/eval/eval_constants.h"
 #include "engine/eval/eval_tables.h"
 #include "engine/eval/evaluate.h"
 
 namespace vlek {
 
 namespace {
-
-constexpr int kUnmovedPenalty = -10;
-constexpr int kKnightNearKing = 5;
-constexpr int kTrappedBishopHard = -100;
-constexpr int kTrappedBishopSoft = -50;
-constexpr int kRookSeventh = 30;
-constexpr int kRookEighth = 5;
-constexpr int kQueenSeventh = 5;
-constexpr int kQueenEighth = 3;
-constexpr int kRookTrap = -30;
-constexpr int kLodgedNoBishopCover = -10;
 
 bool is_enemy(int side, int sq) {
     return board.board_color[sq] == opponent(side);
@@ -357,7 +347,7 @@ int eval_slider_mobility(int side, int sq, int kind, const int* mobility_table) 
             (blocker_code == piece_rook || blocker_code == piece_queen)) {
             if (file_of(blocker) == file_of(sq) ||
                 (rank_of(blocker) == rank_of(sq) && rank_dist(blocker, enemy_king) < 2)) {
-                sum += blocker_code == piece_rook ? 8 : 10;
+                sum += blocker_code == piece_rook ? kRookBatteryRook : kRookBatteryQueen;
             }
         }
         // X-ray behind the blocker.
@@ -375,18 +365,18 @@ int eval_slider_mobility(int side, int sq, int kind, const int* mobility_table) 
             if (is_enemy(side, u)) {
                 if (code > kind) {
                     if (!blocker_own && blocker_code != kind) {
-                        sum += code == piece_king ? 20 : 16;
+                        sum += code == piece_king ? kPinOnKing : kPinOnPiece;
                     } else if (blocker_own) {
-                        sum += code == piece_king ? 16 : 8;
+                        sum += code == piece_king ? kDiscoveryOnKing : kDiscoveryOnPiece;
                     }
                 } else if (code != piece_pawn) {
-                    sum += 3;
+                    sum += kXrayLesserPiece;
                 }
             } else if (kind == piece_rook && file_of(u) == file_of(sq)) {
                 if (code == piece_rook) {
-                    sum += 4;
+                    sum += kRookXrayOwnRook;
                 } else if (code == piece_queen) {
-                    sum += 5;
+                    sum += kRookXrayOwnQueen;
                 }
             }
             if (near(u)) {

@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "engine/board/board.h"
+#include "engine/board/fen.h"
+#include "engine/board/make_move.h"
+#include "engine/board/movegen.h"
 #include "engine/eval/eval_tables.h"
 #include "eval_fixture.h"
 
@@ -249,4 +253,78 @@ TEST_F(Evaluate, ColourMirrorGivesTheSameScoreForTheSideToMove) {
         ++checked;
     }
     EXPECT_GT(checked, 100);
+}
+
+namespace {
+
+// Every position one legal move away from the positions above.
+std::vector<std::string> child_positions() {
+    std::vector<std::string> children;
+    for (const std::string& fen : symmetry_positions()) {
+        const int side = evaltest::load_position(fen);
+        move_entry* list = move_gen.move_stack;
+        const int n = generate_legal_moves(side, 0, list);
+        std::vector<move_word> moves;
+        for (int i = 0; i < n; ++i) {
+            moves.push_back(list[i].move);
+        }
+        for (move_word m : moves) {
+            do_move(side, m);
+            char buffer[fen_buffer_size];
+            board_to_fen(side ^ 1, buffer, false);
+            children.emplace_back(buffer);
+            undo_move(side, m);
+        }
+    }
+    return children;
+}
+
+}  // namespace
+
+TEST_F(Evaluate, ColourMirrorOfChildPositions) {
+    const std::vector<std::string> children = child_positions();
+    ASSERT_GT(children.size(), 1500U);
+    int checked = 0;
+    for (const std::string& fen : children) {
+        const int side = load(fen);
+        const int N = piece_values[piece_knight];
+        const int B = piece_values[piece_bishop];
+        const bool kbnk = (board.piece_count[0] == 0 && board.nonpawn_material[1] == N + B &&
+                           board.pawn_material[1] == 0) ||
+                          (board.piece_count[1] == 0 && board.nonpawn_material[0] == N + B &&
+                           board.pawn_material[0] == 0);
+        if (kbnk) {
+            continue;
+        }
+        const int score = evaluate(side, -kFull, kFull);
+        const int mirrored_side = load(evaltest::mirror_fen(fen));
+        ASSERT_EQ(evaluate(mirrored_side, -kFull, kFull), score) << fen;
+        ++checked;
+    }
+    EXPECT_GT(checked, 1500);
+}
+
+TEST_F(Evaluate, EvaluationLeavesTheBoardAsItWas) {
+    for (const std::string& fen : symmetry_positions()) {
+        const int side = load(fen);
+        const Board before = board;
+        move_entry* list = move_gen.move_stack;
+        const int n = generate_legal_moves(side, 0, list);
+        std::vector<move_word> moves(n);
+        for (int i = 0; i < n; ++i) {
+            moves[i] = list[i].move;
+        }
+        const int score = evaluate(side, -kFull, kFull);
+        for (move_word m : moves) {
+            do_move(side, m);
+            evaluate(side ^ 1, -kFull, kFull);
+            evaluate(side, -100, 100);
+            undo_move(side, m);
+        }
+        EXPECT_EQ(evaluate(side, -kFull, kFull), score) << fen;
+        EXPECT_EQ(std::memcmp(board.board_piece, before.board_piece, sizeof before.board_piece), 0);
+        EXPECT_EQ(board.position_key, before.position_key);
+        EXPECT_EQ(board.material[0], before.material[0]);
+        EXPECT_EQ(board.material[1], before.material[1]);
+    }
 }

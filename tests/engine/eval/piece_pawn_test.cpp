@@ -237,3 +237,26 @@ TEST_F(PieceEval, SliderMobilityCountsFreeSquares) {
     const int s = piece_score("7k/8/8/8/8/8/8/B3K3 w - -", eval_bishop, 0, "a1");
     EXPECT_EQ(s, pst[0][piece_bishop][sq("a1")] + bishop_bonus[10] + bishop_mobility[6]);
 }
+
+TEST_F(PieceEval, OpenFilesNextToTheKing) {
+    // King g1: f and h are pair 2, g pair 1. Taking the g-pawn away opens
+    // the g-file for White and empties its shield file.
+    const std::string full = "r2qk3/8/8/8/8/8/5PPP/3QR1K1 w - -";
+    prepare(full);
+    const int p = eval_state.eval_phase;
+    const int with_pawn = king_score(full, 0, true);
+    const int without = king_score("r2qk3/8/8/8/8/8/5P1P/3QR1K1 w - -", 0, true);
+    EXPECT_EQ(without - with_pawn,
+              king_file_own_missing[1][p] + shield_weight[4][p] - shield_weight[2][p]);
+    // An enemy pawn on the g-file closes it for the enemy-missing term.
+    const int enemy_g = king_score("r2qk3/6p1/8/8/8/8/5PPP/3QR1K1 w - -", 0, true);
+    EXPECT_EQ(enemy_g - with_pawn, -king_file_enemy_missing[1][p]);
+}
+
+TEST_F(PieceEval, BishopOutpostCountsTwice) {
+    // A bishop on d6 (outpost 6), safe and defended by c5, gets 2 x 6
+    // instead of 6; the pawn also takes three of its eleven free squares.
+    const int defended = piece_score("k7/8/3B4/2P5/8/8/8/4K3 w - -", eval_bishop, 0, "d6");
+    const int alone = piece_score("k7/8/3B4/8/8/8/8/4K3 w - -", eval_bishop, 0, "d6");
+    EXPECT_EQ(defended - alone, 2 * 6 - 6 + (bishop_mobility[8] - bishop_mobility[11]));
+}
