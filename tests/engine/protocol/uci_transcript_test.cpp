@@ -245,14 +245,20 @@ TEST(UciTranscript, PromotionMovesInPositionAndPv)
 {
     VlekProcess engine(VLEK_EXECUTABLE);
     start_uci(engine);
+    // A promotion in the move list, then a position whose best move promotes.
     engine.send("position fen 8/P6k/8/8/8/8/8/K7 w - - 0 1 moves a7a8q h7g6");
-    const auto lines = go(engine, "go depth 3");
+    auto lines = go(engine, "go depth 3");
     for (const auto& l : lines) {
         if (l.rfind("info depth", 0) == 0) {
             EXPECT_TRUE(std::regex_match(l, kInfoDepth)) << l;
         }
     }
     EXPECT_TRUE(std::regex_match(lines.back(), kBestmove)) << lines.back();
+    engine.send("position fen 8/P1k5/8/8/8/8/8/K7 w - - 0 1");
+    lines = go(engine, "go depth 4");
+    EXPECT_EQ(lines.back().substr(0, 14), "bestmove a7a8q") << lines.back();
+    const std::string last = vlek_test::last_line_with(lines, "info depth");
+    EXPECT_NE(last.find(" pv a7a8q"), std::string::npos) << last;
     engine.send("quit");
     engine.finish(kTimeout);
 }
