@@ -14,8 +14,7 @@ int fritz_mode = 0;
 int space_in_PV = 0;
 int move_number_in_PV = 1;
 
-void print(int level, const char* fmt, ...)
-{
+void print(int level, const char* fmt, ...) {
     (void)level;
     va_list args;
     va_start(args, fmt);
@@ -23,9 +22,7 @@ void print(int level, const char* fmt, ...)
     va_end(args);
 }
 
-void reset_game_record(int side, int clear_hash)
-{
-    if (clear_hash)
-        vlek::clear_hash_table();
+void reset_game_record(int side, int clear_hash) {
+    if (clear_hash) vlek::clear_hash_table();
     vlek::reset_undo_stack(side);
 }

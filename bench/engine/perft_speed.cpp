@@ -38,12 +38,10 @@ constexpr int runs = 3;
 
 // A stockfish child process with pipes to its standard input and output.
 class Stockfish {
-public:
-    explicit Stockfish(const char* path)
-    {
+  public:
+    explicit Stockfish(const char* path) {
         int to_child[2], from_child[2];
-        if (pipe(to_child) != 0 || pipe(from_child) != 0)
-            return;
+        if (pipe(to_child) != 0 || pipe(from_child) != 0) return;
         pid_ = fork();
         if (pid_ == 0) {
             dup2(to_child[0], 0);
@@ -58,50 +56,42 @@ public:
         in_ = fdopen(to_child[1], "w");
         out_ = fdopen(from_child[0], "r");
     }
-    ~Stockfish()
-    {
+    ~Stockfish() {
         if (in_ != nullptr) {
             send("quit\n");
             std::fclose(in_);
         }
-        if (out_ != nullptr)
-            std::fclose(out_);
-        if (pid_ > 0)
-            waitpid(pid_, nullptr, 0);
+        if (out_ != nullptr) std::fclose(out_);
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
     }
     Stockfish(const Stockfish&) = delete;
     Stockfish& operator=(const Stockfish&) = delete;
 
     bool ok() const { return pid_ > 0 && in_ != nullptr && out_ != nullptr; }
 
-    void send(const std::string& text)
-    {
+    void send(const std::string& text) {
         std::fputs(text.c_str(), in_);
         std::fflush(in_);
     }
 
     // Reads lines until one starts with `prefix`; that line, or "" at the end.
-    std::string wait_for(const char* prefix)
-    {
+    std::string wait_for(const char* prefix) {
         char line[4096];
         while (std::fgets(line, sizeof line, out_) != nullptr)
-            if (std::strncmp(line, prefix, std::strlen(prefix)) == 0)
-                return line;
+            if (std::strncmp(line, prefix, std::strlen(prefix)) == 0) return line;
         return "";
     }
 
-private:
+  private:
     pid_t pid_ = -1;
     std::FILE* in_ = nullptr;
     std::FILE* out_ = nullptr;
 };
 
 // Best time of `runs` perft runs of the engine; the leaves in `leaves`.
-double vlek_best(const bench_position& pos, std::uint64_t& leaves)
-{
+double vlek_best(const bench_position& pos, std::uint64_t& leaves) {
     int side = 0;
-    if (vlek::set_board_from_fen(pos.fen, side, 0, nullptr) != 0)
-        std::exit(1);
+    if (vlek::set_board_from_fen(pos.fen, side, 0, nullptr) != 0) std::exit(1);
     double best = 1e30;
     for (int i = 0; i < runs; ++i) {
         const auto start = clock_type::now();
@@ -113,19 +103,16 @@ double vlek_best(const bench_position& pos, std::uint64_t& leaves)
 }
 
 // Best time of `runs` "go perft" commands of stockfish; 0 when it fails.
-double stockfish_best(Stockfish& sf, const bench_position& pos, std::uint64_t& leaves)
-{
+double stockfish_best(Stockfish& sf, const bench_position& pos, std::uint64_t& leaves) {
     double best = 1e30;
     for (int i = 0; i < runs; ++i) {
         sf.send(std::string("position fen ") + pos.fen + "\nisready\n");
-        if (sf.wait_for("readyok").empty())
-            return 0;
+        if (sf.wait_for("readyok").empty()) return 0;
         const auto start = clock_type::now();
         sf.send("go perft " + std::to_string(pos.depth) + "\n");
         const std::string line = sf.wait_for("Nodes searched");
         const double s = std::chrono::duration<double>(clock_type::now() - start).count();
-        if (line.empty())
-            return 0;
+        if (line.empty()) return 0;
         leaves = std::strtoull(line.c_str() + std::strlen("Nodes searched:"), nullptr, 10);
         best = s < best ? s : best;
     }
@@ -134,8 +121,7 @@ double stockfish_best(Stockfish& sf, const bench_position& pos, std::uint64_t& l
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);
     const char* stockfish_path = argc > 1 ? argv[1] : STOCKFISH_EXECUTABLE;
     vlek::init_distance_tables();
@@ -153,10 +139,11 @@ int main(int argc, char** argv)
         std::uint64_t vlek_leaves = 0;
         const double vlek_s = vlek_best(pos, vlek_leaves);
         const double vlek_rate = static_cast<double>(vlek_leaves) / vlek_s;
-        std::printf("%-9s depth %d: vlek      %11llu leaves %8.3f s %12.0f leaves/s\n", pos.name, pos.depth,
-                    static_cast<unsigned long long>(vlek_leaves), vlek_s, vlek_rate);
+        std::printf("%-9s depth %d: vlek      %11llu leaves %8.3f s %12.0f leaves/s\n", pos.name,
+                    pos.depth, static_cast<unsigned long long>(vlek_leaves), vlek_s, vlek_rate);
         if (!have_stockfish) {
-            std::printf("%-9s depth %d: stockfish not available (%s)\n", pos.name, pos.depth, stockfish_path);
+            std::printf("%-9s depth %d: stockfish not available (%s)\n", pos.name, pos.depth,
+                        stockfish_path);
             continue;
         }
         std::uint64_t sf_leaves = 0;
@@ -166,10 +153,10 @@ int main(int argc, char** argv)
             continue;
         }
         const double sf_rate = static_cast<double>(sf_leaves) / sf_s;
-        std::printf("%-9s depth %d: stockfish %11llu leaves %8.3f s %12.0f leaves/s\n", pos.name, pos.depth,
-                    static_cast<unsigned long long>(sf_leaves), sf_s, sf_rate);
-        std::printf("%-9s depth %d: ratio stockfish/vlek %.2f%s\n", pos.name, pos.depth, sf_rate / vlek_rate,
-                    sf_leaves == vlek_leaves ? "" : "  (LEAF COUNTS DIFFER)");
+        std::printf("%-9s depth %d: stockfish %11llu leaves %8.3f s %12.0f leaves/s\n", pos.name,
+                    pos.depth, static_cast<unsigned long long>(sf_leaves), sf_s, sf_rate);
+        std::printf("%-9s depth %d: ratio stockfish/vlek %.2f%s\n", pos.name, pos.depth,
+                    sf_rate / vlek_rate, sf_leaves == vlek_leaves ? "" : "  (LEAF COUNTS DIFFER)");
     }
     return 0;
 }

@@ -20,8 +20,7 @@
 
 extern int side_to_move;
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s <perftsuite.epd> [max-depth] [node-limit]\n", argv[0]);
         return 2;
@@ -43,8 +42,7 @@ int main(int argc, char** argv)
     const auto start = std::chrono::steady_clock::now();
     while (std::getline(in, line)) {
         const auto semi = line.find(';');
-        if (semi == std::string::npos)
-            continue;
+        if (semi == std::string::npos) continue;
         const std::string fen = line.substr(0, semi);
         int side = 0;
         if (vlek::set_board_from_fen(fen.c_str(), side, 0, nullptr) != 0) {
@@ -59,20 +57,21 @@ int main(int argc, char** argv)
         int depth = 0;
         while (fields >> tag >> expected) {
             ++depth;
-            if (depth > max_depth || (depth > 4 && expected >= node_limit))
-                break;
+            if (depth > max_depth || (depth > 4 && expected >= node_limit)) break;
             const std::uint64_t got = vlek::run_perft(depth, side);
             nodes += got;
             ++checks;
             if (got != expected) {
                 ++failures;
                 std::printf("FAIL %s depth %d: %llu, expected %llu\n", fen.c_str(), depth,
-                            static_cast<unsigned long long>(got), static_cast<unsigned long long>(expected));
+                            static_cast<unsigned long long>(got),
+                            static_cast<unsigned long long>(expected));
             }
         }
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    std::printf("%d positions, %d counts checked, %d failures, %llu leaves in %.2f s\n", positions, checks,
-                failures, static_cast<unsigned long long>(nodes), seconds);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::printf("%d positions, %d counts checked, %d failures, %llu leaves in %.2f s\n", positions,
+                checks, failures, static_cast<unsigned long long>(nodes), seconds);
     return failures == 0 && positions > 0 ? 0 : 1;
 }

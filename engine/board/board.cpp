@@ -3,8 +3,8 @@
 #include "engine/board/board.h"
 
 #include <cstdlib>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 
 #include "engine/search/zobrist.h"
 
@@ -38,8 +38,7 @@ const int start_board_color[64] = {
 };
 // clang-format on
 
-void init_distance_tables()
-{
+void init_distance_tables() {
     BoardTables& t = board_tables;
     for (int a = 0; a < 64; ++a) {
         for (int b = 0; b < 64; ++b) {
@@ -55,31 +54,24 @@ void init_distance_tables()
         t.square_colour[a] = ((file_of(a) + rank_of(a)) & 1) ? 0 : 1;
         t.castle_square[a] = 0;
     }
-    for (int s : {sq_a1, sq_e1, sq_h1, sq_a8, sq_e8, sq_h8})
-        t.castle_square[s] = 1;
+    for (int s : {sq_a1, sq_e1, sq_h1, sq_a8, sq_e8, sq_h8}) t.castle_square[s] = 1;
 }
 
-int compute_castle_rights()
-{
+int compute_castle_rights() {
     const int* mc = board.moved_count;
     int rights = 0;
     if (board.has_castled[colour_white] == 0 && mc[sq_e1] == 0) {
-        if (mc[sq_h1] == 0)
-            rights |= castle_white_short;
-        if (mc[sq_a1] == 0)
-            rights |= castle_white_long;
+        if (mc[sq_h1] == 0) rights |= castle_white_short;
+        if (mc[sq_a1] == 0) rights |= castle_white_long;
     }
     if (board.has_castled[colour_black] == 0 && mc[sq_e8] == 0) {
-        if (mc[sq_h8] == 0)
-            rights |= castle_black_short;
-        if (mc[sq_a8] == 0)
-            rights |= castle_black_long;
+        if (mc[sq_h8] == 0) rights |= castle_black_short;
+        if (mc[sq_a8] == 0) rights |= castle_black_long;
     }
     return rights;
 }
 
-void rebuild_board_state()
-{
+void rebuild_board_state() {
     Board& b = board;
     for (int side = 0; side < 2; ++side) {
         b.material[side] = 0;
@@ -117,12 +109,10 @@ void rebuild_board_state()
     b.castle_rights = compute_castle_rights();
     key ^= zobrist_castle(b.castle_rights);
     b.position_key = key;
-    for (int side = 0; side < 2; ++side)
-        b.piece_list[side][b.piece_count[side] + 1] = -1;
+    for (int side = 0; side < 2; ++side) b.piece_list[side][b.piece_count[side] + 1] = -1;
 }
 
-void set_initial_position()
-{
+void set_initial_position() {
     for (int sq = 0; sq < 64; ++sq) {
         board.board_piece[sq] = start_board_piece[sq];
         board.board_color[sq] = start_board_color[sq];
@@ -133,8 +123,7 @@ void set_initial_position()
     rebuild_board_state();
 }
 
-void reset_undo_stack(int side)
-{
+void reset_undo_stack(int side) {
     undo_record& start = board.undo_stack[0];
     start.key_lo = key_lo();
     start.key_hi = key_hi();

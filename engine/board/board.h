@@ -32,34 +32,58 @@ constexpr int piece_list_size = 32;
 // The position. All of it is kept incrementally by `do_move`/`undo_move`
 // and recomputed by `rebuild_board_state` after a set-up.
 struct Board {
-    int board_piece[64];          // piece code per square
-    int board_color[64];          // colour per square, `colour_none` when empty
-    int moved_count[64];          // how often a move left the square or a capture landed on it
-    int piece_list[2][piece_list_size]; // squares of each side's men: [0] king, 1..piece_count, then -1
-    int piece_count[2];           // highest used list index (men without the king)
-    int piece_list_index[64];     // list index of the man on an occupied square
-    int material[2];              // sum of `piece_values` of the side's men (king included)
-    int pawn_material[2];         // sum of the pawn value over the side's pawns
-    int nonpawn_material[2];      // `material` without the pawns
-    std::uint8_t pawns_on_file[2][8]; // the side's pawns per file
-    int has_castled[2];           // 1 once the side has castled
-    int castle_rights;            // castle_white_long | castle_white_short | castle_black_long | castle_black_short
-    int ep_square;                // square a pawn just skipped when an enemy pawn can capture onto it, else -1
-    std::uint64_t position_key;   // Zobrist key: key_lo in the low 32 bits, key_hi in the high ones
-    int game_ply;                 // records pushed since the game's start record (index of the newest)
-    int last_irreversible_ply;    // `game_ply` at the last capture, pawn move, castling or en passant
-    int repetition_filter[2][256]; // positions reached per (side that moved, key_lo & 255)
-    undo_record undo_stack[undo_stack_size]; // [0] start record, [game_ply] the newest
+    // Piece code per square.
+    int board_piece[64];
+    // Colour per square, `colour_none` when empty.
+    int board_color[64];
+    // How often a move left the square or a capture landed on it.
+    int moved_count[64];
+    // Squares of each side's men: [0] the king, 1..piece_count the others, then -1.
+    int piece_list[2][piece_list_size];
+    // Highest used list index (men without the king).
+    int piece_count[2];
+    // List index of the man on an occupied square.
+    int piece_list_index[64];
+    // Sum of `piece_values` of the side's men (king included).
+    int material[2];
+    // Sum of the pawn value over the side's pawns.
+    int pawn_material[2];
+    // `material` without the pawns.
+    int nonpawn_material[2];
+    // The side's pawns per file.
+    std::uint8_t pawns_on_file[2][8];
+    // 1 once the side has castled (0 again when the castling is taken back).
+    int has_castled[2];
+    // castle_white_long | castle_white_short | castle_black_long | castle_black_short.
+    int castle_rights;
+    // Square a pawn just skipped when an enemy pawn can capture onto it, else -1.
+    int ep_square;
+    // Zobrist key: key_lo in the low 32 bits, key_hi in the high ones.
+    std::uint64_t position_key;
+    // Records pushed since the game's start record (the index of the newest).
+    int game_ply;
+    // `game_ply` at the last capture, pawn move, castling or en-passant capture.
+    int last_irreversible_ply;
+    // Positions reached per (side that moved, key_lo & 255).
+    int repetition_filter[2][256];
+    // [0] the start record, [game_ply] the newest.
+    undo_record undo_stack[undo_stack_size];
 };
 
 extern Board board;
 
 // Low and high halves of the current position key.
-inline std::uint32_t key_lo() { return static_cast<std::uint32_t>(board.position_key); }
-inline std::uint32_t key_hi() { return static_cast<std::uint32_t>(board.position_key >> 32); }
+inline std::uint32_t key_lo() {
+    return static_cast<std::uint32_t>(board.position_key);
+}
+inline std::uint32_t key_hi() {
+    return static_cast<std::uint32_t>(board.position_key >> 32);
+}
 
 // The newest undo record (the one `undo_move` takes back).
-inline undo_record& undo_top() { return board.undo_stack[board.game_ply]; }
+inline undo_record& undo_top() {
+    return board.undo_stack[board.game_ply];
+}
 
 // Square tables built once by `init_distance_tables` and constant afterwards.
 struct BoardTables {

@@ -18,15 +18,15 @@ std::string start_fen;
 namespace {
 
 constexpr int max_men_per_side = 16;
-constexpr int fen_moved_elsewhere = 10; // moved count of a square whose man is not the initial one
+constexpr int fen_moved_elsewhere = 10;  // moved count of a square whose man is not the initial one
 constexpr int max_move_number_offset = 600;
 
-inline bool is_blank(char c) { return c == ' ' || c == '\t'; }
+inline bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
 
-const char* skip_blanks(const char* p)
-{
-    while (is_blank(*p))
-        ++p;
+const char* skip_blanks(const char* p) {
+    while (is_blank(*p)) ++p;
     return p;
 }
 
@@ -42,53 +42,44 @@ struct fen_position {
 
 // Checks the position for the refusals of a FEN set-up (all but the check
 // test, which needs the board); null when none applies.
-const char* placement_error(const fen_position& pos)
-{
+const char* placement_error(const fen_position& pos) {
     int kings[2] = {0, 0};
     int men[2] = {0, 0};
     for (int sq = 0; sq < 64; ++sq) {
-        if (pos.piece[sq] == piece_none)
-            continue;
+        if (pos.piece[sq] == piece_none) continue;
         men[pos.colour[sq]] += 1;
-        if (pos.piece[sq] == piece_king)
-            kings[pos.colour[sq]] += 1;
+        if (pos.piece[sq] == piece_king) kings[pos.colour[sq]] += 1;
         if (pos.piece[sq] == piece_pawn && (rank_of(sq) == 0 || rank_of(sq) == 7))
             return "pawn on the first or eighth rank";
     }
-    if (kings[0] != 1 || kings[1] != 1)
-        return "not exactly one king of each colour";
-    if (men[0] > max_men_per_side || men[1] > max_men_per_side)
-        return "more than 16 men of a side";
+    if (kings[0] != 1 || kings[1] != 1) return "not exactly one king of each colour";
+    if (men[0] > max_men_per_side || men[1] > max_men_per_side) return "more than 16 men of a side";
     return nullptr;
 }
 
 // The en-passant square is kept only when a capture onto it is possible: it
 // and the square the pawn came from are empty, the pawn that just moved stands
 // in front of it, and a pawn of the side to move stands beside that pawn.
-int checked_ep_square(const fen_position& pos, int ep)
-{
-    if (ep < 0)
-        return -1;
+int checked_ep_square(const fen_position& pos, int ep) {
+    if (ep < 0) return -1;
     const int mover = pos.side ^ 1;
     const int forward = mover == colour_white ? 8 : -8;
     const int came_from = ep - forward;
     const int went_to = ep + forward;
-    if (pos.piece[ep] != piece_none || pos.piece[came_from] != piece_none)
-        return -1;
-    if (pos.piece[went_to] != piece_pawn || pos.colour[went_to] != mover)
-        return -1;
+    if (pos.piece[ep] != piece_none || pos.piece[came_from] != piece_none) return -1;
+    if (pos.piece[went_to] != piece_pawn || pos.colour[went_to] != mover) return -1;
     const int file = file_of(went_to);
-    const bool left = file != 0 && pos.piece[went_to - 1] == piece_pawn && pos.colour[went_to - 1] == pos.side;
-    const bool right = file != 7 && pos.piece[went_to + 1] == piece_pawn && pos.colour[went_to + 1] == pos.side;
+    const bool left =
+        file != 0 && pos.piece[went_to - 1] == piece_pawn && pos.colour[went_to - 1] == pos.side;
+    const bool right =
+        file != 7 && pos.piece[went_to + 1] == piece_pawn && pos.colour[went_to + 1] == pos.side;
     return left || right ? ep : -1;
 }
 
 // Parses the record; null on success, else the reason.
-const char* parse_fen(const char* text, fen_position& pos, const char** rest)
-{
+const char* parse_fen(const char* text, fen_position& pos, const char** rest) {
     const char* p = skip_blanks(text);
-    if (*p == '\0')
-        return "empty FEN";
+    if (*p == '\0') return "empty FEN";
 
     // Placement from a8.
     for (int sq = 0; sq < 64; ++sq) {
@@ -113,13 +104,12 @@ const char* parse_fen(const char* text, fen_position& pos, const char** rest)
             return "no side to move";
         } else {
             const int piece = piece_from_letter(c);
-            if (piece == piece_none)
-                return "bad character in the placement";
-            if (file > 7)
-                return "piece beyond the h-file";
+            if (piece == piece_none) return "bad character in the placement";
+            if (file > 7) return "piece beyond the h-file";
             const int sq = square_of(file, rank);
             pos.piece[sq] = piece;
-            pos.colour[sq] = std::isupper(static_cast<unsigned char>(c)) ? colour_white : colour_black;
+            pos.colour[sq] =
+                std::isupper(static_cast<unsigned char>(c)) ? colour_white : colour_black;
             ++file;
         }
     }
@@ -162,72 +152,63 @@ const char* parse_fen(const char* text, fen_position& pos, const char** rest)
     if (*p != '\0') {
         const char f = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
         if (f >= 'a' && f <= 'h' && (p[1] == '3' || p[1] == '6')) {
-            if ((p[1] == '3' && pos.side == colour_black) || (p[1] == '6' && pos.side == colour_white))
+            if ((p[1] == '3' && pos.side == colour_black) ||
+                (p[1] == '6' && pos.side == colour_white))
                 pos.ep_square = square_of(f - 'a', p[1] - '1');
             p += 2;
         } else if (*p == '-' || *p == 'n') {
             ++p;
         }
-        while (*p != '\0' && !is_blank(*p))
-            ++p;
+        while (*p != '\0' && !is_blank(*p)) ++p;
     }
 
     // Counters: the half-move count is not used; the full-move number gives the offset.
     pos.move_number_offset = 0;
     const char* q = skip_blanks(p);
     if (std::isdigit(static_cast<unsigned char>(*q))) {
-        while (std::isdigit(static_cast<unsigned char>(*q)))
-            ++q;
+        while (std::isdigit(static_cast<unsigned char>(*q))) ++q;
         p = q;
         q = skip_blanks(q);
         if (std::isdigit(static_cast<unsigned char>(*q))) {
             long n = 0;
             while (std::isdigit(static_cast<unsigned char>(*q))) {
-                if (n < 100000)
-                    n = n * 10 + (*q - '0');
+                if (n < 100000) n = n * 10 + (*q - '0');
                 ++q;
             }
             p = q;
-            pos.move_number_offset = n - 1 >= 0 && n - 1 <= max_move_number_offset ? static_cast<int>(n - 1) : 0;
+            pos.move_number_offset =
+                n - 1 >= 0 && n - 1 <= max_move_number_offset ? static_cast<int>(n - 1) : 0;
         }
     }
-    if (rest != nullptr)
-        *rest = p;
+    if (rest != nullptr) *rest = p;
     return placement_error(pos);
 }
 
 // Puts a parsed position onto the board and rebuilds the derived state.
-void place(const fen_position& pos)
-{
+void place(const fen_position& pos) {
     Board& b = board;
     for (int sq = 0; sq < 64; ++sq) {
         b.board_piece[sq] = pos.piece[sq];
         b.board_color[sq] = pos.colour[sq];
-        const bool initial = pos.piece[sq] == start_board_piece[sq] &&
-                             (pos.piece[sq] == piece_none || pos.colour[sq] == start_board_color[sq]);
+        const bool initial =
+            pos.piece[sq] == start_board_piece[sq] &&
+            (pos.piece[sq] == piece_none || pos.colour[sq] == start_board_color[sq]);
         b.moved_count[sq] = initial ? 0 : fen_moved_elsewhere;
     }
     b.has_castled[0] = b.has_castled[1] = 0;
-    if (!pos.castle_K)
-        b.moved_count[sq_h1] = fen_moved_elsewhere;
-    if (!pos.castle_Q)
-        b.moved_count[sq_a1] = fen_moved_elsewhere;
-    if (!pos.castle_K && !pos.castle_Q)
-        b.moved_count[sq_e1] = fen_moved_elsewhere;
-    if (!pos.castle_k)
-        b.moved_count[sq_h8] = fen_moved_elsewhere;
-    if (!pos.castle_q)
-        b.moved_count[sq_a8] = fen_moved_elsewhere;
-    if (!pos.castle_k && !pos.castle_q)
-        b.moved_count[sq_e8] = fen_moved_elsewhere;
+    if (!pos.castle_K) b.moved_count[sq_h1] = fen_moved_elsewhere;
+    if (!pos.castle_Q) b.moved_count[sq_a1] = fen_moved_elsewhere;
+    if (!pos.castle_K && !pos.castle_Q) b.moved_count[sq_e1] = fen_moved_elsewhere;
+    if (!pos.castle_k) b.moved_count[sq_h8] = fen_moved_elsewhere;
+    if (!pos.castle_q) b.moved_count[sq_a8] = fen_moved_elsewhere;
+    if (!pos.castle_k && !pos.castle_q) b.moved_count[sq_e8] = fen_moved_elsewhere;
     b.ep_square = checked_ep_square(pos, pos.ep_square);
     rebuild_board_state();
 }
 
 }  // namespace
 
-void board_to_fen(int side, char* buffer, bool with_counters)
-{
+void board_to_fen(int side, char* buffer, bool with_counters) {
     const Board& b = board;
     char* p = buffer;
     for (int rank = 7; rank >= 0; --rank) {
@@ -243,12 +224,11 @@ void board_to_fen(int side, char* buffer, bool with_counters)
                 *p++ = static_cast<char>('0' + run);
                 run = 0;
             }
-            *p++ = b.board_color[sq] == colour_white ? piece_letters_white[piece] : piece_letters_black[piece];
+            *p++ = b.board_color[sq] == colour_white ? piece_letters_white[piece]
+                                                     : piece_letters_black[piece];
         }
-        if (run > 0)
-            *p++ = static_cast<char>('0' + run);
-        if (rank > 0)
-            *p++ = '/';
+        if (run > 0) *p++ = static_cast<char>('0' + run);
+        if (rank > 0) *p++ = '/';
     }
     *p++ = ' ';
     *p++ = side == colour_white ? 'w' : 'b';
@@ -257,14 +237,10 @@ void board_to_fen(int side, char* buffer, bool with_counters)
     if (rights == 0) {
         *p++ = '-';
     } else {
-        if (rights & castle_white_short)
-            *p++ = 'K';
-        if (rights & castle_white_long)
-            *p++ = 'Q';
-        if (rights & castle_black_short)
-            *p++ = 'k';
-        if (rights & castle_black_long)
-            *p++ = 'q';
+        if (rights & castle_white_short) *p++ = 'K';
+        if (rights & castle_white_long) *p++ = 'Q';
+        if (rights & castle_black_short) *p++ = 'k';
+        if (rights & castle_black_long) *p++ = 'q';
     }
     *p++ = ' ';
     if (b.ep_square > 0) {
@@ -281,12 +257,16 @@ void board_to_fen(int side, char* buffer, bool with_counters)
     }
 }
 
-void board_to_fen_full(int side, char* buffer) { board_to_fen(side, buffer, true); }
+void board_to_fen_full(int side, char* buffer) {
+    board_to_fen(side, buffer, true);
+}
 
-void board_to_fen_epd(int side, char* buffer) { board_to_fen(side, buffer, false); }
+void board_to_fen_epd(int side, char* buffer) {
+    board_to_fen(side, buffer, false);
+}
 
-int set_board_from_fen(const char* text, int& side, int clear_hash, const char** rest, const char** error)
-{
+int set_board_from_fen(const char* text, int& side, int clear_hash, const char** rest,
+                       const char** error) {
     fen_position pos;
     const char* after = text;
     const char* reason = text == nullptr ? "empty FEN" : parse_fen(text, pos, &after);
@@ -303,15 +283,13 @@ int set_board_from_fen(const char* text, int& side, int clear_hash, const char**
         }
     }
     if (reason != nullptr) {
-        if (error != nullptr)
-            *error = reason;
+        if (error != nullptr) *error = reason;
         return 1;
     }
 
     move_number_offset = pos.move_number_offset;
     side = pos.side;
-    if (rest != nullptr)
-        *rest = after;
+    if (rest != nullptr) *rest = after;
     reset_game_record(side, clear_hash);
     char fen[fen_buffer_size];
     if (move_number_offset == 0)

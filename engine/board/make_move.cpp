@@ -11,8 +11,7 @@ namespace vlek {
 namespace {
 
 // Moves the man on `from` to the empty square `to` in the arrays and the list.
-inline void relocate(int side, int from, int to)
-{
+inline void relocate(int side, int from, int to) {
     Board& b = board;
     const int index = b.piece_list_index[from];
     b.piece_list[side][index] = to;
@@ -25,8 +24,7 @@ inline void relocate(int side, int from, int to)
 
 // Takes the man on `square` out of its side's list: the last entry moves
 // into its place.
-inline void list_remove(int side, int square)
-{
+inline void list_remove(int side, int square) {
     Board& b = board;
     const int index = b.piece_list_index[square];
     const int last = b.piece_count[side];
@@ -38,8 +36,7 @@ inline void list_remove(int side, int square)
 }
 
 // Appends the man on `square` at the end of its side's list.
-inline void list_append(int side, int square)
-{
+inline void list_append(int side, int square) {
     Board& b = board;
     const int index = ++b.piece_count[side];
     b.piece_list[side][index] = square;
@@ -48,11 +45,12 @@ inline void list_append(int side, int square)
 }
 
 // Square of the pawn taken en passant by a pawn of `side` arriving on `to`.
-inline int ep_victim_square(int side, int to) { return side == colour_white ? to - 8 : to + 8; }
+inline int ep_victim_square(int side, int to) {
+    return side == colour_white ? to - 8 : to + 8;
+}
 
 // Rook squares of a castling by the king from `from` to `to`.
-inline void castle_rook_squares(int from, int to, int& rook_from, int& rook_to)
-{
+inline void castle_rook_squares(int from, int to, int& rook_from, int& rook_to) {
     if (to > from) {
         rook_from = from + 3;
         rook_to = to - 1;
@@ -64,8 +62,7 @@ inline void castle_rook_squares(int from, int to, int& rook_from, int& rook_to)
 
 }  // namespace
 
-void do_en_passant(int side, int from, int to)
-{
+void do_en_passant(int side, int from, int to) {
     Board& b = board;
     b.moved_count[from] += 1;
     b.board_piece[to] = piece_pawn;
@@ -78,8 +75,7 @@ void do_en_passant(int side, int from, int to)
     rebuild_board_state();
 }
 
-void undo_en_passant(int side, int from, int to)
-{
+void undo_en_passant(int side, int from, int to) {
     Board& b = board;
     b.board_piece[from] = piece_pawn;
     b.board_color[from] = side;
@@ -91,8 +87,7 @@ void undo_en_passant(int side, int from, int to)
     rebuild_board_state();
 }
 
-int do_move(int side, move_word move)
-{
+int do_move(int side, move_word move) {
     Board& b = board;
     const int from = move_from(move);
     const int to = move_to(move);
@@ -121,7 +116,8 @@ int do_move(int side, move_word move)
         relocate(side, rook_from, rook_to);
         b.has_castled[side] = 1;
         key ^= zobrist_piece(side, piece_king, from) ^ zobrist_piece(side, piece_king, to) ^
-               zobrist_piece(side, piece_rook, rook_from) ^ zobrist_piece(side, piece_rook, rook_to);
+               zobrist_piece(side, piece_rook, rook_from) ^
+               zobrist_piece(side, piece_rook, rook_to);
         b.last_irreversible_ply = b.game_ply;
     } else if (move & move_ep_flag) {
         // 3b. En passant rebuilds the whole derived state (key included).
@@ -137,8 +133,10 @@ int do_move(int side, move_word move)
             b.last_irreversible_ply = b.game_ply;
             if (to - from == 16 || from - to == 16) {
                 const int file = file_of(to);
-                if ((file != 0 && b.board_piece[to - 1] == piece_pawn && b.board_color[to - 1] == opp) ||
-                    (file != 7 && b.board_piece[to + 1] == piece_pawn && b.board_color[to + 1] == opp)) {
+                if ((file != 0 && b.board_piece[to - 1] == piece_pawn &&
+                     b.board_color[to - 1] == opp) ||
+                    (file != 7 && b.board_piece[to + 1] == piece_pawn &&
+                     b.board_color[to + 1] == opp)) {
                     b.ep_square = (from + to) >> 1;
                     key ^= zobrist_ep(-1) ^ zobrist_ep(b.ep_square);
                 }
@@ -192,8 +190,7 @@ int do_move(int side, move_word move)
     return slot >= 2 ? repetition_count() : 0;
 }
 
-void undo_move(int side, move_word move)
-{
+void undo_move(int side, move_word move) {
     Board& b = board;
     const int from = move_from(move);
     const int to = move_to(move);
@@ -249,8 +246,7 @@ void undo_move(int side, move_word move)
     b.game_ply -= 1;
 }
 
-int repetition_count()
-{
+int repetition_count() {
     const Board& b = board;
     const std::uint32_t lo = key_lo();
     const std::uint32_t hi = key_hi();
@@ -258,8 +254,7 @@ int repetition_count()
     int count = 0;
     for (int i = b.game_ply - 1; i >= bound; i -= 2) {
         const undo_record& r = b.undo_stack[i];
-        if (r.key_lo == lo && r.key_hi == hi)
-            ++count;
+        if (r.key_lo == lo && r.key_hi == hi) ++count;
     }
     return count;
 }

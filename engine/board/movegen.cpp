@@ -3,12 +3,12 @@
 // the piece lists (no scans of empty squares).
 #include "engine/board/movegen.h"
 
-#include "engine/board/make_move.h"
-
 #include <cassert>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
+
+#include "engine/board/make_move.h"
 
 namespace vlek {
 
@@ -34,7 +34,9 @@ constexpr int capture_gen_promotion = 999;
 constexpr int kind_white_pawn = 1;
 constexpr int kind_black_pawn = 7;
 
-inline int pawn_kind(int side) { return side == colour_white ? kind_white_pawn : kind_black_pawn; }
+inline int pawn_kind(int side) {
+    return side == colour_white ? kind_white_pawn : kind_black_pawn;
+}
 
 // Directions on a 10-wide mailbox with their step limits, per ray-table kind.
 struct kind_directions {
@@ -43,33 +45,28 @@ struct kind_directions {
 };
 
 // Square reached from `square` by `direction` on the 10-wide mailbox, -1 off board.
-int mailbox_step(int square, int direction)
-{
+int mailbox_step(int square, int direction) {
     int file_step = ((direction + 5) % 10 + 10) % 10 - 5;
     int rank_step = (direction - file_step) / 10;
     const int file = file_of(square) + file_step;
     const int rank = rank_of(square) + rank_step;
-    if (file < 0 || file > 7 || rank < 0 || rank > 7)
-        return -1;
+    if (file < 0 || file > 7 || rank < 0 || rank > 7) return -1;
     return square_of(file, rank);
 }
 
 // Squares of one direction from `from`, up to `max_steps`.
-std::vector<int> ray_squares(int from, int direction, int max_steps)
-{
+std::vector<int> ray_squares(int from, int direction, int max_steps) {
     std::vector<int> out;
     int s = from;
     for (int i = 0; i < max_steps; ++i) {
         s = mailbox_step(s, direction);
-        if (s < 0)
-            break;
+        if (s < 0) break;
         out.push_back(s);
     }
     return out;
 }
 
-void build_piece_rays(int kind, const kind_directions& dirs)
-{
+void build_piece_rays(int kind, const kind_directions& dirs) {
     for (int from = 0; from < 64; ++from) {
         ray_step* pair = move_tables.ray_table[kind][from];
         for (int s = 0; s < 64; ++s)
@@ -77,8 +74,7 @@ void build_piece_rays(int kind, const kind_directions& dirs)
         std::vector<std::vector<int>> rays;
         for (int d : dirs.steps) {
             std::vector<int> r = ray_squares(from, d, dirs.max_steps);
-            if (!r.empty())
-                rays.push_back(std::move(r));
+            if (!r.empty()) rays.push_back(std::move(r));
         }
         int prev = from;
         for (std::size_t i = 0; i < rays.size(); ++i) {
@@ -93,8 +89,7 @@ void build_piece_rays(int kind, const kind_directions& dirs)
     }
 }
 
-void build_pawn_rays(int kind, int forward, int capture1, int capture2)
-{
+void build_pawn_rays(int kind, int forward, int capture1, int capture2) {
     for (int from = 0; from < 64; ++from) {
         ray_step* pair = move_tables.ray_table[kind][from];
         for (int s = 0; s < 64; ++s)
@@ -104,8 +99,7 @@ void build_pawn_rays(int kind, int forward, int capture1, int capture2)
             pair[from].next_if_empty = static_cast<std::uint8_t>(f);
             if (start_board_piece[from] == piece_pawn) {
                 const int f2 = mailbox_step(f, forward);
-                if (f2 >= 0)
-                    pair[f].next_if_empty = static_cast<std::uint8_t>(f2);
+                if (f2 >= 0) pair[f].next_if_empty = static_cast<std::uint8_t>(f2);
             }
         }
         const int c1 = mailbox_step(from, capture1);
@@ -121,8 +115,7 @@ void build_pawn_rays(int kind, int forward, int capture1, int capture2)
 
 }  // namespace
 
-void init_capture_order()
-{
+void init_capture_order() {
     std::memset(move_tables.capture_order, 0, sizeof move_tables.capture_order);
     static constexpr int values[7] = {0, 100, 300, 350, 500, 1000, 2000};
     std::memcpy(move_tables.order_value, values, sizeof values);
@@ -142,10 +135,8 @@ void init_capture_order()
     }
 }
 
-void init_attack_masks()
-{
-    for (int n = 0; n < 64; ++n)
-        move_tables.square_bit[n] = std::uint64_t{1} << n;
+void init_attack_masks() {
+    for (int n = 0; n < 64; ++n) move_tables.square_bit[n] = std::uint64_t{1} << n;
     std::memset(move_tables.attack_mask, 0, sizeof move_tables.attack_mask);
     for (int kind = 1; kind <= 7; ++kind) {
         const bool pawn_kind_rays = kind == kind_white_pawn || kind == kind_black_pawn;
@@ -164,8 +155,7 @@ void init_attack_masks()
     }
 }
 
-void init_move_tables()
-{
+void init_move_tables() {
     init_capture_order();
     const std::vector<int> rook_dirs = {1, 10, -1, -10};
     const std::vector<int> bishop_dirs = {9, 11, -9, -11};
@@ -220,8 +210,7 @@ namespace {
 
 // True when walking the `kind` rays from `square` meets, as the first man of
 // a ray, a man of colour `by` whose code is `p1` or `p2`.
-inline bool ray_attack(int kind, int square, int by, int p1, int p2)
-{
+inline bool ray_attack(int kind, int square, int by, int p1, int p2) {
     const Board& b = board;
     const ray_step* pair = move_tables.ray_table[kind][square];
     int s = pair[square].next_if_empty;
@@ -230,8 +219,7 @@ inline bool ray_attack(int kind, int square, int by, int p1, int p2)
         if (piece == piece_none) {
             s = pair[s].next_if_empty;
         } else {
-            if (b.board_color[s] == by && (piece == p1 || piece == p2))
-                return true;
+            if (b.board_color[s] == by && (piece == p1 || piece == p2)) return true;
             s = pair[s].next_if_blocked;
         }
     }
@@ -241,41 +229,32 @@ inline bool ray_attack(int kind, int square, int by, int p1, int p2)
 // True when a man of colour `by` and code `piece` stands on one of the
 // squares of the `kind` chain from `square` (followed along `next_if_empty`,
 // or along `next_if_blocked` for the pawn capture squares).
-inline bool step_attack(int kind, int square, int by, int piece, bool pawn_captures)
-{
+inline bool step_attack(int kind, int square, int by, int piece, bool pawn_captures) {
     const Board& b = board;
     const ray_step* pair = move_tables.ray_table[kind][square];
     if (pawn_captures) {
         for (int s = pair[square].next_if_blocked; s != square; s = pair[s].next_if_blocked)
-            if (b.board_piece[s] == piece && b.board_color[s] == by)
-                return true;
+            if (b.board_piece[s] == piece && b.board_color[s] == by) return true;
     } else {
         for (int s = pair[square].next_if_empty; s != square; s = pair[s].next_if_empty)
-            if (b.board_piece[s] == piece && b.board_color[s] == by)
-                return true;
+            if (b.board_piece[s] == piece && b.board_color[s] == by) return true;
     }
     return false;
 }
 
 }  // namespace
 
-int in_check_scan(int side)
-{
+int in_check_scan(int side) {
     const int k = board.piece_list[side][0];
     const int opp = side ^ 1;
-    if (ray_attack(piece_bishop, k, opp, piece_bishop, piece_queen))
-        return 1;
-    if (ray_attack(piece_rook, k, opp, piece_rook, piece_queen))
-        return 1;
-    if (step_attack(piece_knight, k, opp, piece_knight, false))
-        return 1;
-    if (step_attack(pawn_kind(side), k, opp, piece_pawn, true))
-        return 1;
+    if (ray_attack(piece_bishop, k, opp, piece_bishop, piece_queen)) return 1;
+    if (ray_attack(piece_rook, k, opp, piece_rook, piece_queen)) return 1;
+    if (step_attack(piece_knight, k, opp, piece_knight, false)) return 1;
+    if (step_attack(pawn_kind(side), k, opp, piece_pawn, true)) return 1;
     return board_tables.king_distance[k][board.piece_list[opp][0]] == 1 ? 1 : 0;
 }
 
-int in_check_masks(int side)
-{
+int in_check_masks(int side) {
     const Board& b = board;
     const int k = b.piece_list[side][0];
     const int opp = side ^ 1;
@@ -283,62 +262,46 @@ int in_check_masks(int side)
     for (int i = b.piece_count[opp]; i >= 0; --i) {
         const int s = b.piece_list[opp][i];
         const int piece = b.board_piece[s];
-        if (piece == piece_pawn)
-            continue;
-        if ((move_tables.attack_mask[piece][s] & king_bit) == 0)
-            continue;
-        if (piece == piece_knight || piece == piece_king)
-            return 1;
+        if (piece == piece_pawn) continue;
+        if ((move_tables.attack_mask[piece][s] & king_bit) == 0) continue;
+        if (piece == piece_knight || piece == piece_king) return 1;
         // A slider on a line through the king: check when the squares
         // between them are empty.
         const int step = move_tables.line_step[s][k];
         int t = s + step;
-        while (t != k && b.board_piece[t] == piece_none)
-            t += step;
-        if (t == k)
-            return 1;
+        while (t != k && b.board_piece[t] == piece_none) t += step;
+        if (t == k) return 1;
     }
     return step_attack(pawn_kind(side), k, opp, piece_pawn, true) ? 1 : 0;
 }
 
-bool is_square_attacked(int side, int square)
-{
+bool is_square_attacked(int side, int square) {
     const int opp = side ^ 1;
-    if (ray_attack(piece_bishop, square, opp, piece_bishop, piece_queen))
-        return true;
-    if (ray_attack(piece_rook, square, opp, piece_rook, piece_queen))
-        return true;
-    if (step_attack(piece_knight, square, opp, piece_knight, false))
-        return true;
-    if (step_attack(pawn_kind(side), square, opp, piece_pawn, true))
-        return true;
+    if (ray_attack(piece_bishop, square, opp, piece_bishop, piece_queen)) return true;
+    if (ray_attack(piece_rook, square, opp, piece_rook, piece_queen)) return true;
+    if (step_attack(piece_knight, square, opp, piece_knight, false)) return true;
+    if (step_attack(pawn_kind(side), square, opp, piece_pawn, true)) return true;
     return board_tables.king_distance[square][board.piece_list[opp][0]] == 1;
 }
 
-void choose_in_check_test()
-{
+void choose_in_check_test() {
     const Board& b = board;
     int n = b.piece_count[0] + b.piece_count[1];
-    if (rank_of(b.piece_list[colour_white][0]) == 0)
-        n += move_gen.ut1;
-    if (rank_of(b.piece_list[colour_black][0]) == 7)
-        n += move_gen.ut1;
+    if (rank_of(b.piece_list[colour_white][0]) == 0) n += move_gen.ut1;
+    if (rank_of(b.piece_list[colour_black][0]) == 7) n += move_gen.ut1;
     move_gen.in_check_test = n < move_gen.ut2 ? in_check_masks : in_check_scan;
 }
 
-int move_stack_high_water()
-{
+int move_stack_high_water() {
     for (int i = move_stack_size - 1; i >= 0; --i)
-        if (move_gen.move_stack[i].move != 0)
-            return i;
+        if (move_gen.move_stack[i].move != 0) return i;
     return 0;
 }
 
 // ---------------------------------------------------------------------------
 // Generators
 
-move_entry* generate_piece_moves(move_entry* out, int side)
-{
+move_entry* generate_piece_moves(move_entry* out, int side) {
     const Board& b = board;
     const int opp = side ^ 1;
     const std::uint32_t* history = move_gen.history_table[side];
@@ -360,8 +323,9 @@ move_entry* generate_piece_moves(move_entry* out, int side)
                 } else {
                     if (b.board_color[s] == opp) {
                         const move_word m = make_move_word(from, s, move_capture_flag);
-                        *out++ = {m, static_cast<std::int32_t>(order[target] + history[m & move_low12_mask] +
-                                                               recapture[s])};
+                        *out++ = {m,
+                                  static_cast<std::int32_t>(
+                                      order[target] + history[m & move_low12_mask] + recapture[s])};
                     }
                     s = pair[s].next_if_blocked;
                 }
@@ -383,11 +347,11 @@ move_entry* generate_piece_moves(move_entry* out, int side)
             }
             for (int c = pair[from].next_if_blocked; c != from; c = pair[c].next_if_blocked) {
                 const int target = b.board_piece[c];
-                if (target == piece_none || b.board_color[c] != opp)
-                    continue;
+                if (target == piece_none || b.board_color[c] != opp) continue;
                 const std::int32_t score = static_cast<std::int32_t>(
                     order[target] + history[make_move_word(from, c)] + recapture[c]);
-                *out++ = {make_promotion_word(from, c, piece_queen, move_capture_flag), score + bonus_queen_promotion};
+                *out++ = {make_promotion_word(from, c, piece_queen, move_capture_flag),
+                          score + bonus_queen_promotion};
                 *out++ = {make_promotion_word(from, c, piece_knight, move_capture_flag), score};
                 *out++ = {make_promotion_word(from, c, piece_rook, move_capture_flag), score};
                 *out++ = {make_promotion_word(from, c, piece_bishop, move_capture_flag), score};
@@ -407,10 +371,10 @@ move_entry* generate_piece_moves(move_entry* out, int side)
             }
             for (int c = pair[from].next_if_blocked; c != from; c = pair[c].next_if_blocked) {
                 const int target = b.board_piece[c];
-                if (target == piece_none || b.board_color[c] != opp)
-                    continue;
+                if (target == piece_none || b.board_color[c] != opp) continue;
                 const move_word m = make_move_word(from, c, move_capture_flag);
-                *out++ = {m, static_cast<std::int32_t>(order[target] + history[m & move_low12_mask] + recapture[c]) +
+                *out++ = {m, static_cast<std::int32_t>(
+                                 order[target] + history[m & move_low12_mask] + recapture[c]) +
                                  bonus};
             }
         }
@@ -418,12 +382,16 @@ move_entry* generate_piece_moves(move_entry* out, int side)
     return out;
 }
 
-int generate_pseudo_legal_moves(int side, int ply, move_entry* out)
-{
+namespace {
+// Whether the side being generated for is in check, when the caller already
+// knows it (-1 when not known); saves the castling test a second check test.
+int known_check = -1;
+}  // namespace
+
+int generate_pseudo_legal_moves(int side, int ply, move_entry* out) {
     MoveGen& g = move_gen;
     const Board& b = board;
     assert(ply >= 0 && ply < max_plies);
-
 
     // Temporary ordering bonuses: recapture square, mate killer and killers.
     const move_word top = b.undo_stack[b.game_ply].move;
@@ -446,18 +414,18 @@ int generate_pseudo_legal_moves(int side, int ply, move_entry* out)
         const int k = side == colour_white ? sq_e1 : sq_e8;
         const int short_bit = side == colour_white ? castle_white_short : castle_black_short;
         const int long_bit = side == colour_white ? castle_white_long : castle_black_long;
-        int check = -1;
-        if ((own_rights & short_bit) && b.board_piece[k + 1] == piece_none && b.board_piece[k + 2] == piece_none) {
-            check = g.in_check_test(side);
+        int check = known_check;
+        if ((own_rights & short_bit) && b.board_piece[k + 1] == piece_none &&
+            b.board_piece[k + 2] == piece_none) {
+            if (check < 0) check = g.in_check_test(side);
             if (!check && !is_square_attacked(side, k + 1) && !is_square_attacked(side, k + 2)) {
                 const move_word m = make_move_word(k, k + 2, move_castle_flag);
                 *p++ = {m, static_cast<std::int32_t>(history[m & move_low12_mask]) + bonus_castle};
             }
         }
-        if ((own_rights & long_bit) && b.board_piece[k - 1] == piece_none && b.board_piece[k - 2] == piece_none &&
-            b.board_piece[k - 3] == piece_none) {
-            if (check < 0)
-                check = g.in_check_test(side);
+        if ((own_rights & long_bit) && b.board_piece[k - 1] == piece_none &&
+            b.board_piece[k - 2] == piece_none && b.board_piece[k - 3] == piece_none) {
+            if (check < 0) check = g.in_check_test(side);
             if (!check && !is_square_attacked(side, k - 1) && !is_square_attacked(side, k - 2)) {
                 const move_word m = make_move_word(k, k - 2, move_castle_flag);
                 *p++ = {m, static_cast<std::int32_t>(history[m & move_low12_mask]) + bonus_castle};
@@ -471,7 +439,8 @@ int generate_pseudo_legal_moves(int side, int ply, move_entry* out)
         for (int from : {move_tables.ep_capturer_left[ep], move_tables.ep_capturer_right[ep]}) {
             if (b.board_piece[from] == piece_pawn && b.board_color[from] == side) {
                 const move_word m = make_move_word(from, ep, move_ep_flag | move_capture_flag);
-                *p++ = {m, static_cast<std::int32_t>(history[m & move_low12_mask]) + bonus_en_passant};
+                *p++ = {m,
+                        static_cast<std::int32_t>(history[m & move_low12_mask]) + bonus_en_passant};
             }
         }
     }
@@ -486,8 +455,7 @@ int generate_pseudo_legal_moves(int side, int ply, move_entry* out)
     return count;
 }
 
-int generate_captures(int side, int ply)
-{
+int generate_captures(int side, int ply) {
     MoveGen& g = move_gen;
     const Board& b = board;
     const int opp = side ^ 1;
@@ -522,14 +490,14 @@ int generate_captures(int side, int ply)
         const bool promotes = board_tables.relative_rank[side][f] == 7;
         for (int c = pair[from].next_if_blocked; c != from; c = pair[c].next_if_blocked) {
             const int target = b.board_piece[c];
-            if (target == piece_none || b.board_color[c] != opp)
-                continue;
+            if (target == piece_none || b.board_color[c] != opp) continue;
             const int gain = value[target] - value[piece_pawn];
             if (promotes) {
                 *out++ = {make_promotion_word(from, c, piece_queen, move_capture_flag),
                           2 * value[target] + capture_gen_promotion + (gain > 0 ? gain : 0)};
             } else {
-                *out++ = {make_move_word(from, c, move_capture_flag), value[target] - 1 + (gain > 0 ? gain : 0)};
+                *out++ = {make_move_word(from, c, move_capture_flag),
+                          value[target] - 1 + (gain > 0 ? gain : 0)};
             }
         }
         if (promotes && b.board_piece[f] == piece_none)
@@ -544,8 +512,7 @@ int generate_captures(int side, int ply)
 // ---------------------------------------------------------------------------
 // Legality
 
-void try_en_passant(int side, int from, int to)
-{
+void try_en_passant(int side, int from, int to) {
     Board& b = board;
     b.board_piece[to] = piece_pawn;
     b.board_color[to] = side;
@@ -557,8 +524,7 @@ void try_en_passant(int side, int from, int to)
     rebuild_board_state();
 }
 
-int move_is_legal(int side, move_word move)
-{
+int move_is_legal(int side, move_word move) {
     Board& b = board;
     const int from = move_from(move);
     const int to = move_to(move);
@@ -619,13 +585,11 @@ int move_is_legal(int side, move_word move)
     b.board_color[to] = side;
     b.board_piece[from] = piece_none;
     b.board_color[from] = colour_none;
-    if (piece == piece_king)
-        b.piece_list[side][0] = to;
+    if (piece == piece_king) b.piece_list[side][0] = to;
 
     check = move_gen.in_check_test(side);
 
-    if (piece == piece_king)
-        b.piece_list[side][0] = from;
+    if (piece == piece_king) b.piece_list[side][0] = from;
     b.board_piece[from] = piece;
     b.board_color[from] = side;
     if (capture) {
@@ -648,8 +612,7 @@ namespace {
 // One walk of the lines from `side`'s king: returns whether the king is
 // attacked, and in `pinned` the squares of the side's men that stand between
 // the king and an enemy slider that would attack it along that line.
-bool king_checks_and_pins(int side, std::uint64_t& pinned)
-{
+bool king_checks_and_pins(int side, std::uint64_t& pinned) {
     const Board& b = board;
     const int k = b.piece_list[side][0];
     const int opp = side ^ 1;
@@ -667,14 +630,13 @@ bool king_checks_and_pins(int side, std::uint64_t& pinned)
         const int slider = straight ? piece_rook : piece_bishop;
         if (b.board_color[s] == opp) {
             const int piece = b.board_piece[s];
-            if (piece == piece_queen || piece == slider)
-                checked = true;
+            if (piece == piece_queen || piece == slider) checked = true;
         } else {
             // Look past the own man along the same ray.
-            for (int t = pair[s].next_if_empty; t != next_ray && t != k; t = pair[t].next_if_empty) {
+            for (int t = pair[s].next_if_empty; t != next_ray && t != k;
+                 t = pair[t].next_if_empty) {
                 const int piece = b.board_piece[t];
-                if (piece == piece_none)
-                    continue;
+                if (piece == piece_none) continue;
                 if (b.board_color[t] == opp && (piece == piece_queen || piece == slider))
                     pinned |= move_tables.square_bit[s];
                 break;
@@ -682,8 +644,7 @@ bool king_checks_and_pins(int side, std::uint64_t& pinned)
         }
         s = next_ray;
     }
-    if (checked)
-        return true;
+    if (checked) return true;
     return step_attack(piece_knight, k, opp, piece_knight, false) ||
            step_attack(pawn_kind(side), k, opp, piece_pawn, true) ||
            board_tables.king_distance[k][b.piece_list[opp][0]] == 1;
@@ -692,13 +653,11 @@ bool king_checks_and_pins(int side, std::uint64_t& pinned)
 // The list side effect of `move_is_legal` on a capture that is legal for
 // certain: the victim leaves its list (the last entry takes its index) and
 // comes back at the end, which swaps it with the last entry.
-inline void swap_victim_to_list_end(int opp, int square)
-{
+inline void swap_victim_to_list_end(int opp, int square) {
     Board& b = board;
     const int index = b.piece_list_index[square];
     const int last = b.piece_count[opp];
-    if (index == last)
-        return;
+    if (index == last) return;
     const int last_square = b.piece_list[opp][last];
     b.piece_list[opp][index] = last_square;
     b.piece_list_index[last_square] = index;
@@ -708,32 +667,31 @@ inline void swap_victim_to_list_end(int opp, int square)
 
 }  // namespace
 
-int generate_legal_moves(int side, int ply, move_entry* out)
-{
+int generate_legal_moves(int side, int ply, move_entry* out) {
+    std::uint64_t pinned = 0;
+    const bool checked = king_checks_and_pins(side, pinned);
+    known_check = checked ? 1 : 0;
     const int count = generate_pseudo_legal_moves(side, ply, out);
+    known_check = -1;
     // Without check, a move of a man that is not pinned, other than a king
     // move or an en-passant capture, cannot expose the king: it is legal
     // without the board edit. Every other move gets the full test. The
     // outcome and the lists' order are those of `move_is_legal` for every move.
     const Board& b = board;
-    std::uint64_t pinned = 0;
-    const bool checked = king_checks_and_pins(side, pinned);
     const int opp = side ^ 1;
     int kept = 0;
     for (int i = 0; i < count; ++i) {
         const move_word m = out[i].move;
         const int from = move_from(m);
         bool legal;
-        if (checked || (m & (move_castle_flag | move_ep_flag)) != 0 || b.board_piece[from] == piece_king ||
-            (pinned & move_tables.square_bit[from]) != 0) {
+        if (checked || (m & (move_castle_flag | move_ep_flag)) != 0 ||
+            b.board_piece[from] == piece_king || (pinned & move_tables.square_bit[from]) != 0) {
             legal = move_is_legal(side, m) != 0;
         } else {
             legal = true;
-            if (m & move_capture_flag)
-                swap_victim_to_list_end(opp, move_to(m));
+            if (m & move_capture_flag) swap_victim_to_list_end(opp, move_to(m));
         }
-        if (legal)
-            out[kept++] = out[i];
+        if (legal) out[kept++] = out[i];
     }
     return kept;
 }

@@ -32,13 +32,13 @@ struct ray_step {
 // next_if_empty and to the capture squares along next_if_blocked).
 struct MoveTables {
     ray_step ray_table[8][64][64];
-    std::uint64_t attack_mask[8][64]; // squares reached on an empty board (pawns: capture squares)
-    std::uint64_t square_bit[64];     // bit n set for square n
-    int ep_capturer_left[64];         // en-passant targets: capturer from the lower file
-    int ep_capturer_right[64];        // ... and from the higher file (the target itself when none)
-    int order_value[7];               // ordering values: -, pawn, knight, bishop, rook, queen, king
-    int capture_order[7][8];          // [attacker][victim] ordering score of a capture
-    std::int8_t line_step[64][64];    // square step from a to b along their common line, 0 if none
+    std::uint64_t attack_mask[8][64];  // squares reached on an empty board (pawns: capture squares)
+    std::uint64_t square_bit[64];      // bit n set for square n
+    int ep_capturer_left[64];          // en-passant targets: capturer from the lower file
+    int ep_capturer_right[64];         // ... and from the higher file (the target itself when none)
+    int order_value[7];             // ordering values: -, pawn, knight, bishop, rook, queen, king
+    int capture_order[7][8];        // [attacker][victim] ordering score of a capture
+    std::int8_t line_step[64][64];  // square step from a to b along their common line, 0 if none
 };
 
 extern MoveTables move_tables;
@@ -51,17 +51,17 @@ using in_check_function = int (*)(int side);
 // search keeps history and killers; all bonuses are 0 outside a generation).
 struct MoveGen {
     move_entry move_stack[move_stack_size];
-    move_entry* move_stack_start[max_plies + 2]; // first entry of the list of each ply
-    std::uint32_t history_table[2][4096];  // [side][from | to << 6]
-    std::uint32_t mate_killer[max_plies];  // move codes (low 12 bits) per ply
+    move_entry* move_stack_start[max_plies + 2];  // first entry of the list of each ply
+    std::uint32_t history_table[2][4096];         // [side][from | to << 6]
+    std::uint32_t mate_killer[max_plies];         // move codes (low 12 bits) per ply
     std::uint32_t killer1[max_plies];
     std::uint32_t killer2[max_plies];
-    int recapture_bonus[65];               // [square], 64 for a null move on top
-    in_check_function in_check_test;       // current check test
-    int ut1;                               // piece-count penalty per king on its first rank
-    int ut2;                               // below this count `in_check_masks` is used
-    std::uint64_t moves_generated;         // statistics of `generate_pseudo_legal_moves`
-    std::uint64_t captures_generated;      // statistics of `generate_captures`
+    int recapture_bonus[65];           // [square], 64 for a null move on top
+    in_check_function in_check_test;   // current check test
+    int ut1;                           // piece-count penalty per king on its first rank
+    int ut2;                           // below this count `in_check_masks` is used
+    std::uint64_t moves_generated;     // statistics of `generate_pseudo_legal_moves`
+    std::uint64_t captures_generated;  // statistics of `generate_captures`
 };
 
 extern MoveGen move_gen;
@@ -90,8 +90,7 @@ move_entry* generate_piece_moves(move_entry* out, int side);
 int generate_captures(int side, int ply);
 
 // True when a list of a full position still fits into `move_stack` from `out` on.
-inline bool move_stack_has_room(const move_entry* out)
-{
+inline bool move_stack_has_room(const move_entry* out) {
     return out + max_moves_per_position <= move_gen.move_stack + move_stack_size;
 }
 
@@ -109,7 +108,9 @@ int in_check_scan(int side);
 int in_check_masks(int side);
 
 // Nonzero when `side`'s king is attacked, by the current check test.
-inline int in_check(int side) { return move_gen.in_check_test(side); }
+inline int in_check(int side) {
+    return move_gen.in_check_test(side);
+}
 
 // True when a man of the opponent of `side` attacks `square`.
 bool is_square_attacked(int side, int square);

@@ -55,16 +55,13 @@ struct move_pattern {
 };
 
 // Counts the castling letters "O", "o" or "0" separated by "-".
-int castle_o_count(const char* p)
-{
-    while (*p == ' ' || *p == '\t')
-        ++p;
+int castle_o_count(const char* p) {
+    while (*p == ' ' || *p == '\t') ++p;
     int count = 0;
     while (*p == 'O' || *p == 'o' || *p == '0') {
         ++count;
         ++p;
-        if (*p != '-')
-            break;
+        if (*p != '-') break;
         ++p;
     }
     return count;
@@ -72,39 +69,28 @@ int castle_o_count(const char* p)
 
 // True when the move's squares, capture and promotion fit the pattern and
 // its from-square holds the required piece (`piece_on` gives the codes).
-bool fits(const move_pattern& pat, move_word m, const int* piece_on)
-{
+bool fits(const move_pattern& pat, move_word m, const int* piece_on) {
     const int from = move_from(m);
     const int to = move_to(m);
-    if (pat.piece >= 0 && piece_on[from] != pat.piece)
-        return false;
-    if (pat.to_file >= 0 && file_of(to) != pat.to_file)
-        return false;
-    if (pat.to_rank >= 0 && rank_of(to) != pat.to_rank)
-        return false;
-    if (pat.from_file >= 0 && file_of(from) != pat.from_file)
-        return false;
-    if (pat.from_rank >= 0 && rank_of(from) != pat.from_rank)
-        return false;
-    if (pat.capture && !move_is_capture(m))
-        return false;
+    if (pat.piece >= 0 && piece_on[from] != pat.piece) return false;
+    if (pat.to_file >= 0 && file_of(to) != pat.to_file) return false;
+    if (pat.to_rank >= 0 && rank_of(to) != pat.to_rank) return false;
+    if (pat.from_file >= 0 && file_of(from) != pat.from_file) return false;
+    if (pat.from_rank >= 0 && rank_of(from) != pat.from_rank) return false;
+    if (pat.capture && !move_is_capture(m)) return false;
     return move_promotion(m) == pat.promotion;
 }
 
 // Matches the pattern against the ponder list, whose marks stand for
 // legality and check.
-int match_ponder_moves(const move_pattern& pat, move_word& found)
-{
+int match_ponder_moves(const move_pattern& pat, move_word& found) {
     int matches = 0;
     found = null_move;
     for (int i = 0; i < ponder_parse.count && matches < 2; ++i) {
         const move_entry& e = ponder_parse.moves[i];
-        if (e.score == ponder_mark_illegal || !fits(pat, e.move, ponder_parse.piece_on))
-            continue;
-        if (pat.gives_check && e.score != ponder_mark_check)
-            continue;
-        if (matches == 0)
-            found = e.move;
+        if (e.score == ponder_mark_illegal || !fits(pat, e.move, ponder_parse.piece_on)) continue;
+        if (pat.gives_check && e.score != ponder_mark_check) continue;
+        if (matches == 0) found = e.move;
         ++matches;
     }
     return matches;
@@ -112,8 +98,7 @@ int match_ponder_moves(const move_pattern& pat, move_word& found)
 
 // Tries every pseudo-legal move of `side` against the pattern; returns the
 // number of legal matches (stopping at the second) and the first in `found`.
-int match_moves(const move_pattern& pat, int side, move_word& found)
-{
+int match_moves(const move_pattern& pat, int side, move_word& found) {
     if (engine_state == 1 && ponder_parse.moves != nullptr && ponder_parse.piece_on != nullptr)
         return match_ponder_moves(pat, found);
     const Board& b = board;
@@ -123,55 +108,57 @@ int match_moves(const move_pattern& pat, int side, move_word& found)
     found = null_move;
     for (int i = 0; i < list.count && matches < 2; ++i) {
         const move_word m = list.moves[i].move;
-        if (!fits(pat, m, b.board_piece))
-            continue;
+        if (!fits(pat, m, b.board_piece)) continue;
         do_move(side, m);
         bool ok = !move_gen.in_check_test(side);
-        if (ok && pat.gives_check)
-            ok = move_gen.in_check_test(side ^ 1) != 0;
+        if (ok && pat.gives_check) ok = move_gen.in_check_test(side ^ 1) != 0;
         undo_move(side, m);
-        if (!ok)
-            continue;
-        if (matches == 0)
-            found = m;
+        if (!ok) continue;
+        if (matches == 0) found = m;
         ++matches;
     }
     return matches;
 }
 
 // Appends the check mark of the position after a move of `mover`.
-const char* check_mark(int mover)
-{
+const char* check_mark(int mover) {
     const int opp = mover ^ 1;
-    if (!move_gen.in_check_test(opp))
-        return "";
+    if (!move_gen.in_check_test(opp)) return "";
     private_list list(opp);
     for (int i = 0; i < list.count; ++i)
-        if (move_is_legal(opp, list.moves[i].move))
-            return "+";
+        if (move_is_legal(opp, list.moves[i].move)) return "+";
     return "#";
 }
 
-inline char file_char(int square) { return static_cast<char>('a' + file_of(square)); }
-inline char rank_char(int square) { return static_cast<char>('1' + rank_of(square)); }
+inline char file_char(int square) {
+    return static_cast<char>('a' + file_of(square));
+}
+inline char rank_char(int square) {
+    return static_cast<char>('1' + rank_of(square));
+}
 
 }  // namespace
 
-int piece_from_letter(int c)
-{
+int piece_from_letter(int c) {
     switch (std::toupper(c)) {
-    case 'P': return piece_pawn;
-    case 'N': return piece_knight;
-    case 'B': return piece_bishop;
-    case 'R': return piece_rook;
-    case 'Q': return piece_queen;
-    case 'K': return piece_king;
-    default: return piece_none;
+        case 'P':
+            return piece_pawn;
+        case 'N':
+            return piece_knight;
+        case 'B':
+            return piece_bishop;
+        case 'R':
+            return piece_rook;
+        case 'Q':
+            return piece_queen;
+        case 'K':
+            return piece_king;
+        default:
+            return piece_none;
     }
 }
 
-void move_to_coord(move_word move, char* buffer)
-{
+void move_to_coord(move_word move, char* buffer) {
     if ((move & move_low12_mask) == 0) {
         std::strcpy(buffer, "null");
         return;
@@ -190,20 +177,17 @@ void move_to_coord(move_word move, char* buffer)
     }
 }
 
-void move_number_text(int side, int ply, char* buffer)
-{
+void move_number_text(int side, int ply, char* buffer) {
     const int number = ((side ^ 1) + ply + 1) / 2 + move_number_offset;
     const char* mark = side == colour_white ? (space_in_PV ? ". " : ".") : "...";
     std::snprintf(buffer, move_text_size, "%d%s", number, mark);
 }
 
-move_word parse_move(const char* text, int side, const char** reason, int* annotation)
-{
+move_word parse_move(const char* text, int side, const char** reason, int* annotation) {
     const char* dummy_reason = nullptr;
     const char** why = reason != nullptr ? reason : &dummy_reason;
     *why = "";
-    if (annotation != nullptr)
-        *annotation = annotation_none;
+    if (annotation != nullptr) *annotation = annotation_none;
     if (text == nullptr) {
         *why = "dont accept moves with only one char";
         return null_move;
@@ -217,8 +201,7 @@ move_word parse_move(const char* text, int side, const char** reason, int* annot
         return null_move;
     }
     std::memcpy(buf, text, len + 1);
-    while (len > 0 && std::isspace(static_cast<unsigned char>(buf[len - 1])))
-        buf[--len] = '\0';
+    while (len > 0 && std::isspace(static_cast<unsigned char>(buf[len - 1]))) buf[--len] = '\0';
 
     // 1. Annotation, then the check mark.
     int code = annotation_none;
@@ -243,14 +226,12 @@ move_word parse_move(const char* text, int side, const char** reason, int* annot
         }
     }
     buf[len] = '\0';
-    if (annotation != nullptr)
-        *annotation = code;
+    if (annotation != nullptr) *annotation = code;
     move_pattern pat;
     if (len > 0 && (buf[len - 1] == '+' || buf[len - 1] == '#')) {
         pat.gives_check = true;
         buf[--len] = '\0';
-        if (len > 0 && buf[len - 1] == '+')
-            buf[--len] = '\0';
+        if (len > 0 && buf[len - 1] == '+') buf[--len] = '\0';
     }
 
     // 2. Too short.
@@ -282,20 +263,16 @@ move_word parse_move(const char* text, int side, const char** reason, int* annot
             if (promo != piece_none && std::isalpha(static_cast<unsigned char>(buf[n - 1]))) {
                 pat.promotion = promo;
                 --n;
-                if (n > 0 && buf[n - 1] == '=')
-                    --n;
+                if (n > 0 && buf[n - 1] == '=') --n;
             }
         }
-        if (n > 0 && buf[n - 1] >= '1' && buf[n - 1] <= '8')
-            pat.to_rank = buf[--n] - '1';
-        if (n > 0 && buf[n - 1] >= 'a' && buf[n - 1] <= 'h')
-            pat.to_file = buf[--n] - 'a';
+        if (n > 0 && buf[n - 1] >= '1' && buf[n - 1] <= '8') pat.to_rank = buf[--n] - '1';
+        if (n > 0 && buf[n - 1] >= 'a' && buf[n - 1] <= 'h') pat.to_file = buf[--n] - 'a';
         if (n > 0 && buf[n - 1] == 'x') {
             pat.capture = true;
             --n;
         }
-        if (n > 0 && buf[n - 1] >= '1' && buf[n - 1] <= '8')
-            pat.from_rank = buf[--n] - '1';
+        if (n > 0 && buf[n - 1] >= '1' && buf[n - 1] <= '8') pat.from_rank = buf[--n] - '1';
         if (n > 0 && buf[n - 1] >= 'a' && buf[n - 1] <= 'h') {
             pat.from_file = buf[--n] - 'a';
             b_as_file = pat.from_file == 1;
@@ -308,15 +285,13 @@ move_word parse_move(const char* text, int side, const char** reason, int* annot
             *why = "garbage at beginning of move";
             return null_move;
         }
-        if (!piece_given)
-            pat.piece = piece_pawn;
+        if (!piece_given) pat.piece = piece_pawn;
     }
 
     // 5. Matching, and 6. the further readings of an unresolved text.
     move_word found;
     int matches = match_moves(pat, side, found);
-    if (matches == 1)
-        return found;
+    if (matches == 1) return found;
     move_pattern rounds[2];
     int round_count = 0;
     const bool full_from = pat.from_file >= 0 && pat.from_rank >= 0;
@@ -341,15 +316,13 @@ move_word parse_move(const char* text, int side, const char** reason, int* annot
     }
     for (int i = 0; i < round_count; ++i) {
         matches = match_moves(rounds[i], side, found);
-        if (matches == 1)
-            return found;
+        if (matches == 1) return found;
     }
     *why = matches >= 2 ? "move is ambiguous" : "illegal move";
     return null_move;
 }
 
-move_word find_legal_move(int side, move_word move, int& repetitions)
-{
+move_word find_legal_move(int side, move_word move, int& repetitions) {
     const Board& b = board;
     repetitions = 0;
     private_list list(side);
@@ -362,16 +335,14 @@ move_word find_legal_move(int side, move_word move, int& repetitions)
         const bool legal = !move_gen.in_check_test(side);
         const bool fifty = b.game_ply - b.last_irreversible_ply >= fifty_move_plies;
         undo_move(side, m);
-        if (!legal)
-            return null_move;
+        if (!legal) return null_move;
         repetitions = fifty ? repetition_fifty_moves : reps;
         return m;
     }
     return null_move;
 }
 
-void move_to_san(move_word move, char* buffer)
-{
+void move_to_san(move_word move, char* buffer) {
     if (move == 0xFFFFFFFFu) {
         std::strcpy(buffer, "ERROR");
         return;
@@ -394,20 +365,23 @@ void move_to_san(move_word move, char* buffer)
     if (move_is_promotion(move)) {
         const char piece = piece_letters_white[move_promotion(move)];
         if (capture)
-            std::snprintf(buffer, move_text_size, "%cx%c%c=%c%s", file_char(from), file_char(to), rank_char(to), piece,
-                          mark);
+            std::snprintf(buffer, move_text_size, "%cx%c%c=%c%s", file_char(from), file_char(to),
+                          rank_char(to), piece, mark);
         else
-            std::snprintf(buffer, move_text_size, "%c%c=%c%s", file_char(to), rank_char(to), piece, mark);
+            std::snprintf(buffer, move_text_size, "%c%c=%c%s", file_char(to), rank_char(to), piece,
+                          mark);
         return;
     }
     if (move_is_castle(move)) {
-        std::snprintf(buffer, move_text_size, "%s%s", file_of(to) > file_of(from) ? "O-O" : "O-O-O", mark);
+        std::snprintf(buffer, move_text_size, "%s%s", file_of(to) > file_of(from) ? "O-O" : "O-O-O",
+                      mark);
         return;
     }
     const int piece = b.board_piece[to];
     if (piece == piece_pawn) {
         if (capture)
-            std::snprintf(buffer, move_text_size, "%cx%c%c%s", file_char(from), file_char(to), rank_char(to), mark);
+            std::snprintf(buffer, move_text_size, "%cx%c%c%s", file_char(from), file_char(to),
+                          rank_char(to), mark);
         else
             std::snprintf(buffer, move_text_size, "%c%c%s", file_char(to), rank_char(to), mark);
         return;
@@ -423,17 +397,22 @@ void move_to_san(move_word move, char* buffer)
     bool done = false;
     for (int form = 0; form < 4 && !done; ++form) {
         switch (form) {
-        case 0: std::snprintf(text, sizeof text, "%c%s%c%c", letter, x, file_char(to), rank_char(to)); break;
-        case 1:
-            std::snprintf(text, sizeof text, "%c%c%s%c%c", letter, file_char(from), x, file_char(to), rank_char(to));
-            break;
-        case 2:
-            std::snprintf(text, sizeof text, "%c%c%s%c%c", letter, rank_char(from), x, file_char(to), rank_char(to));
-            break;
-        default:
-            std::snprintf(text, sizeof text, "%c%c%c%s%c%c", letter, file_char(from), rank_char(from), x,
-                          file_char(to), rank_char(to));
-            break;
+            case 0:
+                std::snprintf(text, sizeof text, "%c%s%c%c", letter, x, file_char(to),
+                              rank_char(to));
+                break;
+            case 1:
+                std::snprintf(text, sizeof text, "%c%c%s%c%c", letter, file_char(from), x,
+                              file_char(to), rank_char(to));
+                break;
+            case 2:
+                std::snprintf(text, sizeof text, "%c%c%s%c%c", letter, rank_char(from), x,
+                              file_char(to), rank_char(to));
+                break;
+            default:
+                std::snprintf(text, sizeof text, "%c%c%c%s%c%c", letter, file_char(from),
+                              rank_char(from), x, file_char(to), rank_char(to));
+                break;
         }
         const move_word parsed = parse_move(text, mover, nullptr, nullptr);
         done = parsed != null_move && ((parsed ^ move) & move_low15_mask) == 0;
@@ -443,8 +422,7 @@ void move_to_san(move_word move, char* buffer)
     std::snprintf(buffer, move_text_size, "%s%s", text, mark);
 }
 
-void move_to_text_checked(move_word move, char* buffer, int side)
-{
+void move_to_text_checked(move_word move, char* buffer, int side) {
     int repetitions = 0;
     const move_word m = find_legal_move(side, move, repetitions);
     if (m == null_move) {
@@ -457,8 +435,7 @@ void move_to_text_checked(move_word move, char* buffer, int side)
     undo_move(side, m);
 }
 
-void score_text_pgn(int score, char* buffer)
-{
+void score_text_pgn(int score, char* buffer) {
     if (score > mate_text_bound)
         std::snprintf(buffer, move_text_size, "Mat%02d", (mate_score + 1 - score) / 2);
     else if (score < -mate_text_bound)
@@ -467,25 +444,24 @@ void score_text_pgn(int score, char* buffer)
         std::snprintf(buffer, move_text_size, "%.2f", score / 100.0);
 }
 
-void score_text_short(int score, char* buffer, int flip_a, int flip_b)
-{
+void score_text_short(int score, char* buffer, int flip_a, int flip_b) {
     const bool flip = flip_a != 0 && flip_b != 0;
     if (score > mate_text_bound)
-        std::snprintf(buffer, move_text_size, "%cM%02d", flip ? '-' : '+', (mate_score + 1 - score) / 2);
+        std::snprintf(buffer, move_text_size, "%cM%02d", flip ? '-' : '+',
+                      (mate_score + 1 - score) / 2);
     else if (score < -mate_text_bound)
-        std::snprintf(buffer, move_text_size, "%cM%02d", flip ? '+' : '-', (score + mate_score) / 2);
+        std::snprintf(buffer, move_text_size, "%cM%02d", flip ? '+' : '-',
+                      (score + mate_score) / 2);
     else
         std::snprintf(buffer, move_text_size, "%.2f", (flip ? -score : score) / 100.0);
 }
 
-int append_wrapped(char* buffer, const char* text, int width, int size, int& column, int& total)
-{
+int append_wrapped(char* buffer, const char* text, int width, int size, int& column, int& total) {
     const int length = static_cast<int>(std::strlen(text));
     // The line break counts toward the total as well, so the buffer never
     // overflows however narrow the width.
     const bool wrap = column + length >= width;
-    if (total + length + (wrap ? 1 : 0) >= size - 2)
-        return 0;
+    if (total + length + (wrap ? 1 : 0) >= size - 2) return 0;
     total += length;
     column += length;
     char* end = buffer + std::strlen(buffer);
@@ -498,11 +474,11 @@ int append_wrapped(char* buffer, const char* text, int width, int size, int& col
     return 1;
 }
 
-std::FILE* open_file_or_report(const char* name, const char* mode)
-{
+std::FILE* open_file_or_report(const char* name, const char* mode) {
     std::FILE* f = std::fopen(name, mode);
     if (f == nullptr)
-        print(7, "Could not open \"%s\" in mode %s: %s\n", name, mode, "Winboard does not like my error message");
+        print(7, "Could not open \"%s\" in mode %s: %s\n", name, mode,
+              "Winboard does not like my error message");
     return f;
 }
 

@@ -11,13 +11,13 @@ namespace vlek {
 
 // Annotation codes returned by `parse_move`.
 constexpr int annotation_none = 0;
-constexpr int annotation_brilliant = 3;   // "!!"
-constexpr int annotation_good = 2;        // "!"
-constexpr int annotation_interesting = 1; // "!?"
-constexpr int annotation_dubious = -1;    // "?!"
-constexpr int annotation_mistake = -2;    // "?"
-constexpr int annotation_blunder = -3;    // "??"
-constexpr int annotation_equal = 4;       // trailing "="
+constexpr int annotation_brilliant = 3;    // "!!"
+constexpr int annotation_good = 2;         // "!"
+constexpr int annotation_interesting = 1;  // "!?"
+constexpr int annotation_dubious = -1;     // "?!"
+constexpr int annotation_mistake = -2;     // "?"
+constexpr int annotation_blunder = -3;     // "??"
+constexpr int annotation_equal = 4;        // trailing "="
 
 // Buffer size that holds any move text written here.
 constexpr int move_text_size = 16;
@@ -33,7 +33,7 @@ extern int move_number_offset;
 struct ponder_parse_list {
     const move_entry* moves = nullptr;
     int count = 0;
-    const int* piece_on = nullptr; // [64]
+    const int* piece_on = nullptr;  // [64]
 };
 extern ponder_parse_list ponder_parse;
 constexpr int ponder_mark_legal = 0;

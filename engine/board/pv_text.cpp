@@ -18,21 +18,20 @@ namespace {
 constexpr int hash_walk_max_moves = 63;
 constexpr int fritz_max_moves = 30;
 constexpr int planted_depth = -1920;
-constexpr int planted_flags = 8; // no bound: the entry only carries the move
+constexpr int planted_flags = 8;  // no bound: the entry only carries the move
 
-inline bool is_terminator(std::uint16_t m) { return (m & 0xFFF) == 0xFFF; }
+inline bool is_terminator(std::uint16_t m) {
+    return (m & 0xFFF) == 0xFFF;
+}
 
 // Appends text to the buffer (when there is one) without passing its end.
 struct text_sink {
     char* buffer;
     std::size_t used = 0;
-    void add(const char* s)
-    {
-        if (buffer == nullptr)
-            return;
+    void add(const char* s) {
+        if (buffer == nullptr) return;
         const std::size_t n = std::strlen(s);
-        if (used + n + 1 > static_cast<std::size_t>(pv_text_size))
-            return;
+        if (used + n + 1 > static_cast<std::size_t>(pv_text_size)) return;
         std::memcpy(buffer + used, s, n + 1);
         used += n;
     }
@@ -40,22 +39,20 @@ struct text_sink {
 
 }  // namespace
 
-char* pv_to_text(std::uint16_t* line, char* buffer, int annotate, int& result)
-{
-    (void)annotate; // tablebase annotation needs tablebases, which this engine build has none of
+char* pv_to_text(std::uint16_t* line, char* buffer, int annotate, int& result) {
+    (void)annotate;  // tablebase annotation needs tablebases, which this engine build has none of
     text_sink out{buffer};
-    if (buffer != nullptr)
-        buffer[0] = '\0';
+    if (buffer != nullptr) buffer[0] = '\0';
     result = 0;
-    if (is_terminator(line[0]))
-        return buffer;
+    if (is_terminator(line[0])) return buffer;
 
     // 1. The side is the colour on the first move's from-square.
     const int first_from = line[0] & 63;
     int side = board.board_color[first_from];
     if (side == colour_none) {
         print(7, "invalid move in move_list\n");
-        print(7, "move %lx side %d from %d\n", static_cast<unsigned long>(line[0]), side, first_from);
+        print(7, "move %lx side %d from %d\n", static_cast<unsigned long>(line[0]), side,
+              first_from);
         return buffer;
     }
     const int first_side = side;
@@ -71,16 +68,14 @@ char* pv_to_text(std::uint16_t* line, char* buffer, int annotate, int& result)
 
     // Appends the SAN of a move just made, with its move number.
     auto write_move = [&](move_word m, int mover, const char* suffix) {
-        if (text_ended || (fritz_mode != 0 && written >= fritz_max_moves))
-            return;
+        if (text_ended || (fritz_mode != 0 && written >= fritz_max_moves)) return;
         if (numbers && (mover == colour_white || written == 0)) {
             move_number_text(mover, board.game_ply, text);
             out.add(" ");
             out.add(text);
         }
         move_to_san(m, text);
-        if (!(numbers && (mover == colour_white || written == 0)))
-            out.add(" ");
+        if (!(numbers && (mover == colour_white || written == 0))) out.add(" ");
         out.add(text);
         out.add(suffix);
         ++written;
@@ -134,8 +129,7 @@ char* pv_to_text(std::uint16_t* line, char* buffer, int annotate, int& result)
             }
             if (hm == hash_move_null_cut || (hm & 0xFFF) == 0) {
                 line[i] = 0;
-                if (!text_ended)
-                    out.add(" {HT}");
+                if (!text_ended) out.add(" {HT}");
                 text_ended = true;
                 side ^= 1;
                 if (++nulls_in_row >= 2) {
@@ -169,16 +163,13 @@ char* pv_to_text(std::uint16_t* line, char* buffer, int annotate, int& result)
                 break;
             }
         }
-        if (i >= hash_walk_max_moves)
-            line[hash_walk_max_moves] = pv_end;
+        if (i >= hash_walk_max_moves) line[hash_walk_max_moves] = pv_end;
     }
 
     // 5. Tablebase end and material balance.
-    if (i < pv_max_moves && line[i] == pv_continue_tablebase)
-        out.add(" {EGTB}");
+    if (i < pv_max_moves && line[i] == pv_continue_tablebase) out.add(" {EGTB}");
     result = board.material[colour_white] - board.material[colour_black];
-    if (first_side == colour_black)
-        result = -result;
+    if (first_side == colour_black) result = -result;
     if (fritz_mode == 0 && gui_type == 0) {
         std::snprintf(text, sizeof text, " {%d}", result);
         out.add(text);

@@ -43,16 +43,16 @@ constexpr long hash_min_entries = 200;
 
 // Table state and statistics (64-bit counters).
 struct HashTable {
-    hash_bucket* hash_table = nullptr; // hash_modulus + 2 buckets (one spare), or none
-    long hash_entries = 0;             // slot count, a multiple of 3
-    long hash_modulus = 0;             // hash_entries / 3 - 1
-    int hash_age = 0;                  // current age 0..126
-    long hash_renewals = 0;            // how often the ages were rebased
+    hash_bucket* hash_table = nullptr;  // hash_modulus + 2 buckets (one spare), or none
+    long hash_entries = 0;              // slot count, a multiple of 3
+    long hash_modulus = 0;              // hash_entries / 3 - 1
+    int hash_age = 0;                   // current age 0..126
+    long hash_renewals = 0;             // how often the ages were rebased
     std::uint64_t store_calls = 0;
     std::uint64_t stores_done = 0;
     std::uint64_t probe_calls = 0;
     std::uint64_t probe_hits = 0;
-    std::uint64_t hash_errors = 0;     // invalid hash moves met in this search
+    std::uint64_t hash_errors = 0;  // invalid hash moves met in this search
     // Called after every clear while set: the learned-position code sets it
     // to plant its positions again when position learning is on.
     void (*refill_after_clear)() = nullptr;

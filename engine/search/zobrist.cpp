@@ -10,8 +10,7 @@ constexpr std::uint32_t random_seed_z = 0x12345678;
 constexpr std::uint32_t random_seed_w = 0x87654321;
 }  // namespace
 
-std::uint32_t random32()
-{
+std::uint32_t random32() {
     std::uint32_t& z = zobrist.random_z;
     std::uint32_t& w = zobrist.random_w;
     z = 36969u * (z & 0xFFFFu) + (z >> 16);
@@ -19,8 +18,7 @@ std::uint32_t random32()
     return (z << 16) + (w & 0xFFFFu);
 }
 
-void init_zobrist()
-{
+void init_zobrist() {
     zobrist.random_z = random_seed_z;
     zobrist.random_w = random_seed_w;
     for (int i = 0; i < zobrist_size; ++i) {

@@ -17,23 +17,26 @@ constexpr int zobrist_castle_base = 960;
 
 struct Zobrist {
     std::uint64_t zobrist_table[zobrist_size];
-    std::uint32_t random_z; // multiply-with-carry state
+    std::uint32_t random_z;  // multiply-with-carry state
     std::uint32_t random_w;
 };
 
 extern Zobrist zobrist;
 
 // Piece term of a man of `colour` and `kind` on `square`.
-inline std::uint64_t zobrist_piece(int colour, int kind, int square)
-{
+inline std::uint64_t zobrist_piece(int colour, int kind, int square) {
     return zobrist.zobrist_table[((colour * 8 + kind) << 6) + square];
 }
 
 // En-passant term of an `ep_square` value (-1 .. 63).
-inline std::uint64_t zobrist_ep(int ep_square) { return zobrist.zobrist_table[zobrist_ep_base + ep_square]; }
+inline std::uint64_t zobrist_ep(int ep_square) {
+    return zobrist.zobrist_table[zobrist_ep_base + ep_square];
+}
 
 // Castling term of a `castle_rights` value (0 .. 15).
-inline std::uint64_t zobrist_castle(int rights) { return zobrist.zobrist_table[zobrist_castle_base + rights]; }
+inline std::uint64_t zobrist_castle(int rights) {
+    return zobrist.zobrist_table[zobrist_castle_base + rights];
+}
 
 // Next value of the multiply-with-carry generator (two 16-bit lags).
 std::uint32_t random32();

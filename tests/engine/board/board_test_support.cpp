@@ -24,8 +24,7 @@ namespace {
 std::string printed;
 }
 
-void print(int level, const char* fmt, ...)
-{
+void print(int level, const char* fmt, ...) {
     (void)level;
     char line[4096];
     va_list args;
@@ -35,17 +34,14 @@ void print(int level, const char* fmt, ...)
     printed += line;
 }
 
-void reset_game_record(int side, int clear_hash)
-{
-    if (clear_hash)
-        vlek::clear_hash_table();
+void reset_game_record(int side, int clear_hash) {
+    if (clear_hash) vlek::clear_hash_table();
     vlek::reset_undo_stack(side);
 }
 
 namespace vlek_test {
 
-void init_engine()
-{
+void init_engine() {
     static bool done = false;
     if (!done) {
         vlek::init_distance_tables();
@@ -59,17 +55,14 @@ void init_engine()
     side_to_move = 0;
 }
 
-int set_fen(const std::string& fen)
-{
+int set_fen(const std::string& fen) {
     int side = 0;
-    if (vlek::set_board_from_fen(fen.c_str(), side, 1, nullptr) != 0)
-        return -1;
+    if (vlek::set_board_from_fen(fen.c_str(), side, 1, nullptr) != 0) return -1;
     side_to_move = side;
     return side;
 }
 
-std::string take_output()
-{
+std::string take_output() {
     std::string out;
     out.swap(printed);
     return out;

@@ -15,11 +15,14 @@ namespace {
 
 using namespace vlek;
 
-std::uint32_t lo_of(std::uint64_t k) { return static_cast<std::uint32_t>(k); }
-std::uint32_t hi_of(std::uint64_t k) { return static_cast<std::uint32_t>(k >> 32); }
+std::uint32_t lo_of(std::uint64_t k) {
+    return static_cast<std::uint32_t>(k);
+}
+std::uint32_t hi_of(std::uint64_t k) {
+    return static_cast<std::uint32_t>(k >> 32);
+}
 
-TEST(Zobrist, PublishedTableEntries)
-{
+TEST(Zobrist, PublishedTableEntries) {
     vlek_test::init_engine();
     struct row {
         int index;
@@ -35,8 +38,7 @@ TEST(Zobrist, PublishedTableEntries)
     }
 }
 
-TEST(Zobrist, PublishedPositionKeys)
-{
+TEST(Zobrist, PublishedPositionKeys) {
     vlek_test::init_engine();
     EXPECT_EQ(key_lo(), 0x2E8D7DA5u);
     EXPECT_EQ(key_hi(), 0x45C0344Eu);
@@ -50,19 +52,19 @@ TEST(Zobrist, PublishedPositionKeys)
     EXPECT_EQ(key_lo(), 0x2E8D7DA5u);
 }
 
-TEST(Zobrist, FenGivesTheSameKeyAsMoves)
-{
+TEST(Zobrist, FenGivesTheSameKeyAsMoves) {
     vlek_test::init_engine();
-    ASSERT_EQ(vlek_test::set_fen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"), colour_black);
+    ASSERT_EQ(vlek_test::set_fen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1"),
+              colour_black);
     EXPECT_EQ(board.ep_square, -1);
     EXPECT_EQ(key_lo(), 0x954350E5u);
     EXPECT_EQ(key_hi(), 0xDB6320E8u);
 }
 
-TEST(Zobrist, KeyIsRebuiltIdenticallyAfterMoves)
-{
+TEST(Zobrist, KeyIsRebuiltIdenticallyAfterMoves) {
     vlek_test::init_engine();
-    const char* moves[] = {"e4", "d5", "exd5", "Nf6", "Bb5+", "c6", "dxc6", "Qb6", "cxb7+", "Kd8", "bxa8=Q"};
+    const char* moves[] = {"e4",   "d5",  "exd5",  "Nf6", "Bb5+",  "c6",
+                           "dxc6", "Qb6", "cxb7+", "Kd8", "bxa8=Q"};
     int side = colour_white;
     for (const char* text : moves) {
         const move_word m = parse_move(text, side, nullptr, nullptr);
@@ -79,9 +81,8 @@ TEST(Zobrist, KeyIsRebuiltIdenticallyAfterMoves)
 }
 
 class HashTableTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         vlek_test::init_engine();
         alloc_hash_table(hash_start_bytes);
         vlek_test::take_output();
@@ -90,15 +91,15 @@ protected:
     void TearDown() override { alloc_hash_table(hash_start_bytes); }
 };
 
-TEST_F(HashTableTest, SizesFromBytes)
-{
+TEST_F(HashTableTest, SizesFromBytes) {
     struct row {
         long bytes;
         long entries;
         bool table;
     };
     const row rows[] = {
-        {1048576, 87381, true}, {7199, 597, true}, {7000, 582, true}, {2000, 0, false}, {0, 0, false},
+        {1048576, 87381, true}, {7199, 597, true}, {7000, 582, true},
+        {2000, 0, false},       {0, 0, false},
     };
     for (const row& r : rows) {
         alloc_hash_table(r.bytes);
@@ -108,18 +109,19 @@ TEST_F(HashTableTest, SizesFromBytes)
     alloc_hash_table(1048576);
     EXPECT_EQ(tt.hash_modulus + 1, 29127);
     alloc_hash_table(2000);
-    EXPECT_NE(vlek_test::take_output().find("2000 bytes only give 165 entries, which is too small\n"),
-              std::string::npos);
+    EXPECT_NE(
+        vlek_test::take_output().find("2000 bytes only give 165 entries, which is too small\n"),
+        std::string::npos);
     alloc_hash_table(0);
-    EXPECT_NE(vlek_test::take_output().find("size_wanted = 0, playing without hash\n"), std::string::npos);
+    EXPECT_NE(vlek_test::take_output().find("size_wanted = 0, playing without hash\n"),
+              std::string::npos);
     int score = 0, depth = 0;
     std::uint32_t move = 0;
     hash_store(colour_white, 10, 64, 0, hash_bound_exact, 0x123);
     EXPECT_EQ(hash_probe(colour_white, 0, score, move, depth), 0);
 }
 
-TEST_F(HashTableTest, MateScoresAreStoredRelativeToTheNode)
-{
+TEST_F(HashTableTest, MateScoresAreStoredRelativeToTheNode) {
     hash_store(colour_white, 29990, 128, 4, hash_bound_exact, 0x1C4);
     int score = 0, depth = 0;
     std::uint32_t move = 0;
@@ -134,8 +136,7 @@ TEST_F(HashTableTest, MateScoresAreStoredRelativeToTheNode)
     EXPECT_EQ(score, -29988);
 }
 
-TEST_F(HashTableTest, OtherSideToMoveUsesTheNextBucket)
-{
+TEST_F(HashTableTest, OtherSideToMoveUsesTheNextBucket) {
     hash_store(colour_black, 55, 64, 0, hash_bound_lower, 0x99);
     int score = 0, depth = 0;
     std::uint32_t move = 0;
@@ -146,8 +147,7 @@ TEST_F(HashTableTest, OtherSideToMoveUsesTheNextBucket)
     EXPECT_EQ(tt.hash_table[bucket + 1].slot[0].lock, key_hi());
 }
 
-TEST_F(HashTableTest, FullBucketReplacesS0AndKeepsItInS2)
-{
+TEST_F(HashTableTest, FullBucketReplacesS0AndKeepsItInS2) {
     const std::uint32_t lo = key_lo();
     hash_store_with_key(colour_white, 1, 64, 0, 3, 0x11, lo, 0xA0000001u);
     hash_store_with_key(colour_white, 2, 64, 0, 3, 0x22, lo, 0xA0000002u);
@@ -161,16 +161,14 @@ TEST_F(HashTableTest, FullBucketReplacesS0AndKeepsItInS2)
     EXPECT_EQ(b.slot[2].lock, 0xA0000001u);
 }
 
-TEST_F(HashTableTest, PermanentEntriesSurviveShallowerStoresAndAging)
-{
+TEST_F(HashTableTest, PermanentEntriesSurviveShallowerStoresAndAging) {
     hash_store_with_key(colour_white, 7, 640, 0, 3, 0x44, key_lo(), key_hi());
     hash_store(colour_white, 9, 64, 0, 3, 0x55);
     int score = 0, depth = 0;
     std::uint32_t move = 0;
     ASSERT_EQ(hash_probe(colour_white, 0, score, move, depth), 3);
     EXPECT_EQ(score, 7);
-    for (int i = 0; i < 130; ++i)
-        next_hash_age();
+    for (int i = 0; i < 130; ++i) next_hash_age();
     EXPECT_EQ(tt.hash_renewals, 1);
     EXPECT_EQ(tt.hash_age, 130 - 90);
     ASSERT_EQ(hash_probe(colour_white, 0, score, move, depth), 3);
@@ -182,8 +180,7 @@ TEST_F(HashTableTest, PermanentEntriesSurviveShallowerStoresAndAging)
     EXPECT_EQ(tt.hash_table[bucket].slot[0].age, hash_age_permanent);
 }
 
-TEST_F(HashTableTest, StatisticsLines)
-{
+TEST_F(HashTableTest, StatisticsLines) {
     int score = 0, depth = 0;
     std::uint32_t move = 0;
     hash_store(colour_white, 1, 64, 0, 3, 0x11);
@@ -191,7 +188,9 @@ TEST_F(HashTableTest, StatisticsLines)
     hash_probe(colour_black, 0, score, move, depth);
     print_hash_stats(15);
     const std::string out = vlek_test::take_output();
-    EXPECT_NE(out.find("htable: 1 store, 0 rejected, 2 probe, 50.0% f/p, 100.0% f/s\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("htable: 1 store, 0 rejected, 2 probe, 50.0% f/p, 100.0% f/s\n"),
+              std::string::npos)
+        << out;
     EXPECT_NE(out.find("entries 87381 age 0 renew 0\n"), std::string::npos) << out;
 }
 

@@ -1,4 +1,6 @@
 // Move generation, attack tests, make/unmake and the repetition count.
+#include "engine/board/movegen.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,15 +11,13 @@
 #include "board_test_support.h"
 #include "engine/board/board.h"
 #include "engine/board/make_move.h"
-#include "engine/board/movegen.h"
 #include "engine/board/notation.h"
 
 namespace {
 
 using namespace vlek;
 
-std::vector<std::string> coords(const move_entry* list, int count)
-{
+std::vector<std::string> coords(const move_entry* list, int count) {
     std::vector<std::string> out;
     for (int i = 0; i < count; ++i) {
         char text[move_text_size];
@@ -27,22 +27,18 @@ std::vector<std::string> coords(const move_entry* list, int count)
     return out;
 }
 
-std::vector<std::string> legal_moves(int side)
-{
+std::vector<std::string> legal_moves(int side) {
     move_entry* list = move_gen.move_stack;
     return coords(list, generate_legal_moves(side, 0, list));
 }
 
-bool contains(const std::vector<std::string>& v, const std::string& s)
-{
+bool contains(const std::vector<std::string>& v, const std::string& s) {
     for (const std::string& x : v)
-        if (x == s)
-            return true;
+        if (x == s) return true;
     return false;
 }
 
-TEST(MoveWord, Fields)
-{
+TEST(MoveWord, Fields) {
     struct row {
         move_word move;
         int from, to, promotion;
@@ -53,7 +49,8 @@ TEST(MoveWord, Fields)
         {make_move_word(sq_e1, sq_g1, move_castle_flag), 4, 6, 0, false, true, false},
         {make_move_word(36, 43, move_ep_flag | move_capture_flag), 36, 43, 0, true, false, true},
         {make_promotion_word(52, 60, piece_queen), 52, 60, 5, false, false, false},
-        {make_promotion_word(52, 61, piece_knight, move_capture_flag), 52, 61, 2, true, false, false},
+        {make_promotion_word(52, 61, piece_knight, move_capture_flag), 52, 61, 2, true, false,
+         false},
     };
     for (const row& r : rows) {
         EXPECT_EQ(move_from(r.move), r.from);
@@ -65,11 +62,11 @@ TEST(MoveWord, Fields)
         EXPECT_EQ(r.promotion != 0, (r.move & move_promotion_flag) != 0);
     }
     EXPECT_EQ(make_promotion_word(52, 60, piece_queen), 0x5000u | 0x8000u | 52u | (60u << 6));
-    EXPECT_EQ(move_is_ep(make_move_word(36, 43, move_ep_flag | move_capture_flag)) ? 0x220000u : 0u, 0x220000u);
+    EXPECT_EQ(move_is_ep(make_move_word(36, 43, move_ep_flag | move_capture_flag)) ? 0x220000u : 0u,
+              0x220000u);
 }
 
-TEST(MoveTables, CaptureOrder)
-{
+TEST(MoveTables, CaptureOrder) {
     vlek_test::init_engine();
     EXPECT_EQ(move_tables.capture_order[piece_pawn][piece_queen], 254 << 17);
     EXPECT_EQ(move_tables.capture_order[piece_queen][piece_pawn], 5 << 17);
@@ -77,23 +74,23 @@ TEST(MoveTables, CaptureOrder)
     EXPECT_EQ(move_tables.capture_order[piece_knight][piece_bishop], ((350 + 50) / 10 + 64) << 17);
 }
 
-TEST(MoveTables, AttackMasksAndEnPassantCapturers)
-{
+TEST(MoveTables, AttackMasksAndEnPassantCapturers) {
     vlek_test::init_engine();
     EXPECT_EQ(move_tables.square_bit[63], std::uint64_t{1} << 63);
     EXPECT_EQ(__builtin_popcountll(move_tables.attack_mask[piece_knight][sq_a1]), 2);
     EXPECT_EQ(__builtin_popcountll(move_tables.attack_mask[piece_queen][27]), 27);
-    EXPECT_EQ(move_tables.attack_mask[1][12], move_tables.square_bit[19] | move_tables.square_bit[21]);
-    EXPECT_EQ(move_tables.attack_mask[7][52], move_tables.square_bit[43] | move_tables.square_bit[45]);
-    EXPECT_EQ(move_tables.ep_capturer_left[44], 35);  // e6: from d5
-    EXPECT_EQ(move_tables.ep_capturer_right[44], 37); // e6: from f5
-    EXPECT_EQ(move_tables.ep_capturer_left[40], 40);  // a6: none from the left
-    EXPECT_EQ(move_tables.ep_capturer_left[20], 27);  // e3: from d4
-    EXPECT_EQ(move_tables.ep_capturer_right[23], 23); // h3: none from the right
+    EXPECT_EQ(move_tables.attack_mask[1][12],
+              move_tables.square_bit[19] | move_tables.square_bit[21]);
+    EXPECT_EQ(move_tables.attack_mask[7][52],
+              move_tables.square_bit[43] | move_tables.square_bit[45]);
+    EXPECT_EQ(move_tables.ep_capturer_left[44], 35);   // e6: from d5
+    EXPECT_EQ(move_tables.ep_capturer_right[44], 37);  // e6: from f5
+    EXPECT_EQ(move_tables.ep_capturer_left[40], 40);   // a6: none from the left
+    EXPECT_EQ(move_tables.ep_capturer_left[20], 27);   // e3: from d4
+    EXPECT_EQ(move_tables.ep_capturer_right[23], 23);  // h3: none from the right
 }
 
-TEST(MoveGen, StartPositionHasTwentyLegalMoves)
-{
+TEST(MoveGen, StartPositionHasTwentyLegalMoves) {
     vlek_test::init_engine();
     const std::vector<std::string> moves = legal_moves(colour_white);
     EXPECT_EQ(moves.size(), 20u);
@@ -103,8 +100,7 @@ TEST(MoveGen, StartPositionHasTwentyLegalMoves)
     EXPECT_EQ(moves.back(), "b1c3");
 }
 
-TEST(MoveGen, PromotionOrderAndCaptureGenerator)
-{
+TEST(MoveGen, PromotionOrderAndCaptureGenerator) {
     vlek_test::init_engine();
     ASSERT_EQ(vlek_test::set_fen("3r3k/4P3/8/8/8/8/8/K7 w - - 0 1"), colour_white);
     std::vector<std::string> moves = legal_moves(colour_white);
@@ -118,8 +114,7 @@ TEST(MoveGen, PromotionOrderAndCaptureGenerator)
     EXPECT_EQ(move_gen.move_stack_start[1], move_gen.move_stack + n);
 }
 
-TEST(MoveGen, CastlingRules)
-{
+TEST(MoveGen, CastlingRules) {
     vlek_test::init_engine();
     struct row {
         const char* fen;
@@ -146,8 +141,7 @@ TEST(MoveGen, CastlingRules)
     }
 }
 
-TEST(MakeMove, DoubleStepSetsEnPassantOnlyBesideAnEnemyPawn)
-{
+TEST(MakeMove, DoubleStepSetsEnPassantOnlyBesideAnEnemyPawn) {
     vlek_test::init_engine();
     ASSERT_EQ(vlek_test::set_fen("4k3/8/8/8/3p4/8/4P3/4K3 w - - 0 1"), colour_white);
     const move_word e4 = parse_move("e4", colour_white, nullptr, nullptr);
@@ -164,8 +158,7 @@ TEST(MakeMove, DoubleStepSetsEnPassantOnlyBesideAnEnemyPawn)
     EXPECT_EQ(board.ep_square, -1);
 }
 
-TEST(MakeMove, CapturingARookOnItsSquareRemovesTheRight)
-{
+TEST(MakeMove, CapturingARookOnItsSquareRemovesTheRight) {
     vlek_test::init_engine();
     ASSERT_EQ(vlek_test::set_fen("r3k2r/8/8/8/8/8/6b1/R3K2R b KQkq - 0 1"), colour_black);
     EXPECT_EQ(board.castle_rights, 15);
@@ -177,8 +170,7 @@ TEST(MakeMove, CapturingARookOnItsSquareRemovesTheRight)
     EXPECT_EQ(board.castle_rights, 15);
 }
 
-TEST(MakeMove, CapturedPieceReturnsAtTheEndOfItsList)
-{
+TEST(MakeMove, CapturedPieceReturnsAtTheEndOfItsList) {
     vlek_test::init_engine();
     // Black's list in square order: king e8, knight a1, pawn d5.
     ASSERT_EQ(vlek_test::set_fen("4k3/8/8/3p4/8/8/1K6/n7 w - - 0 1"), colour_white);
@@ -200,8 +192,7 @@ TEST(MakeMove, CapturedPieceReturnsAtTheEndOfItsList)
     EXPECT_EQ(moves.front().substr(0, 2), "a1");
 }
 
-TEST(MakeMove, RepetitionCount)
-{
+TEST(MakeMove, RepetitionCount) {
     vlek_test::init_engine();
     const char* shuffle[] = {"Nf3", "Nf6", "Ng1", "Ng8", "Nf3", "Nf6", "Ng1", "Ng8"};
     int side = colour_white;
@@ -218,12 +209,13 @@ TEST(MakeMove, RepetitionCount)
     EXPECT_EQ(repetition_count(), 2);
 }
 
-TEST(MakeMove, UndoRestoresEveryField)
-{
+TEST(MakeMove, UndoRestoresEveryField) {
     vlek_test::init_engine();
     // Castling both ways, captures, a promotion-free middle game and an
     // en-passant capture (d5xc6).
-    ASSERT_EQ(vlek_test::set_fen("r3k2r/p2pqpb1/bn2pnp1/2pPN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq c6 0 2"), 0);
+    ASSERT_EQ(
+        vlek_test::set_fen("r3k2r/p2pqpb1/bn2pnp1/2pPN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq c6 0 2"),
+        0);
     ASSERT_EQ(board.ep_square, 42);
     const Board before = board;
     move_entry* list = move_gen.move_stack;
@@ -235,7 +227,8 @@ TEST(MakeMove, UndoRestoresEveryField)
         EXPECT_EQ(0, std::memcmp(board.board_piece, before.board_piece, sizeof before.board_piece));
         EXPECT_EQ(0, std::memcmp(board.board_color, before.board_color, sizeof before.board_color));
         EXPECT_EQ(0, std::memcmp(board.moved_count, before.moved_count, sizeof before.moved_count));
-        EXPECT_EQ(0, std::memcmp(board.pawns_on_file, before.pawns_on_file, sizeof before.pawns_on_file));
+        EXPECT_EQ(
+            0, std::memcmp(board.pawns_on_file, before.pawns_on_file, sizeof before.pawns_on_file));
         EXPECT_EQ(board.position_key, before.position_key);
         EXPECT_EQ(board.castle_rights, before.castle_rights);
         EXPECT_EQ(board.material[0], before.material[0]);
@@ -243,14 +236,14 @@ TEST(MakeMove, UndoRestoresEveryField)
         EXPECT_EQ(board.nonpawn_material[1], before.nonpawn_material[1]);
         EXPECT_EQ(board.piece_count[1], before.piece_count[1]);
         EXPECT_EQ(board.game_ply, before.game_ply);
-        EXPECT_EQ(0, std::memcmp(board.repetition_filter, before.repetition_filter, sizeof before.repetition_filter));
+        EXPECT_EQ(0, std::memcmp(board.repetition_filter, before.repetition_filter,
+                                 sizeof before.repetition_filter));
     }
 }
 
 // The legal generator's shortcut must give the moves, their order and the
 // piece lists' order of testing every move with `move_is_legal`.
-void compare_with_full_test(int side, int depth)
-{
+void compare_with_full_test(int side, int depth) {
     static Board reference_board;
     move_entry fast[256], full[256];
     const Board start = board;
@@ -260,16 +253,14 @@ void compare_with_full_test(int side, int depth)
     const int n_pseudo = generate_pseudo_legal_moves(side, 1, full);
     int n_full = 0;
     for (int i = 0; i < n_pseudo; ++i)
-        if (move_is_legal(side, full[i].move))
-            full[n_full++] = full[i];
+        if (move_is_legal(side, full[i].move)) full[n_full++] = full[i];
     ASSERT_EQ(n_fast, n_full);
-    for (int i = 0; i < n_full; ++i)
-        ASSERT_EQ(fast[i].move, full[i].move);
-    ASSERT_EQ(0, std::memcmp(reference_board.piece_list, board.piece_list, sizeof board.piece_list));
+    for (int i = 0; i < n_full; ++i) ASSERT_EQ(fast[i].move, full[i].move);
+    ASSERT_EQ(0,
+              std::memcmp(reference_board.piece_list, board.piece_list, sizeof board.piece_list));
     ASSERT_EQ(0, std::memcmp(reference_board.piece_list_index, board.piece_list_index,
                              sizeof board.piece_list_index));
-    if (depth <= 1)
-        return;
+    if (depth <= 1) return;
     for (int i = 0; i < n_full; ++i) {
         do_move(side, full[i].move);
         compare_with_full_test(side ^ 1, depth - 1);
@@ -277,8 +268,7 @@ void compare_with_full_test(int side, int depth)
     }
 }
 
-TEST(MoveGen, LegalShortcutMatchesTheFullTest)
-{
+TEST(MoveGen, LegalShortcutMatchesTheFullTest) {
     vlek_test::init_engine();
     const char* fens[] = {
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -294,12 +284,12 @@ TEST(MoveGen, LegalShortcutMatchesTheFullTest)
     }
 }
 
-TEST(AttackTests, BothCheckTestsAgree)
-{
+TEST(AttackTests, BothCheckTestsAgree) {
     vlek_test::init_engine();
     const char* fens[] = {
-        "4k3/8/8/8/8/8/8/4K2r w - - 0 1", "4k3/8/8/8/8/5n2/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/3p4/4K3 w - - 0 1",
-        "4k3/8/8/8/1b6/8/3P4/4K3 w - - 0 1", "4k3/8/8/8/1b6/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/q3K3 w - - 0 1",
+        "4k3/8/8/8/8/8/8/4K2r w - - 0 1",  "4k3/8/8/8/8/5n2/8/4K3 w - - 0 1",
+        "4k3/8/8/8/8/8/3p4/4K3 w - - 0 1", "4k3/8/8/8/1b6/8/3P4/4K3 w - - 0 1",
+        "4k3/8/8/8/1b6/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/8/8/q3K3 w - - 0 1",
         "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "8/8/8/8/8/8/3k4/4K3 b - - 0 1",
     };
     const bool expected[] = {true, true, true, false, true, true, false, false};
@@ -313,10 +303,10 @@ TEST(AttackTests, BothCheckTestsAgree)
         EXPECT_EQ(in_check_masks(side) != 0, expected[i]) << fens[i];
     }
     vlek_test::init_engine();
-    EXPECT_FALSE(is_square_attacked(colour_white, 21)); // f3: no black man reaches it
-    EXPECT_TRUE(is_square_attacked(colour_black, 21));  // f3: White's pawns and knight do
-    EXPECT_TRUE(is_square_attacked(colour_white, 45));  // f6: Black's pawns and knight
-    EXPECT_FALSE(is_square_attacked(colour_white, 28)); // e4
+    EXPECT_FALSE(is_square_attacked(colour_white, 21));  // f3: no black man reaches it
+    EXPECT_TRUE(is_square_attacked(colour_black, 21));   // f3: White's pawns and knight do
+    EXPECT_TRUE(is_square_attacked(colour_white, 45));   // f6: Black's pawns and knight
+    EXPECT_FALSE(is_square_attacked(colour_white, 28));  // e4
 }
 
 }  // namespace

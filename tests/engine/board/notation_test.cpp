@@ -1,5 +1,7 @@
 // Move texts: SAN output with the shortest disambiguation, the move parser
 // with its spellings, annotations and reasons, coordinates, numbers, scores.
+#include "engine/board/notation.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,25 +12,21 @@
 #include "engine/board/driver_links.h"
 #include "engine/board/make_move.h"
 #include "engine/board/movegen.h"
-#include "engine/board/notation.h"
 
 namespace {
 
 using namespace vlek;
 
-std::string coord(move_word m)
-{
+std::string coord(move_word m) {
     char text[move_text_size];
     move_to_coord(m, text);
     return text;
 }
 
 // SAN of a coordinate move in the current position.
-std::string san_of(const char* coord_text, int side)
-{
+std::string san_of(const char* coord_text, int side) {
     const move_word m = parse_move(coord_text, side, nullptr, nullptr);
-    if (m == null_move)
-        return "(no move)";
+    if (m == null_move) return "(no move)";
     char text[move_text_size];
     do_move(side, m);
     move_to_san(m, text);
@@ -36,8 +34,7 @@ std::string san_of(const char* coord_text, int side)
     return text;
 }
 
-TEST(Notation, ParseTable)
-{
+TEST(Notation, ParseTable) {
     vlek_test::init_engine();
     struct row {
         const char* fen;
@@ -95,7 +92,8 @@ TEST(Notation, ParseTable)
             vlek_test::init_engine();
         else
             ASSERT_GE(vlek_test::set_fen(r.fen), 0) << r.fen;
-        const int side = r.fen[0] != '\0' && std::string(r.fen).find(" b ") != std::string::npos ? 1 : 0;
+        const int side =
+            r.fen[0] != '\0' && std::string(r.fen).find(" b ") != std::string::npos ? 1 : 0;
         const char* reason = nullptr;
         const std::uint64_t key = board.position_key;
         const move_word m = parse_move(r.text, side, &reason, nullptr);
@@ -109,15 +107,15 @@ TEST(Notation, ParseTable)
     }
 }
 
-TEST(Notation, Annotations)
-{
+TEST(Notation, Annotations) {
     vlek_test::init_engine();
     struct row {
         const char* text;
         int code;
     };
     const row rows[] = {
-        {"e4", 0}, {"e4!!", 3}, {"e4!", 2}, {"e4!?", 1}, {"e4?!", -1}, {"e4?", -2}, {"e4??", -3}, {"e4=", 4},
+        {"e4", 0},    {"e4!!", 3}, {"e4!", 2},   {"e4!?", 1},
+        {"e4?!", -1}, {"e4?", -2}, {"e4??", -3}, {"e4=", 4},
     };
     for (const row& r : rows) {
         int code = 99;
@@ -126,8 +124,7 @@ TEST(Notation, Annotations)
     }
 }
 
-TEST(Notation, SanOutputTable)
-{
+TEST(Notation, SanOutputTable) {
     vlek_test::init_engine();
     struct row {
         const char* fen;
@@ -162,8 +159,7 @@ TEST(Notation, SanOutputTable)
     }
 }
 
-TEST(Notation, SanRoundTripsThroughTheParser)
-{
+TEST(Notation, SanRoundTripsThroughTheParser) {
     vlek_test::init_engine();
     const char* fens[] = {
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -182,13 +178,13 @@ TEST(Notation, SanRoundTripsThroughTheParser)
             move_to_san(list[i].move, text);
             undo_move(side, list[i].move);
             const char* reason = nullptr;
-            EXPECT_EQ(parse_move(text, side, &reason, nullptr), list[i].move) << fen << " " << text << " " << reason;
+            EXPECT_EQ(parse_move(text, side, &reason, nullptr), list[i].move)
+                << fen << " " << text << " " << reason;
         }
     }
 }
 
-TEST(Notation, CoordinatesNumbersAndScores)
-{
+TEST(Notation, CoordinatesNumbersAndScores) {
     vlek_test::init_engine();
     EXPECT_EQ(coord(null_move), "null");
     EXPECT_EQ(coord(make_promotion_word(52, 60, piece_queen)), "e7e8Q");
@@ -211,8 +207,8 @@ TEST(Notation, CoordinatesNumbersAndScores)
         const char* short_text;
     };
     const row rows[] = {
-        {29997, "Mat02", "+M02"}, {-29997, "-Mat01", "-M01"}, {25, "0.25", "0.25"}, {-150, "-1.50", "-1.50"},
-        {0, "0.00", "0.00"},
+        {29997, "Mat02", "+M02"}, {-29997, "-Mat01", "-M01"}, {25, "0.25", "0.25"},
+        {-150, "-1.50", "-1.50"}, {0, "0.00", "0.00"},
     };
     for (const row& r : rows) {
         score_text_pgn(r.score, text);
@@ -228,8 +224,7 @@ TEST(Notation, CoordinatesNumbersAndScores)
     EXPECT_STREQ(text, "ERROR");
 }
 
-TEST(Notation, FindLegalMoveAndCheckedText)
-{
+TEST(Notation, FindLegalMoveAndCheckedText) {
     vlek_test::init_engine();
     int reps = -1;
     const move_word m = find_legal_move(colour_white, make_move_word(12, 28), reps);
@@ -246,21 +241,17 @@ TEST(Notation, FindLegalMoveAndCheckedText)
     EXPECT_EQ(find_legal_move(colour_white, make_move_word(12, 18), reps), null_move);
 }
 
-TEST(Notation, WhilePonderingTheParserReadsThePonderList)
-{
+TEST(Notation, WhilePonderingTheParserReadsThePonderList) {
     vlek_test::init_engine();
     // The list and pieces of the initial position, with one move marked
     // illegal and one marked as giving check.
     static move_entry list[256];
     static int pieces[64];
     const int n = generate_legal_moves(colour_white, 0, list);
-    for (int i = 0; i < n; ++i)
-        list[i].score = ponder_mark_legal;
+    for (int i = 0; i < n; ++i) list[i].score = ponder_mark_legal;
     for (int i = 0; i < n; ++i) {
-        if (coord(list[i].move) == "e2e4")
-            list[i].score = ponder_mark_illegal;
-        if (coord(list[i].move) == "d2d4")
-            list[i].score = ponder_mark_check;
+        if (coord(list[i].move) == "e2e4") list[i].score = ponder_mark_illegal;
+        if (coord(list[i].move) == "d2d4") list[i].score = ponder_mark_check;
     }
     std::memcpy(pieces, board.board_piece, sizeof pieces);
     ponder_parse = {list, n, pieces};
@@ -279,8 +270,7 @@ TEST(Notation, WhilePonderingTheParserReadsThePonderList)
     EXPECT_EQ(parse_move("Nf3", colour_white, &reason, nullptr), null_move);
 }
 
-TEST(Notation, AppendWrappedBreaksLinesAndStopsBeforeTheEnd)
-{
+TEST(Notation, AppendWrappedBreaksLinesAndStopsBeforeTheEnd) {
     char buffer[32] = "";
     int column = 0, total = 0;
     EXPECT_EQ(append_wrapped(buffer, "alpha, ", 12, sizeof buffer, column, total), 1);
@@ -294,16 +284,15 @@ TEST(Notation, AppendWrappedBreaksLinesAndStopsBeforeTheEnd)
     EXPECT_LT(std::strlen(buffer), sizeof buffer - 2);
 }
 
-TEST(Notation, OpenFileOrReport)
-{
+TEST(Notation, OpenFileOrReport) {
     vlek_test::take_output();
     EXPECT_EQ(open_file_or_report("/nonexistent-dir/x.txt", "r"), nullptr);
     EXPECT_EQ(vlek_test::take_output(),
-              "Could not open \"/nonexistent-dir/x.txt\" in mode r: Winboard does not like my error message\n");
+              "Could not open \"/nonexistent-dir/x.txt\" in mode r: Winboard does not like my "
+              "error message\n");
 }
 
-TEST(Notation, GuiTypeTwoWritesCoordinates)
-{
+TEST(Notation, GuiTypeTwoWritesCoordinates) {
     vlek_test::init_engine();
     gui_type = 2;
     EXPECT_EQ(san_of("g1f3", colour_white), "g1f3");

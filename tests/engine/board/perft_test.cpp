@@ -1,5 +1,7 @@
 // Perft over the shared perft suite: every position's counts, as deep as the
 // node cap allows (a smaller cap under the sanitizers).
+#include "engine/tools/perft.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -11,31 +13,27 @@
 #include "board_test_support.h"
 #include "engine/board/board.h"
 #include "engine/board/fen.h"
-#include "engine/tools/perft.h"
 
 namespace {
 
 struct suite_line {
     std::string fen;
-    std::vector<std::uint64_t> counts; // [d - 1] = count at depth d
+    std::vector<std::uint64_t> counts;  // [d - 1] = count at depth d
 };
 
-std::vector<suite_line> read_suite()
-{
+std::vector<suite_line> read_suite() {
     std::vector<suite_line> lines;
     std::ifstream in(std::string(KORVANE_SHARED_DATA) + "/perft/perftsuite.epd");
     std::string text;
     while (std::getline(in, text)) {
         const auto semi = text.find(';');
-        if (semi == std::string::npos)
-            continue;
+        if (semi == std::string::npos) continue;
         suite_line line;
         line.fen = text.substr(0, semi);
         std::istringstream fields(text.substr(semi));
         std::string tag;
         std::uint64_t n;
-        while (fields >> tag >> n)
-            line.counts.push_back(n);
+        while (fields >> tag >> n) line.counts.push_back(n);
         lines.push_back(line);
     }
     return lines;
@@ -47,13 +45,11 @@ constexpr std::uint64_t node_cap = 200000;
 constexpr std::uint64_t node_cap = 2000000;
 #endif
 
-TEST(Perft, SuiteReadable)
-{
+TEST(Perft, SuiteReadable) {
     EXPECT_EQ(read_suite().size(), 126u);
 }
 
-TEST(Perft, SuiteCountsUpToNodeCap)
-{
+TEST(Perft, SuiteCountsUpToNodeCap) {
     vlek_test::init_engine();
     int checked = 0;
     for (const suite_line& line : read_suite()) {
@@ -63,8 +59,7 @@ TEST(Perft, SuiteCountsUpToNodeCap)
         vlek::board_to_fen_full(side, before);
         const std::uint64_t key = vlek::board.position_key;
         for (std::size_t d = 1; d <= line.counts.size() && d <= 4; ++d) {
-            if (line.counts[d - 1] > node_cap)
-                break;
+            if (line.counts[d - 1] > node_cap) break;
             EXPECT_EQ(vlek::run_perft(static_cast<int>(d), side), line.counts[d - 1])
                 << line.fen << " depth " << d;
             ++checked;
@@ -77,8 +72,7 @@ TEST(Perft, SuiteCountsUpToNodeCap)
     EXPECT_GT(checked, 126 * 2);
 }
 
-TEST(Perft, CommandPrintsEachDepth)
-{
+TEST(Perft, CommandPrintsEachDepth) {
     vlek_test::init_engine();
     vlek_test::take_output();
     EXPECT_EQ(vlek::cmd_perftest("3"), 0);
@@ -89,8 +83,7 @@ TEST(Perft, CommandPrintsEachDepth)
     EXPECT_NE(out.find("Used "), std::string::npos) << out;
 }
 
-TEST(Perft, DepthArgumentIsClamped)
-{
+TEST(Perft, DepthArgumentIsClamped) {
     vlek_test::init_engine();
     for (const char* arg : {"0", "", "-5", "abc"}) {
         vlek_test::take_output();

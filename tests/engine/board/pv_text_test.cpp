@@ -1,5 +1,7 @@
 // Principal-variation text: move numbers, continuation from the hash table,
 // invalid moves, and the position left as it was.
+#include "engine/board/pv_text.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,30 +12,26 @@
 #include "engine/board/driver_links.h"
 #include "engine/board/make_move.h"
 #include "engine/board/notation.h"
-#include "engine/board/pv_text.h"
 #include "engine/search/tt.h"
 
 namespace {
 
 using namespace vlek;
 
-std::uint16_t code(const char* coords, int side)
-{
+std::uint16_t code(const char* coords, int side) {
     return static_cast<std::uint16_t>(parse_move(coords, side, nullptr, nullptr) & move_low16_mask);
 }
 
 class PvTextTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         vlek_test::init_engine();
         alloc_hash_table(hash_start_bytes);
         vlek_test::take_output();
     }
 };
 
-TEST_F(PvTextTest, MovesWithNumbersAndBalance)
-{
+TEST_F(PvTextTest, MovesWithNumbersAndBalance) {
     std::uint16_t line[pv_max_moves] = {code("e2e4", 0), 0, 0, pv_end};
     do_move(0, parse_move("e2e4", 0, nullptr, nullptr));
     line[1] = code("e7e5", 1);
@@ -57,8 +55,7 @@ TEST_F(PvTextTest, MovesWithNumbersAndBalance)
     EXPECT_EQ(depth, -1920);
 }
 
-TEST_F(PvTextTest, BlackToMoveAndMaterialFromTheFirstMoversView)
-{
+TEST_F(PvTextTest, BlackToMoveAndMaterialFromTheFirstMoversView) {
     ASSERT_EQ(vlek_test::set_fen("4k3/8/8/3p4/4P3/8/8/4K3 b - - 0 12"), 1);
     std::uint16_t line[pv_max_moves] = {code("d5e4", 1), pv_end};
     char text[pv_text_size];
@@ -68,8 +65,7 @@ TEST_F(PvTextTest, BlackToMoveAndMaterialFromTheFirstMoversView)
     EXPECT_EQ(result, 80);
 }
 
-TEST_F(PvTextTest, ContinuesFromTheHashTable)
-{
+TEST_F(PvTextTest, ContinuesFromTheHashTable) {
     const move_word e4 = parse_move("e2e4", 0, nullptr, nullptr);
     const move_word e5 = parse_move("e7e5", 1, nullptr, nullptr);
     do_move(0, e4);
@@ -85,10 +81,9 @@ TEST_F(PvTextTest, ContinuesFromTheHashTable)
     EXPECT_EQ(board.game_ply, 0);
 }
 
-TEST_F(PvTextTest, InvalidMoveEndsTheWalk)
-{
-    std::uint16_t line[pv_max_moves] = {code("e2e4", 0), static_cast<std::uint16_t>(make_move_word(12, 28)),
-                                        pv_end};
+TEST_F(PvTextTest, InvalidMoveEndsTheWalk) {
+    std::uint16_t line[pv_max_moves] = {code("e2e4", 0),
+                                        static_cast<std::uint16_t>(make_move_word(12, 28)), pv_end};
     char text[pv_text_size];
     int result = 0;
     pv_to_text(line, text, 0, result);
@@ -97,8 +92,7 @@ TEST_F(PvTextTest, InvalidMoveEndsTheWalk)
     EXPECT_EQ(board.game_ply, 0);
 }
 
-TEST_F(PvTextTest, GuiTypeDropsNumbersAndBalance)
-{
+TEST_F(PvTextTest, GuiTypeDropsNumbersAndBalance) {
     gui_type = 1;
     std::uint16_t line[pv_max_moves] = {code("g1f3", 0), pv_end};
     char text[pv_text_size];
