@@ -32,8 +32,7 @@ struct Total {
     double seconds = 0;
 };
 
-double now_seconds()
-{
+double now_seconds() {
     using clock = std::chrono::steady_clock;
     return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
 }
@@ -41,14 +40,12 @@ double now_seconds()
 // Searches every position in one engine process with `go_command` (or
 // the position's fixed depth when it is empty); nodes from the last info
 // line that has them, time from "go" to "bestmove".
-Total run(const std::string& executable, bool stockfish, const std::string& go_command)
-{
+Total run(const std::string& executable, bool stockfish, const std::string& go_command) {
     Total total;
     VlekProcess engine(executable);
     engine.send("uci");
     engine.read_until("uciok", 30);
-    if (stockfish)
-        engine.send("setoption name Threads value 1");
+    if (stockfish) engine.send("setoption name Threads value 1");
     engine.send("setoption name Hash value 16");
     engine.send("isready");
     engine.read_until("readyok", 30);
@@ -67,8 +64,7 @@ Total run(const std::string& executable, bool stockfish, const std::string& go_c
         total.seconds += now_seconds() - start;
         std::string nodes;
         for (auto it = lines.rbegin(); it != lines.rend() && nodes.empty(); ++it)
-            if (it->rfind("info", 0) == 0)
-                nodes = vlek_test::word_after(*it, "nodes");
+            if (it->rfind("info", 0) == 0) nodes = vlek_test::word_after(*it, "nodes");
         total.nodes += std::strtoull(nodes.c_str(), nullptr, 10);
         if (!stockfish && go_command.empty())
             std::printf("  %-72.72s depth %2d nodes %12s %s\n", p.fen, p.depth, nodes.c_str(),
@@ -79,18 +75,17 @@ Total run(const std::string& executable, bool stockfish, const std::string& go_c
     return total;
 }
 
-void report(const char* name, const Total& t)
-{
+void report(const char* name, const Total& t) {
     std::printf("%s\n", name);
     std::printf("Nodes searched: %llu\n", t.nodes);
-    std::printf("Nodes/second  : %.0f\n", t.seconds > 0 ? static_cast<double>(t.nodes) / t.seconds : 0.0);
+    std::printf("Nodes/second  : %.0f\n",
+                t.seconds > 0 ? static_cast<double>(t.nodes) / t.seconds : 0.0);
     std::printf("Time (s)      : %.3f\n", t.seconds);
 }
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const std::string vlek = argc > 1 ? argv[1] : VLEK_EXECUTABLE;
     const std::string stockfish = argc > 2 ? argv[2] : STOCKFISH_EXECUTABLE;
     const Total own = run(vlek, false, "");

@@ -22,7 +22,8 @@ extern ThinkingSettings thinking;
 // Reports a principal variation: `mark` "++" fail high, "--" fail low,
 // otherwise an ordinary report; `kind` 0 during the search, 2 the final
 // report of a search whose move is played, 1 that of an unconfirmed ponder search.
-void print_thinking(const std::uint16_t* pv, int score, int depth, double seconds, const char* mark, int kind);
+void print_thinking(const std::uint16_t* pv, int score, int depth, double seconds, const char* mark,
+                    int kind);
 
 // The console list of root moves: the user toggles exclusion marks by number.
 void show_root_moves(root_move_entry* list, int count);

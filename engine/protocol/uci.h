@@ -28,7 +28,8 @@ char* uci_score_text(int score, const char* mark, char* buffer);
 void print_uci_currmove(std::uint32_t move, int depth, int number, int count);
 
 // The UCI form of a thinking report.
-void print_uci_thinking(const std::uint16_t* pv, int score, int depth, double seconds, const char* mark, int kind);
+void print_uci_thinking(const std::uint16_t* pv, int score, int depth, double seconds,
+                        const char* mark, int kind);
 
 // 0 when `text` does not name `option`; 1 when no "value" follows; 2 with the value copied.
 int parse_setoption_name_value(const char* option, const char* text, char* value, int value_size);

@@ -14,11 +14,9 @@ constexpr int kMateKillerScore = 29900;
 
 }  // namespace
 
-void clear_history()
-{
+void clear_history() {
     for (auto& side_table : move_gen.history_table)
-        for (auto& h : side_table)
-            h = 0;
+        for (auto& h : side_table) h = 0;
     for (int i = 0; i < kPvLength; ++i) {
         move_gen.mate_killer[i] = 0;
         move_gen.killer1[i] = 0;
@@ -26,15 +24,12 @@ void clear_history()
     }
 }
 
-void halve_history()
-{
+void halve_history() {
     for (auto& side_table : move_gen.history_table)
-        for (auto& h : side_table)
-            h /= 2;
+        for (auto& h : side_table) h /= 2;
 }
 
-void age_history()
-{
+void age_history() {
     for (int i = 0; i < kPvLength - 1; ++i) {
         move_gen.killer1[i] = move_gen.killer1[i + 1];
         move_gen.killer2[i] = move_gen.killer2[i + 1];
@@ -42,28 +37,23 @@ void age_history()
     halve_history();
 }
 
-void update_history(int ply, int depth, int side, int score, std::uint32_t move)
-{
+void update_history(int ply, int depth, int side, int score, std::uint32_t move) {
     const std::uint32_t m12 = move & 0xFFF;
-    if (ply < 0 || ply >= kPvLength)
-        return;
-    if (score > kMateKillerScore)
-        move_gen.mate_killer[ply] = m12;
+    if (ply < 0 || ply >= kPvLength) return;
+    if (score > kMateKillerScore) move_gen.mate_killer[ply] = m12;
     const move_word previous = last_move_played();
-    if (previous != 0 && move_to(previous) == move_to(move))
-        return;
-    if (move_is_promotion(move))
-        return;
+    if (previous != 0 && move_to(previous) == move_to(move)) return;
+    if (move_is_promotion(move)) return;
     // Table moves keep only the low 16 bits, so a capture is told by the board.
     const int from = move_from(move);
     const int to = move_to(move);
     const bool capture = board.board_piece[to] != piece_none ||
                          (board.board_piece[from] == piece_pawn && file_of(from) != file_of(to));
     if (!capture) {
-        const std::uint32_t add = static_cast<std::uint32_t>(depth) * static_cast<std::uint32_t>(depth) / 64;
+        const std::uint32_t add =
+            static_cast<std::uint32_t>(depth) * static_cast<std::uint32_t>(depth) / 64;
         move_gen.history_table[side][m12] += add;
-        if (move_gen.history_table[side][m12] >= kHistoryLimit)
-            halve_history();
+        if (move_gen.history_table[side][m12] >= kHistoryLimit) halve_history();
     }
     if (move_gen.killer1[ply] != m12) {
         move_gen.killer2[ply] = move_gen.killer1[ply];

@@ -50,38 +50,29 @@ struct ordering_bonuses {
     std::uint32_t move[4];
     std::uint32_t bonus[4];
 
-    void add(std::uint32_t m, std::uint32_t b)
-    {
+    void add(std::uint32_t m, std::uint32_t b) {
         move[count] = m & 0xFFF;
         bonus[count] = b;
         ++count;
     }
-    void apply(int side) const
-    {
-        for (int i = 0; i < count; ++i)
-            move_gen.history_table[side][move[i]] += bonus[i];
+    void apply(int side) const {
+        for (int i = 0; i < count; ++i) move_gen.history_table[side][move[i]] += bonus[i];
     }
-    void remove(int side) const
-    {
-        for (int i = count - 1; i >= 0; --i)
-            move_gen.history_table[side][move[i]] -= bonus[i];
+    void remove(int side) const {
+        for (int i = count - 1; i >= 0; --i) move_gen.history_table[side][move[i]] -= bonus[i];
     }
 };
 
 // Moves the remaining entry with the highest score (the first of equal ones) to `cur`.
-inline void select_next(move_entry* cur, move_entry* end)
-{
+inline void select_next(move_entry* cur, move_entry* end) {
     move_entry* best = cur;
     for (move_entry* p = cur + 1; p < end; ++p)
-        if (p->score > best->score)
-            best = p;
-    if (best != cur)
-        std::swap(*cur, *best);
+        if (p->score > best->score) best = p;
+    if (best != cur) std::swap(*cur, *best);
 }
 
 // Counts the legal moves of the side, using the ply's list space.
-int count_legal_moves(int side, int ply)
-{
+int count_legal_moves(int side, int ply) {
     return generate_legal_moves(side, ply, move_list_at(ply));
 }
 
@@ -92,21 +83,17 @@ struct null_move_undo {
 
 }  // namespace
 
-void pv_prepend(std::uint16_t* pv, std::uint32_t move, const std::uint16_t* child)
-{
+void pv_prepend(std::uint16_t* pv, std::uint32_t move, const std::uint16_t* child) {
     pv[0] = static_cast<std::uint16_t>(move & 0xFFFF);
     for (int i = 0; i + 1 < kPvLength - 1; ++i) {
         pv[i + 1] = child[i];
-        if ((child[i] & kPvEndMask) == kPvEndMask)
-            return;
+        if ((child[i] & kPvEndMask) == kPvEndMask) return;
     }
     pv[kPvLength - 1] = kPvEnd;
 }
 
-void copy_pv(const std::uint16_t* line, int ply)
-{
-    if (ply > kMaxSearchPly)
-        return;
+void copy_pv(const std::uint16_t* line, int ply) {
+    if (ply > kMaxSearchPly) return;
     int i = ply;
     int k = 0;
     for (; i < kPvLength; ++i, ++k) {
@@ -116,18 +103,15 @@ void copy_pv(const std::uint16_t* line, int ply)
             break;
         }
     }
-    for (; i < kPvLength; ++i)
-        pv_hint[i] = 0;
+    for (; i < kPvLength; ++i) pv_hint[i] = 0;
 }
 
-void reset_search_statistics()
-{
+void reset_search_statistics() {
     search_stats = search_stats_t{};
     tt.hash_errors = 0;
 }
 
-int check_hash_move(int side, std::uint32_t move, std::uint16_t* pv, int score)
-{
+int check_hash_move(int side, std::uint32_t move, std::uint16_t* pv, int score) {
     if ((move & 0xFFF) == 0) {
         if (move == kHashNullCutoff) {
             pv[0] = 0;
@@ -135,8 +119,7 @@ int check_hash_move(int side, std::uint32_t move, std::uint16_t* pv, int score)
             return 0;
         }
         if (move == kHashTablebase) {
-            if (board.piece_count[0] + board.piece_count[1] > tb_search_limit)
-                return 1;
+            if (board.piece_count[0] + board.piece_count[1] > tb_search_limit) return 1;
             pv[0] = kPvTablebase;
             return 0;
         }
@@ -166,17 +149,15 @@ int check_hash_move(int side, std::uint32_t move, std::uint16_t* pv, int score)
     return 1;
 }
 
-int search_node(int alpha, int beta, int side, int depth, int ply, std::uint16_t* pv, int node_flags,
-                int repetitions)
-{
+int search_node(int alpha, int beta, int side, int depth, int ply, std::uint16_t* pv,
+                int node_flags, int repetitions) {
     const int opp = side ^ 1;
     pv_line line;
     line[0] = kPvEnd;
 
     // 1. Fifty-move rule.
     pv[0] = kPvEnd;
-    if (board.game_ply - board.last_irreversible_ply >= 100 && !in_check_ply[ply])
-        return 0;
+    if (board.game_ply - board.last_irreversible_ply >= 100 && !in_check_ply[ply]) return 0;
 
     // 2. Count the node; checkpoint and node limit.
     ++search_stats.nodes;
@@ -188,14 +169,11 @@ int search_node(int alpha, int beta, int side, int depth, int ply, std::uint16_t
         search_abort = 1;
         return 0;
     }
-    if (ply > search_stats.max_ply)
-        search_stats.max_ply = ply;
+    if (ply > search_stats.max_ply) search_stats.max_ply = ply;
 
     // 3. Mate-distance cut and the deepest ply.
-    if (beta <= ply - kMateScore)
-        return ply - kMateScore;
-    if (ply >= kMaxSearchPly || !ply_has_room(ply))
-        return evaluate(side, -kMateScore, kMateScore);
+    if (beta <= ply - kMateScore) return ply - kMateScore;
+    if (ply >= kMaxSearchPly || !ply_has_room(ply)) return evaluate(side, -kMateScore, kMateScore);
 
     // 4. Transposition table.
     int best = kNoMoveSearched;
@@ -218,21 +196,18 @@ int search_node(int alpha, int beta, int side, int depth, int ply, std::uint16_t
         const std::uint32_t m = hash_move;
         const int h = hash_depth;
         if (hash_flags == kBoundExact) {
-            const bool usable = h >= depth || m == kHashTablebase || (s > kMateBound && s >= beta) ||
-                                (s < -kMateBound && s <= alpha);
+            const bool usable = h >= depth || m == kHashTablebase ||
+                                (s > kMateBound && s >= beta) || (s < -kMateBound && s <= alpha);
             if (usable && check_hash_move(side, m, pv, s) == 0) {
-                if (is_real_move(m) && s > alpha)
-                    update_history(ply, depth, side, s, m);
+                if (is_real_move(m) && s > alpha) update_history(ply, depth, side, s, m);
                 return s;
             }
-            if (s < beta && h >= depth - search_params.null_high)
-                node_flags |= kNodeNoNull;
+            if (s < beta && h >= depth - search_params.null_high) node_flags |= kNodeNoNull;
         } else if (hash_flags == kBoundLower) {
             if (h >= depth || s > kMateBound) {
                 if (s >= beta && !(m == kHashNullCutoff && (node_flags & kNodeNoNull) != 0) &&
                     check_hash_move(side, m, pv, s) == 0) {
-                    if (is_real_move(m) && s > alpha)
-                        update_history(ply, depth, side, s, m);
+                    if (is_real_move(m) && s > alpha) update_history(ply, depth, side, s, m);
                     return s;
                 }
                 if (alpha < s && s < kMateBound && m != kHashNullCutoff &&
@@ -243,10 +218,10 @@ int search_node(int alpha, int beta, int side, int depth, int ply, std::uint16_t
                 }
             }
         } else if (hash_flags == kBoundUpper) {
-            if ((h >= depth || s < -kMateBound) && s <= alpha && check_hash_move(side, m, pv, s) == 0)
+            if ((h >= depth || s < -kMateBound) && s <= alpha &&
+                check_hash_move(side, m, pv, s) == 0)
                 return s;
-            if (h > 0)
-                node_flags |= kNodeNoNull;
+            if (h > 0) node_flags |= kNodeNoNull;
         }
     }
     pv[0] = kPvEnd;
@@ -254,10 +229,10 @@ int search_node(int alpha, int beta, int side, int depth, int ply, std::uint16_t
     // 5. Tablebases.
     const int men = board.piece_count[0] + board.piece_count[1];
     if (men <= tb_search_limit) {
-        if (men == 0)
-            return 0;
+        if (men == 0) return 0;
         const move_word last = last_move_played();
-        if (ply == 1 || (ply < tb_ply_limit && (move_is_capture(last) || move_is_promotion(last)))) {
+        if (ply == 1 ||
+            (ply < tb_ply_limit && (move_is_capture(last) || move_is_promotion(last)))) {
             int r = 0;
             if (probe_tablebase(side, &r) != 0 && !(repetitions != 0 && r != 0)) {
                 int score = 0;
@@ -276,45 +251,43 @@ int search_node(int alpha, int beta, int side, int depth, int ply, std::uint16_t
     std::uint32_t verify_move = 0;
     std::uint32_t verify_bonus = 0;
     int legal_count = -1;
-    if ((node_flags & kNodeNoNull) == 0 && !in_check_ply[ply] && beta < kMateBound && repetitions == 0) {
+    if ((node_flags & kNodeNoNull) == 0 && !in_check_ply[ply] && beta < kMateBound &&
+        repetitions == 0) {
         bool try_null = true;
         if (depth >= 5 * kOnePly) {
             legal_count = count_legal_moves(side, ply);
-            if (legal_count <= 5)
-                try_null = false;
+            if (legal_count <= 5) try_null = false;
         }
         int reduction = 0;
         if (try_null) {
             const int pieces = board.nonpawn_material[side];
             if (pieces > kPieceMaterial) {
-                reduction = depth > search_params.null_split ? search_params.null_high : search_params.null_low;
-                if (reduction <= 0)
-                    reduction = search_params.null_endgame;
+                reduction = depth > search_params.null_split ? search_params.null_high
+                                                             : search_params.null_low;
+                if (reduction <= 0) reduction = search_params.null_endgame;
             } else if (pieces > 0) {
                 reduction = search_params.null_endgame;
             } else {
-                reduction = (depth >= 5 * kOnePly && legal_count > 10) ? search_params.null_endgame : 0;
+                reduction =
+                    (depth >= 5 * kOnePly && legal_count > 10) ? search_params.null_endgame : 0;
             }
-            if (reduction <= 0)
-                try_null = false;
+            if (reduction <= 0) try_null = false;
         }
         if (try_null) {
             // Verification: a reduced search without the null move.
             const int vdepth = depth - reduction - kOnePly;
             int v;
             if (vdepth > 0) {
-                v = search_node(beta - 1, beta, side, vdepth, ply, line, node_flags | kNodeNoNull, 0);
+                v = search_node(beta - 1, beta, side, vdepth, ply, line, node_flags | kNodeNoNull,
+                                0);
                 verify_bonus = kVerifySearchBonus;
             } else {
                 v = quiesce(beta - 1, beta, side, ply, line, node_flags | kNodeNoNull);
                 verify_bonus = kVerifyQuiesceBonus;
             }
-            if (search_abort)
-                return 0;
-            if (v > kMateBound)
-                return v;
-            if (is_real_move(line[0]))
-                verify_move = line[0];
+            if (search_abort) return 0;
+            if (v > kMateBound) return v;
+            if (is_real_move(line[0])) verify_move = line[0];
             if (v < beta) {
                 verify_bonus = kVerifyFailBonus;
             } else {
@@ -325,16 +298,15 @@ int search_node(int alpha, int beta, int side, int depth, int ply, std::uint16_t
                 ply_flags[ply + 1] = 0;
                 const int nflags = node_flags | kNodeNoNull | kNodeNullAnswer;
                 if (depth - reduction > 0)
-                    v = -search_node(-beta, 1 - beta, opp, depth - reduction, ply + 1, line, nflags, 0);
+                    v = -search_node(-beta, 1 - beta, opp, depth - reduction, ply + 1, line, nflags,
+                                     0);
                 else
                     v = -quiesce(-beta, 1 - beta, opp, ply + 1, line, nflags);
                 unmake_null_move();
                 eval_state.lazy_margin[opp] = saved_margin;
-                if (search_abort)
-                    return 0;
+                if (search_abort) return 0;
                 if (v >= beta) {
-                    if (v >= kMateBound)
-                        v = beta;
+                    if (v >= kMateBound) v = beta;
                     pv_prepend(pv, 0, line);
                     if (ply == 1 && engine_state == engine_analysing)
                         hash_store_with_key(side, v, depth, ply, kBoundLower, kHashNullCutoff,
@@ -343,9 +315,9 @@ int search_node(int alpha, int beta, int side, int depth, int ply, std::uint16_t
                         hash_store(side, v, depth, ply, kBoundLower, kHashNullCutoff);
                     return v;
                 }
-                if (v < -kMateBound)
-                    threat_flag = kHashThreatFlag;
-                if (hash_flags == kBoundUpper || (hash_flags != 0 && hash_depth <= depth - reduction - kOnePly))
+                if (v < -kMateBound) threat_flag = kHashThreatFlag;
+                if (hash_flags == kBoundUpper ||
+                    (hash_flags != 0 && hash_depth <= depth - reduction - kOnePly))
                     verify_bonus *= 2;
             }
         }
@@ -364,23 +336,20 @@ int search_node(int alpha, int beta, int side, int depth, int ply, std::uint16_t
         (!is_real_move(verify_move) || verify_bonus < kVerifyQuiesceBonus) &&
         (node_flags & kNodeNullAnswer) == 0 &&
         !((node_flags & kNodeFollowPv) != 0 && is_real_move(pv_hint[ply]))) {
-        int v = search_node(alpha, beta, side, depth - 2 * kOnePly, ply, line, node_flags | kNodeNoNull,
-                            repetitions);
+        int v = search_node(alpha, beta, side, depth - 2 * kOnePly, ply, line,
+                            node_flags | kNodeNoNull, repetitions);
         if (!search_abort && v <= alpha)
             v = search_node(-kInfinity, alpha + 1, side, depth - 2 * kOnePly, ply, line,
                             node_flags | kNodeNoNull, repetitions);
-        if (search_abort)
-            return 0;
-        if (is_real_move(line[0]))
-            hash_move = line[0];
+        if (search_abort) return 0;
+        if (is_real_move(line[0])) hash_move = line[0];
         hash_flags = 0;
         hash_depth = 0;
     }
 
     // 8. Ordering bonuses.
     ordering_bonuses bonuses;
-    if (is_real_move(verify_move))
-        bonuses.add(verify_move, verify_bonus);
+    if (is_real_move(verify_move)) bonuses.add(verify_move, verify_bonus);
     if (is_real_move(hash_move)) {
         std::uint32_t b = kHashOtherBonus;
         if (hash_flags == kBoundUpper)
@@ -390,7 +359,8 @@ int search_node(int alpha, int beta, int side, int depth, int ply, std::uint16_t
         bonuses.add(hash_move, b);
     }
     if (is_real_move(pv_hint[ply])) {
-        bonuses.add(pv_hint[ply], (node_flags & kNodeFollowPv) != 0 ? kPvFollowBonus : kPvHintBonus);
+        bonuses.add(pv_hint[ply],
+                    (node_flags & kNodeFollowPv) != 0 ? kPvFollowBonus : kPvHintBonus);
     } else {
         node_flags &= ~kNodeFollowPv;
     }
@@ -414,8 +384,9 @@ int search_node(int alpha, int beta, int side, int depth, int ply, std::uint16_t
 
     // 10. Futility and pawn-ending conditions.
     const bool futility = depth > kOnePly && depth <= 2 * kOnePly && search_params.prune != 0 &&
-                          board.nonpawn_material[0] > kPieceMaterial && board.nonpawn_material[1] > kPieceMaterial &&
-                          alpha < kMateBound && (ply_flags[ply] & kPlyThreat) == 0 &&
+                          board.nonpawn_material[0] > kPieceMaterial &&
+                          board.nonpawn_material[1] > kPieceMaterial && alpha < kMateBound &&
+                          (ply_flags[ply] & kPlyThreat) == 0 &&
                           (ply == 0 || (ply_flags[ply - 1] & (kPlyCheck | kPlyPawnSeventh)) == 0);
     const int balance = board.material[side] - board.material[opp];
     const bool pawn_ending = depth > 3 * kOnePly && board.nonpawn_material[side] == 0 &&
@@ -462,7 +433,8 @@ int search_node(int alpha, int beta, int side, int depth, int ply, std::uint16_t
                 ++search_stats.ext_threat;
             }
             const int to = move_to(move);
-            if (board.board_piece[to] == piece_pawn && board_tables.relative_rank[side][to] == 6 && balance <= kExtensionBalance) {
+            if (board.board_piece[to] == piece_pawn && board_tables.relative_rank[side][to] == 6 &&
+                balance <= kExtensionBalance) {
                 ply_flags[child] |= kPlyPawnSeventh;
                 nd += search_params.ipawn7;
                 ++search_stats.ext_pawn7;
@@ -483,10 +455,12 @@ int search_node(int alpha, int beta, int side, int depth, int ply, std::uint16_t
             if (pruned) {
                 v = alpha;
             } else {
-                if (balance <= kExtensionBalance && (move_is_capture(move) || move_is_promotion(move)) &&
+                if (balance <= kExtensionBalance &&
+                    (move_is_capture(move) || move_is_promotion(move)) &&
                     move_is_capture(previous) && (ply_flags[child - 1] & kPlyRecapture) == 0 &&
                     child < tb_ply_limit &&
-                    (depth > 2 * kOnePly || eval_state.lazy_margin[side] + balance_after >= alpha || in_check_ply[ply])) {
+                    (depth > 2 * kOnePly || eval_state.lazy_margin[side] + balance_after >= alpha ||
+                     in_check_ply[ply])) {
                     ply_flags[child] |= kPlyRecapture;
                     nd += search_params.irecapture;
                     ++search_stats.ext_recapture;
@@ -495,19 +469,20 @@ int search_node(int alpha, int beta, int side, int depth, int ply, std::uint16_t
                                     ? depth + kOnePly
                                     : depth;
                 nd = std::min(nd, cap);
-                if (in_check_ply[child] && nd < 1)
-                    nd = 1;
+                if (in_check_ply[child] && nd < 1) nd = 1;
                 if (searched == 0) {
                     v = nd > 0 ? -search_node(-beta, -alpha, opp, nd, child, line, node_flags, r)
                                : -quiesce(-beta, -alpha, opp, child, line, node_flags);
                 } else {
-                    v = nd > 0 ? -search_node(-alpha - 1, -alpha, opp, nd, child, line, node_flags, r)
-                               : -quiesce(-alpha - 1, -alpha, opp, child, line, node_flags);
+                    v = nd > 0
+                            ? -search_node(-alpha - 1, -alpha, opp, nd, child, line, node_flags, r)
+                            : -quiesce(-alpha - 1, -alpha, opp, child, line, node_flags);
                     if (!search_abort && alpha < v && v < beta) {
                         node_flags |= kNodeFollowPv;
                         copy_pv(line, child);
-                        v = nd > 0 ? -search_node(-beta, -alpha, opp, nd, child, line, node_flags, r)
-                                   : -quiesce(-beta, -alpha, opp, child, line, node_flags);
+                        v = nd > 0
+                                ? -search_node(-beta, -alpha, opp, nd, child, line, node_flags, r)
+                                : -quiesce(-beta, -alpha, opp, child, line, node_flags);
                     }
                 }
             }
@@ -515,8 +490,7 @@ int search_node(int alpha, int beta, int side, int depth, int ply, std::uint16_t
         ++searched;
         node_flags &= ~(kNodeFollowPv | kNodePvMarkB);
         undo_move(side, move);
-        if (search_abort)
-            return 0;
+        if (search_abort) return 0;
         if (v > best) {
             pv_prepend(pv, move, line);
             best = v;

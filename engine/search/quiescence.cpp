@@ -22,8 +22,7 @@ constexpr std::uint32_t kQcHashBonus = 0x10000000;
 constexpr std::uint32_t kQcPvBonus = 0x800000;
 
 // True when the node limit is passed; the search then stops at once.
-inline bool past_node_limit()
-{
+inline bool past_node_limit() {
     if (search_stats.nodes > static_cast<std::uint64_t>(search_params.node_limit)) {
         search_abort = 1;
         return true;
@@ -31,27 +30,23 @@ inline bool past_node_limit()
     return false;
 }
 
-inline void select_next(move_entry* cur, move_entry* end)
-{
+inline void select_next(move_entry* cur, move_entry* end) {
     move_entry* best = cur;
     for (move_entry* p = cur + 1; p < end; ++p)
-        if (p->score > best->score)
-            best = p;
-    if (best != cur)
-        std::swap(*cur, *best);
+        if (p->score > best->score) best = p;
+    if (best != cur) std::swap(*cur, *best);
 }
 
 // Result of a table probe in the quiescence search.
 struct q_probe {
-    bool done;     // the entry decides the node
-    int score;     // the decided score
-    int floor;     // stand-pat floor raised by a lower bound (kNoMoveSearched when none)
+    bool done;  // the entry decides the node
+    int score;  // the decided score
+    int floor;  // stand-pat floor raised by a lower bound (kNoMoveSearched when none)
     std::uint32_t move;
 };
 
 // Probes the table for a quiescence node: any stored depth counts.
-q_probe probe_quiesce(int side, int ply, int alpha, int beta, std::uint16_t* pv)
-{
+q_probe probe_quiesce(int side, int ply, int alpha, int beta, std::uint16_t* pv) {
     q_probe result{false, 0, kNoMoveSearched, 0};
     int s = 0;
     std::uint32_t m = 0;
@@ -65,26 +60,22 @@ q_probe probe_quiesce(int side, int ply, int alpha, int beta, std::uint16_t* pv)
         result.score = s;
         return result;
     }
-    if (f == kBoundLower && s >= alpha && result.move != kHashNullCutoff)
-        result.floor = s;
+    if (f == kBoundLower && s >= alpha && result.move != kHashNullCutoff) result.floor = s;
     return result;
 }
 
 // Value of the piece captured by a move (the piece is still on the board).
-int captured_value(move_word move)
-{
-    if (move_is_ep(move))
-        return piece_values[piece_pawn];
+int captured_value(move_word move) {
+    if (move_is_ep(move)) return piece_values[piece_pawn];
     return piece_values[board.board_piece[move_to(move)]];
 }
 
 // Searches the list from `list` to `end` as the quiescence loop does;
 // `skip_bound` (when `skip` is set) lets captures that cannot reach alpha
 // only raise best.
-int quiesce_loop(int& alpha, int beta, int side, int qdepth, int ply, std::uint16_t* pv, move_entry* list,
-                 move_entry* end, int& best, std::uint32_t& best_move, int& state, bool skip, int skip_bound,
-                 bool legal_check, int& legal_count)
-{
+int quiesce_loop(int& alpha, int beta, int side, int qdepth, int ply, std::uint16_t* pv,
+                 move_entry* list, move_entry* end, int& best, std::uint32_t& best_move, int& state,
+                 bool skip, int skip_bound, bool legal_check, int& legal_count) {
     const int opp = side ^ 1;
     pv_line line;
     for (move_entry* e = list; e < end; ++e) {
@@ -110,8 +101,7 @@ int quiesce_loop(int& alpha, int beta, int side, int qdepth, int ply, std::uint1
         line[0] = kPvEnd;
         const int v = -quiesce_recursive(-beta, -alpha, opp, qdepth - 1, ply + 1, line);
         undo_move(side, move);
-        if (search_abort)
-            return 0;
+        if (search_abort) return 0;
         if (v > best) {
             pv_prepend(pv, move, line);
             best = v;
@@ -132,26 +122,19 @@ int quiesce_loop(int& alpha, int beta, int side, int qdepth, int ply, std::uint1
 
 }  // namespace
 
-int quiesce(int alpha, int beta, int side, int ply, std::uint16_t* pv, int node_flags)
-{
+int quiesce(int alpha, int beta, int side, int ply, std::uint16_t* pv, int node_flags) {
     (void)node_flags;
     const int opp = side ^ 1;
     ++search_stats.nodes;
     pv[0] = kPvEnd;
-    if (past_node_limit())
-        return 0;
-    if (ply > search_stats.max_ply)
-        search_stats.max_ply = ply;
-    if (beta <= ply - kMateScore)
-        return ply - kMateScore;
-    if (board.game_ply - board.last_irreversible_ply >= 100)
-        return 0;
-    if (ply >= kMaxSearchPly || !ply_has_room(ply))
-        return evaluate(side, alpha, beta);
+    if (past_node_limit()) return 0;
+    if (ply > search_stats.max_ply) search_stats.max_ply = ply;
+    if (beta <= ply - kMateScore) return ply - kMateScore;
+    if (board.game_ply - board.last_irreversible_ply >= 100) return 0;
+    if (ply >= kMaxSearchPly || !ply_has_room(ply)) return evaluate(side, alpha, beta);
 
     const q_probe probe = probe_quiesce(side, ply, alpha, beta, pv);
-    if (probe.done)
-        return probe.score;
+    if (probe.done) return probe.score;
 
     int best = std::max(evaluate(side, alpha, beta), probe.floor);
     const bool full = eval_state.full_eval_flag != 0;
@@ -167,8 +150,7 @@ int quiesce(int alpha, int beta, int side, int ply, std::uint16_t* pv, int node_
         const int count = generate_captures(side, ply);
         move_entry* list = move_list_at(ply);
         if (count == 0) {
-            if (full)
-                state = kBoundExact;
+            if (full) state = kBoundExact;
         } else {
             pv_line line;
             for (move_entry* e = list; e < list + count; ++e) {
@@ -182,8 +164,7 @@ int quiesce(int alpha, int beta, int side, int ply, std::uint16_t* pv, int node_
                 line[0] = kPvEnd;
                 const int v = -quiesce_recursive(-beta, -alpha, opp, 0, ply + 1, line);
                 undo_move(side, move);
-                if (search_abort)
-                    return 0;
+                if (search_abort) return 0;
                 if (v > best) {
                     pv_prepend(pv, move, line);
                     best = v;
@@ -204,39 +185,30 @@ int quiesce(int alpha, int beta, int side, int ply, std::uint16_t* pv, int node_
     return best;
 }
 
-int quiesce_recursive(int alpha, int beta, int side, int qdepth, int ply, std::uint16_t* pv)
-{
+int quiesce_recursive(int alpha, int beta, int side, int qdepth, int ply, std::uint16_t* pv) {
     const int opp = side ^ 1;
     ++search_stats.nodes;
     ++search_stats.qnodes;
     pv[0] = kPvEnd;
-    if (past_node_limit())
-        return 0;
-    if (ply > search_stats.max_ply)
-        search_stats.max_ply = ply;
-    if (ply >= kMaxSearchPly || !ply_has_room(ply))
-        return evaluate(side, alpha, beta);
-    if (beta <= ply - kMateScore)
-        return ply - kMateScore;
+    if (past_node_limit()) return 0;
+    if (ply > search_stats.max_ply) search_stats.max_ply = ply;
+    if (ply >= kMaxSearchPly || !ply_has_room(ply)) return evaluate(side, alpha, beta);
+    if (beta <= ply - kMateScore) return ply - kMateScore;
 
     const q_probe probe = probe_quiesce(side, ply, alpha, beta, pv);
-    if (probe.done)
-        return probe.score;
+    if (probe.done) return probe.score;
 
     const int mask = search_params.qsearch_mask;
     int side_in_check = -1;
     if ((mask & kQsCheckCheckAlways) != 0) {
         side_in_check = in_check(side) ? 1 : 0;
-        if (side_in_check)
-            return quiesce_checks(alpha, beta, side, qdepth, ply, pv, probe.move);
+        if (side_in_check) return quiesce_checks(alpha, beta, side, qdepth, ply, pv, probe.move);
     }
     int best = std::max(evaluate(side, alpha, beta), probe.floor);
     const bool full = eval_state.full_eval_flag != 0;
     if (best > alpha && (mask & kQsCheckCheckWinners) != 0) {
-        if (side_in_check < 0)
-            side_in_check = in_check(side) ? 1 : 0;
-        if (side_in_check)
-            return quiesce_checks(alpha, beta, side, qdepth, ply, pv, probe.move);
+        if (side_in_check < 0) side_in_check = in_check(side) ? 1 : 0;
+        if (side_in_check) return quiesce_checks(alpha, beta, side, qdepth, ply, pv, probe.move);
     }
     std::uint32_t best_move = 0;
     int state = kBoundUpper;
@@ -251,18 +223,17 @@ int quiesce_recursive(int alpha, int beta, int side, int qdepth, int ply, std::u
             const int count = generate_captures(side, ply);
             move_entry* list = move_list_at(ply);
             if (count == 0) {
-                if (full)
-                    state = kBoundExact;
+                if (full) state = kBoundExact;
             } else {
                 const bool skip = (mask & kQsSkipLosers) != 0 && board.nonpawn_material[0] > 0 &&
                                   board.nonpawn_material[1] > 0 && board.pawn_material[side] > 0 &&
                                   board.pawn_material[opp] > kSkipLosersPawnMaterial;
-                const int bound = eval_state.lazy_margin[side] + board.material[side] - board.material[opp];
+                const int bound =
+                    eval_state.lazy_margin[side] + board.material[side] - board.material[opp];
                 int legal = 0;
-                quiesce_loop(alpha, beta, side, qdepth, ply, pv, list, list + count, best, best_move, state,
-                             skip, bound, false, legal);
-                if (search_abort)
-                    return 0;
+                quiesce_loop(alpha, beta, side, qdepth, ply, pv, list, list + count, best,
+                             best_move, state, skip, bound, false, legal);
+                if (search_abort) return 0;
             }
         }
     }
@@ -271,12 +242,12 @@ int quiesce_recursive(int alpha, int beta, int side, int qdepth, int ply, std::u
 }
 
 int quiesce_checks(int alpha, int beta, int side, int qdepth, int ply, std::uint16_t* pv,
-                   std::uint32_t hash_move)
-{
+                   std::uint32_t hash_move) {
     ++search_stats.nodes;
     ++search_stats.qnodes;
     pv[0] = kPvEnd;
-    const bool all_moves = (search_params.qsearch_mask & kQsAllMovesInCheck) != 0 || alpha < -kMateBound;
+    const bool all_moves =
+        (search_params.qsearch_mask & kQsAllMovesInCheck) != 0 || alpha < -kMateBound;
     int best = all_moves ? kNoMoveSearched : alpha;
     std::uint32_t best_move = 0;
     int state = kBoundUpper;
@@ -287,15 +258,11 @@ int quiesce_checks(int alpha, int beta, int side, int qdepth, int ply, std::uint
         const std::uint32_t pm = pv_hint[ply] & 0xFFF;
         const bool hash_bonus = is_real_move(hm);
         const bool pv_bonus = is_real_move(pm);
-        if (hash_bonus)
-            move_gen.history_table[side][hm] += kQcHashBonus;
-        if (pv_bonus)
-            move_gen.history_table[side][pm] += kQcPvBonus;
+        if (hash_bonus) move_gen.history_table[side][hm] += kQcHashBonus;
+        if (pv_bonus) move_gen.history_table[side][pm] += kQcPvBonus;
         count = generate_pseudo_legal_moves(side, ply, list);
-        if (pv_bonus)
-            move_gen.history_table[side][pm] -= kQcPvBonus;
-        if (hash_bonus)
-            move_gen.history_table[side][hm] -= kQcHashBonus;
+        if (pv_bonus) move_gen.history_table[side][pm] -= kQcPvBonus;
+        if (hash_bonus) move_gen.history_table[side][hm] -= kQcHashBonus;
         set_move_list_end(ply, list + count);
     } else {
         count = generate_captures(side, ply);
@@ -305,10 +272,9 @@ int quiesce_checks(int alpha, int beta, int side, int qdepth, int ply, std::uint
         }
     }
     int legal = 0;
-    quiesce_loop(alpha, beta, side, qdepth, ply, pv, list, list + count, best, best_move, state, false, 0, true,
-                 legal);
-    if (search_abort)
-        return 0;
+    quiesce_loop(alpha, beta, side, qdepth, ply, pv, list, list + count, best, best_move, state,
+                 false, 0, true, legal);
+    if (search_abort) return 0;
     if (all_moves && legal == 0) {
         best = ply - kMateScore;
         state = kBoundExact;

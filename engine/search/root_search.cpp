@@ -8,14 +8,14 @@
 #include <cctype>
 #include <cstring>
 
+#include "engine/protocol/engine_services.h"
 #include "engine/protocol/thinking_output.h"
 #include "engine/protocol/uci.h"
 #include "engine/search/search_board.h"
-#include "engine/protocol/engine_services.h"
-#include "engine/tools/game_record.h"
 #include "engine/search/search_params.h"
 #include "engine/search/supervision.h"
 #include "engine/search/tablebase.h"
+#include "engine/tools/game_record.h"
 
 namespace vlek {
 
@@ -62,33 +62,39 @@ constexpr int kClassMedium = 500;
 int material_class = 0;
 
 // True when the search must keep going whatever the clock says (pondering or analysing).
-bool normal_search() { return engine_state == engine_normal; }
+bool normal_search() {
+    return engine_state == engine_normal;
+}
 
-bool node_limited() { return search_params.node_limit >= 0; }
+bool node_limited() {
+    return search_params.node_limit >= 0;
+}
 
 // Builds [move, line...] into `out`.
-void line_with_move(std::uint16_t* out, move_word move, const std::uint16_t* line) { pv_prepend(out, move, line); }
+void line_with_move(std::uint16_t* out, move_word move, const std::uint16_t* line) {
+    pv_prepend(out, move, line);
+}
 
 // Moves entry `from` to index `to` (< from), shifting the entries between down by one.
-void move_entry_to(int from, int to)
-{
-    if (from <= to)
-        return;
+void move_entry_to(int from, int to) {
+    if (from <= to) return;
     const root_move_entry saved = root_moves[from];
-    for (int i = from; i > to; --i)
-        root_moves[i] = root_moves[i - 1];
+    for (int i = from; i > to; --i) root_moves[i] = root_moves[i - 1];
     root_moves[to] = saved;
 }
 
 // Kind of a final report: 1 for a pondering search that had no ponder hit, else 2.
-int final_kind() { return engine_state == engine_pondering ? kReportPonderFinal : kReportFinal; }
+int final_kind() {
+    return engine_state == engine_pondering ? kReportPonderFinal : kReportFinal;
+}
 
 // Kind of an early-exit report.
-int early_kind() { return engine_state == engine_pondering ? kReportPonderFinal : kReportFinal; }
+int early_kind() {
+    return engine_state == engine_pondering ? kReportPonderFinal : kReportFinal;
+}
 
 // Reports a line made of one move.
-void report_single(move_word move, int score, const char* mark, int kind)
-{
+void report_single(move_word move, int score, const char* mark, int kind) {
     pv_line line;
     line[0] = static_cast<std::uint16_t>(move & 0xFFFF);
     line[1] = kPvEnd;
@@ -97,53 +103,44 @@ void report_single(move_word move, int score, const char* mark, int kind)
 
 }  // namespace
 
-double search_elapsed() { return clock_elapsed_seconds(&search_start); }
+double search_elapsed() {
+    return clock_elapsed_seconds(&search_start);
+}
 
-bool search_root_board(const int** pieces, const int** colours)
-{
-    if (searching == 0)
-        return false;
+bool search_root_board(const int** pieces, const int** colours) {
+    if (searching == 0) return false;
     *pieces = root_board_piece;
     *colours = root_board_color;
     return true;
 }
 
-void pick_best_root_move(int count, root_move_entry* entries)
-{
+void pick_best_root_move(int count, root_move_entry* entries) {
     int best = 0;
     for (int i = 1; i < count; ++i)
-        if (entries[i].score > entries[best].score)
-            best = i;
-    if (best != 0)
-        std::swap(entries[0], entries[best]);
+        if (entries[i].score > entries[best].score) best = i;
+    if (best != 0) std::swap(entries[0], entries[best]);
 }
 
-void set_root_pv(root_move_entry& entry, const std::uint16_t* line, move_word move, int complete)
-{
+void set_root_pv(root_move_entry& entry, const std::uint16_t* line, move_word move, int complete) {
     pv_prepend(entry.line, move, line);
-    if (complete == 0)
-        return;
+    if (complete == 0) return;
     int i = 0;
-    while (i < kPvLength - 1 && (entry.line[i] & kPvEndMask) != kPvEndMask)
-        ++i;
+    while (i < kPvLength - 1 && (entry.line[i] & kPvEndMask) != kPvEndMask) ++i;
     if (entry.line[i] == kPvHashContinues) {
         int result = 0;
         pv_to_text(entry.line, nullptr, 0, result);
     }
 }
 
-void get_root_pv(const root_move_entry& entry, std::uint16_t* out)
-{
+void get_root_pv(const root_move_entry& entry, std::uint16_t* out) {
     for (int i = 1; i < kPvLength; ++i) {
         out[i - 1] = entry.line[i];
-        if ((entry.line[i] & kPvEndMask) == kPvEndMask)
-            return;
+        if ((entry.line[i] & kPvEndMask) == kPvEndMask) return;
     }
     out[kPvLength - 1] = kPvEnd;
 }
 
-int think(int side, int& flags, int& score, int& iteration_score, int& depth)
-{
+int think(int side, int& flags, int& score, int& iteration_score, int& depth) {
     std::memcpy(root_board_piece, board.board_piece, sizeof root_board_piece);
     std::memcpy(root_board_color, board.board_color, sizeof root_board_color);
     searching = 1;
@@ -152,8 +149,7 @@ int think(int side, int& flags, int& score, int& iteration_score, int& depth)
     return move;
 }
 
-int search_root(int alpha, int beta, int side, int d, std::uint16_t* pv, int count)
-{
+int search_root(int alpha, int beta, int side, int d, std::uint16_t* pv, int count) {
     const int opp = side ^ 1;
     pv[0] = kPvEnd;
     int best = kNoMoveSearched;
@@ -176,7 +172,8 @@ int search_root(int alpha, int beta, int side, int d, std::uint16_t* pv, int cou
         bool failed_high_then_low = false;
         if (entry.score <= kExcludedScore)
             continue;  // excluded by searchmoves or the root move list
-        if ((entry.score < -kMateBound && entry.score <= alpha) || entry.searched_depth == depth_units) {
+        if ((entry.score < -kMateBound && entry.score <= alpha) ||
+            entry.searched_depth == depth_units) {
             v = entry.score;
             get_root_pv(entry, line);
         } else {
@@ -203,10 +200,12 @@ int search_root(int alpha, int beta, int side, int d, std::uint16_t* pv, int cou
                 }
                 if (nd <= 0) {
                     v = -quiesce(-beta, -alpha, opp, 1, line, child_flags);
-                } else if (searched == 0 || (child_flags & kNodePvMarkB) != 0 || alpha <= -kMateScore) {
+                } else if (searched == 0 || (child_flags & kNodePvMarkB) != 0 ||
+                           alpha <= -kMateScore) {
                     v = -search_node(-beta, -alpha, opp, nd, 1, line, child_flags, r);
                 } else {
-                    v = -search_node(-alpha - 1, -alpha, opp, nd, 1, line, child_flags & ~kNodeToggle, r);
+                    v = -search_node(-alpha - 1, -alpha, opp, nd, 1, line,
+                                     child_flags & ~kNodeToggle, r);
                     if (alpha < v && v < beta && !search_abort) {
                         test_track_best_move(move, d, v);
                         copy_pv(line, 1);
@@ -216,7 +215,8 @@ int search_root(int alpha, int beta, int side, int d, std::uint16_t* pv, int cou
                         line_with_move(shown, move, kept);
                         print_thinking(shown, v, d, search_elapsed(), "t+", kReportDuring);
                         do_move(side, move);
-                        const int nv = -search_node(-beta, -alpha, opp, nd, 1, line, kRootFirstFlags, r);
+                        const int nv =
+                            -search_node(-beta, -alpha, opp, nd, 1, line, kRootFirstFlags, r);
                         if (search_abort) {
                             // The null-window result and its line stand; the
                             // root search ends after this move.
@@ -230,8 +230,8 @@ int search_root(int alpha, int beta, int side, int d, std::uint16_t* pv, int cou
                                 undo_move(side, move);
                                 line_with_move(shown, move, line);
                                 print_thinking(shown, v, d, search_elapsed(), "t-", kReportDuring);
-                                print_thinking(root_moves[0].line, root_moves[0].score, d, search_elapsed(), "t ",
-                                               kReportDuring);
+                                print_thinking(root_moves[0].line, root_moves[0].score, d,
+                                               search_elapsed(), "t ", kReportDuring);
                                 do_move(side, move);
                             }
                         }
@@ -240,8 +240,7 @@ int search_root(int alpha, int beta, int side, int d, std::uint16_t* pv, int cou
             }
             child_flags = (child_flags & ~kNodePvMarkB) | kNodeFollowPv;
             undo_move(side, move);
-            if (search_abort && !rescued)
-                return 0;
+            if (search_abort && !rescued) return 0;
         }
         ++searched;
         entry.score = v;
@@ -271,15 +270,14 @@ int search_root(int alpha, int beta, int side, int d, std::uint16_t* pv, int cou
                 child_flags = kNodeFollowPv;
                 alpha = v;
                 print_thinking(root_moves[0].line, v, d, search_elapsed(), "t ", kReportDuring);
-                if (!node_limited() && normal_search() && search_elapsed() > usetime && v > stop_score) {
+                if (!node_limited() && normal_search() && search_elapsed() > usetime &&
+                    v > stop_score) {
                     search_abort = 1;
                     return v;
                 }
-                if (rescued)
-                    return v;
+                if (rescued) return v;
             } else if (state == kBoundUpper) {
-                if (search_params.fail_low_early != 0)
-                    return v;
+                if (search_params.fail_low_early != 0) return v;
                 current_limit = maxtime;
                 fail_low_flag = 1;
             }
@@ -289,8 +287,7 @@ int search_root(int alpha, int beta, int side, int d, std::uint16_t* pv, int cou
             break;
         }
     }
-    if (ended_by_rescue)
-        return best;
+    if (ended_by_rescue) return best;
 
     if (state == kBoundUpper && searched == 0) {
         best = in_check(side) ? -kMateScore : 0;
@@ -299,17 +296,16 @@ int search_root(int alpha, int beta, int side, int d, std::uint16_t* pv, int cou
     } else if (state != kBoundUpper) {
         update_history(0, depth_units, side, best, best_move);
     }
-    if (searchmoves_count > 0)
-        return best;
+    if (searchmoves_count > 0) return best;
     if (engine_state == engine_analysing)
-        hash_store_with_key(side, best, depth_units, 0, state, best_move & 0xFFFF, key_lo(), key_hi());
+        hash_store_with_key(side, best, depth_units, 0, state, best_move & 0xFFFF, key_lo(),
+                            key_hi());
     else
         hash_store(side, best, depth_units, 0, state, best_move & 0xFFFF);
     return best;
 }
 
-int iterative_deepening(int side, int& flags, int& score, int& iteration_score, int& depth)
-{
+int iterative_deepening(int side, int& flags, int& score, int& iteration_score, int& depth) {
     const int opp = side ^ 1;
     const bool analysing = engine_state == engine_analysing;
     const bool pondering_or_analysing = engine_state != engine_normal;
@@ -325,8 +321,7 @@ int iterative_deepening(int side, int& flags, int& score, int& iteration_score, 
 
     // 2.-3. Repetition and bare kings; under UCI the GUI decides that a game is drawn.
     const int repetitions = repetition_count();
-    if (repetitions != 0)
-        print(kLevelNormal, "Repetition is %d\n", repetitions);
+    if (repetitions != 0) print(kLevelNormal, "Repetition is %d\n", repetitions);
     if (repetitions >= 2 && !analysing && driver.uci_mode == 0) {
         flags = kThinkRepetition;
         return 0;
@@ -406,7 +401,8 @@ int iterative_deepening(int side, int& flags, int& score, int& iteration_score, 
             if (probe_tablebase(opp, &value) == 0) {
                 tb_limit_dropped = true;
                 tb_search_limit = std::max(0, tb_search_limit - 1);
-                print(kLevelNormal, "fail tb table_pieces %d ltable_pieces %d\n", tb_max_pieces, tb_search_limit);
+                print(kLevelNormal, "fail tb table_pieces %d ltable_pieces %d\n", tb_max_pieces,
+                      tb_search_limit);
             }
         }
         undo_move(side, move);
@@ -416,7 +412,8 @@ int iterative_deepening(int side, int& flags, int& score, int& iteration_score, 
     // 8. A single legal move, no legal move, the fifty-move rule.
     if (count == 1) {
         if (!pondering_or_analysing) {
-            report_single(root_moves[0].move, evaluate(side, -kInfinity, kInfinity), "om", early_kind());
+            report_single(root_moves[0].move, evaluate(side, -kInfinity, kInfinity), "om",
+                          early_kind());
             flags = kThinkOnlyMove;
             return static_cast<int>(root_moves[0].move);
         }
@@ -449,8 +446,7 @@ int iterative_deepening(int side, int& flags, int& score, int& iteration_score, 
                 }
         if (matched)
             for (int i = 0; i < count; ++i)
-                if (!keep[i])
-                    root_moves[i].score = kExcludedScore;
+                if (!keep[i]) root_moves[i].score = kExcludedScore;
     }
 
     in_check_ply[0] = in_check(side) ? 1 : 0;
@@ -458,8 +454,7 @@ int iterative_deepening(int side, int& flags, int& score, int& iteration_score, 
 
     // 11. Time limits and the material class.
     search_abort = 0;
-    if (!node_limited())
-        time_for_move(side, &usetime, &mintime, &maxtime);
+    if (!node_limited()) time_for_move(side, &usetime, &mintime, &maxtime);
     current_limit = usetime;
     fail_low_flag = 0;
     evaluate(side, -kMateScore, kMateScore);
@@ -467,8 +462,7 @@ int iterative_deepening(int side, int& flags, int& score, int& iteration_score, 
     material_class = pieces >= kClassHeavy ? 0 : pieces >= kClassMedium ? 1 : 2;
 
     // 12. Sort the root list, best first.
-    for (int i = 0; i < count; ++i)
-        pick_best_root_move(count - i, root_moves + i);
+    for (int i = 0; i < count; ++i) pick_best_root_move(count - i, root_moves + i);
 
     // 14. Opening book.
     bool book_move_found = false;
@@ -478,21 +472,19 @@ int iterative_deepening(int side, int& flags, int& score, int& iteration_score, 
         move_entry choices[kMaxRootMoves];
         for (int i = 0; i < count; ++i)
             choices[i] = move_entry{root_moves[i].move, root_moves[i].score};
-        book_choose_move(side, choices, count, &book_move, analysing ? kLevelNormal : kLevelBookReject,
-                         analysing ? 1 : 0, &several);
+        book_choose_move(side, choices, count, &book_move,
+                         analysing ? kLevelNormal : kLevelBookReject, analysing ? 1 : 0, &several);
         if (book_move != 0) {
             book_move_found = true;
             root_moves[0].move = book_move;
             root_moves[0].score = 0;
-            if (!analysing)
-                report_single(book_move, 0, "bk", early_kind());
+            if (!analysing) report_single(book_move, 0, "bk", early_kind());
             flags = several != 0 ? kThinkBookSeveral : kThinkBook;
             driver.out_of_book_count = 0;
             return static_cast<int>(book_move);
         }
     }
-    if (!book_move_found)
-        ++driver.out_of_book_count;
+    if (!book_move_found) ++driver.out_of_book_count;
 
     // 16. Iterations.
     int alpha = -kInfinity;
@@ -516,23 +508,21 @@ int iterative_deepening(int side, int& flags, int& score, int& iteration_score, 
         iteration_depth = d;
         tb_ply_limit = d;
         switch (material_class) {
-        case 0:
-            check_ply_limit = 3 * d;
-            repcheck_ply_limit = 2 * d;
-            break;
-        case 1:
-            check_ply_limit = 2 * d;
-            repcheck_ply_limit = d;
-            break;
-        default:
-            check_ply_limit = d / 2;
-            repcheck_ply_limit = 0;
-            break;
+            case 0:
+                check_ply_limit = 3 * d;
+                repcheck_ply_limit = 2 * d;
+                break;
+            case 1:
+                check_ply_limit = 2 * d;
+                repcheck_ply_limit = d;
+                break;
+            default:
+                check_ply_limit = d / 2;
+                repcheck_ply_limit = 0;
+                break;
         }
-        if (alpha >= 0 && alpha < 10)
-            alpha = -1;
-        if (beta > -10 && beta <= 0)
-            beta = 1;
+        if (alpha >= 0 && alpha < 10) alpha = -1;
+        if (beta > -10 && beta <= 0) beta = 1;
         const int v = search_root(alpha, beta, side, d, line, count);
         if (search_abort) {
             aborted = true;
@@ -543,8 +533,7 @@ int iterative_deepening(int side, int& flags, int& score, int& iteration_score, 
         if (v <= alpha) {
             ++fail_lows;
             alpha = fail_lows == 1 ? v - 100 : fail_lows == 2 ? v - 500 : -kInfinity;
-            if (alpha < -kInfinity)
-                alpha = -kInfinity;
+            if (alpha < -kInfinity) alpha = -kInfinity;
             if (alpha >= kMateBound) {
                 alpha = 0;
                 fail_lows = 2;
@@ -562,12 +551,10 @@ int iterative_deepening(int side, int& flags, int& score, int& iteration_score, 
         if (v >= beta) {
             ++fail_highs;
             beta = fail_highs == 1 ? v + 100 : fail_highs == 2 ? v + 500 : kInfinity;
-            if (beta >= kMateBound)
-                beta = kInfinity;
+            if (beta >= kMateBound) beta = kInfinity;
             result = v;
             print_thinking(line, v, d, elapsed, "++", kReportDuring);
-            if (best_change_count > 0)
-                std::memcpy(kept, line, sizeof kept);
+            if (best_change_count > 0) std::memcpy(kept, line, sizeof kept);
             failed_high_now = true;
             continue;
         }
@@ -593,21 +580,16 @@ int iterative_deepening(int side, int& flags, int& score, int& iteration_score, 
                 current_limit = usetime;
                 fail_low_flag = 0;
             }
-            if (elapsed > current_limit && normal_search())
-                stop = true;
+            if (elapsed > current_limit && normal_search()) stop = true;
         }
         alpha = std::max(v - search_params.window, -kInfinity);
         beta = std::min(v + search_params.window, kInfinity);
         if (!analysing && d >= 4) {
-            if (v >= mate_bound && repetition_count() == 0)
-                stop = true;
-            if (v <= d - kMateScore)
-                stop = true;
+            if (v >= mate_bound && repetition_count() == 0) stop = true;
+            if (v <= d - kMateScore) stop = true;
         }
-        if (mate_search_moves > 0 && v >= kMateScore - (2 * mate_search_moves - 1))
-            stop = true;
-        if (search_params.depth_limit > 0 && d >= search_params.depth_limit)
-            stop = true;
+        if (mate_search_moves > 0 && v >= kMateScore - (2 * mate_search_moves - 1)) stop = true;
+        if (search_params.depth_limit > 0 && d >= search_params.depth_limit) stop = true;
         if (stop) {
             ran_out = false;
             break;
@@ -633,10 +615,9 @@ int iterative_deepening(int side, int& flags, int& score, int& iteration_score, 
         while (poll_input_analyze() == 0) {
         }
     }
-    if (reported > 0)
-        depth = reported;
-    print_thinking(kept, result, reported, search_elapsed(), reported == last_completed ? "f." : "u.",
-                   final_kind());
+    if (reported > 0) depth = reported;
+    print_thinking(kept, result, reported, search_elapsed(),
+                   reported == last_completed ? "f." : "u.", final_kind());
     const int best_score = root_moves[0].score;
     flags = 0;
     if (best_score > kMateBound)

@@ -31,10 +31,10 @@ inline constexpr int kReportFinal = 2;
 // One legal root move with its score, its line and its text.
 struct root_move_entry {
     move_word move;
-    std::uint16_t reply;        // first move of the line after this move (the move to ponder on)
+    std::uint16_t reply;  // first move of the line after this move (the move to ponder on)
     int score;
-    int searched_depth;         // 1/64 ply; -10 until the entry became best inside the window
-    pv_line line;               // the move followed by its line
+    int searched_depth;  // 1/64 ply; -10 until the entry became best inside the window
+    pv_line line;        // the move followed by its line
     char san[12];
 };
 

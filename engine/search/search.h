@@ -16,23 +16,23 @@ inline constexpr int kMaxSearchPly = 63;
 inline constexpr int kPlySlots = 65;
 
 // Scores (centipawns from the side to move's view).
-inline constexpr int kMateScore = 30000;     // 30000 - ply = mate given at that ply
-inline constexpr int kInfinity = 30001;      // also "no score"
-inline constexpr int kMateBound = 29200;     // |score| above this is a mate score
+inline constexpr int kMateScore = 30000;  // 30000 - ply = mate given at that ply
+inline constexpr int kInfinity = 30001;   // also "no score"
+inline constexpr int kMateBound = 29200;  // |score| above this is a mate score
 inline constexpr int kNoMoveSearched = -31000;
 
 // Principal-variation line: low 16 bits of each move, ended by an entry
 // whose low 12 bits are 0xFFF. A null move is 0.
 inline constexpr int kPvLength = 64;
 using pv_line = std::uint16_t[kPvLength];
-inline constexpr std::uint16_t kPvEnd = 0xFFFF;        // plain end
-inline constexpr std::uint16_t kPvHashContinues = 0xEFFF; // the line continues in the table
-inline constexpr std::uint16_t kPvTablebase = 0xDFFF;  // the line ends in a tablebase position
+inline constexpr std::uint16_t kPvEnd = 0xFFFF;            // plain end
+inline constexpr std::uint16_t kPvHashContinues = 0xEFFF;  // the line continues in the table
+inline constexpr std::uint16_t kPvTablebase = 0xDFFF;      // the line ends in a tablebase position
 inline constexpr std::uint16_t kPvEndMask = 0xFFF;
 
 // Markers stored as the move of a table entry.
-inline constexpr std::uint16_t kHashNullCutoff = 0xF000; // cut off by a null move
-inline constexpr std::uint16_t kHashTablebase = 0xE000;  // the score is a tablebase result
+inline constexpr std::uint16_t kHashNullCutoff = 0xF000;  // cut off by a null move
+inline constexpr std::uint16_t kHashTablebase = 0xE000;   // the score is a tablebase result
 
 // Bounds of a table entry and of a node's result state.
 inline constexpr int kBoundUpper = 1;
@@ -57,8 +57,7 @@ inline constexpr int kPlyRepeatedCheck = 0x20;
 inline constexpr int kPlyPawnEnding = 0x80;
 
 // True for a move that is neither the null move nor a line end marker.
-constexpr bool is_real_move(std::uint32_t m)
-{
+constexpr bool is_real_move(std::uint32_t m) {
     return (m & 0xFFF) != 0 && (m & 0xFFF) != 0xFFF;
 }
 
@@ -91,8 +90,8 @@ extern int repcheck_ply_limit;
 // Largest non-king piece count for which the search probes tablebases.
 extern int tb_search_limit;
 
-int search_node(int alpha, int beta, int side, int depth, int ply, std::uint16_t* pv, int node_flags,
-                int repetitions);
+int search_node(int alpha, int beta, int side, int depth, int ply, std::uint16_t* pv,
+                int node_flags, int repetitions);
 int quiesce(int alpha, int beta, int side, int ply, std::uint16_t* pv, int node_flags);
 int quiesce_recursive(int alpha, int beta, int side, int qdepth, int ply, std::uint16_t* pv);
 int quiesce_checks(int alpha, int beta, int side, int qdepth, int ply, std::uint16_t* pv,

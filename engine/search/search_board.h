@@ -21,21 +21,28 @@
 namespace vlek {
 
 // First entry of the move list of a ply.
-inline move_entry* move_list_at(int ply) { return move_gen.move_stack_start[ply]; }
+inline move_entry* move_list_at(int ply) {
+    return move_gen.move_stack_start[ply];
+}
 
 // Records where the list of a ply ends, so that the next ply's list starts there.
-inline void set_move_list_end(int ply, move_entry* end) { move_gen.move_stack_start[ply + 1] = end; }
+inline void set_move_list_end(int ply, move_entry* end) {
+    move_gen.move_stack_start[ply + 1] = end;
+}
 
 // True when a full list still fits at the ply's list start.
-inline bool ply_has_room(int ply) { return move_stack_has_room(move_gen.move_stack_start[ply]); }
+inline bool ply_has_room(int ply) {
+    return move_stack_has_room(move_gen.move_stack_start[ply]);
+}
 
 // The move that led to the current position (0 after a null move or at the game's start).
-inline move_word last_move_played() { return board.undo_stack[board.game_ply].move; }
+inline move_word last_move_played() {
+    return board.undo_stack[board.game_ply].move;
+}
 
 // Makes the null move: a record with move 0, no en-passant square, and the
 // 50-move count restarted; the next ply's list starts where this ply's does.
-inline void make_null_move(int ply)
-{
+inline void make_null_move(int ply) {
     ++board.game_ply;
     undo_record& r = board.undo_stack[board.game_ply];
     r.key_lo = key_lo();
@@ -52,8 +59,7 @@ inline void make_null_move(int ply)
 }
 
 // Takes the null move back.
-inline void unmake_null_move()
-{
+inline void unmake_null_move() {
     const undo_record& r = board.undo_stack[board.game_ply];
     board.position_key = (static_cast<std::uint64_t>(r.key_hi) << 32) | r.key_lo;
     board.ep_square = r.ep_square;

@@ -12,16 +12,16 @@ namespace vlek {
 inline constexpr int kOnePly = 64;
 
 // Bits of `qsearch_mask`: how the quiescence search treats a side in check.
-inline constexpr int kQsSkipLosers = 1;          // skip captures that cannot reach alpha
-inline constexpr int kQsCheckCheckWinners = 4;   // in check after a good stand pat: search evasions
-inline constexpr int kQsCheckCheckAlways = 8;    // in check: always search evasions
-inline constexpr int kQsAllMovesInCheck = 2;     // evasions are all moves, not only captures
+inline constexpr int kQsSkipLosers = 1;         // skip captures that cannot reach alpha
+inline constexpr int kQsCheckCheckWinners = 4;  // in check after a good stand pat: search evasions
+inline constexpr int kQsCheckCheckAlways = 8;   // in check: always search evasions
+inline constexpr int kQsAllMovesInCheck = 2;    // evasions are all moves, not only captures
 
 // Search settings (defaults as the engine starts). Depths and extensions in
 // 1/64 ply.
 struct search_params_t {
-    std::int64_t node_limit = -1;      // -1 = none (compared unsigned, so it never stops)
-    std::uint64_t next_checkpoint = 5000; // node count of the next checkpoint
+    std::int64_t node_limit = -1;          // -1 = none (compared unsigned, so it never stops)
+    std::uint64_t next_checkpoint = 5000;  // node count of the next checkpoint
     int irecapture = 38;
     int icheck = 64;
     int ipawn7 = 64;
@@ -38,7 +38,7 @@ struct search_params_t {
     int deepen = 1;
     int fail_low_early = 1;
     int window = 40;
-    int depth_limit = 0;               // command sd; 0 = none
+    int depth_limit = 0;  // command sd; 0 = none
 };
 
 extern search_params_t search_params;

@@ -39,7 +39,9 @@ constexpr std::uint64_t kMinCheckpointNodes = 100;
 constexpr double kTimeUpMargin = 0.01;
 constexpr int kInputLineSize = 8192;
 
-bool node_limited() { return search_params.node_limit >= 0; }
+bool node_limited() {
+    return search_params.node_limit >= 0;
+}
 
 // The list the move parser reads while pondering: the pseudo-legal moves of
 // the pondering side's opponent before the predicted move, marked legal,
@@ -47,8 +49,7 @@ bool node_limited() { return search_params.node_limit >= 0; }
 move_entry ponder_moves[max_moves_per_position];
 int ponder_pieces[64];
 
-void build_ponder_list(int side)
-{
+void build_ponder_list(int side) {
     const int n = generate_pseudo_legal_moves(side, 0, ponder_moves);
     for (int i = 0; i < n; ++i) {
         const move_word m = ponder_moves[i].move;
@@ -65,26 +66,27 @@ void build_ponder_list(int side)
 
 }  // namespace
 
-void start_checkpoint_clock() { last_info_time = 0.0; }
+void start_checkpoint_clock() {
+    last_info_time = 0.0;
+}
 
-void print_uci_nps(double elapsed)
-{
+void print_uci_nps(double elapsed) {
     const std::uint64_t nodes = search_stats.nodes;
     if (nodes != 0 && elapsed > 0.0)
         print(kLevelUciInfo, "info nps %lu seldepth %d\n",
-              static_cast<unsigned long>(static_cast<double>(nodes) / elapsed), search_stats.max_ply);
+              static_cast<unsigned long>(static_cast<double>(nodes) / elapsed),
+              search_stats.max_ply);
     if (show_hash_perf != 0 && tt.probe_calls != 0) {
         const std::uint64_t h = 1000 * tt.probe_hits / tt.probe_calls;
-        if (h < 1000)
-            print(kLevelUciInfo, "info hashfull %d\n", static_cast<int>(h));
+        if (h < 1000) print(kLevelUciInfo, "info hashfull %d\n", static_cast<int>(h));
     }
 }
 
-int node_checkpoint()
-{
+int node_checkpoint() {
     checkpoint_hook(0, 0);
     const double elapsed = std::max(search_elapsed(), kMinElapsed);
-    if (driver.uci_mode != 0 && (elapsed >= last_info_time + kInfoInterval || elapsed < last_info_time)) {
+    if (driver.uci_mode != 0 &&
+        (elapsed >= last_info_time + kInfoInterval || elapsed < last_info_time)) {
         print_uci_nps(elapsed);
         last_info_time = elapsed;
     }
@@ -92,8 +94,7 @@ int node_checkpoint()
     double interval;
     if (engine_state == engine_normal && !node_limited()) {
         const double left = current_limit - elapsed;
-        if (left < kTimeUpMargin)
-            return 1;
+        if (left < kTimeUpMargin) return 1;
         interval = left > 2.0 ? 0.5 : left * 0.25;
     } else if (engine_state == engine_normal) {
         interval = 0.5;
@@ -104,23 +105,20 @@ int node_checkpoint()
     const std::uint64_t nodes_between =
         std::max<std::uint64_t>(kMinCheckpointNodes, static_cast<std::uint64_t>(nps * interval));
     search_params.next_checkpoint = search_stats.nodes + nodes_between;
-    if (input_ready() == 0)
-        return 0;
+    if (input_ready() == 0) return 0;
     switch (engine_state) {
-    case engine_pondering:
-        return poll_input_pondering();
-    case engine_analysing:
-        return poll_input_analyze();
-    default:
-        return poll_input_search();
+        case engine_pondering:
+            return poll_input_pondering();
+        case engine_analysing:
+            return poll_input_analyze();
+        default:
+            return poll_input_search();
     }
 }
 
-int poll_input_search()
-{
+int poll_input_search() {
     char line[kInputLineSize];
-    if (read_input_line("", line, kInputLineSize) == nullptr)
-        return 1;
+    if (read_input_line("", line, kInputLineSize) == nullptr) return 1;
     if (line[0] == '.') {
         print_search_stats();
         return 0;
@@ -128,26 +126,21 @@ int poll_input_search()
     return handle_input_during_search(line);
 }
 
-int poll_input_analyze()
-{
+int poll_input_analyze() {
     // A "." line prints the statistics whatever follows it; any other line
     // is handled as during a normal search.
     return poll_input_search();
 }
 
-int poll_input_pondering()
-{
+int poll_input_pondering() {
     int status = 0;
     const move_word move = static_cast<move_word>(read_and_execute_input(status));
     const bool uci = driver.uci_mode != 0;
     if (move == 0) {
-        if (status == 10)
-            return 0;
+        if (status == 10) return 0;
         if (!(uci && status == 5)) {
-            if (uci && status == 2)
-                return 0;
-            if (uci)
-                ponder_move_out = root_moves[0].move;
+            if (uci && status == 2) return 0;
+            if (uci) ponder_move_out = root_moves[0].move;
             engine_state = engine_normal;
             if (status == 0)
                 ponder_result = 1;
@@ -169,15 +162,12 @@ int poll_input_pondering()
     ponder_hit = 1;
     time_for_move(ponder_opponent ^ 1, &usetime, &mintime, &maxtime);
     current_limit = fail_low_flag != 0 ? maxtime : usetime;
-    if (search_elapsed() > current_limit)
-        return 1;
-    if (single_reply_pondering != 0)
-        return 1;
+    if (search_elapsed() > current_limit) return 1;
+    if (single_reply_pondering != 0) return 1;
     return 0;
 }
 
-void print_search_stats()
-{
+void print_search_stats() {
     const double elapsed = search_elapsed();
     const std::uint64_t nodes = search_stats.nodes;
     const int remaining = root_move_count - root_move_number;
@@ -186,41 +176,41 @@ void print_search_stats()
               static_cast<unsigned long>(nodes), iteration_depth, remaining, root_move_count);
     } else if (driver.xboard_mode >= 2) {
         print(kLevelSearchStats, "stat01: %ld %lu %d %d %d %s\n", static_cast<long>(elapsed * 100),
-              static_cast<unsigned long>(nodes), iteration_depth, remaining, root_move_count, root_move_text);
-    } else {
-        const long nps = elapsed > 0.0 ? static_cast<long>(static_cast<double>(nodes) / elapsed) : 0;
-        print(kLevelSearchStats, "%.3f s, %lu nodes, %ld nps, depth %d (%d/%d): %s\n", elapsed,
-              static_cast<unsigned long>(nodes), nps, iteration_depth, root_move_number, root_move_count,
+              static_cast<unsigned long>(nodes), iteration_depth, remaining, root_move_count,
               root_move_text);
+    } else {
+        const long nps =
+            elapsed > 0.0 ? static_cast<long>(static_cast<double>(nodes) / elapsed) : 0;
+        print(kLevelSearchStats, "%.3f s, %lu nodes, %ld nps, depth %d (%d/%d): %s\n", elapsed,
+              static_cast<unsigned long>(nodes), nps, iteration_depth, root_move_number,
+              root_move_count, root_move_text);
         if (engine_state == engine_analysing && stored_root_depth > 0)
-            print(kLevelSearchStats, "Root position was stored with depth %d before search started\n",
+            print(kLevelSearchStats,
+                  "Root position was stored with depth %d before search started\n",
                   stored_root_depth);
         print_hash_stats(kLevelSearchStats);
-        print(kLevelSearchStats, "egtb probes %lu, found %lu, max_depth %d\n", static_cast<unsigned long>(tb_probes),
-              static_cast<unsigned long>(tb_hits), search_stats.max_ply);
+        print(kLevelSearchStats, "egtb probes %lu, found %lu, max_depth %d\n",
+              static_cast<unsigned long>(tb_probes), static_cast<unsigned long>(tb_hits),
+              search_stats.max_ply);
     }
 }
 
-int cmd_search_stats(const char* argument)
-{
+int cmd_search_stats(const char* argument) {
     (void)argument;
-    if (searching != 0)
-        print_search_stats();
+    if (searching != 0) print_search_stats();
     return 0;
 }
 
-int ponder_on_hint(int side, int& flags, int& score, int& iteration_score, int& depth, int& outcome)
-{
+int ponder_on_hint(int side, int& flags, int& score, int& iteration_score, int& depth,
+                   int& outcome) {
     outcome = 0;
     ponder_move_out = 0;
     ponder_hit = 0;
     ponder_result = 0;
-    if (!is_real_move(hint_move))
-        return 0;
+    if (!is_real_move(hint_move)) return 0;
     int repetitions = 0;
     const move_word move = find_legal_move(side, hint_move, repetitions);
-    if (move == 0)
-        return 0;
+    if (move == 0) return 0;
     predicted_move = move;
     ponder_opponent = side;
     build_ponder_list(side);
@@ -249,8 +239,7 @@ int ponder_on_hint(int side, int& flags, int& score, int& iteration_score, int& 
     return static_cast<int>(ponder_move_out);
 }
 
-int uci_ponder(int side, int& flags, int& score, int& iteration_score, int& depth, int& outcome)
-{
+int uci_ponder(int side, int& flags, int& score, int& iteration_score, int& depth, int& outcome) {
     outcome = 0;
     ponder_move_out = 0;
     ponder_hit = 0;
@@ -263,8 +252,7 @@ int uci_ponder(int side, int& flags, int& score, int& iteration_score, int& dept
     ponder_opponent = side ^ 1;
     clock_start(side ^ 1);
     const int move = think(side, flags, score, iteration_score, depth);
-    while (engine_state == engine_pondering)
-        poll_input_pondering();
+    while (engine_state == engine_pondering) poll_input_pondering();
     if (ponder_hit != 0) {
         outcome = 1;
         age_history();

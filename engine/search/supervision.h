@@ -15,7 +15,7 @@ inline constexpr std::uint64_t kFirstCheckpoint = 5000;
 // Pondering state.
 extern move_word predicted_move;
 extern int ponder_hit;
-extern int ponder_result;       // 1 input ended or asked to quit, 2 a new game or position
+extern int ponder_result;  // 1 input ended or asked to quit, 2 a new game or position
 extern move_word ponder_move_out;
 // Depth (plies) with which an analysed root was stored before its search, for the statistics.
 extern int stored_root_depth;
@@ -37,7 +37,8 @@ void print_uci_nps(double elapsed);
 void print_search_stats();
 
 // Console and xboard pondering: plays the predicted move and searches the answer.
-int ponder_on_hint(int side, int& flags, int& score, int& iteration_score, int& depth, int& outcome);
+int ponder_on_hint(int side, int& flags, int& score, int& iteration_score, int& depth,
+                   int& outcome);
 // UCI pondering on the position the GUI gave, until "ponderhit" or "stop".
 int uci_ponder(int side, int& flags, int& score, int& iteration_score, int& depth, int& outcome);
 

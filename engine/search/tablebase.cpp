@@ -25,14 +25,12 @@ constexpr int kSlotsPerType = 3;
 
 }  // namespace
 
-void free_tablebase_cache()
-{
+void free_tablebase_cache() {
     std::free(cache_buffer);
     cache_buffer = nullptr;
 }
 
-void init_tablebases(const char* directory)
-{
+void init_tablebases(const char* directory) {
     free_tablebase_cache();
     tb_max_pieces = tb_layer::initialise(directory);
     if (tb_max_pieces != 0) {
@@ -43,11 +41,9 @@ void init_tablebases(const char* directory)
     }
 }
 
-void set_tablebase_cache(long size)
-{
+void set_tablebase_cache(long size) {
     egtb_cache_size = size;
-    if (tb_max_pieces <= 0)
-        return;
+    if (tb_max_pieces <= 0) return;
     free_tablebase_cache();
     cache_buffer = size > 0 ? std::malloc(static_cast<std::size_t>(size)) : nullptr;
     if (cache_buffer == nullptr) {
@@ -57,8 +53,7 @@ void set_tablebase_cache(long size)
     tb_layer::set_cache(cache_buffer, static_cast<std::size_t>(size));
 }
 
-int probe_tablebase(int side, int* score)
-{
+int probe_tablebase(int side, int* score) {
     ++tb_probes;
     int counts[10] = {};
     int squares[2][kListSlots] = {};
@@ -67,19 +62,16 @@ int probe_tablebase(int side, int* score)
         for (int i = 1; i <= board.piece_count[colour]; ++i) {
             const int sq = board.piece_list[colour][i];
             const int kind = board.board_piece[sq];
-            if (kind < piece_pawn || kind > piece_queen)
-                return 0;
+            if (kind < piece_pawn || kind > piece_queen) return 0;
             int& n = counts[colour * 5 + kind - 1];
             // No table holds more than three men of one kind.
-            if (n >= kSlotsPerType)
-                return 0;
+            if (n >= kSlotsPerType) return 0;
             squares[colour][(kind - 1) * kSlotsPerType + n] = sq;
             ++n;
         }
     }
     int table = tb_layer::find_table(counts);
-    if (table == 0)
-        return 0;
+    if (table == 0) return 0;
     int probe_side = side;
     const int* first = squares[0];
     const int* second = squares[1];
@@ -91,26 +83,22 @@ int probe_tablebase(int side, int* score)
         second = squares[0];
         flip = 1;
     }
-    if (tb_layer::is_present(table, probe_side) == 0)
-        return 0;
+    if (tb_layer::is_present(table, probe_side) == 0) return 0;
     const int ep = board.ep_square >= 0 ? board.ep_square : tb_layer::kNoEpSquare;
     const long index = tb_layer::index_function(table, probe_side)(first, second, ep, flip);
     const int value = tb_layer::probe(table, probe_side, index);
-    if (value == tb_layer::kValueUnknown)
-        return 0;
+    if (value == tb_layer::kValueUnknown) return 0;
     *score = value;
     ++tb_hits;
     return 1;
 }
 
-int cmd_tbldir(const char* argument)
-{
+int cmd_tbldir(const char* argument) {
     init_tablebases(argument != nullptr ? argument : "");
     return 0;
 }
 
-int cmd_egtb_cache(const char* argument)
-{
+int cmd_egtb_cache(const char* argument) {
     set_tablebase_cache(parse_count_binary(argument != nullptr ? argument : ""));
     return 0;
 }

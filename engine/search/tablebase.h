@@ -18,7 +18,8 @@ extern std::uint64_t tb_hits;
 void init_tablebases(const char* directory);
 // Sets the cache size; allocates it when tables are loaded (tablebases go off when that fails).
 void set_tablebase_cache(long size);
-// 1 with the stored value in `score` (0 draw, 32640 + n won, n - 32640 lost), 0 when none is available.
+// 1 with the stored value in `score` (0 draw, 32640 + n won, n - 32640 lost), 0 when none is
+// available.
 int probe_tablebase(int side, int* score);
 // Frees the cache (program end).
 void free_tablebase_cache();

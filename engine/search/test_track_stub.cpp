@@ -3,8 +3,7 @@
 
 namespace vlek {
 
-void test_track_best_move(move_word move, int depth, int score)
-{
+void test_track_best_move(move_word move, int depth, int score) {
     (void)move;
     (void)depth;
     (void)score;

@@ -17,8 +17,7 @@ using vlek_test::VlekProcess;
 constexpr double kTimeout = 60;
 
 // Starts the engine in UCI mode and returns the lines up to "uciok".
-std::vector<std::string> start_uci(VlekProcess& engine)
-{
+std::vector<std::string> start_uci(VlekProcess& engine) {
     engine.send("uci");
     bool found = false;
     auto lines = engine.read_until("uciok", kTimeout, &found);
@@ -26,17 +25,14 @@ std::vector<std::string> start_uci(VlekProcess& engine)
     return lines;
 }
 
-bool contains(const std::vector<std::string>& lines, const std::string& line)
-{
+bool contains(const std::vector<std::string>& lines, const std::string& line) {
     for (const auto& l : lines)
-        if (l == line)
-            return true;
+        if (l == line) return true;
     return false;
 }
 
 // The bestmove line after a go command, with the lines before it.
-std::vector<std::string> go(VlekProcess& engine, const std::string& command)
-{
+std::vector<std::string> go(VlekProcess& engine, const std::string& command) {
     engine.send(command);
     bool found = false;
     auto lines = engine.read_until("bestmove", kTimeout, &found);
@@ -44,11 +40,12 @@ std::vector<std::string> go(VlekProcess& engine, const std::string& command)
     return lines;
 }
 
-const std::regex kInfoDepth(R"(info depth \d+ score (cp -?\d+|mate -?\d+)( upperbound| lowerbound)? nodes \d+ time \d+ pv( [a-h][1-8][a-h][1-8][nbrq]?)+)");
-const std::regex kBestmove(R"(bestmove [a-h][1-8][a-h][1-8][nbrq]?( ponder [a-h][1-8][a-h][1-8][nbrq]?)?)");
+const std::regex kInfoDepth(
+    R"(info depth \d+ score (cp -?\d+|mate -?\d+)( upperbound| lowerbound)? nodes \d+ time \d+ pv( [a-h][1-8][a-h][1-8][nbrq]?)+)");
+const std::regex kBestmove(
+    R"(bestmove [a-h][1-8][a-h][1-8][nbrq]?( ponder [a-h][1-8][a-h][1-8][nbrq]?)?)");
 
-TEST(UciTranscript, IdentificationAndOptions)
-{
+TEST(UciTranscript, IdentificationAndOptions) {
     VlekProcess engine(VLEK_EXECUTABLE);
     const auto lines = start_uci(engine);
     const std::vector<std::string> expected = {
@@ -61,7 +58,8 @@ TEST(UciTranscript, IdentificationAndOptions)
         "option name Position Learning type check default true",
         "option name Log File type check default false",
         "option name Show hash performance type check default false",
-        "option name Show add. EGTB info type combo default at end of search var never var at end of search var allways",
+        "option name Show add. EGTB info type combo default at end of search var never var at end "
+        "of search var allways",
         "option name OwnBook type check default true",
         "option name BookFile type string default qvbook.bin",
         "option name LearnBookFile type string default qvlearn.bin",
@@ -86,8 +84,7 @@ TEST(UciTranscript, IdentificationAndOptions)
     EXPECT_EQ(engine.exit_status(), 0);
 }
 
-TEST(UciTranscript, SetoptionConfirmationsUnderDebug)
-{
+TEST(UciTranscript, SetoptionConfirmationsUnderDebug) {
     VlekProcess engine(VLEK_EXECUTABLE);
     start_uci(engine);
     engine.send("debug on");
@@ -109,8 +106,7 @@ TEST(UciTranscript, SetoptionConfirmationsUnderDebug)
     engine.finish(kTimeout);
 }
 
-TEST(UciTranscript, GoDepthFromStartposWithMoves)
-{
+TEST(UciTranscript, GoDepthFromStartposWithMoves) {
     VlekProcess engine(VLEK_EXECUTABLE);
     start_uci(engine);
     engine.send("position startpos moves e2e4 e7e5 g1f3");
@@ -128,26 +124,26 @@ TEST(UciTranscript, GoDepthFromStartposWithMoves)
     engine.finish(kTimeout);
 }
 
-TEST(UciTranscript, MateInOneAndGoMate)
-{
+TEST(UciTranscript, MateInOneAndGoMate) {
     VlekProcess engine(VLEK_EXECUTABLE);
     start_uci(engine);
     // White mates with Qh5xf7.
     engine.send("position fen r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4");
     auto lines = go(engine, "go depth 3");
     EXPECT_EQ(lines.back().substr(0, 13), "bestmove h5f7");
-    EXPECT_NE(vlek_test::last_line_with(lines, "info depth").find("score mate 1"), std::string::npos);
+    EXPECT_NE(vlek_test::last_line_with(lines, "info depth").find("score mate 1"),
+              std::string::npos);
     // Mate in two: 1.Qxh7+ Kxh7 ... is not needed; go mate 2 stops once a mate in two is found.
     engine.send("position fen r2qkb1r/pp2nppp/3p4/2pNN1B1/2BnP3/3P4/PPP2PPP/R2bK2R w KQkq - 1 10");
     lines = go(engine, "go mate 2");
     EXPECT_EQ(lines.back().substr(0, 13), "bestmove d5f6");
-    EXPECT_NE(vlek_test::last_line_with(lines, "info depth").find("score mate 2"), std::string::npos);
+    EXPECT_NE(vlek_test::last_line_with(lines, "info depth").find("score mate 2"),
+              std::string::npos);
     engine.send("quit");
     engine.finish(kTimeout);
 }
 
-TEST(UciTranscript, NoLegalMoveAnswersNullMove)
-{
+TEST(UciTranscript, NoLegalMoveAnswersNullMove) {
     VlekProcess engine(VLEK_EXECUTABLE);
     start_uci(engine);
     // Fool's mate: White is checkmated.
@@ -169,8 +165,7 @@ TEST(UciTranscript, NoLegalMoveAnswersNullMove)
     engine.finish(kTimeout);
 }
 
-TEST(UciTranscript, GoInfiniteStopAndIsreadyInside)
-{
+TEST(UciTranscript, GoInfiniteStopAndIsreadyInside) {
     VlekProcess engine(VLEK_EXECUTABLE);
     start_uci(engine);
     engine.send("position startpos");
@@ -185,8 +180,7 @@ TEST(UciTranscript, GoInfiniteStopAndIsreadyInside)
     EXPECT_EQ(engine.exit_status(), 0);
 }
 
-TEST(UciTranscript, GoPonderThenPonderhit)
-{
+TEST(UciTranscript, GoPonderThenPonderhit) {
     VlekProcess engine(VLEK_EXECUTABLE);
     start_uci(engine);
     engine.send("setoption name Ponder value true");
@@ -206,8 +200,7 @@ TEST(UciTranscript, GoPonderThenPonderhit)
     engine.finish(kTimeout);
 }
 
-TEST(UciTranscript, ClockAndMovetime)
-{
+TEST(UciTranscript, ClockAndMovetime) {
     VlekProcess engine(VLEK_EXECUTABLE);
     start_uci(engine);
     engine.send("position startpos moves e2e4");
@@ -223,8 +216,7 @@ TEST(UciTranscript, ClockAndMovetime)
     engine.finish(kTimeout);
 }
 
-TEST(UciTranscript, IllegalMoveInPositionKeepsTheEngineRunning)
-{
+TEST(UciTranscript, IllegalMoveInPositionKeepsTheEngineRunning) {
     VlekProcess engine(VLEK_EXECUTABLE);
     start_uci(engine);
     engine.send("position startpos moves e2e4 e7e5 e1e3 g8f6");
@@ -241,8 +233,7 @@ TEST(UciTranscript, IllegalMoveInPositionKeepsTheEngineRunning)
     EXPECT_EQ(engine.exit_status(), 0);
 }
 
-TEST(UciTranscript, PromotionMovesInPositionAndPv)
-{
+TEST(UciTranscript, PromotionMovesInPositionAndPv) {
     VlekProcess engine(VLEK_EXECUTABLE);
     start_uci(engine);
     // A promotion in the move list, then a position whose best move promotes.
@@ -263,8 +254,7 @@ TEST(UciTranscript, PromotionMovesInPositionAndPv)
     engine.finish(kTimeout);
 }
 
-TEST(UciTranscript, RepetitionAndBareKingsStillAnswerAMove)
-{
+TEST(UciTranscript, RepetitionAndBareKingsStillAnswerAMove) {
     VlekProcess engine(VLEK_EXECUTABLE);
     start_uci(engine);
     // The start position for the third time: the GUI, not the engine, decides the draw.
@@ -279,8 +269,7 @@ TEST(UciTranscript, RepetitionAndBareKingsStillAnswerAMove)
     engine.finish(kTimeout);
 }
 
-TEST(UciTranscript, SearchmovesRestrictsTheRootMoves)
-{
+TEST(UciTranscript, SearchmovesRestrictsTheRootMoves) {
     VlekProcess engine(VLEK_EXECUTABLE);
     start_uci(engine);
     engine.send("position startpos");
@@ -291,8 +280,7 @@ TEST(UciTranscript, SearchmovesRestrictsTheRootMoves)
     engine.finish(kTimeout);
 }
 
-TEST(UciTranscript, PonderOnAFinishedSearchWaitsForPonderhit)
-{
+TEST(UciTranscript, PonderOnAFinishedSearchWaitsForPonderhit) {
     VlekProcess engine(VLEK_EXECUTABLE);
     start_uci(engine);
     // Mate in one is found at once; the answer still waits for ponderhit.
@@ -315,8 +303,7 @@ TEST(UciTranscript, PonderOnAFinishedSearchWaitsForPonderhit)
     engine.finish(kTimeout);
 }
 
-TEST(UciTranscript, QuitDuringASearchAnswersAndEnds)
-{
+TEST(UciTranscript, QuitDuringASearchAnswersAndEnds) {
     VlekProcess engine(VLEK_EXECUTABLE);
     start_uci(engine);
     engine.send("position startpos");

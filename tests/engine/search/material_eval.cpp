@@ -7,8 +7,7 @@ namespace vlek {
 
 EvalState eval_state;
 
-int evaluate(int side, int alpha, int beta)
-{
+int evaluate(int side, int alpha, int beta) {
     (void)alpha;
     (void)beta;
     ++eval_state.eval_call_count;
@@ -17,8 +16,7 @@ int evaluate(int side, int alpha, int beta)
     return side == 0 ? s : -s;
 }
 
-int prepare_root_eval(int side)
-{
+int prepare_root_eval(int side) {
     (void)side;
     eval_state.lazy_margin[0] = kLazyMarginBase;
     eval_state.lazy_margin[1] = kLazyMarginBase;

@@ -16,8 +16,7 @@ struct SetterCase {
     const char* echo;
 };
 
-TEST(SearchCommands, SettersEcho)
-{
+TEST(SearchCommands, SettersEcho) {
     const SetterCase cases[] = {
         {"null_low 2.5", "null_low = 2.50"},
         {"null_high 3", "null_high = 3.00"},
@@ -44,8 +43,7 @@ TEST(SearchCommands, SettersEcho)
         {"tbldir /nonexistent", "No endgame tables found"},
     };
     VlekProcess engine(VLEK_EXECUTABLE);
-    for (const SetterCase& c : cases)
-        engine.send(c.command);
+    for (const SetterCase& c : cases) engine.send(c.command);
     engine.send("echo setters done");
     bool found = false;
     const auto lines = engine.read_until("white ( 1): setters done", 30, &found);
@@ -53,16 +51,14 @@ TEST(SearchCommands, SettersEcho)
     for (const SetterCase& c : cases) {
         bool seen = false;
         for (const auto& l : lines)
-            if (l.find(c.echo) != std::string::npos)
-                seen = true;
+            if (l.find(c.echo) != std::string::npos) seen = true;
         EXPECT_TRUE(seen) << c.command << " should print " << c.echo;
     }
     engine.send("quit");
     engine.finish(30);
 }
 
-TEST(SearchCommands, ConsoleSearchPrintsTheThinkingAndPlays)
-{
+TEST(SearchCommands, ConsoleSearchPrintsTheThinkingAndPlays) {
     VlekProcess engine(VLEK_EXECUTABLE);
     engine.send("st 0.3");
     engine.send("go");

@@ -22,7 +22,8 @@ struct SearchCase {
 
 const SearchCase kCases[] = {
     {"start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 6, "", false},
-    {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 5, "", false},
+    {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 5, "",
+     false},
     {"wac001", "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", 5, "g3g6", true},
     {"wac003", "5rk1/1ppb3p/p1pb4/6q1/3P1p1r/2P1R2P/PP1BQ1P1/5RKN w - - 0 1", 6, "e3g3", false},
     {"wac004", "r1bq2rk/pp3pbp/2p1p1pQ/7P/3P4/2PB1N2/PP3PPR/2KR4 w - - 0 1", 5, "h6h7", true},
@@ -30,8 +31,7 @@ const SearchCase kCases[] = {
 };
 
 // Depth searched: one less in the sanitizer build, which runs several times slower.
-int depth_of(const SearchCase& c)
-{
+int depth_of(const SearchCase& c) {
 #ifdef VLEK_SEARCH_SMALL
     return c.depth - 1;
 #else
@@ -46,8 +46,7 @@ struct SearchResult {
 
 // Runs one fixed-depth search and returns the node count of the last
 // completed depth and the best move.
-SearchResult search(VlekProcess& engine, const SearchCase& c)
-{
+SearchResult search(VlekProcess& engine, const SearchCase& c) {
     engine.send("position fen " + std::string(c.fen));
     engine.send("go depth " + std::to_string(depth_of(c)));
     bool found = false;
@@ -60,8 +59,7 @@ SearchResult search(VlekProcess& engine, const SearchCase& c)
     return r;
 }
 
-void start(VlekProcess& engine)
-{
+void start(VlekProcess& engine) {
     engine.send("uci");
     engine.read_until("uciok", 30);
     engine.send("setoption name Hash value 16");
@@ -71,8 +69,7 @@ void start(VlekProcess& engine)
 
 class SearchSignature : public ::testing::TestWithParam<SearchCase> {};
 
-TEST_P(SearchSignature, ReproducibleNodesAndBestMove)
-{
+TEST_P(SearchSignature, ReproducibleNodesAndBestMove) {
     const SearchCase& c = GetParam();
     SearchResult first;
     SearchResult second;
@@ -104,11 +101,11 @@ TEST_P(SearchSignature, ReproducibleNodesAndBestMove)
     if (c.best[0] != '\0' && check_best) {
         EXPECT_EQ(first.best, c.best) << c.name;
     }
-    std::printf("%s: depth %d nodes %s bestmove %s\n", c.name, depth_of(c), first.nodes.c_str(), first.best.c_str());
+    std::printf("%s: depth %d nodes %s bestmove %s\n", c.name, depth_of(c), first.nodes.c_str(),
+                first.best.c_str());
 }
 
-std::string case_name(const ::testing::TestParamInfo<SearchCase>& param_info)
-{
+std::string case_name(const ::testing::TestParamInfo<SearchCase>& param_info) {
     return param_info.param.name;
 }
 

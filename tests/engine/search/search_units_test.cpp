@@ -19,14 +19,18 @@ struct ScoreCase {
     const char* text;
 };
 
-TEST(UciScoreText, MatesCentipawnsAndBounds)
-{
+TEST(UciScoreText, MatesCentipawnsAndBounds) {
     const ScoreCase cases[] = {
-        {29999, "t ", "mate 1"},          {-29998, ". ", "mate -1"},
-        {35, "--", "cp 35 upperbound"},   {35, "++", "cp 35 lowerbound"},
-        {29997, ". ", "mate 2"},          {-29996, ". ", "mate -2"},
-        {0, "f.", "cp 0"},                {-120, "t+", "cp -120 lowerbound"},
-        {29201, ". ", "mate 400"},        {29200, ". ", "cp 29200"},
+        {29999, "t ", "mate 1"},
+        {-29998, ". ", "mate -1"},
+        {35, "--", "cp 35 upperbound"},
+        {35, "++", "cp 35 lowerbound"},
+        {29997, ". ", "mate 2"},
+        {-29996, ". ", "mate -2"},
+        {0, "f.", "cp 0"},
+        {-120, "t+", "cp -120 lowerbound"},
+        {29201, ". ", "mate 400"},
+        {29200, ". ", "cp 29200"},
     };
     for (const ScoreCase& c : cases) {
         char buffer[48];
@@ -34,8 +38,7 @@ TEST(UciScoreText, MatesCentipawnsAndBounds)
     }
 }
 
-TEST(UciMoveText, CoordinatesWithLowerCasePromotion)
-{
+TEST(UciMoveText, CoordinatesWithLowerCasePromotion) {
     struct MoveCase {
         std::uint32_t move;
         const char* text;
@@ -54,8 +57,7 @@ TEST(UciMoveText, CoordinatesWithLowerCasePromotion)
     }
 }
 
-TEST(QsearchMask, DerivedFromQexact)
-{
+TEST(QsearchMask, DerivedFromQexact) {
     const int expected[] = {5, 1, 7, 11, 9, 4, 0, 6, 10, 8, 5};
     const search_params_t saved = search_params;
     for (int q = 0; q <= 10; ++q) {
@@ -81,8 +83,7 @@ TEST(QsearchMask, DerivedFromQexact)
     search_params = saved;
 }
 
-TEST(SetoptionParsing, NameAndValue)
-{
+TEST(SetoptionParsing, NameAndValue) {
     struct OptionCase {
         const char* option;
         const char* text;
@@ -100,15 +101,15 @@ TEST(SetoptionParsing, NameAndValue)
     };
     for (const OptionCase& c : cases) {
         char value[64] = "";
-        EXPECT_EQ(parse_setoption_name_value(c.option, c.text, value, sizeof value), c.result) << c.text;
+        EXPECT_EQ(parse_setoption_name_value(c.option, c.text, value, sizeof value), c.result)
+            << c.text;
         if (c.result == 2) {
             EXPECT_STREQ(value, c.value) << c.text;
         }
     }
 }
 
-TEST(PrincipalVariation, PrependAndHintCopy)
-{
+TEST(PrincipalVariation, PrependAndHintCopy) {
     pv_line child = {0x0123, 0x0456, kPvHashContinues};
     pv_line line;
     pv_prepend(line, 0x00FF0789u, child);
@@ -122,20 +123,17 @@ TEST(PrincipalVariation, PrependAndHintCopy)
     EXPECT_EQ(pv_hint[3], 0x123);
     EXPECT_EQ(pv_hint[4], 0x456);
     EXPECT_EQ(pv_hint[5], 0xFFF);
-    for (int i = 6; i < kPvLength; ++i)
-        EXPECT_EQ(pv_hint[i], 0) << i;
+    for (int i = 6; i < kPvLength; ++i) EXPECT_EQ(pv_hint[i], 0) << i;
 
     // A line without an end marker is cut at the array's end.
     pv_line full;
-    for (auto& m : full)
-        m = 0x0101;
+    for (auto& m : full) m = 0x0101;
     pv_line out;
     pv_prepend(out, 0x0202, full);
     EXPECT_EQ(out[kPvLength - 1], kPvEnd);
 }
 
-TEST(RealMove, MarkersAndNullMove)
-{
+TEST(RealMove, MarkersAndNullMove) {
     EXPECT_FALSE(is_real_move(0));
     EXPECT_FALSE(is_real_move(kPvEnd));
     EXPECT_FALSE(is_real_move(kPvHashContinues));

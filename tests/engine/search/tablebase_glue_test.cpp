@@ -32,8 +32,7 @@ struct FakeLayer {
 };
 FakeLayer fake;
 
-long record_index(const int* first, const int* second, int ep_square, int flip)
-{
+long record_index(const int* first, const int* second, int ep_square, int flip) {
     std::memcpy(fake.first, first, sizeof fake.first);
     std::memcpy(fake.second, second, sizeof fake.second);
     fake.ep = ep_square;
@@ -45,28 +44,33 @@ long record_index(const int* first, const int* second, int ep_square, int flip)
 
 // The probing layer of this test binary replaces the one without tables.
 namespace vlek::tb_layer {
-int initialise(const char*) { return fake.pieces_found; }
-void set_cache(void*, std::size_t size) { fake.cache_size = size; }
-int find_table(const int counts[10])
-{
+int initialise(const char*) {
+    return fake.pieces_found;
+}
+void set_cache(void*, std::size_t size) {
+    fake.cache_size = size;
+}
+int find_table(const int counts[10]) {
     std::memcpy(fake.counts, counts, sizeof fake.counts);
     return fake.table;
 }
-int is_present(int, int side_to_move)
-{
+int is_present(int, int side_to_move) {
     fake.side_asked = side_to_move;
     return fake.present;
 }
-index_function_t index_function(int, int) { return &record_index; }
-int probe(int, int, long index) { return index == 42 ? fake.value : kValueUnknown; }
+index_function_t index_function(int, int) {
+    return &record_index;
+}
+int probe(int, int, long index) {
+    return index == 42 ? fake.value : kValueUnknown;
+}
 }  // namespace vlek::tb_layer
 
 namespace {
 
 using namespace vlek;
 
-void set_position(const char* fen)
-{
+void set_position(const char* fen) {
     static bool tables = false;
     if (!tables) {
         init_distance_tables();
@@ -78,8 +82,7 @@ void set_position(const char* fen)
     ASSERT_EQ(set_board_from_fen(fen, side, 0, nullptr), 0) << fen;
 }
 
-TEST(TablebaseGlue, CacheSizeIsOnlyRecordedWithoutTables)
-{
+TEST(TablebaseGlue, CacheSizeIsOnlyRecordedWithoutTables) {
     fake = FakeLayer{};
     init_tablebases("none");
     EXPECT_EQ(tb_max_pieces, 0);
@@ -95,8 +98,7 @@ TEST(TablebaseGlue, CacheSizeIsOnlyRecordedWithoutTables)
     EXPECT_EQ(tb_max_pieces, 0);
 }
 
-TEST(TablebaseGlue, CountsListsAndEnPassantSquare)
-{
+TEST(TablebaseGlue, CountsListsAndEnPassantSquare) {
     fake = FakeLayer{};
     fake.table = 3;
     fake.value = 32640 + 17;
@@ -106,13 +108,14 @@ TEST(TablebaseGlue, CountsListsAndEnPassantSquare)
     ASSERT_EQ(probe_tablebase(0, &score), 1);
     EXPECT_EQ(score, 32657);
     const int counts[10] = {1, 0, 0, 1, 0, 1, 0, 0, 0, 0};
-    EXPECT_EQ(std::vector<int>(fake.counts, fake.counts + 10), std::vector<int>(counts, counts + 10));
-    EXPECT_EQ(fake.first[0], 36);   // e5 in the first pawn slot
-    EXPECT_EQ(fake.first[9], 0);    // a1 in the first rook slot
-    EXPECT_EQ(fake.first[15], 4);   // e1, the king
-    EXPECT_EQ(fake.second[0], 35);  // d5
-    EXPECT_EQ(fake.second[15], 60); // e8
-    EXPECT_EQ(fake.ep, 43);         // d6
+    EXPECT_EQ(std::vector<int>(fake.counts, fake.counts + 10),
+              std::vector<int>(counts, counts + 10));
+    EXPECT_EQ(fake.first[0], 36);    // e5 in the first pawn slot
+    EXPECT_EQ(fake.first[9], 0);     // a1 in the first rook slot
+    EXPECT_EQ(fake.first[15], 4);    // e1, the king
+    EXPECT_EQ(fake.second[0], 35);   // d5
+    EXPECT_EQ(fake.second[15], 60);  // e8
+    EXPECT_EQ(fake.ep, 43);          // d6
     EXPECT_EQ(fake.flip, 0);
     EXPECT_EQ(fake.side_asked, 0);
 
@@ -121,8 +124,7 @@ TEST(TablebaseGlue, CountsListsAndEnPassantSquare)
     EXPECT_EQ(fake.ep, 127);
 }
 
-TEST(TablebaseGlue, ColoursExchangedAndUnknownValues)
-{
+TEST(TablebaseGlue, ColoursExchangedAndUnknownValues) {
     fake = FakeLayer{};
     fake.table = -8;
     fake.value = 0;
@@ -132,7 +134,7 @@ TEST(TablebaseGlue, ColoursExchangedAndUnknownValues)
     EXPECT_EQ(score, 0);
     EXPECT_EQ(fake.flip, 1);
     EXPECT_EQ(fake.side_asked, 0);
-    EXPECT_EQ(fake.first[12], 8);   // the black queen on a2 comes first
+    EXPECT_EQ(fake.first[12], 8);  // the black queen on a2 comes first
     EXPECT_EQ(fake.first[15], 60);
     EXPECT_EQ(fake.second[15], 4);
 

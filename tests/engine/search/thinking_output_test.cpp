@@ -1,5 +1,7 @@
 // The console and xboard forms of the thinking output, read back from the
 // log file that every printed line is copied into.
+#include "engine/protocol/thinking_output.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,7 +15,6 @@
 #include "engine/board/movegen.h"
 #include "engine/protocol/driver_state.h"
 #include "engine/protocol/output.h"
-#include "engine/protocol/thinking_output.h"
 #include "engine/search/search.h"
 #include "engine/search/zobrist.h"
 
@@ -22,9 +23,8 @@ namespace {
 using namespace vlek;
 
 class ThinkingOutput : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
+  protected:
+    void SetUp() override {
         static bool tables = false;
         if (!tables) {
             init_distance_tables();
@@ -34,8 +34,11 @@ protected:
         }
         init_output_channels();
         int side = 0;
-        ASSERT_EQ(set_board_from_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", side, 0, nullptr), 0);
-        log_name_ = (std::filesystem::temp_directory_path() / ("vlek-thinking-" + std::to_string(::getpid()) + ".log"))
+        ASSERT_EQ(set_board_from_fen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                                     side, 0, nullptr),
+                  0);
+        log_name_ = (std::filesystem::temp_directory_path() /
+                     ("vlek-thinking-" + std::to_string(::getpid()) + ".log"))
                         .string();
         cmd_log(log_name_.c_str());
         driver.xboard_mode = 0;
@@ -43,14 +46,12 @@ protected:
         thinking.noise = 0;
         search_stats = search_stats_t{};
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         cmd_log("");
         driver.xboard_mode = 0;
         std::remove(log_name_.c_str());
     }
-    std::string logged()
-    {
+    std::string logged() {
         std::ifstream in(log_name_);
         std::stringstream s;
         s << in.rdbuf();
@@ -61,8 +62,7 @@ protected:
     std::string log_name_;
 };
 
-TEST_F(ThinkingOutput, ConsoleHeadAlignsDepthAndMark)
-{
+TEST_F(ThinkingOutput, ConsoleHeadAlignsDepthAndMark) {
     search_stats.nodes = 50000;
     print_thinking(kLine, 25, 7, 1.234, "++", 0);
     print_thinking(kLine, 25, 7, 1.234, ". ", 0);
@@ -73,8 +73,7 @@ TEST_F(ThinkingOutput, ConsoleHeadAlignsDepthAndMark)
     EXPECT_NE(out.find("1. e4 e5"), std::string::npos) << out;
 }
 
-TEST_F(ThinkingOutput, NoiseSuppressesReportsDuringTheSearchOnly)
-{
+TEST_F(ThinkingOutput, NoiseSuppressesReportsDuringTheSearchOnly) {
     thinking.noise = 100000;
     search_stats.nodes = 5000;
     print_thinking(kLine, 25, 3, 0.5, ". ", 0);
@@ -87,8 +86,7 @@ TEST_F(ThinkingOutput, NoiseSuppressesReportsDuringTheSearchOnly)
     EXPECT_NE(out.find("egtb probes 0, found 0 max_depth 0"), std::string::npos) << out;
 }
 
-TEST_F(ThinkingOutput, XboardLineCarriesTheMark)
-{
+TEST_F(ThinkingOutput, XboardLineCarriesTheMark) {
     driver.xboard_mode = 2;
     search_stats.nodes = 50000;
     print_thinking(kLine, 25, 7, 1.234, "++", 0);
@@ -98,10 +96,10 @@ TEST_F(ThinkingOutput, XboardLineCarriesTheMark)
     EXPECT_EQ(out.find("     50000"), std::string::npos) << out;
 }
 
-TEST_F(ThinkingOutput, LongPrincipalVariationIsWrapped)
-{
+TEST_F(ThinkingOutput, LongPrincipalVariationIsWrapped) {
     // Knights out and back: a line long enough for three pieces.
-    const std::uint16_t g1f3 = 6 | (21 << 6), f3g1 = 21 | (6 << 6), g8f6 = 62 | (45 << 6), f6g8 = 45 | (62 << 6);
+    const std::uint16_t g1f3 = 6 | (21 << 6), f3g1 = 21 | (6 << 6), g8f6 = 62 | (45 << 6),
+                        f6g8 = 45 | (62 << 6);
     std::uint16_t line[kPvLength];
     int n = 0;
     for (int i = 0; i < 5; ++i) {

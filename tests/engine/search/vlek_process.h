@@ -8,7 +8,7 @@
 namespace vlek_test {
 
 class VlekProcess {
-public:
+  public:
     // Starts the engine; `executable` is the path of the vlek binary.
     explicit VlekProcess(const std::string& executable);
     ~VlekProcess();
@@ -20,14 +20,15 @@ public:
 
     // Reads output lines until one begins with `prefix` (that line included)
     // or `timeout_seconds` pass; `found` tells which.
-    std::vector<std::string> read_until(const std::string& prefix, double timeout_seconds, bool* found = nullptr);
+    std::vector<std::string> read_until(const std::string& prefix, double timeout_seconds,
+                                        bool* found = nullptr);
 
     // Closes the engine's input, reads the rest of its output and waits for it
     // to end; returns the lines. `exit_status` then holds its status (-1 when killed).
     std::vector<std::string> finish(double timeout_seconds);
     int exit_status() const { return status_; }
 
-private:
+  private:
     bool read_line(std::string& line, double deadline);
     int pid_ = -1;
     int to_child_ = -1;
