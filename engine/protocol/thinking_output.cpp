@@ -35,7 +35,7 @@ constexpr int kAlwaysReportScore = 29900;
 // Builds the PV text of the line (the line may be continued in place from the table).
 void build_pv_text(const std::uint16_t* pv, char* buffer) {
     std::uint16_t line[kPvLength];
-    std::memcpy(line, pv, sizeof line);
+    copy_line(line, pv);
     int result = 0;
     buffer[0] = '\0';
     if ((line[0] & kPvEndMask) == kPvEndMask) return;

@@ -206,7 +206,7 @@ void print_uci_thinking(const std::uint16_t* pv, int score, int depth, double se
     if (reached_tb && (thinking.show_egtb == 2 || (thinking.show_egtb == 1 && kind != 0))) {
         static char console[9800];
         std::uint16_t line[kPvLength];
-        std::memcpy(line, pv, sizeof line);
+        copy_line(line, pv);
         driver.uci_mode = 0;
         gui_type = 0;
         int result = 0;

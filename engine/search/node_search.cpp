@@ -92,6 +92,14 @@ void pv_prepend(std::uint16_t* pv, std::uint32_t move, const std::uint16_t* chil
     pv[kPvLength - 1] = kPvEnd;
 }
 
+void copy_line(std::uint16_t* to, const std::uint16_t* from) {
+    for (int i = 0; i < kPvLength; ++i) {
+        to[i] = from[i];
+        if ((from[i] & kPvEndMask) == kPvEndMask) return;
+    }
+    to[kPvLength - 1] = kPvEnd;
+}
+
 void copy_pv(const std::uint16_t* line, int ply) {
     if (ply > kMaxSearchPly) return;
     int i = ply;

@@ -103,6 +103,9 @@ int check_hash_move(int side, std::uint32_t move, std::uint16_t* pv, int score);
 // Copies the line's moves (low 12 bits) into `pv_hint` from `ply` on and zeroes the rest.
 void copy_pv(const std::uint16_t* line, int ply);
 
+// Copies a line up to and including its end marker (at most kPvLength entries).
+void copy_line(std::uint16_t* to, const std::uint16_t* from);
+
 // Writes `move` followed by `child` (up to its end marker) into `pv`.
 void pv_prepend(std::uint16_t* pv, std::uint32_t move, const std::uint16_t* child);
 
