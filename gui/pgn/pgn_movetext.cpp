@@ -3,6 +3,8 @@
 #include "gamefiles/comment_codec.h"
 #include "pgn/nag_tables.h"
 
+#include <algorithm>
+
 namespace korvane::pgn {
 namespace {
 
@@ -36,6 +38,12 @@ std::vector<std::string> export_comment_texts(std::span<const std::uint8_t> bloc
     int field = 0;
     for (std::size_t i = 1; i < block.size(); ++i) {
         const std::uint8_t byte = block[i];
+        // A text that begins with the escape "@E" is read in the default page.
+        if (field == 0 && i + 5 < block.size() && block[i + 4] == escape_start && block[i + 5] == escape_end &&
+            std::find(block.begin() + static_cast<std::ptrdiff_t>(i), block.begin() + static_cast<std::ptrdiff_t>(i + 4),
+                      record_end) == block.begin() + static_cast<std::ptrdiff_t>(i + 4)) {
+            alt_page = false;
+        }
         if (byte == record_end) {
             if (field >= text_field - 1) entry += " {" + text + "}";
             entries.push_back(std::move(entry));
@@ -57,7 +65,8 @@ std::vector<std::string> export_comment_texts(std::span<const std::uint8_t> bloc
                     if (byte != 0) entry += " " + nag_extra(byte);
                     break;
                 default:
-                    alt_page = byte != 0;
+                    // A code-page byte selects the alternate page; 0 keeps the page in force.
+                    if (byte != 0) alt_page = true;
                     break;
             }
             continue;

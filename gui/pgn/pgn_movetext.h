@@ -15,9 +15,9 @@ namespace korvane::pgn {
 // ended by 255), one entry per record in block order, each with a leading
 // blank per part: " $1 $14 {good}". The text of a record is expanded with
 // the code page in force while the records are read in order, starting
-// from alt_page (a local copy: the caller's option never changes); a
-// code-page byte selects the page for its record and the rest, a text byte
-// 127 switches the alternate page on. Symbol bytes become their words, other
+// from alt_page (a local copy: the caller's option never changes), as the
+// game view reads them: a code-page byte other than 0 and a text byte 127
+// switch the alternate page on, a text that begins with "@E" switches it off. Symbol bytes become their words, other
 // bytes the character they show; a "}" in a text is written ")".
 std::vector<std::string> export_comment_texts(std::span<const std::uint8_t> comments_block, bool alt_page);
 
