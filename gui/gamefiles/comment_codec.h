@@ -21,6 +21,20 @@
 
 namespace korvane::gamefiles {
 
+// Move bytes: a move's list index, plus the comment flag when a record
+// belongs to it; the variation markers are bytes of their own.
+inline constexpr std::uint8_t comment_flag = 128;
+inline constexpr std::uint8_t variation_start_byte = 255;
+inline constexpr std::uint8_t variation_end_byte = 128;
+inline constexpr std::uint8_t null_move_byte = 0;
+inline constexpr std::uint8_t last_move_index = 127;
+
+// True for a move byte that announces a comment record (129..254).
+constexpr bool is_commented_move_byte(std::uint8_t byte)
+{
+    return byte > variation_end_byte && byte < variation_start_byte;
+}
+
 inline constexpr std::uint8_t comment_terminator = 255;
 inline constexpr std::uint8_t comment_block_lead = 255;
 inline constexpr std::uint8_t comment_alt_switch_byte = 127;   // in a text: switches the alternate page on

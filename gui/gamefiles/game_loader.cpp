@@ -4,6 +4,8 @@
 #include "gamefiles/comment_codec.h"
 #include "gamefiles/header_decode.h"
 
+#include "chess/replay.h"
+
 #include <algorithm>
 
 namespace korvane::gamefiles {
@@ -73,7 +75,6 @@ std::vector<std::string> apply_cbf_game(chess::GameState& g, GameFilesState& fil
     g.annotation_code.fill({});
     g.move_bytes.fill(0);
     g.ply_history.fill(chess::Position{});
-    g.services().set_status_panel(chess::message_panel, "Loading game");
 
     // 2. Header values.
     h.hdr_byte12 = info.byte12;
@@ -81,13 +82,13 @@ std::vector<std::string> apply_cbf_game(chess::GameState& g, GameFilesState& fil
     h.hdr_eco = eco_text(eco);
     const int sub = unpack_eco_subcode(info.eco_sub);
     h.hdr_eco_sub = sub != 0 ? std::string(1, '\\') + two_digits(sub) : std::string();
-    g.services().set_status_panel(9, h.hdr_eco + h.hdr_eco_sub);
+    g.services().set_status_panel(eco_panel, h.hdr_eco + h.hdr_eco_sub);
 
-    // 3. Set-up state of the current level.
+    // 3. Set-up state of the level that the replay starts from.
     g.setup_flag = (info.flags & cbf_flag_setup) != 0;
     if (g.setup_flag) {
         const CbfSetupState setup = setup_state_from_header(info.flags, info.eco_sub);
-        chess::Position& level = g.level();
+        chess::Position& level = g.board[0];
         level.white_to_move = setup.white_to_move;
         level.white_castle_long = setup.white_castle_long;
         level.white_castle_short = setup.white_castle_short;
@@ -132,7 +133,7 @@ std::vector<std::string> apply_cbf_game(chess::GameState& g, GameFilesState& fil
     int unrecorded = 0;
     for (int i = 0; i < g.ply_count; ++i) {
         std::uint8_t& byte = g.move_bytes[static_cast<std::size_t>(i)];
-        if (byte < 129 || byte > 254) {
+        if (!is_commented_move_byte(byte)) {
             continue;
         }
         if (n < files.comment_record_list.size()) {
@@ -140,7 +141,7 @@ std::vector<std::string> apply_cbf_game(chess::GameState& g, GameFilesState& fil
             g.annotation_code[i] = files.comment_record_list[n];
             ++n;
         } else {
-            byte = static_cast<std::uint8_t>(byte - 128);
+            byte = static_cast<std::uint8_t>(byte - comment_flag);
             ++unrecorded;
         }
     }
@@ -155,6 +156,34 @@ std::vector<std::string> apply_cbf_game(chess::GameState& g, GameFilesState& fil
         std::copy(record.setup->begin(), record.setup->end(), files.codec.setup_bytes.begin());
     }
     return notes;
+}
+
+LoadResult load_cbf_game(chess::GameState& g, GameFilesState& files, const std::filesystem::path& base,
+                         std::int64_t game)
+{
+    chess::WindowServices& window = g.services();
+    LoadResult result;
+    window.set_busy_pointer(true);
+    window.set_status_panel(chess::message_panel, "Loading game");
+    auto loaded = read_cbf_game(files, base, game);
+    if (auto* message = std::get_if<std::string>(&loaded)) {
+        result.error = *message;
+        window.set_busy_pointer(false);
+        window.set_status_panel(chess::message_panel, "");
+        window.message_box(result.error);
+        return result;
+    }
+    result.notes = apply_cbf_game(g, files, std::get<LoadedGame>(loaded));
+    result.loaded = true;
+    window.show_player_labels(g.header);
+    for (const std::string& note : result.notes) {
+        window.message_box(note);
+    }
+    chess::show_game(g);
+    window.set_busy_pointer(false);
+    window.set_status_panel(chess::message_panel, "");
+    window.set_status_panel(ply_count_panel, std::to_string(g.ply_count));
+    return result;
 }
 
 }  // namespace korvane::gamefiles

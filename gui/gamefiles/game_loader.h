@@ -43,4 +43,23 @@ std::vector<std::string> split_comments_block(const std::vector<std::uint8_t>& b
 // record loses its flag). Does not replay the game.
 std::vector<std::string> apply_cbf_game(chess::GameState& g, GameFilesState& files, const LoadedGame& loaded);
 
+// Status-bar panels that the load writes.
+inline constexpr int ply_count_panel = 5;
+inline constexpr int eco_panel = 9;
+
+// What a load did.
+struct LoadResult {
+    bool loaded = false;             // the game is now the current game
+    std::string error;               // why not, as shown to the user
+    std::vector<std::string> notes;  // repairs made while loading, as shown to the user
+};
+
+// Makes game `game` of the database at base the current game and replays it
+// into the move text: reads and checks it (a failure is shown in a message
+// box and changes nothing), applies it, shows the players and any repair
+// notes, and calls show_game. Shows "Loading game" while it runs and the
+// number of move bytes at the end.
+LoadResult load_cbf_game(chess::GameState& g, GameFilesState& files, const std::filesystem::path& base,
+                         std::int64_t game);
+
 }  // namespace korvane::gamefiles

@@ -1,6 +1,9 @@
 #include "gamefiles/move_comment.h"
 
 #include "gamefiles/comment_codec.h"
+#include "gamefiles/temp_game_writer.h"
+
+#include "chess/notation_text.h"
 
 #include <algorithm>
 
@@ -8,12 +11,11 @@ namespace korvane::gamefiles {
 
 namespace {
 
-constexpr std::uint8_t comment_flag = 128;
 constexpr std::string_view escape_off = "@E";
 
 bool is_flagged(std::uint8_t byte)
 {
-    return byte >= 129 && byte <= 254;
+    return is_commented_move_byte(byte);
 }
 
 // The text bytes of a record: from byte 5 up to the terminator.
@@ -45,8 +47,9 @@ bool can_take_comment(const chess::GameState& g, int ply)
         return false;
     }
     const std::uint8_t byte = g.move_bytes[static_cast<std::size_t>(ply)];
-    const int index = byte & 127;
-    return byte != 255 && byte != 128 && index != 0 && index != 127;
+    const int index = byte & ~comment_flag;
+    return byte != variation_start_byte && byte != variation_end_byte && index != null_move_byte &&
+           index != last_move_index;
 }
 
 bool comment_page_at(const chess::GameState& g, const GameFilesState& files, int ply)
@@ -146,6 +149,51 @@ CommentChange change_move_comment(chess::GameState& g, GameFilesState& files, st
     bool alt = page_before(g, files, ply);
     g.comment_text[ply] = comment_to_text(record, alt);
     return CommentChange::changed;
+}
+
+SetCommentResult set_move_comment(chess::GameState& g, GameFilesState& files, std::string_view text, bool bold,
+                                  chess::Colour colour, bool append)
+{
+    SetCommentResult result;
+    const int ply = g.current_ply;
+    if (!can_take_comment(g, ply)) {
+        return result;
+    }
+    const bool shown = g.ply_text_pos[ply] > 0;
+    // 1. The move's own text, then its span leaves the move text while
+    //    comment_text still holds the old comment.
+    std::string move_text;
+    if (shown) {
+        const std::string pane = g.services().move_text_plain();
+        const auto start = static_cast<std::size_t>(g.ply_text_pos[ply] - 1);
+        if (start < pane.size()) {
+            move_text = pane.substr(start, static_cast<std::size_t>(g.ply_text_len[ply]));
+        }
+    }
+    const std::string old_comment = g.comment_text[ply];
+    result.change = change_move_comment(g, files, text, append);
+    if (result.change != CommentChange::changed) {
+        return result;
+    }
+    if (shown) {
+        // remove_notation_text counts the comment that is on screen.
+        const std::string new_comment = g.comment_text[ply];
+        g.comment_text[ply] = old_comment;
+        chess::remove_notation_text(g, ply);
+        g.comment_text[ply] = new_comment;
+        // 2. The new comment, then the move text in front of it.
+        chess::insert_notation_text(g, ply, g.comment_text[ply], bold, colour);
+        chess::insert_notation_text(g, ply, move_text, true, colour);
+    } else if (!g.comment_text[ply].empty()) {
+        // The blank that the move text would have appended.
+        g.comment_text[ply] += ' ';
+    }
+    // 3. The scratch pair follows every edit.
+    result.write_error = write_temp_game(g, files);
+    if (result.write_error) {
+        g.services().message_box(*result.write_error);
+    }
+    return result;
 }
 
 }  // namespace korvane::gamefiles

@@ -5,6 +5,7 @@
 
 #include "gamefiles/gamefiles_state.h"
 
+#include "chess/game_options.h"
 #include "chess/game_state.h"
 
 #include <cstdint>
@@ -47,5 +48,19 @@ enum class CommentChange {
 // comment flag, annotation_code and comment_text (without the blank that the
 // view appends) of current_ply.
 CommentChange change_move_comment(chess::GameState& g, GameFilesState& files, std::string_view text, bool append);
+
+// What setting a comment did.
+struct SetCommentResult {
+    CommentChange change = CommentChange::refused;
+    std::optional<std::string> write_error;  // the scratch pair could not be written
+};
+
+// Gives the current move a new comment text, keeping its annotation codes:
+// rebuilds its record and flag, replaces its text and comment in the move
+// text in place (the comment in the given colour, the move text bold on the
+// main line) and writes the game to the scratch pair. A move that cannot
+// take a comment, and a text equal to what the editor showed, change nothing.
+SetCommentResult set_move_comment(chess::GameState& g, GameFilesState& files, std::string_view text, bool bold,
+                                  chess::Colour colour, bool append);
 
 }  // namespace korvane::gamefiles

@@ -91,7 +91,7 @@ std::vector<std::uint8_t> build_comments_block(const chess::GameState& g)
     std::vector<std::uint8_t> block;
     for (int i = 0; i < g.ply_count; ++i) {
         const std::uint8_t byte = g.move_bytes[static_cast<std::size_t>(i)];
-        if (byte < 129 || byte > 254) {
+        if (!is_commented_move_byte(byte)) {
             continue;
         }
         if (block.empty()) {
@@ -149,14 +149,17 @@ CbfRecord current_game_record(chess::GameState& g)
     info.flags = bits.flags_bits;
     info.eco_sub = pack_eco_subcode(0);
     if (g.setup_flag) {
-        const chess::Position& level = g.level();
+        // Side, castling rights and e.p. file of the game's start position:
+        // the moves played since must not change how the record begins. The
+        // snapshot of the start position holds the side to move inverted.
+        const chess::Position& start = g.ply_history[chess::first_ply];
         CbfSetupState setup;
-        setup.white_to_move = level.white_to_move;
-        setup.white_castle_long = level.white_castle_long;
-        setup.white_castle_short = level.white_castle_short;
-        setup.black_castle_long = level.black_castle_long;
-        setup.black_castle_short = level.black_castle_short;
-        setup.ep_file = level.ep_file;
+        setup.white_to_move = !start.white_to_move;
+        setup.white_castle_long = start.white_castle_long;
+        setup.white_castle_short = start.white_castle_short;
+        setup.black_castle_long = start.black_castle_long;
+        setup.black_castle_short = start.black_castle_short;
+        setup.ep_file = start.ep_file;
         info.flags = setup_flags_byte(setup);
         info.eco_sub = static_cast<std::uint8_t>(info.eco_sub + setup_ep_addend(setup));
         std::array<std::uint8_t, cbf_setup_size> bytes{};
@@ -189,10 +192,13 @@ std::optional<std::string> write_temp_game(chess::GameState& g, GameFilesState& 
         return "The comments of the game are too long to be stored (" +
                std::to_string(record.comments_block.size()) + " bytes, at most 65535):\r\n" + cbf_path(base).string();
     }
+    g.services().set_busy_pointer(true);
     const std::vector<std::uint8_t> data = encode_record(files.codec, record);
     const std::vector<std::int64_t> offsets{0, 0, static_cast<std::int64_t>(data.size())};
     const std::vector<std::uint8_t> index = encode_cbi_index(files.codec, offsets);
-    return write_cbf_pair(base, data, index);
+    auto failure = write_cbf_pair(base, data, index);
+    g.services().set_busy_pointer(false);
+    return failure;
 }
 
 }  // namespace korvane::gamefiles

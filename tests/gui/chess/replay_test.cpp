@@ -118,6 +118,29 @@ TEST(ShowGame, NestedVariations)
     EXPECT_EQ(game.text(), header + "1.e4 e5 \r\n( 1...c5 2.Nf3 ( 2.Nc3 ) \r\n2...d6 ) \r\n2.Nf3 \r\n1-0\r\n");
 }
 
+TEST(ShowGame, TwoVariationsToOneMoveAndAVariationThatEndsTheGame)
+{
+    Game game({"e4", "e5", "(", "c5", ")", "(", "e6", ")", "Nf3", "(", "d4", ")"});
+    show_game(*game.g);
+    EXPECT_EQ(game.text(),
+              header + "1.e4 e5 \r\n( 1...c5 ) \r\n( 1...e6 ) \r\n2.Nf3 \r\n( 2.d4 ) \r\n1-0\r\n");
+    EXPECT_EQ(game.g->move_text[3], "c7-c5");
+    EXPECT_EQ(game.g->move_text[6], "e7-e6");
+    EXPECT_EQ(game.g->ply_history[6].at(8, 7), black_pawn);  // e6 played from the position before e5
+    EXPECT_EQ(game.g->variation_depth, 0);
+    EXPECT_EQ(game.g->board_level, 0);
+}
+
+TEST(ShowGame, CommentFlagReplaysTheEntryBelowIt)
+{
+    Game game({"e4"});
+    game.g->move_bytes[0] = 133;  // entry 5 with its comment
+    game.g->comment_text[0] = "!";
+    show_game(*game.g);
+    EXPECT_EQ(game.g->move_text[0], "b2-b4");
+    EXPECT_EQ(game.text(), header + "1.b4! \r\n1-0\r\n");
+}
+
 TEST(ShowGame, CheckAndMateSigns)
 {
     Game game({"e4", "e5", "Bc4", "Nc6", "Qh5", "Nf6", "Qxf7#"});
@@ -156,6 +179,44 @@ TEST(ShowGame, CorruptMainLineByteEndsTheNotation)
     game.g->options.stop_on_errors = true;
     show_game(*game.g);
     EXPECT_EQ(game.window.messages, std::vector<std::string>({"Error in game: 7"}));
+}
+
+TEST(ShowGame, VariationsNestedTooDeepEndTheReplay)
+{
+    // 21 nested variations, each to the first move of the one before.
+    Tokens tokens = {"e4"};
+    for (int d = 0; d < 21; ++d) {
+        tokens.push_back("(");
+        tokens.push_back(d % 2 == 0 ? "d4" : "e4");
+    }
+    for (int d = 0; d < 21; ++d) tokens.push_back(")");
+    auto g = std::make_unique<GameState>();
+    HeadlessWindow window;
+    g->window = &window;
+    setup_start_position(*g);
+    std::vector<bool> flags;
+    const EncodeResult r = encode_san_moves(*g, tokens, flags);
+    // The import keeps what the level stack holds and drops the variation that goes too deep.
+    EXPECT_TRUE(r.complete);
+    EXPECT_NE(r.error.find(variations_too_deep_message), std::string::npos);
+    window.messages.clear();
+    show_game(*g);
+    EXPECT_TRUE(window.messages.empty());
+    EXPECT_EQ(g->board_level, 0);
+    // A stream built by hand with the same nesting replays to the error end.
+    int i = 0;
+    g->move_bytes[static_cast<std::size_t>(i++)] = 11;
+    for (int d = 0; d < 21; ++d) {
+        g->move_bytes[static_cast<std::size_t>(i++)] = 255;
+        g->move_bytes[static_cast<std::size_t>(i++)] = d % 2 == 0 ? 9 : 11;
+    }
+    for (int d = 0; d < 21; ++d) g->move_bytes[static_cast<std::size_t>(i++)] = 128;
+    g->ply_count = i;
+    g->current_game = 3;
+    show_game(*g);
+    EXPECT_EQ(window.messages.back(), "Error in game: 3");
+    EXPECT_EQ(g->board_level, 0);
+    EXPECT_EQ(g->current_ply, -1);
 }
 
 TEST(ShowGame, IndexOneBeyondTheListIsTheLastMove)

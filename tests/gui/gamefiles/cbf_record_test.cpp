@@ -67,6 +67,18 @@ TEST(CbfRecord, WriteReadRoundTripKeepsEveryPart)
     EXPECT_EQ(encode_record(writer, back), stored);
 }
 
+TEST(CbfRecord, StoredBytesOfAWholeRecord)
+{
+    // Worked out by hand from the format's four algorithms.
+    const std::vector<std::uint8_t> golden{
+        106, 23,  7,   165, 65,  213, 215, 158, 117, 246, 179, 164, 44,  93,  253, 87,  215, 158,
+        38,  55,  20,  165, 128, 159, 141, 245, 196, 168, 209, 250, 75,  212, 30,  66,  253, 179,
+        254, 17,  61,  23,  23,  94,  102, 7,   12,  189, 119, 63,  136, 52,  129, 255, 1,   255,
+    };
+    CbfCodecState state;
+    EXPECT_EQ(encode_record(state, sample_record()), golden);
+}
+
 TEST(CbfRecord, StringsAreStoredScrambledNotPlain)
 {
     CbfCodecState state;

@@ -186,16 +186,21 @@ TEST_F(TempGameWriter, SetUpGameCarriesSideCastlingAndEnPassant)
     game->setup_flag = true;
     game->setup_bytes[2] = 0x10;
     game->setup_bytes[30] = 0x90;
-    chess::Position& level = game->level();
-    level.white_to_move = false;
-    level.white_castle_short = true;
+    // The start position's snapshot keeps the side to move inverted.
+    chess::Position& start = game->ply_history[chess::first_ply];
+    start.white_to_move = true;
+    start.white_castle_short = true;
+    // The current level (after some moves) does not count.
+    game->level().white_to_move = true;
+    game->level().black_castle_long = true;
+    game->level().ep_file = 4;
     CbfRecord record = write_and_read();
     EXPECT_EQ(record.header.flags, 11);
     EXPECT_EQ(record.header.eco_sub, 0);
     ASSERT_TRUE(record.setup.has_value());
     EXPECT_EQ((*record.setup)[2], 0x10);
     EXPECT_EQ((*record.setup)[30], 0x90);
-    level.ep_file = 7;
+    start.ep_file = 7;
     record = write_and_read();
     EXPECT_EQ(setup_state_from_header(record.header.flags, record.header.eco_sub).ep_file, 7);
 }
