@@ -1,7 +1,10 @@
 #include "pgn_conversion_fixture.h"
 
+#include "gamefiles/game_loader.h"
+
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -236,6 +239,48 @@ TEST_F(PgnImport, SetUpGameWithBlackToMoveNumbersItsMoves)
               std::string::npos)
         << text;
     EXPECT_NE(text.find("1...Rg6+ 2.Kh1 \r\n( 2.Kf1 Qd6 ) \r\n2...Qf4 *\r\n"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace korvane::pgn
+
+namespace korvane::pgn {
+namespace {
+
+using korvane::testing::ScratchDir;
+using korvane::testing::write_file;
+using namespace korvane::pgn::testing;
+
+// A click on a game of a PGN game list: the game alone goes into the scratch
+// pair, then it is loaded from there as record 1.
+TEST(PgnGameClick, ConvertedGameLoads)
+{
+    ScratchDir dir;
+    write_file(dir / "g.pgn",
+               "[Event \"A\"]\n\n1. e4 e5\n\n"
+               "[Event \"B\"]\n[White \"W\"]\n[Black \"K\"]\n\n"
+               "1. e4 {first} (1. d4 {queen pawn} d5 $1) 1... e5 $14 {open} 2. Nf3 *\n");
+    ImportRun run;
+    run_import(run, dir / "g.pgn", dir.path(), 2);
+    ASSERT_TRUE(run.result.wanted_written) << run.result.wanted_reason;
+
+    auto g = std::make_unique<chess::GameState>();
+    chess::HeadlessWindow window;
+    g->window = &window;
+    gamefiles::GameFilesState files;
+    files.private_folder = dir.path();
+    const gamefiles::LoadResult loaded = gamefiles::load_cbf_game(*g, files, import_scratch_path(dir.path()), 1);
+    ASSERT_TRUE(loaded.loaded) << loaded.error;
+    EXPECT_TRUE(loaded.notes.empty());
+    EXPECT_EQ(g->ply_count, 7);  // e4 ( d4 d5 ) e5 Nf3
+    const std::string text = window.move_text_plain();
+    const std::size_t first = text.find("first");
+    const std::size_t queen = text.find("queen pawn");
+    const std::size_t open = text.find("open");
+    EXPECT_NE(first, std::string::npos) << text;
+    EXPECT_LT(first, queen) << text;
+    EXPECT_LT(queen, open) << text;
+    EXPECT_NE(text.find("Nf3"), std::string::npos) << text;
 }
 
 }  // namespace
