@@ -1,14 +1,7 @@
 // Games per second for importing every file of the masters collection into
 // a CBF/CBI pair and exporting the pair again as PGN, and for pgn-extract
 // parsing the same files ("-s -o /dev/null"), measured in the same run.
-#include "chess/window_services.h"
-#include "pgn/conversion_services.h"
-#include "pgn/pgn_export.h"
-#include "pgn/pgn_games.h"
-#include "pgn/pgn_import.h"
-
 #include <benchmark/benchmark.h>
-
 #include <stdlib.h>
 
 #include <algorithm>
@@ -18,13 +11,18 @@
 #include <variant>
 #include <vector>
 
+#include "chess/window_services.h"
+#include "pgn/conversion_services.h"
+#include "pgn/pgn_export.h"
+#include "pgn/pgn_games.h"
+#include "pgn/pgn_import.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using namespace korvane;
 
-std::vector<fs::path> masters_files()
-{
+std::vector<fs::path> masters_files() {
     std::vector<fs::path> files;
     for (const auto& entry : fs::directory_iterator(MASTERS_FOLDER)) {
         if (entry.path().extension() == ".pgn") files.push_back(entry.path());
@@ -35,13 +33,11 @@ std::vector<fs::path> masters_files()
 
 // A private scratch folder for the pairs, removed at the end.
 struct ScratchFolder {
-    ScratchFolder()
-    {
+    ScratchFolder() {
         std::string name = (fs::temp_directory_path() / "korvane-bench-XXXXXX").string();
         if (::mkdtemp(name.data()) != nullptr) path = name;
     }
-    ~ScratchFolder()
-    {
+    ~ScratchFolder() {
         std::error_code ignored;
         fs::remove_all(path, ignored);
     }
@@ -49,8 +45,7 @@ struct ScratchFolder {
 };
 
 // Imports one file (after listing it, as opening a PGN file does); returns the games written.
-std::int64_t import_file(const fs::path& file, const fs::path& folder)
-{
+std::int64_t import_file(const fs::path& file, const fs::path& folder) {
     auto indexed = pgn::index_pgn_headers(file);
     if (!std::holds_alternative<pgn::PgnGameIndex>(indexed)) return 0;
     const pgn::PgnGameIndex index = std::get<pgn::PgnGameIndex>(indexed);
@@ -63,8 +58,7 @@ std::int64_t import_file(const fs::path& file, const fs::path& folder)
     return pgn::convert_pgn(request, window, progress).games_written;
 }
 
-std::int64_t export_pair(const fs::path& folder)
-{
+std::int64_t export_pair(const fs::path& folder) {
     chess::HeadlessWindow window;
     pgn::HeadlessConversionServices progress;
     pgn::ExportRequest request;
@@ -73,8 +67,7 @@ std::int64_t export_pair(const fs::path& folder)
     return pgn::export_pgn(request, window, progress).games_written;
 }
 
-void BM_ImportMasters(benchmark::State& state)
-{
+void BM_ImportMasters(benchmark::State& state) {
     const std::vector<fs::path> files = masters_files();
     ScratchFolder scratch;
     std::int64_t games = 0;
@@ -82,11 +75,11 @@ void BM_ImportMasters(benchmark::State& state)
         for (const fs::path& file : files) games += import_file(file, scratch.path);
     }
     state.counters["games"] = static_cast<double>(games) / static_cast<double>(state.iterations());
-    state.counters["games_per_second"] = benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
+    state.counters["games_per_second"] =
+        benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
 }
 
-void BM_ImportAndExportMasters(benchmark::State& state)
-{
+void BM_ImportAndExportMasters(benchmark::State& state) {
     const std::vector<fs::path> files = masters_files();
     ScratchFolder scratch;
     std::int64_t games = 0;
@@ -97,11 +90,11 @@ void BM_ImportAndExportMasters(benchmark::State& state)
         }
     }
     state.counters["games"] = static_cast<double>(games) / static_cast<double>(state.iterations());
-    state.counters["games_per_second"] = benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
+    state.counters["games_per_second"] =
+        benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
 }
 
-void BM_PgnExtractParseMasters(benchmark::State& state)
-{
+void BM_PgnExtractParseMasters(benchmark::State& state) {
     const std::string program = PGN_EXTRACT_EXECUTABLE;
     if (program.empty() || program.find("NOTFOUND") != std::string::npos) {
         state.SkipWithError("pgn-extract not found");
@@ -118,13 +111,15 @@ void BM_PgnExtractParseMasters(benchmark::State& state)
     std::int64_t games = 0;
     for (auto _ : state) {
         for (const fs::path& file : files) {
-            const std::string command = "'" + program + "' -s -o /dev/null '" + file.string() + "' 2>/dev/null";
+            const std::string command =
+                "'" + program + "' -s -o /dev/null '" + file.string() + "' 2>/dev/null";
             if (std::system(command.c_str()) != 0) state.SkipWithError("pgn-extract failed");
         }
         games += listed;
     }
     state.counters["games"] = static_cast<double>(games) / static_cast<double>(state.iterations());
-    state.counters["games_per_second"] = benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
+    state.counters["games_per_second"] =
+        benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
 }
 
 BENCHMARK(BM_ImportMasters)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();

@@ -32,19 +32,16 @@ class ConversionServices {
 // A progress bar and stop command without a screen.
 class HeadlessConversionServices : public ConversionServices {
   public:
-    void set_progress_range(std::int64_t minimum, std::int64_t maximum) override
-    {
+    void set_progress_range(std::int64_t minimum, std::int64_t maximum) override {
         progress_minimum = minimum;
         progress_maximum = maximum;
     }
-    void set_progress_value(std::int64_t value) override
-    {
+    void set_progress_value(std::int64_t value) override {
         progress_value = value;
         ++progress_updates;
     }
     void set_progress_visible(bool visible) override { progress_visible = visible; }
-    bool stop_requested() const override
-    {
+    bool stop_requested() const override {
         if (stop_after_polls >= 0 && ++polls > stop_after_polls) stop_request = true;
         return stop_request;
     }

@@ -1,5 +1,11 @@
 #include "pgn/pgn_export.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <variant>
+
 #include "chess/board.h"
 #include "chess/check.h"
 #include "chess/fen.h"
@@ -13,12 +19,6 @@
 #include "pgn/pgn_headers.h"
 #include "pgn/pgn_import.h"
 #include "pgn/pgn_movetext.h"
-
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-#include <memory>
-#include <variant>
 
 namespace korvane::pgn {
 namespace {
@@ -34,8 +34,7 @@ constexpr const char* crlf = "\r\n";
 constexpr std::size_t listed_errors = 30;
 
 // The FEN of the set-up position with the number of its first move.
-std::string setup_fen(const chess::Position& pos, int first_move_number)
-{
+std::string setup_fen(const chess::Position& pos, int first_move_number) {
     std::string fen = chess::fen_of(pos);
     const std::size_t last_blank = fen.rfind(' ');
     if (last_blank != std::string::npos) fen.resize(last_blank + 1);
@@ -44,8 +43,7 @@ std::string setup_fen(const chess::Position& pos, int first_move_number)
 
 // The move bytes without variations that hold no move (a 255 directly
 // followed by its 128), which PGN cannot write.
-std::vector<std::uint8_t> without_empty_variations(const std::vector<std::uint8_t>& bytes)
-{
+std::vector<std::uint8_t> without_empty_variations(const std::vector<std::uint8_t>& bytes) {
     std::vector<std::uint8_t> out;
     out.reserve(bytes.size());
     for (std::uint8_t b : bytes) {
@@ -66,14 +64,12 @@ struct ExportedGame {
     std::string error;  // why the replay ended early
 };
 
-std::string tag_line(std::string_view name, std::string_view value)
-{
+std::string tag_line(std::string_view name, std::string_view value) {
     return "[" + std::string(name) + " \"" + escape_tag_value(value) + "\"]";
 }
 
 // Header tags 1 to 11 of a record.
-void write_header_tags(const gf::CbfRecord& record, std::vector<std::string>& tags)
-{
+void write_header_tags(const gf::CbfRecord& record, std::vector<std::string>& tags) {
     const gf::CbfHeaderInfo& h = record.header;
     chess::GameHeader header;
     std::string white = record.player;
@@ -94,22 +90,26 @@ void write_header_tags(const gf::CbfRecord& record, std::vector<std::string>& ta
     tags.push_back(tag_line("Event", gf::trim_blanks(source)));
     tags.push_back(tag_line("Site", "?"));
     tags.push_back(tag_line("Date", export_date(static_cast<std::uint8_t>(h.year))));
-    tags.push_back(tag_line("Round", header.hdr_round.empty() ? std::string("?") : header.hdr_round));
+    tags.push_back(
+        tag_line("Round", header.hdr_round.empty() ? std::string("?") : header.hdr_round));
     // An unknown name is written "?", as PGN readers expect.
     white = gf::trim_blanks(white);
     black = gf::trim_blanks(black);
     tags.push_back(tag_line("White", white.empty() ? std::string("?") : white));
     tags.push_back(tag_line("Black", black.empty() ? std::string("?") : black));
     tags.push_back(tag_line("Result", export_result(h.result)));
-    if (h.white_elo != 0) tags.push_back(tag_line("WhiteElo", std::to_string(gf::elo_from_code(h.white_elo))));
-    if (h.black_elo != 0) tags.push_back(tag_line("BlackElo", std::to_string(gf::elo_from_code(h.black_elo))));
-    if (const std::string text = export_eco(eco, sub); !text.empty()) tags.push_back(tag_line("ECO", text));
+    if (h.white_elo != 0)
+        tags.push_back(tag_line("WhiteElo", std::to_string(gf::elo_from_code(h.white_elo))));
+    if (h.black_elo != 0)
+        tags.push_back(tag_line("BlackElo", std::to_string(gf::elo_from_code(h.black_elo))));
+    if (const std::string text = export_eco(eco, sub); !text.empty())
+        tags.push_back(tag_line("ECO", text));
     if (!header.hdr_annotator.empty()) tags.push_back(tag_line("Annotator", header.hdr_annotator));
 }
 
 // Replays the record's move bytes into movetext lines (and the set-up tags).
-void replay_game(chess::GameState& g, const gf::CbfRecord& record, bool alt_page, ExportedGame& out)
-{
+void replay_game(chess::GameState& g, const gf::CbfRecord& record, bool alt_page,
+                 ExportedGame& out) {
     const gf::CbfHeaderInfo& h = record.header;
     g.board_level = 0;
     if (record.setup) {
@@ -128,7 +128,8 @@ void replay_game(chess::GameState& g, const gf::CbfRecord& record, bool alt_page
         // The ply counter makes both White's and Black's numbers the full-move number.
         const int byte32 = (*record.setup)[gf::cbf_setup_size - 1];
         pos.level_ply = byte32 + (pos.white_to_move ? 1 : 2);
-        const int first = pos.white_to_move ? white_move_number(pos.level_ply) : black_move_number(pos.level_ply);
+        const int first =
+            pos.white_to_move ? white_move_number(pos.level_ply) : black_move_number(pos.level_ply);
         out.tags.push_back(tag_line("SetUp", "1"));
         out.tags.push_back(tag_line("FEN", setup_fen(pos, first)));
     } else {
@@ -187,10 +188,13 @@ void replay_game(chess::GameState& g, const gf::CbfRecord& record, bool alt_page
             }
             const chess::Rivals rivals = chess::count_rivals(move, pos, white);
             (void)chess::make_move(g, move);
-            if (chess::gives_check(g.level(), white)) suffix = chess::no_legal_reply(g.level()) ? "#" : "+";
-            text = rivals.found ? chess::to_short_notation_disambiguated(move, rivals.rival_count, rivals.rival_line)
+            if (chess::gives_check(g.level(), white))
+                suffix = chess::no_legal_reply(g.level()) ? "#" : "+";
+            text = rivals.found ? chess::to_short_notation_disambiguated(move, rivals.rival_count,
+                                                                         rivals.rival_line)
                                 : chess::to_short_notation(move);
-            if (text.size() > 4 && text.compare(text.size() - 4, 4, "e.p.") == 0) text.resize(text.size() - 4);
+            if (text.size() > 4 && text.compare(text.size() - 4, 4, "e.p.") == 0)
+                text.resize(text.size() - 4);
         } else {
             (void)chess::make_move(g, "--");
         }
@@ -205,8 +209,7 @@ void replay_game(chess::GameState& g, const gf::CbfRecord& record, bool alt_page
     out.movetext = composer.finish(export_result(h.result));
 }
 
-std::string error_list_text(const std::vector<ExportIssue>& issues)
-{
+std::string error_list_text(const std::vector<ExportIssue>& issues) {
     std::string text;
     for (std::size_t k = 0; k < issues.size() && k < listed_errors; ++k) {
         if (!text.empty()) text += crlf;
@@ -221,8 +224,8 @@ std::string error_list_text(const std::vector<ExportIssue>& issues)
 
 }  // namespace
 
-ExportResult export_pgn(const ExportRequest& request, chess::WindowServices& window, ConversionServices& progress)
-{
+ExportResult export_pgn(const ExportRequest& request, chess::WindowServices& window,
+                        ConversionServices& progress) {
     ExportResult result;
     std::ofstream out(request.output_file, std::ios::binary | std::ios::trunc);
     if (!out) {
@@ -244,17 +247,23 @@ ExportResult export_pgn(const ExportRequest& request, chess::WindowServices& win
         window.message_box(*result.failure);
         return result;
     }
-    const std::int64_t rows =
-        request.list_order.empty() ? index.game_count : static_cast<std::int64_t>(request.list_order.size());
-    const double scale = rows > progress_limit ? static_cast<double>(progress_limit) / static_cast<double>(rows) : 1.0;
+    const std::int64_t rows = request.list_order.empty()
+                                  ? index.game_count
+                                  : static_cast<std::int64_t>(request.list_order.size());
+    const double scale = rows > progress_limit
+                             ? static_cast<double>(progress_limit) / static_cast<double>(rows)
+                             : 1.0;
     progress.set_progress_range(1, std::min(rows, progress_limit));
     progress.set_progress_visible(true);
 
     auto g = std::make_unique<chess::GameState>();
     for (std::int64_t row = 1; row <= rows; ++row) {
-        if (row % progress_step == 0) progress.set_progress_value(static_cast<std::int64_t>(static_cast<double>(row) * scale));
-        const std::int64_t game =
-            request.list_order.empty() ? row : request.list_order[static_cast<std::size_t>(row - 1)];
+        if (row % progress_step == 0)
+            progress.set_progress_value(
+                static_cast<std::int64_t>(static_cast<double>(row) * scale));
+        const std::int64_t game = request.list_order.empty()
+                                      ? row
+                                      : request.list_order[static_cast<std::size_t>(row - 1)];
         auto read = gf::read_cbf_record_file(codec, request.base, index, game);
         if (auto* message = std::get_if<std::string>(&read)) {
             result.issues.push_back({row, *message});

@@ -2,14 +2,14 @@
 // the game list, as standard PGN into "temp.pgn" of the private folder.
 #pragma once
 
-#include "chess/window_services.h"
-#include "pgn/conversion_services.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "chess/window_services.h"
+#include "pgn/conversion_services.h"
 
 namespace korvane::pgn {
 
@@ -45,6 +45,7 @@ struct ExportResult {
 // left out; a game with a move byte that names no move, or variations nested
 // deeper than the board levels hold, is written up to there with its open
 // variations closed and reported. The messages are shown once at the end.
-ExportResult export_pgn(const ExportRequest& request, chess::WindowServices& window, ConversionServices& progress);
+ExportResult export_pgn(const ExportRequest& request, chess::WindowServices& window,
+                        ConversionServices& progress);
 
 }  // namespace korvane::pgn

@@ -1,14 +1,14 @@
 #include "pgn/pgn_import.h"
 
+#include <memory>
+#include <variant>
+
 #include "chess/game_state.h"
 #include "gamefiles/cbf_files.h"
 #include "gamefiles/cbi_index.h"
 #include "pgn/pgn_headers.h"
 #include "pgn/pgn_record_writer.h"
 #include "pgn/pgn_tokenizer.h"
-
-#include <memory>
-#include <variant>
 
 namespace korvane::pgn {
 namespace {
@@ -18,11 +18,12 @@ namespace gf = korvane::gamefiles;
 // Most "error in game" lines one message box lists; the rest are counted.
 constexpr std::size_t listed_errors = 30;
 
-bool is_blank(std::string_view line) { return line.find_first_not_of(" \t") == std::string_view::npos; }
+bool is_blank(std::string_view line) {
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
 
 // Reads the lines of one game into its tag values and its movetext tokens.
-void read_game_lines(const PgnGame& game, PgnTags& tags, MoveTextTokenizer& tokens)
-{
+void read_game_lines(const PgnGame& game, PgnTags& tags, MoveTextTokenizer& tokens) {
     tags = PgnTags{};
     tokens.reset();
     for (const std::string& line : game.lines) {
@@ -38,8 +39,7 @@ void read_game_lines(const PgnGame& game, PgnTags& tags, MoveTextTokenizer& toke
 }
 
 // The message box text of a run's errors.
-std::string error_list_text(const std::vector<ImportIssue>& issues)
-{
+std::string error_list_text(const std::vector<ImportIssue>& issues) {
     std::string text;
     std::size_t listed = 0;
     std::size_t unlisted = 0;
@@ -59,13 +59,12 @@ std::string error_list_text(const std::vector<ImportIssue>& issues)
 
 }  // namespace
 
-std::filesystem::path import_scratch_path(const std::filesystem::path& private_folder)
-{
+std::filesystem::path import_scratch_path(const std::filesystem::path& private_folder) {
     return private_folder / import_scratch_base;
 }
 
-ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& window, ConversionServices& progress)
-{
+ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& window,
+                         ConversionServices& progress) {
     ImportResult result;
     const bool single = request.game_no > 0;
     window.set_busy_pointer(true);
@@ -89,7 +88,8 @@ ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& wi
         if (single && request.index != nullptr) {
             if (request.game_no > request.index->game_count()) {
                 result.failure = "The PGN file has no game " + std::to_string(request.game_no);
-            } else if (auto error = reader.seek_game(request.game_no, request.index->line_of_game(request.game_no))) {
+            } else if (auto error = reader.seek_game(
+                           request.game_no, request.index->line_of_game(request.game_no))) {
                 result.failure = *error;
             }
         }
@@ -115,14 +115,16 @@ ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& wi
             ImportRecord built = build_import_record(*g, tags, tokens, request.alt_codepage);
             switch (built.outcome) {
                 case ImportRecord::Outcome::skipped:
-                    result.issues.push_back({game.number, ImportIssue::Kind::skipped, built.reason});
+                    result.issues.push_back(
+                        {game.number, ImportIssue::Kind::skipped, built.reason});
                     break;
                 case ImportRecord::Outcome::cut:
                     result.issues.push_back({game.number, ImportIssue::Kind::cut, built.reason});
                     break;
                 case ImportRecord::Outcome::written:
                     if (!built.note.empty()) {
-                        result.issues.push_back({game.number, ImportIssue::Kind::variation_cut, built.note});
+                        result.issues.push_back(
+                            {game.number, ImportIssue::Kind::variation_cut, built.note});
                     }
                     break;
             }
@@ -135,13 +137,15 @@ ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& wi
             }
             if (single) {
                 result.wanted_written = built.outcome != ImportRecord::Outcome::skipped;
-                if (built.outcome != ImportRecord::Outcome::written) result.wanted_reason = built.reason;
+                if (built.outcome != ImportRecord::Outcome::written)
+                    result.wanted_reason = built.reason;
                 break;
             }
         }
         if (single && !result.wanted_written && result.wanted_reason.empty()) {
-            result.wanted_reason = result.failure ? *result.failure
-                                                  : "The PGN file has no game " + std::to_string(request.game_no);
+            result.wanted_reason =
+                result.failure ? *result.failure
+                               : "The PGN file has no game " + std::to_string(request.game_no);
         }
     }
 

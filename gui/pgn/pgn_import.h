@@ -11,15 +11,15 @@
 // at its end, and the index always describes exactly the games written.
 #pragma once
 
-#include "chess/window_services.h"
-#include "pgn/conversion_services.h"
-#include "pgn/pgn_games.h"
-
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "chess/window_services.h"
+#include "pgn/conversion_services.h"
+#include "pgn/pgn_games.h"
 
 namespace korvane::pgn {
 
@@ -54,7 +54,7 @@ struct ImportResult {
     bool wanted_written = false;  // single-game mode: the wanted game is record 1
     std::string wanted_reason;    // single-game mode: why it is not
     std::vector<ImportIssue> issues;
-    bool stopped = false;               // the stop command ended the run
+    bool stopped = false;                // the stop command ended the run
     std::optional<std::string> failure;  // reading or writing the files failed
 };
 
@@ -64,7 +64,8 @@ struct ImportResult {
 // being read; pending events run once per game; the stop command is polled
 // before each game. At the end one message box lists the "error in game: n"
 // lines, and "Game not loaded" is shown when no game was written.
-ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& window, ConversionServices& progress);
+ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& window,
+                         ConversionServices& progress);
 
 // The path of the scratch pair (without extension) inside a private folder.
 std::filesystem::path import_scratch_path(const std::filesystem::path& private_folder);

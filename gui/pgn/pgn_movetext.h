@@ -17,9 +17,10 @@ namespace korvane::pgn {
 // the code page in force while the records are read in order, starting
 // from alt_page (a local copy: the caller's option never changes), as the
 // game view reads them: a code-page byte other than 0 and a text byte 127
-// switch the alternate page on, a text that begins with "@E" switches it off. Symbol bytes become their words, other
-// bytes the character they show; a "}" in a text is written ")".
-std::vector<std::string> export_comment_texts(std::span<const std::uint8_t> comments_block, bool alt_page);
+// switch the alternate page on, a text that begins with "@E" switches it off. Symbol bytes become
+// their words, other bytes the character they show; a "}" in a text is written ")".
+std::vector<std::string> export_comment_texts(std::span<const std::uint8_t> comments_block,
+                                              bool alt_page);
 
 // Builds the movetext lines of one game. Every move, bracket and comment is
 // followed by one blank; a line ends once it is longer than 70 characters,

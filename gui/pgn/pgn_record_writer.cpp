@@ -1,13 +1,13 @@
 #include "pgn/pgn_record_writer.h"
 
+#include <algorithm>
+#include <cassert>
+
 #include "chess/board.h"
 #include "chess/fen.h"
 #include "chess/san_match.h"
 #include "gamefiles/comment_codec.h"
 #include "pgn/nag_tables.h"
-
-#include <algorithm>
-#include <cassert>
 
 namespace korvane::pgn {
 namespace {
@@ -19,13 +19,13 @@ constexpr std::size_t code_page_position = 3;  // the code-page byte of a record
 
 // The set-up position as the 33 bytes of a record (byte 32, the move-number
 // byte, stays 0).
-std::array<std::uint8_t, gf::cbf_setup_size> setup_block(const chess::Position& pos)
-{
+std::array<std::uint8_t, gf::cbf_setup_size> setup_block(const chess::Position& pos) {
     std::array<std::uint8_t, gf::cbf_setup_size> block{};
     for (int rank = 1; rank <= 8; ++rank) {
         for (int file = 1; file <= 8; ++file) {
             const std::uint8_t cell = pos.at(rank + 2, file + 2);
-            const std::uint8_t nibble = chess::is_piece(cell) ? static_cast<std::uint8_t>(cell & 15) : 0;
+            const std::uint8_t nibble =
+                chess::is_piece(cell) ? static_cast<std::uint8_t>(cell & 15) : 0;
             gf::set_setup_nibble(block, gf::setup_square(rank, file), nibble);
         }
     }
@@ -34,9 +34,9 @@ std::array<std::uint8_t, gf::cbf_setup_size> setup_block(const chess::Position& 
 
 // The comments block: 255 and, in token order, the record of every token
 // whose comment flag the encoder put on a move byte.
-std::vector<std::uint8_t> comments_block(const MoveTextTokenizer& tokens, const std::vector<bool>& flags_before,
-                                         const std::vector<bool>& flags_after, bool alt_page)
-{
+std::vector<std::uint8_t> comments_block(const MoveTextTokenizer& tokens,
+                                         const std::vector<bool>& flags_before,
+                                         const std::vector<bool>& flags_after, bool alt_page) {
     std::vector<const TokenAnnotation*> by_slot(tokens.tokens().size(), nullptr);
     for (const TokenAnnotation& annotation : tokens.annotations()) {
         if (annotation.slot < by_slot.size()) by_slot[annotation.slot] = &annotation;
@@ -60,8 +60,7 @@ std::vector<std::uint8_t> comments_block(const MoveTextTokenizer& tokens, const 
 
 }  // namespace
 
-std::string comment_to_default_page(std::string_view comment)
-{
+std::string comment_to_default_page(std::string_view comment) {
     std::string out;
     out.reserve(comment.size());
     std::size_t i = 0;
@@ -72,7 +71,8 @@ std::string comment_to_default_page(std::string_view comment)
             if (decoded != escape) {
                 out += decoded;  // symbol bytes of the default page
             } else {
-                for (char c : escape) out += static_cast<char>(gf::encode_comment_char(static_cast<std::uint8_t>(c)));
+                for (char c : escape)
+                    out += static_cast<char>(gf::encode_comment_char(static_cast<std::uint8_t>(c)));
             }
             i += 3;
             continue;
@@ -83,20 +83,19 @@ std::string comment_to_default_page(std::string_view comment)
     return out;
 }
 
-std::string comment_text_for_page(std::string_view default_page_text, bool alt_page)
-{
+std::string comment_text_for_page(std::string_view default_page_text, bool alt_page) {
     if (!alt_page) return std::string(default_page_text);
     std::string shown;
     for (char c : default_page_text) shown += gf::comment_text_char(static_cast<std::uint8_t>(c));
     return gf::encode_comment_text(shown, true);
 }
 
-ImportRecord build_import_record(chess::GameState& g, const PgnTags& tags, const MoveTextTokenizer& tokens,
-                                 bool alt_page)
-{
+ImportRecord build_import_record(chess::GameState& g, const PgnTags& tags,
+                                 const MoveTextTokenizer& tokens, bool alt_page) {
     ImportRecord out;
     if (tokens.overflowed()) {
-        out.reason = "more than " + std::to_string(MoveTextTokenizer::max_tokens) + " moves and brackets";
+        out.reason =
+            "more than " + std::to_string(MoveTextTokenizer::max_tokens) + " moves and brackets";
         return out;
     }
 
@@ -114,13 +113,15 @@ ImportRecord build_import_record(chess::GameState& g, const PgnTags& tags, const
 
     // 2. Moves.
     const std::vector<std::string> move_tokens(tokens.tokens().begin() + 1, tokens.tokens().end());
-    const std::vector<bool> flags_before(tokens.comment_flags().begin() + 1, tokens.comment_flags().end());
+    const std::vector<bool> flags_before(tokens.comment_flags().begin() + 1,
+                                         tokens.comment_flags().end());
     std::vector<bool> flags = flags_before;
     const chess::EncodeResult encoded = chess::encode_san_moves(g, move_tokens, flags);
     if (!encoded.complete) {
         // A stop inside a variation leaves its brackets open: such a stream
         // cannot be stored.
-        if (encoded.error == chess::game_too_long_message || encoded.error == chess::variations_too_deep_message) {
+        if (encoded.error == chess::game_too_long_message ||
+            encoded.error == chess::variations_too_deep_message) {
             out.reason = encoded.error;
             return out;
         }
@@ -163,7 +164,8 @@ ImportRecord build_import_record(chess::GameState& g, const PgnTags& tags, const
         header.eco_sub = gf::pack_eco_subcode(sub);
     }
     header.byte12 = static_cast<std::uint8_t>(std::clamp(encoded.move_count, 0, max_byte12));
-    record.player = record_player_string(record_player_name(tags.white), record_player_name(tags.black));
+    record.player =
+        record_player_string(record_player_name(tags.white), record_player_name(tags.black));
     record.source = record_source_string(tags);
 
     // 4. Move bytes and comments.

@@ -5,14 +5,14 @@
 // move byte that carries the comment flag.
 #pragma once
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "chess/game_state.h"
 #include "gamefiles/cbf_record.h"
 #include "pgn/pgn_headers.h"
 #include "pgn/pgn_tokenizer.h"
-
-#include <optional>
-#include <string>
-#include <string_view>
 
 namespace korvane::pgn {
 
@@ -42,7 +42,7 @@ struct ImportRecord {
 
 // Builds the record of one game. g is scratch: its board levels and move
 // bytes are overwritten. alt_page is the user's comment code-page option.
-ImportRecord build_import_record(chess::GameState& g, const PgnTags& tags, const MoveTextTokenizer& tokens,
-                                 bool alt_page);
+ImportRecord build_import_record(chess::GameState& g, const PgnTags& tags,
+                                 const MoveTextTokenizer& tokens, bool alt_page);
 
 }  // namespace korvane::pgn

@@ -3,13 +3,6 @@
 // way the round-trip checks compare it.
 #pragma once
 
-#include "chess/window_services.h"
-#include "gamefiles/cbf_files.h"
-#include "pgn/conversion_services.h"
-#include "pgn/pgn_export.h"
-#include "pgn/pgn_games.h"
-#include "pgn/pgn_import.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
@@ -17,6 +10,12 @@
 #include <variant>
 #include <vector>
 
+#include "chess/window_services.h"
+#include "gamefiles/cbf_files.h"
+#include "pgn/conversion_services.h"
+#include "pgn/pgn_export.h"
+#include "pgn/pgn_games.h"
+#include "pgn/pgn_import.h"
 #include "scratch_dir.h"
 
 namespace korvane::pgn::testing {
@@ -29,9 +28,9 @@ struct ImportRun {
 };
 
 // Lists and imports a PGN file into folder/temp.cbf, temp.cbi.
-inline void run_import(ImportRun& run, const std::filesystem::path& pgn, const std::filesystem::path& folder,
-                       std::int64_t game_no = 0, bool alt_page = false)
-{
+inline void run_import(ImportRun& run, const std::filesystem::path& pgn,
+                       const std::filesystem::path& folder, std::int64_t game_no = 0,
+                       bool alt_page = false) {
     auto indexed = index_pgn_headers(pgn);
     ASSERT_TRUE(std::holds_alternative<PgnGameIndex>(indexed));
     const PgnGameIndex index = std::get<PgnGameIndex>(indexed);
@@ -45,8 +44,7 @@ inline void run_import(ImportRun& run, const std::filesystem::path& pgn, const s
 }
 
 // Every record of a pair, in index order.
-inline std::vector<gamefiles::CbfRecord> read_pair(const std::filesystem::path& base)
-{
+inline std::vector<gamefiles::CbfRecord> read_pair(const std::filesystem::path& base) {
     std::vector<gamefiles::CbfRecord> records;
     gamefiles::CbfCodecState codec;
     auto indexed = gamefiles::read_cbi_index_file(codec, base);
@@ -69,8 +67,7 @@ inline std::vector<gamefiles::CbfRecord> read_pair(const std::filesystem::path& 
 // Exports a pair to a PGN file; returns the result.
 inline ExportResult run_export(const std::filesystem::path& base, const std::filesystem::path& out,
                                chess::HeadlessWindow& window, std::vector<std::int64_t> order = {},
-                               bool alt_page = false)
-{
+                               bool alt_page = false) {
     HeadlessConversionServices progress;
     ExportRequest request;
     request.base = base;
@@ -81,8 +78,7 @@ inline ExportResult run_export(const std::filesystem::path& base, const std::fil
 }
 
 // The tag values of each game of a PGN text, in order (a game starts at "[Event ").
-inline std::vector<std::map<std::string, std::string>> read_tag_sections(const std::string& text)
-{
+inline std::vector<std::map<std::string, std::string>> read_tag_sections(const std::string& text) {
     std::vector<std::map<std::string, std::string>> games;
     std::size_t at = 0;
     while (at < text.size()) {
@@ -109,11 +105,10 @@ inline std::vector<std::map<std::string, std::string>> read_tag_sections(const s
 // The main lines pgn-extract reads from a PGN file, one line of coordinate
 // moves (and the result) per game.
 inline std::vector<std::string> pgn_extract_main_lines(const std::filesystem::path& folder,
-                                                       const std::filesystem::path& pgn)
-{
-    const std::string output =
-        korvane::testing::run_in(folder, std::string("'") + PGN_EXTRACT_EXECUTABLE + "' -s -Wuci --notags '" +
-                                             pgn.string() + "' 2>/dev/null");
+                                                       const std::filesystem::path& pgn) {
+    const std::string output = korvane::testing::run_in(
+        folder, std::string("'") + PGN_EXTRACT_EXECUTABLE + "' -s -Wuci --notags '" + pgn.string() +
+                    "' 2>/dev/null");
     std::vector<std::string> lines;
     std::size_t at = 0;
     while (at < output.size()) {
@@ -126,8 +121,7 @@ inline std::vector<std::string> pgn_extract_main_lines(const std::filesystem::pa
     return lines;
 }
 
-inline bool have_pgn_extract()
-{
+inline bool have_pgn_extract() {
     const std::string path = PGN_EXTRACT_EXECUTABLE;
     return !path.empty() && path.find("NOTFOUND") == std::string::npos;
 }

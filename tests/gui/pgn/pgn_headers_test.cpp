@@ -9,36 +9,24 @@ namespace korvane::pgn {
 namespace {
 
 // Tag lines read one after the other into fresh tag values.
-PgnTags read_tags(const std::vector<std::string>& lines)
-{
+PgnTags read_tags(const std::vector<std::string>& lines) {
     PgnTags tags;
     for (const std::string& line : lines) apply_tag_line(line, tags);
     return tags;
 }
 
-TEST(TagLines, ExactNamesOnly)
-{
+TEST(TagLines, ExactNamesOnly) {
     const PgnTags tags = read_tags({
-        R"([Event "Open"])",
-        R"([EventDate "2001.01.01"])",
-        R"([Site "Town"])",
-        R"([Date "2003.05.12"])",
-        R"([Round "3"])",
-        R"([White "Smith, J."])",
-        R"([WhiteTitle "GM"])",
-        R"([WhiteFideId "123"])",
-        R"([WhiteTeam "Club"])",
-        R"([WhiteRatingDiff "+5"])",
-        R"([WhiteClock "1:00"])",
-        R"([WhiteElo "2450"])",
-        R"([Black "Doe-Roe, A"])",
-        R"([BlackTitle "IM"])",
-        R"([BlackELO "2300"])",
-        R"([Result "1-0"])",
-        R"([ECO "B12/05"])",
-        R"([Annotator "Ann"])",
-        R"([SetUp "1"])",
-        R"([PlyCount "40"])",
+        R"([Event "Open"])",       R"([EventDate "2001.01.01"])",
+        R"([Site "Town"])",        R"([Date "2003.05.12"])",
+        R"([Round "3"])",          R"([White "Smith, J."])",
+        R"([WhiteTitle "GM"])",    R"([WhiteFideId "123"])",
+        R"([WhiteTeam "Club"])",   R"([WhiteRatingDiff "+5"])",
+        R"([WhiteClock "1:00"])",  R"([WhiteElo "2450"])",
+        R"([Black "Doe-Roe, A"])", R"([BlackTitle "IM"])",
+        R"([BlackELO "2300"])",    R"([Result "1-0"])",
+        R"([ECO "B12/05"])",       R"([Annotator "Ann"])",
+        R"([SetUp "1"])",          R"([PlyCount "40"])",
         R"([Source "x"])",
     });
     PgnTags want;
@@ -57,16 +45,15 @@ TEST(TagLines, ExactNamesOnly)
     EXPECT_EQ(tags, want);
 }
 
-TEST(TagLines, MalformedLinesAreNotTags)
-{
+TEST(TagLines, MalformedLinesAreNotTags) {
     struct Case {
         const char* line;
         bool read;
     };
     const Case cases[] = {
         {R"([Event "x"])", true},
-        {R"([Event"x"])", false},          // no blank after the name
-        {R"([ Event  "x"])", false},        // no name right after "["
+        {R"([Event"x"])", false},     // no blank after the name
+        {R"([ Event  "x"])", false},  // no name right after "["
         {R"([Round"13"])", false},
         {R"([White "a \"b\" c"])", true},
         {R"([White])", false},
@@ -87,23 +74,21 @@ TEST(TagLines, MalformedLinesAreNotTags)
     EXPECT_EQ(tags.eco_sub, "");
 }
 
-TEST(ImportCodes, Year)
-{
+TEST(ImportCodes, Year) {
     struct Case {
         const char* date;
         int code;
     };
     const Case cases[] = {
-        {"2003.05.12", 103}, {"????.??.??", 127}, {"??", 127},       {"1899.??.??", 255},
+        {"2003.05.12", 103}, {"????.??.??", 127}, {"??", 127},         {"1899.??.??", 255},
         {"1772.01.01", 128}, {"1771.01.01", 127}, {"2026.12.31", 126}, {"2027.01.01", 127},
-        {"2030.01.01", 127}, {"2156.01.01", 127}, {"", 127},          {"abcd", 127},
+        {"2030.01.01", 127}, {"2156.01.01", 127}, {"", 127},           {"abcd", 127},
         {"1234.56.78", 127}, {"1900", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(import_year_code(c.date), c.code) << c.date;
 }
 
-TEST(ImportCodes, Result)
-{
+TEST(ImportCodes, Result) {
     EXPECT_EQ(import_result_code("1-0"), 2);
     EXPECT_EQ(import_result_code("0-1"), 0);
     EXPECT_EQ(import_result_code("1/2-1/2"), 1);
@@ -114,27 +99,25 @@ TEST(ImportCodes, Result)
     EXPECT_EQ(import_result_code("1-0 "), 3);
 }
 
-TEST(ImportCodes, Elo)
-{
+TEST(ImportCodes, Elo) {
     struct Case {
         const char* rating;
         int code;
     };
     const Case cases[] = {
-        {"2450", 170}, {"", 0},      {"1600", 0},   {"1602", 0},   {"1603", 1},  {"2875", 255},
-        {"2878", 255}, {"3500", 255}, {"abc", 0},   {"-", 0},      {"1612", 2},  {"1607.5", 2},
+        {"2450", 170}, {"", 0},       {"1600", 0}, {"1602", 0}, {"1603", 1}, {"2875", 255},
+        {"2878", 255}, {"3500", 255}, {"abc", 0},  {"-", 0},    {"1612", 2}, {"1607.5", 2},
     };
     for (const Case& c : cases) EXPECT_EQ(import_elo_code(c.rating), c.code) << c.rating;
 }
 
-TEST(ImportCodes, Eco)
-{
+TEST(ImportCodes, Eco) {
     struct Case {
         const char* eco;
         int number;
     };
     const Case cases[] = {
-        {"A00", 1}, {"E99", 500}, {"B12", 113}, {"?", 0},  {"", 0},    {"A", 0},
+        {"A00", 1}, {"E99", 500}, {"B12", 113}, {"?", 0},    {"", 0},    {"A", 0},
         {"F12", 0}, {"b12", 0},   {"B1x", 0},   {"B123", 0}, {"B 1", 0},
     };
     for (const Case& c : cases) EXPECT_EQ(import_eco_number(c.eco), c.number) << c.eco;
@@ -145,15 +128,18 @@ TEST(ImportCodes, Eco)
     EXPECT_EQ(import_eco_subcode("x"), 0);
 }
 
-TEST(RecordStrings, PlayerNames)
-{
+TEST(RecordStrings, PlayerNames) {
     struct Case {
         const char* name;
         const char* stored;
     };
     const Case cases[] = {
-        {"Smith, J.", "Smith,J"},   {"Doe-Roe, A", "Doe_Roe,A"}, {"Carlsen, Magnus", "Carlsen,Magnus"},
-        {"Kasparov", "Kasparov"},   {"A, B. C.", "A,B. C."},     {"X,  Y.", "X,Y"},
+        {"Smith, J.", "Smith,J"},
+        {"Doe-Roe, A", "Doe_Roe,A"},
+        {"Carlsen, Magnus", "Carlsen,Magnus"},
+        {"Kasparov", "Kasparov"},
+        {"A, B. C.", "A,B. C."},
+        {"X,  Y.", "X,Y"},
         {"", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(record_player_name(c.name), c.stored) << c.name;
@@ -163,8 +149,7 @@ TEST(RecordStrings, PlayerNames)
     EXPECT_EQ(record_player_string(std::string(70, 'w'), "b").size(), 63U);
 }
 
-TEST(RecordStrings, Source)
-{
+TEST(RecordStrings, Source) {
     struct Case {
         const char* event;
         const char* site;
@@ -192,8 +177,7 @@ TEST(RecordStrings, Source)
     EXPECT_EQ(record_source_string(tags).size(), 63U);
 }
 
-TEST(ExportTags, Values)
-{
+TEST(ExportTags, Values) {
     EXPECT_EQ(escape_tag_value(R"(a "b" \c)"), R"(a \"b\" \\c)");
     EXPECT_EQ(escape_tag_value("a\tb\x01"), "a b ");
     EXPECT_EQ(export_date(127), "????.??.??");

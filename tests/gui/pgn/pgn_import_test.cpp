@@ -1,13 +1,12 @@
-#include "pgn_conversion_fixture.h"
-
-#include "gamefiles/game_loader.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+#include "gamefiles/game_loader.h"
+#include "pgn_conversion_fixture.h"
 
 namespace korvane::pgn {
 namespace {
@@ -39,8 +38,7 @@ class PgnImport : public ::testing::Test {
     std::filesystem::path pair_ = dir_ / "temp";
 };
 
-TEST_F(PgnImport, AllGamesOneBadGameNeverStopsTheRun)
-{
+TEST_F(PgnImport, AllGamesOneBadGameNeverStopsTheRun) {
     ImportRun run;
     run_import(run, pgn_, dir_.path());
     const ImportResult& r = run.result;
@@ -57,7 +55,8 @@ TEST_F(PgnImport, AllGamesOneBadGameNeverStopsTheRun)
     EXPECT_EQ(r.issues[2].game, 5);
     EXPECT_EQ(r.issues[2].kind, ImportIssue::Kind::variation_cut);
     // The messages of the run come once, at the end.
-    EXPECT_EQ(run.window.messages, (std::vector<std::string>{"error in game: 3\r\nerror in game: 4"}));
+    EXPECT_EQ(run.window.messages,
+              (std::vector<std::string>{"error in game: 3\r\nerror in game: 4"}));
 
     const std::vector<gamefiles::CbfRecord> records = read_pair(pair_);
     ASSERT_EQ(records.size(), 4U);
@@ -82,8 +81,7 @@ TEST_F(PgnImport, AllGamesOneBadGameNeverStopsTheRun)
     EXPECT_TRUE(records[3].comments_block.empty());
 }
 
-TEST_F(PgnImport, WindowServicesDuringTheRun)
-{
+TEST_F(PgnImport, WindowServicesDuringTheRun) {
     ImportRun run;
     run_import(run, pgn_, dir_.path());
     EXPECT_EQ(run.progress.progress_minimum, 0);
@@ -97,8 +95,7 @@ TEST_F(PgnImport, WindowServicesDuringTheRun)
     EXPECT_FALSE(run.window.busy_pointer);
 }
 
-TEST_F(PgnImport, SingleGame)
-{
+TEST_F(PgnImport, SingleGame) {
     struct Case {
         std::int64_t game;
         bool written;
@@ -106,12 +103,8 @@ TEST_F(PgnImport, SingleGame)
         std::string reason_part;
     };
     const Case cases[] = {
-        {1, true, "Alpha-Beta", ""},
-        {2, true, "?", ""},
-        {3, false, "", "FEN"},
-        {4, true, "Gamma", "Ke3"},
-        {5, true, "?-Delta", ""},
-        {6, false, "", "no game 6"},
+        {1, true, "Alpha-Beta", ""}, {2, true, "?", ""},       {3, false, "", "FEN"},
+        {4, true, "Gamma", "Ke3"},   {5, true, "?-Delta", ""}, {6, false, "", "no game 6"},
     };
     for (const Case& c : cases) {
         ImportRun run;
@@ -132,8 +125,7 @@ TEST_F(PgnImport, SingleGame)
     }
 }
 
-TEST_F(PgnImport, StopRequestEndsTheRunWithAnIndex)
-{
+TEST_F(PgnImport, StopRequestEndsTheRunWithAnIndex) {
     ImportRun run;
     run.progress.stop_after_polls = 2;
     run_import(run, pgn_, dir_.path());
@@ -143,8 +135,7 @@ TEST_F(PgnImport, StopRequestEndsTheRunWithAnIndex)
     EXPECT_FALSE(run.progress.stop_request);
 }
 
-TEST_F(PgnImport, NoGameWrittenSaysGameNotLoaded)
-{
+TEST_F(PgnImport, NoGameWrittenSaysGameNotLoaded) {
     write_file(pgn_, "[Event \"x\"]\n[FEN \"bad\"]\n\n1. e4 *\n");
     ImportRun run;
     run_import(run, pgn_, dir_.path());
@@ -157,8 +148,7 @@ TEST_F(PgnImport, NoGameWrittenSaysGameNotLoaded)
     EXPECT_EQ(exported.failure->rfind("No games:\r\n", 0), 0U) << *exported.failure;
 }
 
-TEST_F(PgnImport, MissingFile)
-{
+TEST_F(PgnImport, MissingFile) {
     ImportRun run;
     ImportRequest request;
     request.pgn_file = dir_ / "missing.pgn";
@@ -169,8 +159,7 @@ TEST_F(PgnImport, MissingFile)
     EXPECT_EQ(run.window.messages.back(), game_not_loaded_message);
 }
 
-TEST_F(PgnImport, ExportWritesStandardPgn)
-{
+TEST_F(PgnImport, ExportWritesStandardPgn) {
     ImportRun run;
     run_import(run, pgn_, dir_.path());
     chess::HeadlessWindow window;
@@ -185,7 +174,8 @@ TEST_F(PgnImport, ExportWritesStandardPgn)
         "[PlyCount \"4\"]\r\n\r\n"
         "1.e4 \r\n{a comment with a blank line  inside} \r\ne5 2.Nf3 $1 Nc6 1-0\r\n\r\n";
     EXPECT_EQ(text.substr(0, first.size()), first);
-    EXPECT_NE(text.find("[White \"?\"]\r\n[Black \"?\"]\r\n[Result \"*\"]\r\n[PlyCount \"2\"]\r\n\r\n1.d4 d5 *\r\n"),
+    EXPECT_NE(text.find("[White \"?\"]\r\n[Black \"?\"]\r\n[Result \"*\"]\r\n[PlyCount "
+                        "\"2\"]\r\n\r\n1.d4 d5 *\r\n"),
               std::string::npos);
     EXPECT_NE(text.find("1.c4 e5 *\r\n"), std::string::npos);
 
@@ -198,12 +188,12 @@ TEST_F(PgnImport, ExportWritesStandardPgn)
     EXPECT_EQ(tags[1].at("Event"), "First, Town");
 }
 
-TEST_F(PgnImport, TagValuesAndCommentsRoundTrip)
-{
-    write_file(pgn_,
-               "[Event \"Cup \\\"A\\\"\"]\n[Round \"4\"]\n[White \"Smith, J.\"]\n[Black \"Doe-Roe, A\"]\n"
-               "[Result \"1/2-1/2\"]\n[ECO \"B12/05\"]\n[Annotator \"Ann\"]\n[Date \"1899.01.01\"]\n"
-               "[BlackElo \"2300\"]\n\n1. e4 {\xD6\xE9 a} c6 $14 1/2-1/2\n");
+TEST_F(PgnImport, TagValuesAndCommentsRoundTrip) {
+    write_file(
+        pgn_,
+        "[Event \"Cup \\\"A\\\"\"]\n[Round \"4\"]\n[White \"Smith, J.\"]\n[Black \"Doe-Roe, A\"]\n"
+        "[Result \"1/2-1/2\"]\n[ECO \"B12/05\"]\n[Annotator \"Ann\"]\n[Date \"1899.01.01\"]\n"
+        "[BlackElo \"2300\"]\n\n1. e4 {\xD6\xE9 a} c6 $14 1/2-1/2\n");
     ImportRun run;
     run_import(run, pgn_, dir_.path());
     ASSERT_EQ(run.result.games_written, 1);
@@ -225,20 +215,23 @@ TEST_F(PgnImport, TagValuesAndCommentsRoundTrip)
     EXPECT_NE(text.find("1.e4 {\xD6\xE9 a} c6 $14 1/2-1/2\r\n"), std::string::npos) << text;
 }
 
-TEST_F(PgnImport, SetUpGameWithBlackToMoveNumbersItsMoves)
-{
+TEST_F(PgnImport, SetUpGameWithBlackToMoveNumbersItsMoves) {
     write_file(pgn_,
-               "[Event \"E\"]\n[SetUp \"1\"]\n[FEN \"rq4k1/6pp/p1p2r2/7R/4n3/1P2QP2/1P3P1P/RN4K1 b - - 0 1\"]\n\n"
+               "[Event \"E\"]\n[SetUp \"1\"]\n[FEN \"rq4k1/6pp/p1p2r2/7R/4n3/1P2QP2/1P3P1P/RN4K1 b "
+               "- - 0 1\"]\n\n"
                "1... Rg6+ 2. Kh1 (2. Kf1 Qd6) 2... Qf4 0-1\n");
     ImportRun run;
     run_import(run, pgn_, dir_.path());
     chess::HeadlessWindow window;
     run_export(pair_, dir_ / "out.pgn", window);
     const std::string text = read_file(dir_ / "out.pgn");
-    EXPECT_NE(text.find("[SetUp \"1\"]\r\n[FEN \"rq4k1/6pp/p1p2r2/7R/4n3/1P2QP2/1P3P1P/RN4K1 b - - 0 1\"]\r\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(
+            "[SetUp \"1\"]\r\n[FEN \"rq4k1/6pp/p1p2r2/7R/4n3/1P2QP2/1P3P1P/RN4K1 b - - 0 1\"]\r\n"),
+        std::string::npos)
         << text;
-    EXPECT_NE(text.find("1...Rg6+ 2.Kh1 \r\n( 2.Kf1 Qd6 ) \r\n2...Qf4 *\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("1...Rg6+ 2.Kh1 \r\n( 2.Kf1 Qd6 ) \r\n2...Qf4 *\r\n"), std::string::npos)
+        << text;
 }
 
 }  // namespace
@@ -253,8 +246,7 @@ using namespace korvane::pgn::testing;
 
 // A click on a game of a PGN game list: the game alone goes into the scratch
 // pair, then it is loaded from there as record 1.
-TEST(PgnGameClick, ConvertedGameLoads)
-{
+TEST(PgnGameClick, ConvertedGameLoads) {
     ScratchDir dir;
     write_file(dir / "g.pgn",
                "[Event \"A\"]\n\n1. e4 e5\n\n"
@@ -269,7 +261,8 @@ TEST(PgnGameClick, ConvertedGameLoads)
     g->window = &window;
     gamefiles::GameFilesState files;
     files.private_folder = dir.path();
-    const gamefiles::LoadResult loaded = gamefiles::load_cbf_game(*g, files, import_scratch_path(dir.path()), 1);
+    const gamefiles::LoadResult loaded =
+        gamefiles::load_cbf_game(*g, files, import_scratch_path(dir.path()), 1);
     ASSERT_TRUE(loaded.loaded) << loaded.error;
     EXPECT_TRUE(loaded.notes.empty());
     EXPECT_EQ(g->ply_count, 7);  // e4 ( d4 d5 ) e5 Nf3

@@ -1,12 +1,12 @@
 #include "pgn/pgn_record_writer.h"
 
-#include "gamefiles/cbf_format.h"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "gamefiles/cbf_format.h"
 
 namespace korvane::pgn {
 namespace {
@@ -14,11 +14,12 @@ namespace {
 namespace gf = korvane::gamefiles;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes bytes_of(std::string_view text) { return Bytes(text.begin(), text.end()); }
+Bytes bytes_of(std::string_view text) {
+    return Bytes(text.begin(), text.end());
+}
 
 // A record body and its terminator.
-std::string record(std::initializer_list<int> codes, std::string_view text = "")
-{
+std::string record(std::initializer_list<int> codes, std::string_view text = "") {
     std::string out;
     for (int c : codes) out.push_back(static_cast<char>(c));
     out.append(text);
@@ -27,8 +28,7 @@ std::string record(std::initializer_list<int> codes, std::string_view text = "")
 }
 
 // The comments block of the given records.
-Bytes block(const std::vector<std::string>& records)
-{
+Bytes block(const std::vector<std::string>& records) {
     if (records.empty()) return {};
     std::string out(1, '\xFF');
     for (const std::string& r : records) out += r;
@@ -37,8 +37,7 @@ Bytes block(const std::vector<std::string>& records)
 
 class RecordWriter : public ::testing::Test {
   protected:
-    ImportRecord build(const std::string& movetext, const PgnTags& tags = {}, bool alt = false)
-    {
+    ImportRecord build(const std::string& movetext, const PgnTags& tags = {}, bool alt = false) {
         MoveTextTokenizer tokens(&comment_to_default_page);
         tokens.feed_line(movetext);
         tokens.finish();
@@ -48,11 +47,10 @@ class RecordWriter : public ::testing::Test {
     std::unique_ptr<chess::GameState> g_ = std::make_unique<chess::GameState>();
 };
 
-TEST(CommentText, DefaultPageBytes)
-{
+TEST(CommentText, DefaultPageBytes) {
     EXPECT_EQ(comment_to_default_page("{#A2 and #ZZ}"), "{\xA9 and #ZZ}");
     EXPECT_EQ(comment_to_default_page("{\xE9t\xE9}"), "{\xE9t\xE9}");  // é shows as itself
-    EXPECT_EQ(comment_to_default_page("{\xD6}"), "{\x99}");             // Ö does not
+    EXPECT_EQ(comment_to_default_page("{\xD6}"), "{\x99}");            // Ö does not
     EXPECT_EQ(comment_to_default_page("{a@b}"), "{a?b}");
     EXPECT_EQ(comment_to_default_page("{#D9}"), "{\xC4\xC4}");
     EXPECT_EQ(comment_to_default_page("{x#}"), "{x#}");
@@ -64,8 +62,7 @@ TEST(CommentText, DefaultPageBytes)
 }
 
 // Which comment records a game keeps: one per flagged move byte, in order.
-TEST_F(RecordWriter, CommentRecordsFollowTheMoveBytes)
-{
+TEST_F(RecordWriter, CommentRecordsFollowTheMoveBytes) {
     struct Case {
         const char* movetext;
         std::size_t move_bytes;
@@ -96,8 +93,7 @@ TEST_F(RecordWriter, CommentRecordsFollowTheMoveBytes)
     }
 }
 
-TEST_F(RecordWriter, OutcomesAndReasons)
-{
+TEST_F(RecordWriter, OutcomesAndReasons) {
     EXPECT_EQ(build("1. e4 e5 2. Nf3 Nc6").outcome, ImportRecord::Outcome::written);
     const ImportRecord cut = build("1. e4 e5 2. Ke3 Nf6");
     EXPECT_EQ(cut.outcome, ImportRecord::Outcome::cut);
@@ -125,8 +121,7 @@ TEST_F(RecordWriter, OutcomesAndReasons)
     EXPECT_EQ(long_game.reason, "game too long");
 }
 
-TEST_F(RecordWriter, HeaderFields)
-{
+TEST_F(RecordWriter, HeaderFields) {
     PgnTags tags;
     tags.event = "Open";
     tags.site = "Town";
@@ -162,8 +157,7 @@ TEST_F(RecordWriter, HeaderFields)
     EXPECT_EQ(empty.record.header.flags, 0);
 }
 
-TEST_F(RecordWriter, MoveCountIsCappedAt255)
-{
+TEST_F(RecordWriter, MoveCountIsCappedAt255) {
     std::string moves;
     for (int k = 0; k < 130; ++k) moves += "Nf3 Nf6 Ng1 Ng8 ";  // 260 full moves
     const ImportRecord r = build(moves);
@@ -172,8 +166,7 @@ TEST_F(RecordWriter, MoveCountIsCappedAt255)
     EXPECT_EQ(r.record.header.byte12, 255);
 }
 
-TEST_F(RecordWriter, SetUpPositionWithBlackToMove)
-{
+TEST_F(RecordWriter, SetUpPositionWithBlackToMove) {
     PgnTags tags;
     tags.fen = "rq4k1/6pp/p1p2r2/7R/4n3/1P2QP2/1P3P1P/RN4K1 b - - 0 1";
     tags.setup_flag = true;
@@ -203,8 +196,7 @@ TEST_F(RecordWriter, SetUpPositionWithBlackToMove)
     EXPECT_EQ(e.record.header.eco_sub, 4);  // e.p. file d
 }
 
-TEST_F(RecordWriter, CommentPageFollowsTheOption)
-{
+TEST_F(RecordWriter, CommentPageFollowsTheOption) {
     const ImportRecord dflt = build("1. e4 {#C8 \xD6}", PgnTags{}, false);
     EXPECT_EQ(dflt.record.comments_block, block({record({0, 0, 0, 0}, "\xCD \x99")}));
     const ImportRecord alt = build("1. e4 {#C8 \xD6}", PgnTags{}, true);

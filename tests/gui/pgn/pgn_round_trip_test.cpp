@@ -1,14 +1,14 @@
 // Round trips on real data, with pgn-extract as the independent reader: a
 // PGN file is imported and exported again, and pgn-extract must read the
 // same main lines, game count, results and players from both.
-#include "pgn_conversion_fixture.h"
-#include "pgn/pgn_headers.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <vector>
+
+#include "pgn/pgn_headers.h"
+#include "pgn_conversion_fixture.h"
 
 namespace korvane::pgn {
 namespace {
@@ -20,8 +20,7 @@ using namespace korvane::pgn::testing;
 const std::filesystem::path data_folder = KORVANE_SHARED_DATA;
 
 // Blanks and tabs off both ends.
-std::string trimmed(const std::string& text)
-{
+std::string trimmed(const std::string& text) {
     const std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string::npos) return "";
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
@@ -30,8 +29,8 @@ std::string trimmed(const std::string& text)
 // The White and Black names the export gives back for the original tags:
 // the writer's name rules, the 63-character player string, split at its
 // first "-", trimmed, "?" for nothing.
-std::pair<std::string, std::string> expected_players(const std::map<std::string, std::string>& tags)
-{
+std::pair<std::string, std::string> expected_players(
+    const std::map<std::string, std::string>& tags) {
     auto value = [&](const char* name) {
         const auto it = tags.find(name);
         return it == tags.end() ? std::string() : it->second;
@@ -45,8 +44,7 @@ std::pair<std::string, std::string> expected_players(const std::map<std::string,
     return {w.empty() ? "?" : w, b.empty() ? "?" : b};
 }
 
-std::string expected_result(const std::map<std::string, std::string>& tags)
-{
+std::string expected_result(const std::map<std::string, std::string>& tags) {
     const auto it = tags.find("Result");
     if (it == tags.end()) return "*";
     const std::string& r = it->second;
@@ -55,8 +53,7 @@ std::string expected_result(const std::map<std::string, std::string>& tags)
 
 class RoundTrip : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(RoundTrip, MastersFileThroughPgnExtract)
-{
+TEST_P(RoundTrip, MastersFileThroughPgnExtract) {
     if (!have_pgn_extract()) GTEST_SKIP() << "pgn-extract not found";
     ScratchDir dir;
     const std::filesystem::path original = data_folder / "pgn" / "masters" / GetParam();
@@ -91,9 +88,9 @@ TEST_P(RoundTrip, MastersFileThroughPgnExtract)
         if (tags.at("White") != white || tags.at("Black") != black ||
             tags.at("Result") != expected_result(original_tags[k])) {
             ++differences;
-            ADD_FAILURE() << "game " << k + 1 << ": " << tags.at("White") << " - " << tags.at("Black") << " "
-                          << tags.at("Result") << ", want " << white << " - " << black << " "
-                          << expected_result(original_tags[k]);
+            ADD_FAILURE() << "game " << k + 1 << ": " << tags.at("White") << " - "
+                          << tags.at("Black") << " " << tags.at("Result") << ", want " << white
+                          << " - " << black << " " << expected_result(original_tags[k]);
         }
     }
 }
@@ -102,15 +99,17 @@ TEST_P(RoundTrip, MastersFileThroughPgnExtract)
 #ifdef KORVANE_SANITIZE
 INSTANTIATE_TEST_SUITE_P(Masters, RoundTrip, ::testing::Values("Morphy.pgn"));
 #else
-INSTANTIATE_TEST_SUITE_P(Masters, RoundTrip, ::testing::Values("Morphy.pgn", "Fischer.pgn", "Euwe.pgn"));
+INSTANTIATE_TEST_SUITE_P(Masters, RoundTrip,
+                         ::testing::Values("Morphy.pgn", "Fischer.pgn", "Euwe.pgn"));
 #endif
 
 // The first 50 characters of an Event value, which tell the games of
 // irregular.pgn apart and survive the source string's cut.
-std::string event_key(const std::string& event) { return event.substr(0, 50); }
+std::string event_key(const std::string& event) {
+    return event.substr(0, 50);
+}
 
-TEST(IrregularFile, ImportsAndAgreesWithPgnExtract)
-{
+TEST(IrregularFile, ImportsAndAgreesWithPgnExtract) {
     ScratchDir dir;
     const std::filesystem::path original = data_folder / "pgn" / "samples" / "irregular.pgn";
     ImportRun run;
@@ -138,7 +137,8 @@ TEST(IrregularFile, ImportsAndAgreesWithPgnExtract)
 
     // pgn-extract's reading of the original, game by game with its Event.
     const std::string listing = korvane::testing::run_in(
-        dir.path(), std::string("'") + PGN_EXTRACT_EXECUTABLE + "' -s -Wuci '" + original.string() + "' 2>/dev/null");
+        dir.path(), std::string("'") + PGN_EXTRACT_EXECUTABLE + "' -s -Wuci '" + original.string() +
+                        "' 2>/dev/null");
     std::map<std::string, std::string> reference;  // event key -> main line
     std::string event;
     std::size_t at = 0;

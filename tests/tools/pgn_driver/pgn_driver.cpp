@@ -4,6 +4,12 @@
 //   korvane_pgn_driver zip-list <archive>
 //   korvane_pgn_driver zip-extract <archive> <folder> <pattern>...
 // Prints what the run reports; the exit code is 0 when the run did its work.
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <variant>
+#include <vector>
+
 #include "chess/window_services.h"
 #include "pgn/conversion_services.h"
 #include "pgn/pgn_export.h"
@@ -11,18 +17,11 @@
 #include "pgn/pgn_import.h"
 #include "pgn/zip_handle.h"
 
-#include <cstdlib>
-#include <iostream>
-#include <string>
-#include <variant>
-#include <vector>
-
 namespace {
 
 using namespace korvane;
 
-int usage()
-{
+int usage() {
     std::cerr << "usage: korvane_pgn_driver import <file.pgn> <folder> [game]\n"
                  "       korvane_pgn_driver export <base> <file.pgn>\n"
                  "       korvane_pgn_driver zip-list <archive>\n"
@@ -30,18 +29,19 @@ int usage()
     return 2;
 }
 
-const char* kind_text(pgn::ImportIssue::Kind kind)
-{
+const char* kind_text(pgn::ImportIssue::Kind kind) {
     switch (kind) {
-        case pgn::ImportIssue::Kind::skipped: return "skipped";
-        case pgn::ImportIssue::Kind::cut: return "cut";
-        case pgn::ImportIssue::Kind::variation_cut: return "variation cut";
+        case pgn::ImportIssue::Kind::skipped:
+            return "skipped";
+        case pgn::ImportIssue::Kind::cut:
+            return "cut";
+        case pgn::ImportIssue::Kind::variation_cut:
+            return "variation cut";
     }
     return "";
 }
 
-int run_import(const std::string& file, const std::string& folder, std::int64_t game)
-{
+int run_import(const std::string& file, const std::string& folder, std::int64_t game) {
     auto indexed = pgn::index_pgn_headers(file);
     if (auto* error = std::get_if<std::string>(&indexed)) {
         std::cerr << *error << "\n";
@@ -63,15 +63,16 @@ int run_import(const std::string& file, const std::string& folder, std::int64_t 
         std::cout << "record " << k + 1 << " game " << result.written_games[k] << "\n";
     }
     for (const pgn::ImportIssue& issue : result.issues) {
-        std::cout << "game " << issue.game << " " << kind_text(issue.kind) << ": " << issue.reason << "\n";
+        std::cout << "game " << issue.game << " " << kind_text(issue.kind) << ": " << issue.reason
+                  << "\n";
     }
-    if (game > 0 && !result.wanted_written) std::cout << "wanted game not written: " << result.wanted_reason << "\n";
+    if (game > 0 && !result.wanted_written)
+        std::cout << "wanted game not written: " << result.wanted_reason << "\n";
     for (const std::string& message : window.messages) std::cerr << "message: " << message << "\n";
     return result.failure ? 1 : 0;
 }
 
-int run_export(const std::string& base, const std::string& file)
-{
+int run_export(const std::string& base, const std::string& file) {
     chess::HeadlessWindow window;
     pgn::HeadlessConversionServices progress;
     pgn::ExportRequest request;
@@ -86,8 +87,7 @@ int run_export(const std::string& base, const std::string& file)
     return result.failure ? 1 : 0;
 }
 
-int run_zip_list(const std::string& archive)
-{
+int run_zip_list(const std::string& archive) {
     pgn::ZipHandle zip;
     if (auto error = zip.zip_readdir(archive)) {
         std::cerr << *error << "\n";
@@ -97,8 +97,8 @@ int run_zip_list(const std::string& archive)
     return 0;
 }
 
-int run_zip_extract(const std::string& archive, const std::string& folder, const std::vector<std::string>& patterns)
-{
+int run_zip_extract(const std::string& archive, const std::string& folder,
+                    const std::vector<std::string>& patterns) {
     pgn::ZipHandle zip;
     if (auto error = zip.zip_readdir(archive)) {
         std::cerr << *error << "\n";
@@ -116,8 +116,7 @@ int run_zip_extract(const std::string& archive, const std::string& folder, const
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return usage();
     const std::string& command = args[0];
@@ -127,7 +126,8 @@ int main(int argc, char** argv)
     if (command == "export" && args.size() == 3) return run_export(args[1], args[2]);
     if (command == "zip-list" && args.size() == 2) return run_zip_list(args[1]);
     if (command == "zip-extract" && args.size() >= 4) {
-        return run_zip_extract(args[1], args[2], std::vector<std::string>(args.begin() + 3, args.end()));
+        return run_zip_extract(args[1], args[2],
+                               std::vector<std::string>(args.begin() + 3, args.end()));
     }
     return usage();
 }
