@@ -148,6 +148,12 @@ void replay_game(chess::GameState& g, const gf::CbfRecord& record, bool alt_page
         std::uint8_t b = bytes[i];
         const bool after_close = i > 0 && bytes[i - 1] == variation_close;
         if (b == variation_open) {
+            // A variation replaces a move: one at the start of the stream or
+            // of another variation has no position to start from.
+            if (i == 0 || bytes[i - 1] == variation_open) {
+                out.error = "a variation does not follow a move";
+                break;
+            }
             if (!after_close) {
                 if (auto error = chess::enter_variation_level(g)) {
                     out.error = error->message;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -274,6 +275,68 @@ TEST(PgnGameClick, ConvertedGameLoads) {
     EXPECT_LT(first, queen) << text;
     EXPECT_LT(queen, open) << text;
     EXPECT_NE(text.find("Nf3"), std::string::npos) << text;
+}
+
+}  // namespace
+}  // namespace korvane::pgn
+
+namespace korvane::pgn {
+namespace {
+
+using korvane::testing::read_file;
+using korvane::testing::ScratchDir;
+using namespace korvane::pgn::testing;
+
+// A pair of hand-made records whose move bytes the export cannot replay
+// whole: each game is reported, written up to there with its brackets
+// closed, and the export goes on.
+TEST(PgnExportBadStreams, GamesAreCutAndReported) {
+    ScratchDir dir;
+    std::vector<std::vector<std::uint8_t>> streams = {
+        {255, 1, 128},  // a variation before any move
+        {1, 127},       // a list index the position does not have
+        {},             // nothing
+    };
+    std::vector<std::uint8_t> deep;
+    for (int k = 0; k < 25; ++k) {
+        deep.push_back(1);
+        deep.push_back(255);
+    }
+    deep.push_back(1);
+    for (int k = 0; k < 25; ++k) deep.push_back(128);
+    streams.push_back(deep);
+
+    gamefiles::CbfCodecState codec;
+    std::vector<std::uint8_t> data;
+    std::vector<std::int64_t> offsets(1, 0);
+    for (const auto& stream : streams) {
+        gamefiles::CbfRecord record;
+        record.header.year = 127;
+        record.header.result = 3;
+        record.player = "W-B";
+        record.source = "S";
+        record.move_bytes = stream;
+        offsets.push_back(static_cast<std::int64_t>(data.size()));
+        const auto bytes = gamefiles::encode_record(codec, record);
+        data.insert(data.end(), bytes.begin(), bytes.end());
+    }
+    offsets.push_back(static_cast<std::int64_t>(data.size()));
+    ASSERT_FALSE(
+        gamefiles::write_cbf_pair(dir / "bad", data, gamefiles::encode_cbi_index(codec, offsets)));
+
+    chess::HeadlessWindow window;
+    const ExportResult result = run_export(dir / "bad", dir / "out.pgn", window);
+    EXPECT_EQ(result.games_written, 4);
+    ASSERT_EQ(result.issues.size(), 3U);
+    EXPECT_EQ(result.issues[0].row, 1);
+    EXPECT_EQ(result.issues[1].row, 2);
+    EXPECT_EQ(result.issues[2].row, 4);
+    EXPECT_EQ(
+        window.messages,
+        (std::vector<std::string>{"error in game: 1\r\nerror in game: 2\r\nerror in game: 4"}));
+    const std::string text = read_file(dir / "out.pgn");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '('), std::count(text.begin(), text.end(), ')'));
+    EXPECT_EQ(read_tag_sections(text).size(), 4U);
 }
 
 }  // namespace
