@@ -173,6 +173,8 @@ LoadResult load_cbf_game(chess::GameState& g, GameFilesState& files, const std::
         window.message_box(result.error);
         return result;
     }
+    // A set-up game still waiting for its click ends without going on.
+    chess::end_setup_wait(g, false);
     result.notes = apply_cbf_game(g, files, std::get<LoadedGame>(loaded));
     result.loaded = true;
     window.show_player_labels(g.header);

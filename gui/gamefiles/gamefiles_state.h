@@ -31,4 +31,11 @@ struct GameFilesState {
     std::vector<std::string> comment_display_list;
 };
 
+// Forgets the code page of the last loaded game: a new or set-up game reads
+// and writes its comments in the page of the user's option.
+inline void forget_loaded_comment_page(GameFilesState& files)
+{
+    files.game_start_alt_page.reset();
+}
+
 }  // namespace korvane::gamefiles

@@ -180,6 +180,9 @@ CbfRecord current_game_record(chess::GameState& g)
 
 std::optional<std::string> write_temp_game(chess::GameState& g, GameFilesState& files)
 {
+    if (files.private_folder.empty()) {
+        return std::string("No private folder is set for the scratch files");
+    }
     const std::filesystem::path base = files.private_folder / temp_game_base_name;
     std::error_code error;
     if (!std::filesystem::exists(files.private_folder, error)) {

@@ -23,6 +23,15 @@ inline void start_new_game(chess::GameState& g, chess::HeadlessWindow& window, i
     g.window = &window;
     g.header.hdr_result = "*";
     g.current_game = number;
+    g.setup_flag = false;
+    g.ply_count = 0;
+    g.move_bytes.fill(0);
+    g.annotation_code.fill({});
+    g.comment_text.fill({});
+    g.ply_text_pos.fill(0);
+    g.ply_text_len.fill(0);
+    g.board_level = 0;
+    window.clear_move_text();
     chess::setup_start_position(g);
     ASSERT_FALSE(chess::save_position(g, -1).has_value());
     g.current_ply = -1;

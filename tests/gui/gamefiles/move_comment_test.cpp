@@ -133,6 +133,15 @@ TEST_F(MoveComment, TextIsEncodedInThePageItWillBeReadWith)
     EXPECT_FALSE(game->options.comment_alt_codepage);
 }
 
+TEST_F(MoveComment, NewGameForgetsThePageOfTheLoadedGame)
+{
+    game->options.comment_alt_codepage = true;
+    files.game_start_alt_page = false;
+    EXPECT_FALSE(comment_page_at(*game, files, 3));
+    forget_loaded_comment_page(files);
+    EXPECT_TRUE(comment_page_at(*game, files, 3));
+}
+
 TEST_F(MoveComment, DefaultPageStoresTheSameCharactersDifferently)
 {
     game->current_ply = 3;

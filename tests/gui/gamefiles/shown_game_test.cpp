@@ -153,12 +153,21 @@ TEST(SetUpGame, CastlingAfterASetUpPositionSurvivesTheRoundTrip)
     loaded->window = &other;
     const LoadResult result = load_cbf_game(*loaded, files, folder.path() / "temp1", 1);
     ASSERT_TRUE(result.loaded) << result.error;
-    chess::end_setup_wait(*loaded, true);
+    EXPECT_TRUE(loaded->skip_board_click);
     EXPECT_EQ(loaded->move_bytes, g->move_bytes);
     ASSERT_EQ(loaded->ply_count, 2);
     EXPECT_EQ(loaded->move_text[0], "O-O");
     EXPECT_EQ(loaded->move_text[1], "O-O-O");
     EXPECT_EQ(entered[0].long_text, "O-O");
+
+    // Loading another game while the set-up game waits for its click drops the wait.
+    start_new_game(*g, window);
+    enter_coordinate_moves(*g, {"d2d4"});
+    ASSERT_FALSE(write_temp_game(*g, files).has_value());
+    const LoadResult next = load_cbf_game(*loaded, files, folder.path() / "temp1", 1);
+    ASSERT_TRUE(next.loaded) << next.error;
+    EXPECT_FALSE(loaded->skip_board_click);
+    EXPECT_EQ(loaded->move_text[0], "d2-d4");
 }
 
 TEST_F(ShownGame, EnteredGameIsWrittenAsItsRecord)

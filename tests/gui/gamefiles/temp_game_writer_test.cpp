@@ -63,6 +63,14 @@ TEST_F(TempGameWriter, IndexHoldsWords2And2AndLengthPlus3)
     EXPECT_EQ(data.size(), 14u + 11 + 4 + 3);
 }
 
+TEST_F(TempGameWriter, WithoutAPrivateFolderNothingIsWritten)
+{
+    files.private_folder.clear();
+    const auto error = write_temp_game(*game, files);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_FALSE(fs::exists("temp1.cbf"));
+}
+
 TEST_F(TempGameWriter, PrivateFolderIsCreatedForTheUserAlone)
 {
     write_and_read();
