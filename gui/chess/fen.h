@@ -1,0 +1,24 @@
+// FEN reading and writing.
+#pragma once
+
+#include "chess/game_state.h"
+
+#include <string>
+#include <string_view>
+
+namespace korvane::chess {
+
+// The FEN of pos (six fields, the half-move clock written as 0).
+std::string fen_of(const Position& pos);
+
+// g.current_fen := the FEN of the current level.
+void make_fen(GameState& g);
+
+// Sets up level 0 from a FEN text of 1 to 6 fields and makes it current;
+// current_fen := the placement field. Refuses (and changes nothing) more
+// than six fields, a rank of the wrong width, too many ranks, an unknown
+// piece letter, not exactly one king per side, or a pawn on the first or
+// eighth rank.
+ChessStatus read_fen(GameState& g, std::string_view text);
+
+}  // namespace korvane::chess

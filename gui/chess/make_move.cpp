@@ -1,0 +1,176 @@
+#include "chess/make_move.h"
+
+#include <string>
+
+namespace korvane::chess {
+
+namespace {
+
+struct Squares {
+    int from_rank;
+    int from_file;
+    int to_rank;
+    int to_file;
+};
+
+bool is_piece_letter(char c) { return c == 'K' || c == 'Q' || c == 'R' || c == 'B' || c == 'N'; }
+
+int digit_value(char c) { return (c >= '0' && c <= '9') ? c - '0' : 0; }
+
+bool on_playing_area(int i) { return i >= first_square_index && i <= last_square_index; }
+
+// Squares of a move text without its piece letter, read from fixed character
+// positions; nothing when the text is too short or names a cell off the
+// playing area.
+std::optional<Squares> read_squares(std::string_view m)
+{
+    if (m.size() < 5) return std::nullopt;
+    Squares s{digit_value(m[1]) + 2, m[0] - 94, digit_value(m[4]) + 2, m[3] - 94};
+    if (!on_playing_area(s.from_rank) || !on_playing_area(s.from_file) || !on_playing_area(s.to_rank) ||
+        !on_playing_area(s.to_file)) {
+        return std::nullopt;
+    }
+    return s;
+}
+
+ChessError bad_move(std::string_view move)
+{
+    return ChessError{concat({"cannot make the move \"", move, "\": its squares cannot be read"})};
+}
+
+void castle(Position& pos, bool king_side, bool white)
+{
+    const int home = white ? 3 : 10;
+    const std::uint8_t king = white ? white_king : black_king;
+    const std::uint8_t rook = white ? white_rook : black_rook;
+    if (king_side) {
+        pos.at(home, 9) = king;
+        pos.at(home, 8) = rook;
+        pos.at(home, 7) = empty_cell;
+        pos.at(home, 10) = empty_cell;
+    } else {
+        pos.at(home, 5) = king;
+        pos.at(home, 6) = rook;
+        pos.at(home, 3) = empty_cell;
+        pos.at(home, 7) = empty_cell;
+    }
+}
+
+std::uint8_t promotion_code(char letter, bool white, std::uint8_t unchanged)
+{
+    switch (letter) {
+    case 'Q': return white ? white_queen : black_queen;
+    case 'R': return white ? white_rook : black_rook;
+    case 'B': return white ? white_bishop : black_bishop;
+    case 'N': return white ? white_knight : black_knight;
+    default: return unchanged;
+    }
+}
+
+// Clears the castling right that belongs to a corner square, if it is one.
+void clear_corner_right(Position& pos, int r, int f)
+{
+    if (r == 3 && f == 3) pos.white_castle_long = false;
+    if (r == 3 && f == 10) pos.white_castle_short = false;
+    if (r == 10 && f == 3) pos.black_castle_long = false;
+    if (r == 10 && f == 10) pos.black_castle_short = false;
+}
+
+// Moves the pieces of a move whose letter has been removed; shared by both procedures.
+void move_pieces(Position& pos, std::string_view m, const Squares& s, bool white)
+{
+    std::uint8_t& from = pos.at(s.from_rank, s.from_file);
+    std::uint8_t& to = pos.at(s.to_rank, s.to_file);
+    if (m.size() == 5) {
+        to = from;
+        from = empty_cell;
+    } else if (m.size() == 7) {
+        to = promotion_code(m[6], white, to);
+        from = empty_cell;
+    } else {
+        to = from;
+        pos.at(white ? s.to_rank - 1 : s.to_rank + 1, s.to_file) = empty_cell;
+        from = empty_cell;
+    }
+}
+
+}  // namespace
+
+ChessStatus make_move(Position& pos, std::string_view move)
+{
+    if (move == "--") {
+        // A null move passes the turn: the opponent's double step is no longer the last move.
+        pos.ep_capture_open = false;
+        return std::nullopt;
+    }
+    if (move.empty() || move == "*****") return std::nullopt;
+    const bool white = pos.white_to_move;
+    if (move == "O-O" || move == "O-O-O") {
+        castle(pos, move == "O-O", white);
+        if (white) {
+            pos.white_castle_short = pos.white_castle_long = false;
+        } else {
+            pos.black_castle_short = pos.black_castle_long = false;
+        }
+        pos.ep_capture_open = false;
+        return std::nullopt;
+    }
+    const char letter = move[0];
+    const std::string_view m = is_piece_letter(letter) ? move.substr(1) : move;
+    const std::optional<Squares> sq = read_squares(m);
+    if (!sq) return bad_move(move);
+    const Squares s = *sq;
+
+    if (letter == 'K') {
+        if (white) {
+            pos.white_castle_short = pos.white_castle_long = false;
+        } else {
+            pos.black_castle_short = pos.black_castle_long = false;
+        }
+    }
+    if (letter == 'R') clear_corner_right(pos, s.from_rank, s.from_file);
+    // A move that lands on a corner takes the castling right of that corner's rook.
+    clear_corner_right(pos, s.to_rank, s.to_file);
+
+    if (m.size() == 5) {
+        const std::uint8_t piece = pos.at(s.from_rank, s.from_file);
+        const bool white_double = piece == white_pawn && white && s.from_rank == 4 && s.to_rank == 6;
+        const bool black_double = piece == black_pawn && !white && s.from_rank == 9 && s.to_rank == 7;
+        pos.ep_file = (white_double || black_double) ? s.from_file : 0;
+        pos.ep_capture_open = white_double || black_double;
+        const bool from_a_or_b = s.from_file == 3 || s.from_file == 4;
+        if (piece == white_pawn && white && s.from_rank == 6 && s.to_rank == 7 && from_a_or_b && s.to_file == 3) {
+            pos.white_ep_marker = 1;
+        } else if (piece == black_pawn && !white && s.from_rank == 7 && s.to_rank == 6 && from_a_or_b &&
+                   s.to_file == 3) {
+            pos.black_ep_marker = 1;
+        }
+    } else {
+        pos.ep_file = 0;
+        pos.ep_capture_open = false;
+    }
+    move_pieces(pos, m, s, white);
+    return std::nullopt;
+}
+
+ChessStatus make_move(GameState& g, std::string_view move)
+{
+    if (move != "--") g.position_changed = true;
+    return make_move(g.level(), move);
+}
+
+ChessStatus make_move_on_board(Position& pos, std::string_view move, bool white)
+{
+    if (move.empty() || move == "*****") return std::nullopt;
+    if (move == "O-O" || move == "O-O-O") {
+        castle(pos, move == "O-O", white);
+        return std::nullopt;
+    }
+    const std::string_view m = is_piece_letter(move[0]) ? move.substr(1) : move;
+    const std::optional<Squares> sq = read_squares(m);
+    if (!sq) return bad_move(move);
+    move_pieces(pos, m, *sq, white);
+    return std::nullopt;
+}
+
+}  // namespace korvane::chess

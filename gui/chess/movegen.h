@@ -1,0 +1,19 @@
+// Move-list generation in the fixed order on which stored games depend.
+#pragma once
+
+#include "chess/game_state.h"
+
+#include <optional>
+
+namespace korvane::chess {
+
+// Fills list with the pseudo-legal moves of one side (white) on pos, in
+// generation order, stopping at the end of a from-square when the list holds
+// exactly stop_at entries. Returns the count, or nothing when the position
+// has more than 256 moves (the list then holds the first 256). Allocates nothing.
+std::optional<int> generate_moves(const Position& pos, int stop_at, bool white, MoveList& list);
+
+// The same on the current level of g, into g.move_list.
+std::optional<int> generate_moves(GameState& g, int stop_at, bool white);
+
+}  // namespace korvane::chess

@@ -1,0 +1,136 @@
+#include "chess/position_key.h"
+
+#include "chess/game_state.h"
+
+#include <algorithm>
+
+namespace korvane::chess {
+
+namespace {
+
+constexpr int pawn_map_squares = 48;
+constexpr int king_slot_white = 1;
+constexpr int king_slot_black = 18;
+
+// Board indices (rank, file) of square k of the serpentine pawn-map order.
+void pawn_map_square(int k, int& r, int& f)
+{
+    const int row = k / 8;          // 0 = second rank
+    const int j = k % 8;
+    r = 4 + row;                     // rank index of ranks 2..7
+    f = first_square_index + (row % 2 == 0 ? j : 7 - j);
+}
+
+int pawn_map_shift(int k) { return 2 * (3 - k % 4); }
+
+// First slot (1-based) of a piece kind; the second slot is next to it,
+// above for White and below for Black.
+int first_slot(std::uint8_t code)
+{
+    switch (code) {
+    case white_queen: return 2;
+    case white_rook: return 4;
+    case white_bishop: return 6;
+    case white_knight: return 8;
+    case black_queen: return 17;
+    case black_rook: return 15;
+    case black_bishop: return 13;
+    case black_knight: return 11;
+    default: return 0;
+    }
+}
+
+constexpr std::uint8_t slot_pieces[18] = {white_king,   white_queen,  white_queen,  white_rook,   white_rook,
+                                          white_bishop, white_bishop, white_knight, white_knight, black_knight,
+                                          black_knight, black_bishop, black_bishop, black_rook,   black_rook,
+                                          black_queen,  black_queen,  black_king};
+
+}  // namespace
+
+std::int16_t CbkEntry::key_ply() const
+{
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(bytes[key_ply_offset]) |
+                                     static_cast<std::uint16_t>(bytes[key_ply_offset + 1] << 8));
+}
+
+void CbkEntry::set_key_ply(std::int16_t ply)
+{
+    const auto u = static_cast<std::uint16_t>(ply);
+    bytes[key_ply_offset] = static_cast<std::uint8_t>(u & 0xFF);
+    bytes[key_ply_offset + 1] = static_cast<std::uint8_t>(u >> 8);
+}
+
+void make_position_key(GameState& g)
+{
+    const Position& pos = g.level();
+    CbkEntry& e = g.current_cbk_entry;
+    auto pawn_map = e.pawn_map();
+    std::fill(pawn_map.begin(), pawn_map.end(), std::uint8_t{0});
+    for (int k = 0; k < pawn_map_squares; ++k) {
+        int r = 0;
+        int f = 0;
+        pawn_map_square(k, r, f);
+        const std::uint8_t c = pos.at(r, f);
+        // White pawn 10, Black pawn 00, anything else (empty or a piece) 01.
+        const int code = c == white_pawn ? 2 : (c == black_pawn ? 0 : 1);
+        pawn_map[static_cast<std::size_t>(k / 4)] |= static_cast<std::uint8_t>(code << pawn_map_shift(k));
+    }
+
+    auto slots = e.piece_squares();
+    std::fill(slots.begin(), slots.end(), std::uint8_t{0});
+    for (int r = first_square_index; r <= last_square_index; ++r) {
+        const int rank = r - 2;
+        for (int colour = 0; colour < 2; ++colour) {
+            for (int f = first_square_index; f <= last_square_index; ++f) {
+                const std::uint8_t c = pos.at(r, f);
+                if (!is_piece(c) || (is_black_piece(c) ? 1 : 0) != colour || piece_type(c) == pawn_type) continue;
+                const int file = f - 2;
+                const auto square = static_cast<std::uint8_t>(((colour == 0 ? rank : 9 - rank) << 4) | file);
+                int slot = 0;
+                if (c == white_king) {
+                    slot = king_slot_white;
+                } else if (c == black_king) {
+                    slot = king_slot_black;
+                } else {
+                    slot = first_slot(c);
+                    if (slot == 0) continue;
+                    if (slots[static_cast<std::size_t>(slot - 1)] != 0) slot += colour == 0 ? 1 : -1;
+                }
+                slots[static_cast<std::size_t>(slot - 1)] = square;
+            }
+        }
+    }
+    e.set_key_ply(static_cast<std::int16_t>(pos.white_to_move ? pos.level_ply : -pos.level_ply));
+}
+
+void read_position_key(GameState& g)
+{
+    Position& pos = g.level();
+    const CbkEntry& e = g.current_cbk_entry;
+    for (int r = first_square_index; r <= last_square_index; ++r) {
+        for (int f = first_square_index; f <= last_square_index; ++f) pos.at(r, f) = empty_cell;
+    }
+    const auto pawn_map = e.pawn_map();
+    for (int k = 0; k < pawn_map_squares; ++k) {
+        int r = 0;
+        int f = 0;
+        pawn_map_square(k, r, f);
+        const int code = (pawn_map[static_cast<std::size_t>(k / 4)] >> pawn_map_shift(k)) & 3;
+        if (code == 1) pos.at(r, f) = empty_cell;
+        if (code == 2) pos.at(r, f) = white_pawn;
+        if (code == 0) pos.at(r, f) = black_pawn;
+    }
+    const auto slots = e.piece_squares();
+    for (int s = 1; s <= 18; ++s) {
+        const std::uint8_t b = slots[static_cast<std::size_t>(s - 1)];
+        if (b == 0) continue;
+        const int file = b & 15;
+        const int rank = s <= 9 ? (b >> 4) : 9 - (b >> 4);
+        if (file < 1 || file > 8 || rank < 1 || rank > 8) continue;  // not a square of the board
+        pos.at(rank + 2, file + 2) = slot_pieces[s - 1];
+    }
+    g.current_ply = e.key_ply();
+    pos.level_ply = e.key_ply();
+}
+
+}  // namespace korvane::chess

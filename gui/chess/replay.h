@@ -1,0 +1,38 @@
+// Replays of the current game's move-byte stream: the full replay that
+// renders the move text, the replay to one ply for training mode, and the
+// silent replay for classification.
+#pragma once
+
+#include "chess/game_state.h"
+
+#include <string>
+
+namespace korvane::chess {
+
+// Builds level 0 from g.setup_bytes (border, then two squares per byte);
+// the side to move, castling rights and e.p. file stay as they are.
+void setup_position_from_bytes(GameState& g);
+
+// Replays the whole game, rebuilds the per-ply arrays and snapshots, writes
+// the move text and the evaluation chart, and leaves the board at the start
+// position (current_ply -1). For a set-up position it ends waiting for a
+// click on the board (g.skip_board_click); end_setup_wait finishes it.
+void show_game(GameState& g);
+
+// Ends the wait of show_game for a set-up position: with finish, as a click
+// on the board does, the rest of the replay's end runs; without, as a click
+// in the game list does, the wait is only dropped.
+void end_setup_wait(GameState& g, bool finish);
+
+// Replays the game up to and including stream position target, writes the
+// move text of that part and selects the move reached.
+void replay_to_move(GameState& g, int target);
+
+// Replays the main line silently up to the book depth, storing the k-th
+// main-line move and its position at index k of move_text and ply_history.
+void replay_for_classification(GameState& g);
+
+// Header line of the move text: players, ratings above 1600, the game number.
+std::string game_header_line(const GameState& g);
+
+}  // namespace korvane::chess

@@ -1,0 +1,90 @@
+#include "chess/text_utils.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace korvane::chess {
+
+namespace {
+
+std::string_view trim_blanks(std::string_view s)
+{
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace
+
+bool file_exists(const std::string& path)
+{
+    if (path.empty()) return false;
+    std::error_code ec;
+    return std::filesystem::is_regular_file(std::filesystem::path(path), ec);
+}
+
+std::string get_base_name(std::string_view path)
+{
+    while (!path.empty() && (path.back() == '\\' || path.back() == '/')) path.remove_suffix(1);
+    const std::size_t sep = path.find_last_of("\\/");
+    std::string_view name = sep == std::string_view::npos ? path : path.substr(sep + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos) name = name.substr(0, dot);
+    return std::string(name);
+}
+
+std::optional<std::string> pgn_tag_value(std::string& line)
+{
+    line = std::string(trim_blanks(line));
+    const std::size_t first = line.find('"');
+    if (first == std::string::npos) return std::nullopt;
+    // Find the last double quote that is not escaped by a backslash.
+    std::size_t closing = std::string::npos;
+    for (std::size_t i = first + 1; i < line.size(); ++i) {
+        if (line[i] == '\\') {
+            ++i;
+        } else if (line[i] == '"') {
+            closing = i;
+        }
+    }
+    if (closing == std::string::npos) return std::string();
+    std::string value;
+    for (std::size_t i = first + 1; i < closing; ++i) {
+        if (line[i] == '\\' && i + 1 < closing && (line[i + 1] == '"' || line[i + 1] == '\\')) ++i;
+        value += line[i];
+    }
+    return std::string(trim_blanks(value));
+}
+
+std::string to_roman(int n)
+{
+    if (n < 0) return "";
+    const int m = n / 1000;
+    int rest = n - 1000 * m;
+    const int d = rest / 500;
+    rest -= 500 * d;
+    const int c = rest / 100;
+    rest -= 100 * c;
+    const int l = rest / 50;
+    rest -= 50 * l;
+    const int x = rest / 10;
+    rest -= 10 * x;
+    const int v = rest / 5;
+    const int i = rest - 5 * v;
+
+    std::string out(static_cast<std::size_t>(m), 'M');
+    auto digit = [&out](int five_count, int one_count, char five, char one, const char* nine, const char* four) {
+        if (one_count != 4) {
+            out.append(static_cast<std::size_t>(five_count), five);
+            out.append(static_cast<std::size_t>(one_count), one);
+        } else {
+            out += five_count == 1 ? nine : four;
+        }
+    };
+    digit(d, c, 'D', 'C', "CM", "CD");
+    digit(l, x, 'L', 'X', "XC", "XL");
+    digit(v, i, 'V', 'I', "IX", "IV");
+    return out;
+}
+
+}  // namespace korvane::chess

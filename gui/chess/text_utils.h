@@ -1,0 +1,25 @@
+// Small file and text utilities.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvane::chess {
+
+// True when path names an existing regular file.
+bool file_exists(const std::string& path);
+
+// Last component of path (after the last "\" or "/") without its extension.
+std::string get_base_name(std::string_view path);
+
+// Trims line in place and returns the value of a PGN tag line: the text
+// between the first double quote and the last unescaped one, where a
+// backslash before a double quote or a backslash escapes it. Nothing when
+// the line holds no double quote; "" for a malformed line.
+std::optional<std::string> pgn_tag_value(std::string& line);
+
+// Roman numeral of n, "" for n <= 0.
+std::string to_roman(int n);
+
+}  // namespace korvane::chess

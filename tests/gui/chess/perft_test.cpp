@@ -1,0 +1,127 @@
+// Perft over the shared perft suite: the legal moves are the generated list
+// filtered by the single legality test, and every node count must match.
+#include "chess/check.h"
+#include "chess/fen.h"
+#include "chess/make_move.h"
+#include "chess/movegen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace korvane::chess {
+namespace {
+
+struct SuiteEntry {
+    int line = 0;
+    std::string fen;
+    std::vector<std::uint64_t> counts;  // counts[d - 1] is the count at depth d
+};
+
+std::vector<SuiteEntry> load_suite()
+{
+    std::vector<SuiteEntry> suite;
+    std::ifstream in(PERFT_SUITE);
+    std::string text;
+    int line = 0;
+    while (std::getline(in, text)) {
+        ++line;
+        const std::size_t semi = text.find(';');
+        if (semi == std::string::npos) continue;
+        SuiteEntry e;
+        e.line = line;
+        e.fen = text.substr(0, semi);
+        while (!e.fen.empty() && e.fen.back() == ' ') e.fen.pop_back();
+        std::istringstream fields(text.substr(semi));
+        std::string token;
+        while (fields >> token) {
+            if (token.size() > 2 && token[0] == ';' && token[1] == 'D') {
+                std::uint64_t n = 0;
+                fields >> n;
+                e.counts.push_back(n);
+            }
+        }
+        suite.push_back(e);
+    }
+    return suite;
+}
+
+const std::vector<SuiteEntry>& suite()
+{
+    static const std::vector<SuiteEntry> entries = load_suite();
+    return entries;
+}
+
+// Number of leaf nodes of the legal move tree of pos to depth.
+std::uint64_t perft(const Position& pos, int depth)
+{
+    if (depth == 0) return 1;
+    MoveList list;
+    const std::optional<int> n = generate_moves(pos, -1, pos.white_to_move, list);
+    EXPECT_TRUE(n.has_value());
+    std::uint64_t nodes = 0;
+    for (int i = 1; i <= list.count(); ++i) {
+        const std::string_view move = list[i];
+        if (!is_legal_move(pos, move, pos.white_to_move)) continue;
+        if (depth == 1) {
+            ++nodes;
+            continue;
+        }
+        Position next = pos;
+        EXPECT_FALSE(make_move(next, move));
+        next.white_to_move = !next.white_to_move;
+        nodes += perft(next, depth - 1);
+    }
+    return nodes;
+}
+
+Position position_of(const std::string& fen)
+{
+    auto g = std::make_unique<GameState>();
+    const ChessStatus err = read_fen(*g, fen);
+    EXPECT_FALSE(err.has_value()) << fen << ": " << (err ? err->message : "");
+    return g->board[0];
+}
+
+TEST(PerftSuite, HasEveryPosition)
+{
+    EXPECT_EQ(suite().size(), 126u);
+}
+
+class PerftSuiteTest : public ::testing::TestWithParam<std::size_t> {};
+
+TEST_P(PerftSuiteTest, CountsMatch)
+{
+    ASSERT_LT(GetParam(), suite().size());
+    const SuiteEntry& e = suite()[GetParam()];
+    const Position pos = position_of(e.fen);
+    int checked = 0;
+    for (std::size_t d = 1; d <= e.counts.size(); ++d) {
+        if (e.counts[d - 1] > PERFT_NODE_CAP && d > 1) break;
+        EXPECT_EQ(perft(pos, static_cast<int>(d)), e.counts[d - 1])
+            << "line " << e.line << " depth " << d << ": " << e.fen;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Suite, PerftSuiteTest, ::testing::Range<std::size_t>(0, 126));
+
+// Kiwipete at depth 4 catches a stale e.p. capture after two castlings.
+TEST(PerftDeep, KiwipeteDepth4)
+{
+#ifdef PERFT_SANITIZED
+    GTEST_SKIP() << "the deepest perft runs in the release build only";
+#else
+    const Position pos = position_of("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    EXPECT_EQ(perft(pos, 4), 4085603u);
+#endif
+}
+
+}  // namespace
+}  // namespace korvane::chess

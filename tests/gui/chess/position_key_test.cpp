@@ -1,0 +1,136 @@
+#include "test_support.h"
+
+#include "chess/make_move.h"
+#include "chess/position_key.h"
+
+#include <vector>
+
+namespace korvane::chess {
+namespace {
+
+using Bytes = std::vector<int>;
+
+Bytes pawn_map_bytes(const CbkEntry& e)
+{
+    const auto map = e.pawn_map();
+    return Bytes(map.begin(), map.end());
+}
+
+Bytes piece_square_bytes(const CbkEntry& e)
+{
+    const auto slots = e.piece_squares();
+    return Bytes(slots.begin(), slots.end());
+}
+
+TEST(PositionKey, RecordLayout)
+{
+    CbkEntry e;
+    e.set_key_ply(-2);
+    EXPECT_EQ(e.bytes[12], 0xFE);
+    EXPECT_EQ(e.bytes[13], 0xFF);
+    EXPECT_EQ(e.key_ply(), -2);
+    e.pawn_map()[0] = 1;
+    e.piece_squares()[0] = 2;
+    EXPECT_EQ(e.bytes[18], 1);
+    EXPECT_EQ(e.bytes[30], 2);
+}
+
+TEST(PositionKey, StartPosition)
+{
+    auto g = test::start_game();
+    g->current_cbk_entry.bytes.fill(0xAA);
+    make_position_key(*g);
+    const CbkEntry& e = g->current_cbk_entry;
+    EXPECT_EQ(e.key_ply(), 0);
+    EXPECT_EQ(pawn_map_bytes(e), Bytes({170, 170, 85, 85, 85, 85, 85, 85, 85, 85, 0, 0}));
+    EXPECT_EQ(piece_square_bytes(e), Bytes({0x15, 0x14, 0, 0x11, 0x18, 0x13, 0x16, 0x12, 0x17, 0x17, 0x12, 0x16,
+                                            0x13, 0x18, 0x11, 0, 0x14, 0x15}));
+    // Fields other than the key are left alone.
+    for (std::size_t i = 0; i < 12; ++i) EXPECT_EQ(e.bytes[i], 0xAA);
+    for (std::size_t i = 14; i < 18; ++i) EXPECT_EQ(e.bytes[i], 0xAA);
+    for (std::size_t i = 48; i < 56; ++i) EXPECT_EQ(e.bytes[i], 0xAA);
+}
+
+TEST(PositionKey, AfterE4)
+{
+    auto g = test::start_game();
+    ASSERT_FALSE(make_move(*g, "e2-e4"));
+    g->board[0].white_to_move = false;
+    g->board[0].level_ply = 1;
+    make_position_key(*g);
+    const CbkEntry& e = g->current_cbk_entry;
+    EXPECT_EQ(e.key_ply(), -1);
+    EXPECT_EQ(pawn_map_bytes(e), Bytes({170, 106, 85, 85, 85, 149, 85, 85, 85, 85, 0, 0}));
+    EXPECT_EQ(piece_square_bytes(e)[0], 0x15);
+}
+
+TEST(PositionKey, ThreeQueens)
+{
+    auto g = test::game_from_fen("4k3/8/8/8/Q7/8/1Q6/Q3K3 w - - 0 1");
+    make_position_key(*g);
+    const Bytes slots = piece_square_bytes(g->current_cbk_entry);
+    EXPECT_EQ(slots[1], 0x11);  // a1 first
+    EXPECT_EQ(slots[2], 0x41);  // a4 found last overwrites b2
+    read_position_key(*g);
+    int queens = 0;
+    for (std::uint8_t c : g->board[0].cells) queens += c == white_queen ? 1 : 0;
+    EXPECT_EQ(queens, 2);
+}
+
+TEST(PositionKey, BlackSlotsMirror)
+{
+    auto g = test::game_from_fen("r3k2r/8/8/8/8/8/8/4K3 b - - 0 1");
+    g->board[0].level_ply = 7;
+    make_position_key(*g);
+    const Bytes slots = piece_square_bytes(g->current_cbk_entry);
+    EXPECT_EQ(g->current_cbk_entry.key_ply(), -7);
+    EXPECT_EQ(slots[17], 0x15);  // black king e8 stored as rank 1
+    EXPECT_EQ(slots[14], 0x11);  // first black rook (a8) in the higher slot 15
+    EXPECT_EQ(slots[13], 0x18);  // second (h8) in slot 14
+}
+
+TEST(PositionKey, RoundTripKeepsSideRightsAndEp)
+{
+    const char* fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "rnbqkbnr/pp1ppppp/8/2pP4/8/8/PPP1PPPP/RNBQKBNR b KQkq c6 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    };
+    for (const char* fen : fens) {
+        auto g = test::game_from_fen(fen);
+        g->board[0].level_ply = 10;
+        const Position before = g->board[0];
+        make_position_key(*g);
+        g->board[0].cells.fill(0);
+        for (int r = 1; r <= 12; ++r) {
+            for (int f = 1; f <= 12; ++f) {
+                if (r < 3 || r > 10 || f < 3 || f > 10) g->board[0].at(r, f) = border_cell;
+            }
+        }
+        read_position_key(*g);
+        EXPECT_EQ(g->board[0].cells, before.cells) << fen;
+        EXPECT_EQ(g->board[0].white_to_move, before.white_to_move);
+        EXPECT_EQ(g->board[0].ep_file, before.ep_file);
+        EXPECT_EQ(g->board[0].white_castle_short, before.white_castle_short);
+        EXPECT_EQ(g->board[0].level_ply, before.white_to_move ? 10 : -10);
+    }
+}
+
+TEST(PositionKey, ReadSetsPlyAndLeavesBorder)
+{
+    auto g = test::start_game();
+    CbkEntry& e = g->current_cbk_entry;
+    e.set_key_ply(-1);
+    for (auto& b : e.pawn_map()) b = 0xFF;  // code 11 everywhere: nothing is written
+    for (auto& b : e.piece_squares()) b = 0;
+    read_position_key(*g);
+    EXPECT_EQ(g->current_ply, -1);
+    EXPECT_EQ(g->board[0].level_ply, -1);
+    for (int r = 3; r <= 10; ++r) {
+        for (int f = 3; f <= 10; ++f) EXPECT_EQ(g->board[0].at(r, f), 0);
+    }
+    EXPECT_EQ(g->board[0].at(2, 2), border_cell);
+}
+
+}  // namespace
+}  // namespace korvane::chess

@@ -1,0 +1,305 @@
+#include "test_support.h"
+
+#include "chess/replay.h"
+#include "chess/san_match.h"
+
+namespace korvane::chess {
+namespace {
+
+using Tokens = std::vector<std::string>;
+
+const std::string header = concat({"White - Black; game", std::string(1, game_mark_char), "7 \r\n"});
+
+struct Game {
+    std::unique_ptr<GameState> g = std::make_unique<GameState>();
+    HeadlessWindow window;
+
+    Game(const Tokens& tokens, const std::vector<std::string>& comments = {}, const std::vector<bool>& flags = {})
+    {
+        g->window = &window;
+        g->options.show_eval_chart = true;
+        g->header.hdr_white = "White";
+        g->header.hdr_black = "Black";
+        g->header.hdr_white_elo = "1600";
+        g->header.hdr_black_elo = "1600";
+        g->header.hdr_result = "1-0";
+        g->current_game = 7;
+        setup_start_position(*g);
+        std::vector<bool> f = flags;
+        const EncodeResult r = encode_san_moves(*g, tokens, f);
+        EXPECT_TRUE(r.complete) << r.error;
+        // Comments go to the flagged moves in stream order.
+        std::size_t next = 0;
+        for (int i = 0; i < g->ply_count; ++i) {
+            const std::uint8_t b = g->move_bytes[static_cast<std::size_t>(i)];
+            if (b > 128 && b < 255 && next < comments.size()) g->comment_text[i] = comments[next++];
+        }
+    }
+    std::string text() const { return window.move_text_plain(); }
+};
+
+TEST(ShowGame, PlainGame)
+{
+    Game game({"e4", "e5", "Nf3", "Nc6", "Bb5"});
+    show_game(*game.g);
+    EXPECT_EQ(game.text(), header + "1.e4 e5 2.Nf3 Nc6 3.Bb5 \r\n1-0\r\n");
+    const auto& runs = game.window.move_text().runs();
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[0], (TextRun{header, true, game_line_colour}));
+    EXPECT_EQ(runs[1], (TextRun{"1.e4 e5 2.Nf3 Nc6 3.Bb5 ", false, 0}));
+    EXPECT_EQ(runs[2], (TextRun{"\r\n1-0", true, red_colour}));
+    EXPECT_EQ(runs[3], (TextRun{"\r\n", false, 0}));
+    EXPECT_EQ(game.g->current_ply, -1);
+    EXPECT_EQ(game.g->board_level, 0);
+    EXPECT_TRUE(game.g->level().white_to_move);
+    EXPECT_EQ(game.window.drawn_fen, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    // Per-ply arrays: texts, levels, positions in the text (1-based).
+    EXPECT_EQ(game.g->move_text[2], "Ng1-f3");
+    EXPECT_EQ(game.g->ply_text_pos[0], static_cast<int>(header.size()) + 1);
+    EXPECT_EQ(game.g->ply_text_len[0], 4);
+    EXPECT_EQ(game.text().substr(static_cast<std::size_t>(game.g->ply_text_pos[2] - 1), 5), "2.Nf3");
+    EXPECT_EQ(game.g->ply_history[4].level_ply, 5);
+    EXPECT_FALSE(game.g->ply_history[4].white_to_move);
+    EXPECT_EQ(game.window.status_panel(message_panel), "");
+}
+
+TEST(ShowGame, RatingsAboveUnratedAreShown)
+{
+    Game game({"e4"});
+    game.g->header.hdr_white_elo = "2450";
+    game.g->header.hdr_black_elo = "1600";
+    EXPECT_EQ(game_header_line(*game.g), concat({"White(2450) - Black; game", std::string(1, game_mark_char), "7 \r\n"}));
+}
+
+TEST(ShowGame, ShortAndLongComments)
+{
+    Game game({"e4", "e5", "Nf3", "Nc6"}, {"!", "Good idea"}, {true, false, true, false});
+    show_game(*game.g);
+    EXPECT_EQ(game.text(), header + "1.e4! e5 2.Nf3 Good idea 2...Nc6 \r\n1-0\r\n");
+    const auto& runs = game.window.move_text().runs();
+    ASSERT_GE(runs.size(), 4u);
+    EXPECT_EQ(runs[1], (TextRun{"1.e4! e5 2.Nf3", false, 0}));
+    EXPECT_EQ(runs[2], (TextRun{" Good idea", false, game.g->options.comment_color}));
+    EXPECT_EQ(runs[3], (TextRun{" 2...Nc6 ", false, 0}));
+}
+
+TEST(ShowGame, CommentWithMarksBeforeItsText)
+{
+    Game game({"e4", "e5"}, {"!(strong)"}, {true, false});
+    show_game(*game.g);
+    EXPECT_EQ(game.text(), header + "1.e4! strong 1...e5 \r\n1-0\r\n");
+}
+
+TEST(ShowGame, FirstLevelVariation)
+{
+    Game game({"e4", "e5", "(", "c5", "Nf3", ")", "Nf3", "Nc6"});
+    show_game(*game.g);
+    EXPECT_EQ(game.text(), header + "1.e4 e5 \r\n( 1...c5 2.Nf3 ) \r\n2.Nf3 Nc6 \r\n1-0\r\n");
+    const auto& runs = game.window.move_text().runs();
+    ASSERT_GE(runs.size(), 4u);
+    EXPECT_EQ(runs[2], (TextRun{"\r\n( 1...c5 2.Nf3 ) \r\n", false, game.g->options.variant_color[0]}));
+    EXPECT_EQ(game.g->variation_level[3], 1);
+    EXPECT_EQ(game.g->move_text[2], "");
+    EXPECT_EQ(game.g->move_text[3], "c7-c5");
+    EXPECT_EQ(game.g->ply_text_pos[2], 0);
+}
+
+TEST(ShowGame, VariationToAWhiteMoveNumbersTheReply)
+{
+    Game game({"e4", "(", "d4", "d5", ")", "e5"});
+    show_game(*game.g);
+    EXPECT_EQ(game.text(), header + "1.e4 \r\n( 1.d4 d5 ) \r\n1...e5 \r\n1-0\r\n");
+}
+
+TEST(ShowGame, NestedVariations)
+{
+    Game game({"e4", "e5", "(", "c5", "Nf3", "(", "Nc3", ")", "d6", ")", "Nf3"});
+    show_game(*game.g);
+    EXPECT_EQ(game.text(), header + "1.e4 e5 \r\n( 1...c5 2.Nf3 ( 2.Nc3 ) \r\n2...d6 ) \r\n2.Nf3 \r\n1-0\r\n");
+}
+
+TEST(ShowGame, CheckAndMateSigns)
+{
+    Game game({"e4", "e5", "Bc4", "Nc6", "Qh5", "Nf6", "Qxf7#"});
+    show_game(*game.g);
+    EXPECT_EQ(game.text(), header + "1.e4 e5 2.Bc4 Nc6 3.Qh5 Nf6 4.Qxf7# \r\n1-0\r\n");
+}
+
+TEST(ShowGame, EvaluationChart)
+{
+    Game game({"e4", "d5", "exd5", "Qxd5"}, {"<+0.45>", "<+1,5>", "mate in 3"}, {true, true, false, true});
+    show_game(*game.g);
+    const EvalChart& c = game.window.eval_chart;
+    EXPECT_EQ(c.rows, 4);
+    EXPECT_EQ(c.material, std::vector<double>({0, 0, 0, 0}));
+    ASSERT_EQ(c.evaluation.size(), 4u);
+    EXPECT_DOUBLE_EQ(c.evaluation[0], 0.45);
+    EXPECT_DOUBLE_EQ(c.evaluation[1], 1.5);
+    EXPECT_DOUBLE_EQ(c.evaluation[2], 0.0);
+    EXPECT_DOUBLE_EQ(c.evaluation[3], 100.0);
+    EXPECT_EQ(c.white_control.size(), 4u);
+    EXPECT_EQ(game.window.analysis_tooltip, "Show analysis");
+    EXPECT_FALSE(game.window.analysis_panel_visible);
+    EXPECT_EQ(game.window.focus, "game list");
+}
+
+TEST(ShowGame, CorruptMainLineByteEndsTheNotation)
+{
+    Game game({"e4", "e5", "Nf3"});
+    game.g->move_bytes[1] = 99;  // no such entry
+    game.g->options.stop_on_errors = false;
+    show_game(*game.g);
+    EXPECT_EQ(game.text(), header + "1.e4 1-0\r\n");
+    EXPECT_TRUE(game.window.messages.empty());
+    EXPECT_EQ(game.g->current_ply, -1);
+    EXPECT_TRUE(game.g->level().white_to_move);
+    game.g->options.stop_on_errors = true;
+    show_game(*game.g);
+    EXPECT_EQ(game.window.messages, std::vector<std::string>({"Error in game: 7"}));
+}
+
+TEST(ShowGame, IndexOneBeyondTheListIsTheLastMove)
+{
+    Game game({"e4"});
+    game.g->move_bytes[0] = 21;  // one beyond the 20 moves: h2-h3
+    show_game(*game.g);
+    EXPECT_EQ(game.g->move_text[0], "h2-h3");
+}
+
+TEST(ShowGame, NullMovePassesTheTurn)
+{
+    Game game({"e4", "--", "d4"});
+    show_game(*game.g);
+    EXPECT_EQ(game.text(), header + "1.e4 -- 2.d4 \r\n1-0\r\n");
+}
+
+TEST(ShowGame, TrainingModeLeavesThePaneEmpty)
+{
+    Game game({"e4", "e5"});
+    game.g->options.training_mode = true;
+    show_game(*game.g);
+    EXPECT_EQ(game.text(), "");
+    EXPECT_EQ(game.g->move_text[1], "e7-e5");
+}
+
+// Stores a FEN position into the set-up bytes and level 0's side and rights.
+void set_up(GameState& g, const char* fen)
+{
+    auto f = test::game_from_fen(fen);
+    const Position& p = f->board[0];
+    for (int rank = 0; rank < 8; ++rank) {
+        for (int pair = 0; pair < 4; ++pair) {
+            const int hi = p.at(3 + rank, 3 + 2 * pair) & 15;
+            const int lo = p.at(3 + rank, 4 + 2 * pair) & 15;
+            g.setup_bytes[static_cast<std::size_t>(rank * 4 + pair)] = static_cast<std::uint8_t>(hi << 4 | lo);
+        }
+    }
+    g.setup_bytes[32] = 0;
+    g.setup_flag = true;
+    g.board[0] = p;
+}
+
+TEST(ShowGame, SetUpPositionWaitsForAClick)
+{
+    auto g = std::make_unique<GameState>();
+    HeadlessWindow window;
+    g->window = &window;
+    g->current_game = 1;
+    set_up(*g, "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1");
+    std::vector<bool> flags;
+    ASSERT_TRUE(encode_san_moves(*g, {"Kd7", "e4", "Kc6"}, flags).complete);
+    set_up(*g, "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1");
+    show_game(*g);
+    EXPECT_TRUE(g->skip_board_click);
+    EXPECT_EQ(window.status_panel(move_panel), "Black to move");
+    EXPECT_EQ(window.status_panel(message_panel), "Click on the board to go on");
+    EXPECT_FALSE(window.move_text_visible);
+    EXPECT_NE(window.move_text_plain().find("1...Kd7 2.e4 Kc6 "), std::string::npos);
+    end_setup_wait(*g, true);
+    EXPECT_FALSE(g->skip_board_click);
+    EXPECT_EQ(window.status_panel(message_panel), "");
+    EXPECT_TRUE(window.move_text_visible);
+    EXPECT_FALSE(g->level().white_to_move);
+}
+
+TEST(ShowGame, EndingMarker)
+{
+    auto g = std::make_unique<GameState>();
+    HeadlessWindow window;
+    g->window = &window;
+    g->options.ending_from_ply = 0;
+    g->header.hdr_result = "1-0";
+    set_up(*g, "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+    std::vector<bool> flags;
+    ASSERT_TRUE(encode_san_moves(*g, {"Kd1", "Kd8", "Kc1", "Kc8", "Kd1"}, flags).complete);
+    set_up(*g, "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+    show_game(*g);
+    end_setup_wait(*g, true);
+    const std::string text = window.move_text_plain();
+    EXPECT_NE(text.find("[P0]1.Kd1 Kd8 2.Kc1 Kc8 3.Kd1 "), std::string::npos) << text;
+    const std::size_t at = text.find("1.Kd1");
+    EXPECT_EQ(g->ply_text_pos[0], static_cast<int>(at) + 1);
+    EXPECT_EQ(g->ply_text_pos[4], static_cast<int>(text.find("3.Kd1")) + 1);
+}
+
+TEST(ReplayToMove, WholeGameMatchesShowGameInBlack)
+{
+    Game game({"e4", "e5", "(", "c5", "Nf3", ")", "Nf3", "Nc6"});
+    show_game(*game.g);
+    const std::string full = game.text();
+    replay_to_move(*game.g, game.g->ply_count - 1);
+    EXPECT_EQ(game.text(), full);
+    for (const TextRun& r : game.window.move_text().runs()) {
+        if (r.text.find("Nc6") != std::string::npos) {
+            EXPECT_EQ(r.colour, 0u);
+        }
+    }
+    EXPECT_EQ(game.g->current_ply, game.g->ply_count - 1);
+}
+
+TEST(ReplayToMove, InsideAVariationAndOnMarkers)
+{
+    Game game({"e4", "e5", "(", "c5", "Nf3", ")", "Nf3", "Nc6"});
+    show_game(*game.g);
+    replay_to_move(*game.g, 3);  // 1...c5
+    EXPECT_EQ(game.g->board_level, 2);
+    EXPECT_EQ(game.g->current_ply, 3);
+    EXPECT_EQ(game.text(), header + "1.e4 e5 \r\n( 1...c5 ");
+    EXPECT_EQ(game.window.selection_start, game.g->ply_text_pos[3] - 1);
+    EXPECT_EQ(game.window.selection_length, game.g->ply_text_len[3]);
+    replay_to_move(*game.g, 5);  // the closing 128 selects 2.Nf3 of the variation
+    EXPECT_EQ(game.window.selection_start, game.g->ply_text_pos[4] - 1);
+    replay_to_move(*game.g, 2);  // the opening 255 selects e5
+    EXPECT_EQ(game.window.selection_start, game.g->ply_text_pos[1] - 1);
+    EXPECT_EQ(game.g->board_level, 2);
+    const int before = game.window.selection_start;
+    replay_to_move(*game.g, 50);  // beyond the game: nothing
+    EXPECT_EQ(game.window.selection_start, before);
+}
+
+TEST(ReplayForClassification, SnapshotsOfMainLineMoves)
+{
+    Game game({"e4", "e5", "Nf3", "Nc6", "Bb5", "a6", "Ba4", "Nf6", "O-O", "Be7", "Re1", "b5"});
+    game.g->options.book_depth = 10;
+    replay_for_classification(*game.g);
+    EXPECT_EQ(game.g->move_text[1], "e2-e4");
+    EXPECT_EQ(game.g->move_text[10], "Bf8-e7");
+    EXPECT_EQ(game.g->move_text[11], "");
+    EXPECT_EQ(game.g->ply_history[1].at(6, 7), white_pawn);
+    EXPECT_EQ(game.window.move_text_plain(), "");
+
+    Game v({"e4", "e5", "(", "c5", ")", "Nf3", "Nc6", "Bb5", "a6", "Ba4", "Nf6", "O-O"});
+    v.g->options.book_depth = 10;
+    replay_for_classification(*v.g);
+    EXPECT_EQ(v.g->move_text[7], "Bb5-a4");  // 10 bytes cover 7 main-line moves
+    EXPECT_EQ(v.g->move_text[8], "");
+
+    Game z({"e4", "e5", "Nf3", "Nc6", "Bb5"});
+    z.g->move_bytes[3] = 0;
+    replay_for_classification(*z.g);
+    EXPECT_EQ(z.g->move_text[3], "Ng1-f3");
+    EXPECT_EQ(z.g->move_text[4], "");
+}
+
+}  // namespace
+}  // namespace korvane::chess
