@@ -115,6 +115,7 @@ private:
     int candidate_count_ = 0;
     int candidate_start_ = 0;
     std::string last_class_;
+    bool too_deep_ = false;  // variations nested deeper than the level stack
 };
 
 void Renderer::start()
@@ -159,13 +160,22 @@ bool Renderer::walk(int last)
 {
     for (int i = 0; i <= last && i < g_.ply_count; ++i) {
         const std::uint8_t b = byte(i);
+        bool ok = true;
         if (b == variation_start) {
             variation_start_at(i);
         } else if (b == variation_end) {
             variation_end_at(i);
-        } else if (!move(i)) {
+        } else {
+            ok = move(i);
+        }
+        if (too_deep_) {
+            // The game nests variations deeper than the level stack holds: its error ends the replay.
+            if (o_.stop_on_errors) {
+                w_.message_box(concat({full() ? "Error in game: " : "error in game: ", std::to_string(g_.current_game)}));
+            }
             return false;
         }
+        if (!ok) return false;
     }
     return true;
 }
@@ -183,8 +193,9 @@ void Renderer::variation_start_at(int i)
             pending_.clear();
         }
         if (enter_variation_level(g_)) {
-            // Deeper than the level stack allows: the variation is played on the same level.
-            g_.services().message_box(concat({"Error in game: ", std::to_string(g_.current_game)}));
+            // Nested deeper than the level stack allows: the game's error ends the replay.
+            too_deep_ = true;
+            return;
         }
     }
     recall_stashed_position(g_);
@@ -213,8 +224,9 @@ bool Renderer::move(int i)
 {
     const std::uint8_t b = byte(i);
     std::string cmt;
-    if (byte(i + 1) == variation_start) {
-        if (stash_position(g_)) g_.services().message_box(concat({"Error in game: ", std::to_string(g_.current_game)}));
+    if (byte(i + 1) == variation_start && stash_position(g_)) {
+        too_deep_ = true;
+        return false;
     }
     int m = b;
     if (b > 127) {

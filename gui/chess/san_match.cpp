@@ -200,12 +200,13 @@ EncodeResult Encoder::run()
             if (before.empty() || before == "(") {
                 ok = false;
                 error_ = "a variation does not follow a move";
+            } else if (before != ")" && g_.board_level > max_level - 2) {
+                ok = false;
+                error_ = variations_too_deep_message;
             } else {
                 ++depth_;
                 if (!write(variation_start)) return stop(game_too_long_message);
-                if (before != ")") {
-                    if (enter_variation_level(g_)) return stop(variations_too_deep_message);
-                }
+                if (before != ")") (void)enter_variation_level(g_);
                 recall_stashed_position(g_);
             }
         } else if (tok == ")") {

@@ -158,6 +158,44 @@ TEST(ShowGame, CorruptMainLineByteEndsTheNotation)
     EXPECT_EQ(game.window.messages, std::vector<std::string>({"Error in game: 7"}));
 }
 
+TEST(ShowGame, VariationsNestedTooDeepEndTheReplay)
+{
+    // 21 nested variations, each to the first move of the one before.
+    Tokens tokens = {"e4"};
+    for (int d = 0; d < 21; ++d) {
+        tokens.push_back("(");
+        tokens.push_back(d % 2 == 0 ? "d4" : "e4");
+    }
+    for (int d = 0; d < 21; ++d) tokens.push_back(")");
+    auto g = std::make_unique<GameState>();
+    HeadlessWindow window;
+    g->window = &window;
+    setup_start_position(*g);
+    std::vector<bool> flags;
+    const EncodeResult r = encode_san_moves(*g, tokens, flags);
+    // The import keeps what the level stack holds and drops the variation that goes too deep.
+    EXPECT_TRUE(r.complete);
+    EXPECT_NE(r.error.find(variations_too_deep_message), std::string::npos);
+    window.messages.clear();
+    show_game(*g);
+    EXPECT_TRUE(window.messages.empty());
+    EXPECT_EQ(g->board_level, 0);
+    // A stream built by hand with the same nesting replays to the error end.
+    int i = 0;
+    g->move_bytes[static_cast<std::size_t>(i++)] = 11;
+    for (int d = 0; d < 21; ++d) {
+        g->move_bytes[static_cast<std::size_t>(i++)] = 255;
+        g->move_bytes[static_cast<std::size_t>(i++)] = d % 2 == 0 ? 9 : 11;
+    }
+    for (int d = 0; d < 21; ++d) g->move_bytes[static_cast<std::size_t>(i++)] = 128;
+    g->ply_count = i;
+    g->current_game = 3;
+    show_game(*g);
+    EXPECT_EQ(window.messages.back(), "Error in game: 3");
+    EXPECT_EQ(g->board_level, 0);
+    EXPECT_EQ(g->current_ply, -1);
+}
+
 TEST(ShowGame, IndexOneBeyondTheListIsTheLastMove)
 {
     Game game({"e4"});

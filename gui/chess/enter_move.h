@@ -1,0 +1,18 @@
+// Entering a move into the current game at the point the board shows.
+#pragma once
+
+#include "chess/game_state.h"
+
+#include <string>
+
+namespace korvane::chess {
+
+// Adds move (long algebraic text, entry index of the current position's list)
+// to the game: it extends the line being followed or opens a new variation,
+// makes the move, keeps the stream, per-ply arrays and snapshots in step,
+// inserts its text into the move text and detects mate, resignation and
+// draws. On return move holds its displayed short form. Refuses, changing
+// nothing, an index above 127 and a game that would outgrow the stream.
+ChessStatus enter_move(GameState& g, std::string& move, int index);
+
+}  // namespace korvane::chess
