@@ -353,20 +353,20 @@ void frmMain::buildMenus() {
     const char* colour_items[] = {"Main line color", "Variant 1 color", "Variant 2 color",
                                   "Variant 3 color", "Variant 4 color", "Variant 5 color",
                                   "Variant 6 color", "Comment color",   "Clipboard color"};
-    std::int32_t Options::*slots[] = {
+    std::int32_t Options::*colour_fields[] = {
         &Options::main_line_color, &Options::variant1_color, &Options::variant2_color,
         &Options::variant3_color,  &Options::variant4_color, &Options::variant5_color,
         &Options::variant6_color,  &Options::comment_color,  &Options::mark_color};
     for (int i = 0; i < 9; ++i) {
-        std::int32_t Options::*slot = slots[i];
-        colours->addAction(QString::fromLatin1(colour_items[i]), this, [this, slot]() {
+        std::int32_t Options::*field = colour_fields[i];
+        colours->addAction(QString::fromLatin1(colour_items[i]), this, [this, field]() {
             // mnuColor_Click: the slot takes the chosen colour; Cancel keeps it.
-            const auto value = static_cast<std::uint32_t>(options_.*slot);
+            const auto value = static_cast<std::uint32_t>(options_.*field);
             const QColor current(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
                                  static_cast<int>((value >> 16) & 0xFF));
             const QColor chosen = QColorDialog::getColor(current, this, QStringLiteral("Select font color"));
             if (!chosen.isValid()) return;
-            options_.*slot = chosen.red() + 256 * chosen.green() + 65536 * chosen.blue();
+            options_.*field = chosen.red() + 256 * chosen.green() + 65536 * chosen.blue();
             optionsToGame();
         });
     }
