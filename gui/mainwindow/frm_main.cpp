@@ -568,8 +568,6 @@ void frmMain::arrange_main_window() {
     for (int panel = 1; panel <= 9; ++panel) in.status_panel_widths_1_to_9 += StatusBar1->panelWidthTwips(panel);
     layout_ = arrange_layout(in);
 
-    // The FEN box has no place of its own in the layout: it sits under the
-    // move text, above the chart.
     auto place = [this](QWidget* w, const TwipsRect& r) {
         w->setGeometry(toPixels(r.left), toPixels(r.top), std::max(0, toPixels(r.width)),
                        std::max(0, toPixels(r.height)));
@@ -593,8 +591,12 @@ void frmMain::arrange_main_window() {
     Text1->setMinimumHeight(0);
     Text1->setMaximumHeight(QWIDGETSIZE_MAX);
     place(Text1, layout_.move_text);
+    // The FEN box has no place of its own in the layout: it takes the last
+    // line of the move text's column, just above the chart (which covers
+    // the lower end of the move text anyway).
     const int fen_height = Text7->sizeHint().height();
-    Text7->setGeometry(Text1->x(), Text1->y() + Text1->height() + 2, Text1->width(), fen_height);
+    Text7->setGeometry(Text1->x(), MSChart1->y() - fen_height, Text1->width(), fen_height);
+    Text7->raise();
     place(Text4, layout_.comment_box);
     place(cmdAccept, layout_.accept_button);
     place(txtOutput, layout_.engine_output);
