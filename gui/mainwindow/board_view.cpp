@@ -224,6 +224,7 @@ void BoardView::paintEvent(QPaintEvent* /*event*/) {
     if (!dragging_ && model_) {
         if (const chess::Position* pos = model_(); pos != nullptr && (!drawn_ || *drawn_ != *pos)) {
             drawPosition(*pos);
+            emit redrawnFromModel();
         }
     }
     QPainter painter(this);

@@ -109,6 +109,8 @@ class BoardView : public QWidget {
     void mouseReleased(Qt::MouseButton button, QPointF position);
     void clicked();
     void doubleClicked();
+    // A repaint drew the model's position afresh because it had changed.
+    void redrawnFromModel();
 
   protected:
     void paintEvent(QPaintEvent* event) override;

@@ -220,8 +220,19 @@ void frmMain::buildControls() {
             [this](Qt::MouseButton b, QPointF p) { Picture1_MouseUp(b, p.x(), p.y()); });
     connect(Picture1, &BoardView::clicked, this, [this]() { Picture1_Click(); });
     connect(Picture1, &BoardView::doubleClicked, this, [this]() { Picture1_DblClick(); });
+    // A repaint that found the model changed drew it afresh: the FEN box follows.
+    connect(
+        Picture1, &BoardView::redrawnFromModel, this,
+        [this]() {
+            chess::make_fen(*game_);
+            Text7->setText(platform::windows1252ToQString(game_->current_fen));
+        },
+        Qt::QueuedConnection);
 
     Text1 = new MoveTextView(client);
+    connect(Text1, &MoveTextView::keyDown, this, [this](int& key) { Text1_KeyDown(key, 0); });
+    connect(Text1, &MoveTextView::caretMoved, this, [this]() { Text1_SelChange(); });
+    connect(Text1, &MoveTextView::mousePressed, this, [this](Qt::MouseButton b) { Text1_MouseDown(b); });
     Text7 = new QLineEdit(client);
     Text7->setObjectName(QStringLiteral("Text7"));
     MSChart1 = new EvalChartView(client);
@@ -271,9 +282,13 @@ void frmMain::buildControls() {
         nav_buttons[k] = makeButton(nav_names[k], 40, 17);
         nav_buttons[k]->setText(QString::fromLatin1(nav_captions[k]));
         nav_buttons[k]->setToolTip(QString::fromLatin1(nav_tips[k]));
-        // They step through the move text, which comes with the move-text navigation.
-        nav_buttons[k]->setEnabled(false);
     }
+    connect(nav_buttons[0], &QPushButton::clicked, this, [this]() { cmdMain_Click(); });
+    connect(nav_buttons[1], &QPushButton::clicked, this, [this]() { cmdVar_Click(); });
+    connect(nav_buttons[2], &QPushButton::clicked, this, [this]() { cmdStart_Click(); });
+    connect(nav_buttons[3], &QPushButton::clicked, this, [this]() { cmdIndietro_Click(); });
+    connect(nav_buttons[4], &QPushButton::clicked, this, [this]() { cmdAvanti_Click(); });
+    connect(nav_buttons[5], &QPushButton::clicked, this, [this]() { cmdEnd_Click(); });
     Text4 = new QTextEdit(client);
     Text4->setObjectName(QStringLiteral("Text4"));
     Text4->setAcceptRichText(false);

@@ -117,6 +117,22 @@ class frmMain : public QMainWindow, public chess::WindowServices {
     // Places every control for the window size, board size and toolbar position.
     void arrange_main_window();
 
+    // --- move-text navigation -----------------------------------------------
+    // Navigation by key code (Enter 13, Space 32, PageUp 33 .. Down 40, "B"
+    // 66, "C" 67, "E" 69, "F" 70, "S" 83, "V" 86); a handled key becomes 0.
+    void Text1_KeyDown(int& key_code, int shift);
+    // Maps the caret of the move text to a ply and shows it.
+    void Text1_SelChange();
+    void Text1_Click() { Text1_SelChange(); }
+    void Text1_MouseDown(Qt::MouseButton button);
+    void cmdMain_Click();
+    void cmdVar_Click();
+    void cmdStart_Click();
+    void cmdIndietro_Click();
+    void cmdAvanti_Click();
+    void cmdEnd_Click();
+    int current_line_level() const { return current_line_level_; }
+
     void mnuBoard_Click(int index);
     void mnuBoardType_Click(int index);
     void mnuPieces_Click(int index);
@@ -214,6 +230,16 @@ class frmMain : public QMainWindow, public chess::WindowServices {
     // Stops the running engines (the shutdown's part of engine play).
     void stopEngines();
     int toPixels(int twips) const;
+    // Navigation steps shared by the keys, the caret and the chart.
+    void scrollAndSelectPly(int ply);
+    void showPlyWithoutAnimation(int ply);
+    void goToStartPosition();
+    // Shows move j, played from the position on the board, as a move update.
+    void animatePlyMove(const std::string& move);
+    // Sends a key code to the move text as a navigation button does.
+    void sendNavigationKey(int key_code);
+    // The training step of the "main", "var" and ">" buttons.
+    void trainingStep(bool main_line);
     int toTwips(int pixels) const;
 
     MainWindowPaths paths_;
@@ -235,6 +261,8 @@ class frmMain : public QMainWindow, public chess::WindowServices {
     bool engine1_started = false;
     bool engine2_started = false;
     bool closing_ = false;
+    int current_line_level_ = 0;
+    bool skip_form_paint_ = false;
 };
 
 }  // namespace korvane::mainwindow

@@ -1,5 +1,7 @@
 #include "move_text_view.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <algorithm>
@@ -30,6 +32,48 @@ MoveTextView::MoveTextView(QWidget* parent) : QTextEdit(parent) {
     setAcceptRichText(false);
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    connect(this, &QTextEdit::cursorPositionChanged, this, [this]() {
+        if (!programmatic_) emit caretMoved();
+    });
+}
+
+int MoveTextView::keyCode(const QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: return 13;
+        case Qt::Key_Space: return 32;
+        case Qt::Key_PageUp: return 33;
+        case Qt::Key_PageDown: return 34;
+        case Qt::Key_End: return 35;
+        case Qt::Key_Home: return 36;
+        case Qt::Key_Left: return 37;
+        case Qt::Key_Up: return 38;
+        case Qt::Key_Right: return 39;
+        case Qt::Key_Down: return 40;
+        default: break;
+    }
+    if (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) return 65 + (event->key() - Qt::Key_A);
+    if (event->key() >= Qt::Key_0 && event->key() <= Qt::Key_9) return 48 + (event->key() - Qt::Key_0);
+    return 0;
+}
+
+void MoveTextView::keyPressEvent(QKeyEvent* event) {
+    int code = keyCode(event);
+    if (code == 0) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    emit keyDown(code);
+    if (code == 0) {
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+void MoveTextView::mousePressEvent(QMouseEvent* event) {
+    emit mousePressed(event->button());
+    QTextEdit::mousePressEvent(event);
 }
 
 int MoveTextView::viewPosition(int model_position) const {
@@ -66,12 +110,15 @@ int MoveTextView::modelPosition(int view_position) const {
 
 void MoveTextView::insertAt(int view_position, std::string_view text, bool bold,
                             chess::Colour colour) {
+    const bool was = programmatic_;
+    programmatic_ = true;
     QTextCursor cursor(document());
     cursor.setPosition(view_position);
     QTextCharFormat format;
     format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
     format.setForeground(toQColor(colour));
     cursor.insertText(viewText(text), format);
+    programmatic_ = was;
 }
 
 void MoveTextView::appendText(std::string_view text, bool bold, chess::Colour colour) {
@@ -97,25 +144,34 @@ void MoveTextView::eraseText(int position, int length) {
     const int view_start = viewPosition(start);
     const int view_end = viewPosition(end);
     model_.erase(start, end - start);
+    const bool was = programmatic_;
+    programmatic_ = true;
     QTextCursor cursor(document());
     cursor.setPosition(view_start);
     cursor.setPosition(view_end, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
+    programmatic_ = was;
 }
 
 void MoveTextView::clearText() {
+    const bool was = programmatic_;
+    programmatic_ = true;
     model_.clear();
     clear();
+    programmatic_ = was;
 }
 
 void MoveTextView::selectText(int start, int length) {
     const int from = std::clamp(start, 0, model_.length());
     const int to = std::clamp(start + std::max(length, 0), from, model_.length());
+    const bool was = programmatic_;
+    programmatic_ = true;
     QTextCursor cursor(document());
     cursor.setPosition(viewPosition(from));
     cursor.setPosition(viewPosition(to), QTextCursor::KeepAnchor);
     setTextCursor(cursor);
     ensureCursorVisible();
+    programmatic_ = was;
 }
 
 int MoveTextView::selectionStart() const { return modelPosition(textCursor().selectionStart()); }

@@ -38,10 +38,28 @@ class MoveTextView : public QTextEdit {
     // The text-model position of a view position.
     int modelPosition(int view_position) const;
 
+    // The virtual-key code of a key event (Enter 13, Space 32, PageUp 33 ..
+    // Down 40, letters by their capital), or 0 for a key without one.
+    static int keyCode(const QKeyEvent* event);
+
+  signals:
+    // A key was pressed: the handler may set the code to 0 to swallow the key.
+    void keyDown(int& key_code);
+    // The user moved the caret or the selection (not the program).
+    void caretMoved();
+    // A mouse button was pressed in the text.
+    void mousePressed(Qt::MouseButton button);
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
   private:
     void insertAt(int view_position, std::string_view text, bool bold, chess::Colour colour);
 
     chess::RichTextModel model_;
+    // Set while the program itself changes the text or the selection.
+    bool programmatic_ = false;
 };
 
 }  // namespace korvane::mainwindow

@@ -21,6 +21,7 @@
 #include "board_view.h"
 #include "chess/board.h"
 #include "chess/fen.h"
+#include "chess/replay.h"
 #include "eval_chart_view.h"
 #include "frm_main.h"
 #include "frm_promote.h"
@@ -603,6 +604,153 @@ TEST(Screenshot, WindowWithAPosition) {
     w.win->game().current_ply = 2;
     QCoreApplication::processEvents();
     EXPECT_TRUE(w.win->grab().save(QString::fromLocal8Bit(target)));
+}
+
+}  // namespace
+}  // namespace korvane::mainwindow
+
+namespace korvane::mainwindow {
+namespace {
+
+// The FEN stockfish gives after the moves from the start position, without
+// the en-passant field and the half-move clock (Korvane writes 0 there).
+std::string stockfishFen(const std::string& moves) {
+    ScratchDir dir;
+    const std::string command = "printf 'position startpos moves " + moves + "\\nd\\nquit\\n' | '" +
+                                std::string(STOCKFISH_EXECUTABLE) + "'";
+    const std::string output = korvane::testing::run_in(dir.path(), command);
+    const auto at = output.find("Fen: ");
+    if (at == std::string::npos) return "?";
+    return output.substr(at + 5, output.find('\n', at) - at - 5);
+}
+
+// Placement, side to move, castling and move number of a FEN.
+std::string comparable(const std::string& fen) {
+    std::istringstream in(fen);
+    std::string placement, side, castling, ep, half, full;
+    in >> placement >> side >> castling >> ep >> half >> full;
+    return placement + " " + side + " " + castling + " " + full;
+}
+
+// A game with a variation: 1.e4 e5 2.Nf3 (2.Bc4 Nf6) 2...Nc6, entered by
+// dragging, then shown again as a loaded game is.
+void enterGameWithVariation(Window& w) {
+    w.drag("e2", "e4");
+    w.drag("e7", "e5");
+    w.drag("g1", "f3");
+    w.drag("b8", "c6");
+    w.win->cmdIndietro_Click();
+    w.win->cmdIndietro_Click();
+    ASSERT_EQ(w.g().move_text[w.g().current_ply], "e7-e5");
+    w.drag("f1", "c4");
+    w.drag("g8", "f6");
+    chess::show_game(w.g());
+}
+
+TEST(Navigation, ForwardKeysWalkTheGameAndTheBoardFollows) {
+    if (std::string(STOCKFISH_EXECUTABLE).find("NOTFOUND") != std::string::npos) {
+        GTEST_SKIP() << "stockfish not found";
+    }
+    Window w;
+    enterGameWithVariation(w);
+    ASSERT_EQ(w.g().current_ply, -1);
+    // "F" visits every move in the order of the text.
+    const std::vector<std::string> lines = {"e2e4", "e2e4 e7e5", "e2e4 e7e5 g1f3", "e2e4 e7e5 f1c4",
+                                            "e2e4 e7e5 f1c4 g8f6", "e2e4 e7e5 g1f3 b8c6"};
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line);
+        int key = 70;
+        w.win->Text1_KeyDown(key, 0);
+        EXPECT_EQ(key, 0);
+        EXPECT_EQ(comparable(w.win->Text7->text().toStdString()), comparable(stockfishFen(line)));
+        // The picture is that of a full redraw of the ply's position.
+        const QImage shown = w.win->Picture1->canvas();
+        w.win->draw_board(w.g());
+        EXPECT_EQ(shown, w.win->Picture1->canvas());
+    }
+    // At the last ply "F" finds nothing and leaves the key alone.
+    int key = 70;
+    w.win->Text1_KeyDown(key, 0);
+    EXPECT_EQ(key, 70);
+}
+
+TEST(Navigation, EnterFollowsTheMainLineAndVEntersTheVariation) {
+    if (std::string(STOCKFISH_EXECUTABLE).find("NOTFOUND") != std::string::npos) {
+        GTEST_SKIP() << "stockfish not found";
+    }
+    Window w;
+    enterGameWithVariation(w);
+    auto step = [&w](int key_code) {
+        w.win->Text1_KeyDown(key_code, 0);
+        return comparable(w.win->Text7->text().toStdString());
+    };
+    EXPECT_EQ(step(13), comparable(stockfishFen("e2e4")));
+    EXPECT_EQ(step(13), comparable(stockfishFen("e2e4 e7e5")));
+    EXPECT_EQ(step(13), comparable(stockfishFen("e2e4 e7e5 g1f3")));
+    EXPECT_EQ(step(13), comparable(stockfishFen("e2e4 e7e5 g1f3 b8c6")));
+    EXPECT_EQ(w.win->current_line_level(), 0);
+    // Back goes to the move before in the text: the variation's last move.
+    EXPECT_EQ(step(37), comparable(stockfishFen("e2e4 e7e5 f1c4 g8f6")));
+    EXPECT_EQ(w.win->current_line_level(), 0);
+    // From 1...e5 "V" enters the variation, Enter follows it and leaves it.
+    EXPECT_EQ(step(83), comparable(stockfishFen("")));
+    EXPECT_EQ(step(13), comparable(stockfishFen("e2e4")));
+    EXPECT_EQ(step(13), comparable(stockfishFen("e2e4 e7e5")));
+    EXPECT_EQ(step(86), comparable(stockfishFen("e2e4 e7e5 f1c4")));
+    EXPECT_GT(w.win->current_line_level(), 0);
+    EXPECT_EQ(step(13), comparable(stockfishFen("e2e4 e7e5 f1c4 g8f6")));
+    EXPECT_EQ(step(13), comparable(stockfishFen("e2e4 e7e5 g1f3 b8c6")));
+    // End, start.
+    EXPECT_EQ(step(69), comparable(stockfishFen("e2e4 e7e5 g1f3 b8c6")));
+    EXPECT_EQ(step(83), comparable(stockfishFen("")));
+    EXPECT_EQ(w.g().current_ply, -1);
+}
+
+TEST(Navigation, ButtonsAndChartPoints) {
+    Window w;
+    enterGameWithVariation(w);
+    w.win->cmdEnd_Click();
+    const int last = w.g().current_ply;
+    EXPECT_EQ(w.g().move_text[last], "Nb8-c6");
+    w.win->cmdStart_Click();
+    EXPECT_EQ(w.g().current_ply, -1);
+    w.win->cmdAvanti_Click();
+    EXPECT_EQ(w.g().current_ply, 0);
+    // The third chart point is the third main-line move, 2.Nf3.
+    w.win->MSChart1_PointSelected(3);
+    EXPECT_EQ(w.g().move_text[w.g().current_ply], "Ng1-f3");
+    EXPECT_EQ(w.win->MSChart1->markerRow(), 3);
+    EXPECT_EQ(w.win->Text1->selectionStart(), w.g().ply_text_pos[w.g().current_ply] - 1);
+    const std::string shown = w.win->Text7->text().toStdString();
+    w.win->draw_board(w.g());
+    EXPECT_EQ(shown, w.win->Text7->text().toStdString());
+}
+
+TEST(Navigation, CaretInTheTextShowsItsPly) {
+    Window w;
+    enterGameWithVariation(w);
+    chess::GameState& g = w.g();
+    int ply = 0;
+    while (g.move_text[ply] != "Bf1-c4") ++ply;
+    // The user puts the caret inside the move's text.
+    QTextCursor cursor = w.win->Text1->textCursor();
+    cursor.setPosition(w.win->Text1->viewPosition(g.ply_text_pos[ply]));
+    w.win->Text1->setTextCursor(cursor);
+    EXPECT_EQ(g.current_ply, ply);
+    EXPECT_EQ(comparable(w.win->Text7->text().toStdString()),
+              comparable("rnbqkbnr/pppp1ppp/8/4p3/2B1P3/8/PPPP1PPP/RNBQK1NR b KQkq - 0 2"));
+}
+
+TEST(Navigation, RealKeysReachTheNavigation) {
+    Window w;
+    enterGameWithVariation(w);
+    w.win->Text1->show();
+    QTest::keyClick(w.win->Text1, Qt::Key_F);
+    EXPECT_EQ(w.g().current_ply, 0);
+    QTest::keyClick(w.win->Text1, Qt::Key_End);
+    EXPECT_EQ(w.g().move_text[w.g().current_ply], "Nb8-c6");
+    QTest::keyClick(w.win->Text1, Qt::Key_Home);
+    EXPECT_EQ(w.g().current_ply, -1);
 }
 
 }  // namespace
