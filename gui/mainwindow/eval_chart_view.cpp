@@ -22,9 +22,11 @@ void fillSeries(QLineSeries* series, const std::vector<double>& values) {
 
 }  // namespace
 
-EvalChartView::EvalChartView(QWidget* parent) : QChartView(parent) {
+// The view is made with its chart: a chart given later through setChart
+// would leave the view's default chart without an owner.
+EvalChartView::EvalChartView(QWidget* parent) : QChartView(new QChart(), parent) {
     setObjectName(QStringLiteral("MSChart1"));
-    auto* chart = new QChart();
+    QChart* chart = this->chart();
     chart->legend()->hide();
     chart->setMargins(QMargins(2, 2, 2, 2));
     chart->setBackgroundRoundness(0);
@@ -58,7 +60,6 @@ EvalChartView::EvalChartView(QWidget* parent) : QChartView(parent) {
         series->attachAxis(axis_x_);
         series->attachAxis(axis_y_);
     }
-    setChart(chart);
     setRenderHint(QPainter::Antialiasing, false);
     setEmptyChart(kStartRows);
 }

@@ -35,6 +35,7 @@ namespace {
 
 using korvane::testing::ScratchDir;
 
+
 MainWindowPaths scratchPaths(const ScratchDir& dir) {
     MainWindowPaths paths;
     paths.data_folder = KORVANE_SOURCE_DATA_DIR;
