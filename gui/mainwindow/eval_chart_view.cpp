@@ -107,6 +107,12 @@ void EvalChartView::selectPointAt(double x) {
     if (row >= 1 && row <= rows_) emit PointSelected(row);
 }
 
-void EvalChartView::fitAxis() { axis_x_->setRange(1, rows_ > 1 ? rows_ : 2); }
+void EvalChartView::fitAxis() {
+    // Whole-number ticks on the move rows, about ten of them.
+    axis_x_->setRange(1, rows_ > 1 ? rows_ : 2);
+    axis_x_->setTickType(QValueAxis::TicksDynamic);
+    axis_x_->setTickAnchor(1);
+    axis_x_->setTickInterval(rows_ > 10 ? (rows_ + 9) / 10 : 1);
+}
 
 }  // namespace korvane::mainwindow

@@ -1,6 +1,7 @@
 // Korvane: the chess database program. Starts the main window with the
 // database named as the first command-line argument, if any.
 #include <QApplication>
+#include <QScreen>
 #include <QStringList>
 
 #include "application_title.h"
@@ -23,6 +24,11 @@ int main(int argc, char** argv) {
     korvane::mainwindow::frmMain window(std::get<korvane::mainwindow::MainWindowPaths>(paths),
                                         arguments);
     window.resize(1000, 720);
+    // Centred on the screen.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        window.move(area.center() - QPoint(window.width() / 2, window.height() / 2));
+    }
     window.show();
     return app.exec();
 }

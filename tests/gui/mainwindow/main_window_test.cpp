@@ -589,24 +589,6 @@ TEST(StartUp, RecentFilesShowInTheFileMenu) {
     EXPECT_TRUE(win.mnuFileSeparator5->isVisible());
 }
 
-TEST(Screenshot, WindowWithAPosition) {
-    const QByteArray target = qgetenv("KORVANE_SCREENSHOT");
-    if (target.isEmpty()) GTEST_SKIP() << "set KORVANE_SCREENSHOT to a PNG path to write one";
-    Window w;
-    w.drag("e2", "e4");
-    w.drag("e7", "e5");
-    w.drag("g1", "f3");
-    chess::GameHeader header;
-    header.hdr_white = "Morphy";
-    header.hdr_white_elo = "1600";
-    header.hdr_black = "Duke Karl / Count Isouard";
-    w.win->show_player_labels(header);
-    w.win->MSChart1->show();
-    w.win->game().current_ply = 2;
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(w.win->grab().save(QString::fromLocal8Bit(target)));
-}
-
 }  // namespace
 }  // namespace korvane::mainwindow
 
@@ -752,6 +734,24 @@ TEST(Navigation, RealKeysReachTheNavigation) {
     EXPECT_EQ(w.g().move_text[w.g().current_ply], "Nb8-c6");
     QTest::keyClick(w.win->Text1, Qt::Key_Home);
     EXPECT_EQ(w.g().current_ply, -1);
+}
+
+TEST(Screenshot, WindowWithAPosition) {
+    const QByteArray target = qgetenv("KORVANE_SCREENSHOT");
+    if (target.isEmpty()) GTEST_SKIP() << "set KORVANE_SCREENSHOT to a PNG path to write one";
+    Window w;
+    enterGameWithVariation(w);
+    chess::GameHeader header;
+    header.hdr_white = "Morphy";
+    header.hdr_white_elo = "1600";
+    header.hdr_black = "Duke Karl / Count Isouard";
+    w.win->game().header = header;
+    w.win->show_player_labels(header);
+    w.win->MSChart1->show();
+    w.win->Text1->show();
+    for (int key : {70, 70, 70, 70}) w.win->Text1_KeyDown(key, 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w.win->grab().save(QString::fromLocal8Bit(target)));
 }
 
 }  // namespace
