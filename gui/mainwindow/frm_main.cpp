@@ -210,6 +210,11 @@ void frmMain::buildControls() {
     StatusBar1 = new platform::StatusPanels(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     setStatusBar(StatusBar1);
+    // The panels never widen the window: panel 10 takes the rest of the
+    // window's width, and whatever does not fit is cut off at the right.
+    // (A bar as wide as its panels would widen the window, which would lay
+    // it out again, without end.)
+    StatusBar1->setMinimumWidth(1);
 
     Picture1 = new BoardView(client);
     Picture1->setModel([this]() -> const chess::Position* { return &game_->level(); });

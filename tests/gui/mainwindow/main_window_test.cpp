@@ -9,6 +9,8 @@
 #include <QStandardItemModel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QTest>
 #include <algorithm>
@@ -752,6 +754,76 @@ TEST(Screenshot, WindowWithAPosition) {
     for (int key : {70, 70, 70, 70}) w.win->Text1_KeyDown(key, 0);
     QCoreApplication::processEvents();
     EXPECT_TRUE(w.win->grab().save(QString::fromLocal8Bit(target)));
+}
+
+}  // namespace
+}  // namespace korvane::mainwindow
+
+namespace korvane::mainwindow {
+namespace {
+
+// The piece image of a cell of a piece bitmap file.
+QImage pieceCell(const std::string& file, int size, int column, int row) {
+    QImage sheet(QString::fromStdString(std::string(KORVANE_SOURCE_DATA_DIR) + "/graphics/" + file));
+    return sheet.convertToFormat(QImage::Format_RGB32).copy(column * size, row * size, size, size);
+}
+
+TEST(BoardAppearance, SmallestSizeShowsStandardPiecesAndKeepsTheChosenSet) {
+    Window w;
+    w.win->mnuPieces_Click(1);
+    w.win->mnuBoard_Click(0);
+    const int size = w.win->Picture1->geometry().square_size;
+    const std::string set = size == 20 ? "standard" : "merida";
+    const std::string name = set + "_" + std::to_string(size) + "_" + std::to_string(size) + ".bmp";
+    // White's first sprite is the rook on a1.
+    EXPECT_EQ(w.win->Picture1->whiteSprite(1).picture, pieceCell(name, size, 3, 0));
+    EXPECT_EQ(w.win->piece_set(), 1);
+    EXPECT_TRUE(w.win->mnuPieces[1]->isChecked());
+    w.win->mnuBoard_Click(2);
+    const int medium = w.win->Picture1->geometry().square_size;
+    const std::string merida = "merida_" + std::to_string(medium) + "_" + std::to_string(medium) + ".bmp";
+    EXPECT_EQ(w.win->Picture1->whiteSprite(1).picture, pieceCell(merida, medium, 3, 0));
+}
+
+TEST(BoardAppearance, OrientationTurnsTheBoard) {
+    Window w;
+    w.win->mnuBab_Click();
+    EXPECT_FALSE(w.win->white_at_bottom());
+    EXPECT_TRUE(w.win->mnuBab->isChecked());
+    EXPECT_FALSE(w.win->mnuWab->isChecked());
+    const BoardGeometry& geo = w.win->Picture1->geometry();
+    // a1 is drawn at the top right.
+    const SpriteRecord& rook = w.win->Picture1->whiteSprite(1);
+    EXPECT_EQ(rook.x, 7 * geo.square_size + geo.board_border);
+    EXPECT_EQ(rook.y, geo.board_border);
+    w.win->mnuWab_Click();
+    EXPECT_EQ(w.win->Picture1->whiteSprite(1).y, 7 * geo.square_size + geo.board_border);
+}
+
+}  // namespace
+}  // namespace korvane::mainwindow
+
+namespace korvane::mainwindow {
+namespace {
+
+TEST(Layout, WindowKeepsItsSizeAndFollowsAResize) {
+    Window w;
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(w.win->size(), QSize(1000, 720));
+    w.win->resize(1200, 800);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(w.win->size(), QSize(1200, 800));
+    // Panel 10 takes the rest of the width; the move text ends 120 twips before the right edge.
+    int others = 0;
+    for (int panel = 1; panel <= 9; ++panel) others += w.win->StatusBar1->panelWidthTwips(panel);
+    EXPECT_EQ(w.win->StatusBar1->panelWidthTwips(10),
+              w.win->frameGeometry().width() * 1440 / w.win->logicalDpiX() - others);
+    const int twips_right = (1200 - (w.win->Text1->x() + w.win->Text1->width())) * 1440 /
+                            w.win->logicalDpiX();
+    EXPECT_NEAR(twips_right, 120, 30);
+    // The board stands above the buttons, at the left edge.
+    EXPECT_EQ(w.win->Picture1->x(), 0);
+    EXPECT_LT(w.win->Picture1->y() + w.win->Picture1->height(), w.win->nav_buttons[0]->y());
 }
 
 }  // namespace
