@@ -490,6 +490,8 @@ void setup_position_from_bytes(GameState& g)
             pos.at(3 + rank, 4 + 2 * pair) = setup_piece_code(b & 15).value_or(empty_cell);
         }
     }
+    // A set-up position that names an e.p. file was reached by that double step.
+    pos.ep_capture_open = pos.ep_file != 0;
 }
 
 void show_game(GameState& g)

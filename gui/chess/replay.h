@@ -10,7 +10,8 @@
 namespace korvane::chess {
 
 // Builds level 0 from g.setup_bytes (border, then two squares per byte);
-// the side to move, castling rights and e.p. file stay as they are.
+// the side to move, castling rights and e.p. file stay as they are, and an
+// e.p. file on the level opens the en-passant capture.
 void setup_position_from_bytes(GameState& g);
 
 // Replays the whole game, rebuilds the per-ply arrays and snapshots, writes

@@ -118,6 +118,29 @@ TEST(ShowGame, NestedVariations)
     EXPECT_EQ(game.text(), header + "1.e4 e5 \r\n( 1...c5 2.Nf3 ( 2.Nc3 ) \r\n2...d6 ) \r\n2.Nf3 \r\n1-0\r\n");
 }
 
+TEST(ShowGame, TwoVariationsToOneMoveAndAVariationThatEndsTheGame)
+{
+    Game game({"e4", "e5", "(", "c5", ")", "(", "e6", ")", "Nf3", "(", "d4", ")"});
+    show_game(*game.g);
+    EXPECT_EQ(game.text(),
+              header + "1.e4 e5 \r\n( 1...c5 ) \r\n( 1...e6 ) \r\n2.Nf3 \r\n( 2.d4 ) \r\n1-0\r\n");
+    EXPECT_EQ(game.g->move_text[3], "c7-c5");
+    EXPECT_EQ(game.g->move_text[6], "e7-e6");
+    EXPECT_EQ(game.g->ply_history[6].at(8, 7), black_pawn);  // e6 played from the position before e5
+    EXPECT_EQ(game.g->variation_depth, 0);
+    EXPECT_EQ(game.g->board_level, 0);
+}
+
+TEST(ShowGame, CommentFlagReplaysTheEntryBelowIt)
+{
+    Game game({"e4"});
+    game.g->move_bytes[0] = 133;  // entry 5 with its comment
+    game.g->comment_text[0] = "!";
+    show_game(*game.g);
+    EXPECT_EQ(game.g->move_text[0], "b2-b4");
+    EXPECT_EQ(game.text(), header + "1.b4! \r\n1-0\r\n");
+}
+
 TEST(ShowGame, CheckAndMateSigns)
 {
     Game game({"e4", "e5", "Bc4", "Nc6", "Qh5", "Nf6", "Qxf7#"});
