@@ -21,8 +21,11 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QTextCursor>
+#include <QFile>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 
 #include "application_title.h"
 #include "board_move_entry.h"
@@ -762,8 +765,9 @@ void frmMain::message_box(std::string_view text) {
 }
 
 void frmMain::process_events() {
-    // User input waits, so that no command runs inside another.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // User input is handled too, so that Stop stays live; a long operation
+    // disables every command that could change what it works on.
+    QCoreApplication::processEvents();
 }
 
 void frmMain::set_busy_pointer(bool busy) {
@@ -919,6 +923,8 @@ void frmMain::Picture1_Click() {
         stepped = true;
     }
     chess::replay_to_move(g, stepped ? n - 1 : n);
+    // The replay leaves the board to its caller: show the move reached.
+    draw_board(g);
 }
 
 void frmMain::Picture1_DblClick() { draw_board(*game_); }

@@ -828,3 +828,33 @@ TEST(Layout, WindowKeepsItsSizeAndFollowsAResize) {
 
 }  // namespace
 }  // namespace korvane::mainwindow
+
+namespace korvane::mainwindow {
+namespace {
+
+TEST(TrainingMode, ButtonsUncoverTheGameStepByStep) {
+    Window w;
+    enterGameWithVariation(w);
+    w.win->mnuTraining->setChecked(true);
+    w.win->mnuTraining_Click();
+    EXPECT_EQ(w.win->StatusBar1->panelText(10).toStdString(), "Training mode");
+    chess::show_game(w.g());  // a game shown in training mode leaves the move text empty
+    w.win->cmdAvanti_Click();
+    EXPECT_EQ(w.g().current_ply, 0);
+    EXPECT_EQ(comparable(w.win->Text7->text().toStdString()),
+              comparable("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1"));
+    // A left press in training mode starts no drag; the click steps on.
+    const QPointF e7 = w.centre("e7");
+    w.win->Picture1_MouseDown(Qt::LeftButton, e7.x(), e7.y());
+    EXPECT_FALSE(w.win->boardPress().dragging);
+    w.win->Picture1_Click();
+    EXPECT_EQ(w.g().current_ply, 1);
+    EXPECT_EQ(comparable(w.win->Text7->text().toStdString()),
+              comparable("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2"));
+    w.win->mnuTraining->setChecked(false);
+    w.win->mnuTraining_Click();
+    EXPECT_EQ(w.win->StatusBar1->panelText(10).toStdString(), "");
+}
+
+}  // namespace
+}  // namespace korvane::mainwindow
