@@ -51,7 +51,9 @@ struct BoardGeometry {
 };
 
 // True when a board index is a playing square's (3..10).
-constexpr bool onBoard(int index) { return index >= 3 && index <= 10; }
+constexpr bool onBoard(int index) {
+    return index >= 3 && index <= 10;
+}
 
 // The square sizes of the four board-size items (0 Mini .. 3 Large) on the
 // scale that fits a screen of the given width in twips: the large scale

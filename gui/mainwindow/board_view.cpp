@@ -11,13 +11,20 @@ namespace korvane::mainwindow {
 
 int pieceCellColumn(std::uint8_t piece_code) {
     switch (chess::piece_type(piece_code)) {
-        case chess::pawn_type: return 0;
-        case chess::knight_type: return 1;
-        case chess::bishop_type: return 2;
-        case chess::rook_type: return 3;
-        case chess::queen_type: return 4;
-        case chess::king_type: return 5;
-        default: return 0;
+        case chess::pawn_type:
+            return 0;
+        case chess::knight_type:
+            return 1;
+        case chess::bishop_type:
+            return 2;
+        case chess::rook_type:
+            return 3;
+        case chess::queen_type:
+            return 4;
+        case chess::king_type:
+            return 5;
+        default:
+            return 0;
     }
 }
 
@@ -236,7 +243,9 @@ void BoardView::mousePressEvent(QMouseEvent* event) {
     emit mousePressed(event->button(), event->position());
 }
 
-void BoardView::mouseMoveEvent(QMouseEvent* event) { emit mouseMoved(event->position()); }
+void BoardView::mouseMoveEvent(QMouseEvent* event) {
+    emit mouseMoved(event->position());
+}
 
 void BoardView::mouseReleaseEvent(QMouseEvent* event) {
     emit mouseReleased(event->button(), event->position());
@@ -244,6 +253,8 @@ void BoardView::mouseReleaseEvent(QMouseEvent* event) {
     press_inside_ = false;
 }
 
-void BoardView::mouseDoubleClickEvent(QMouseEvent* /*event*/) { emit doubleClicked(); }
+void BoardView::mouseDoubleClickEvent(QMouseEvent* /*event*/) {
+    emit doubleClicked();
+}
 
 }  // namespace korvane::mainwindow

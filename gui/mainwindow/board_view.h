@@ -27,17 +27,17 @@ inline constexpr QRgb kKeyColour = 0xFF0000FFu;
 // operation moves the sprite (the memory contexts of the original are not
 // needed: an image carries its own pixels).
 struct SpriteRecord {
-    int x = 0;         // left edge on the board, pixels
-    int y = 0;         // top edge
-    int width = 0;     // size of the piece image
+    int x = 0;      // left edge on the board, pixels
+    int y = 0;      // top edge
+    int width = 0;  // size of the piece image
     int height = 0;
-    int saved_x = 0;   // place whose pixels `background` holds
+    int saved_x = 0;  // place whose pixels `background` holds
     int saved_y = 0;
-    int rank = 0;      // square the sprite was built for
+    int rank = 0;  // square the sprite was built for
     int file = 0;
-    int piece = 0;     // piece code
-    QImage picture;    // the piece image cut from the piece bitmap
-    QImage background; // pixels under the sprite at (saved_x, saved_y)
+    int piece = 0;      // piece code
+    QImage picture;     // the piece image cut from the piece bitmap
+    QImage background;  // pixels under the sprite at (saved_x, saved_y)
 };
 
 // The column of a piece code's cell in the piece bitmap (pawn 0, knight 1,

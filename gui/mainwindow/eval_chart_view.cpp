@@ -54,9 +54,10 @@ EvalChartView::EvalChartView(QWidget* parent) : QChartView(new QChart(), parent)
     axis_y_->setTickCount(3);
     chart->addAxis(axis_x_, Qt::AlignBottom);
     chart->addAxis(axis_y_, Qt::AlignLeft);
-    for (QXYSeries* series : {static_cast<QXYSeries*>(series_[0]), static_cast<QXYSeries*>(series_[1]),
-                              static_cast<QXYSeries*>(series_[2]), static_cast<QXYSeries*>(series_[3]),
-                              static_cast<QXYSeries*>(marker_)}) {
+    for (QXYSeries* series :
+         {static_cast<QXYSeries*>(series_[0]), static_cast<QXYSeries*>(series_[1]),
+          static_cast<QXYSeries*>(series_[2]), static_cast<QXYSeries*>(series_[3]),
+          static_cast<QXYSeries*>(marker_)}) {
         series->attachAxis(axis_x_);
         series->attachAxis(axis_y_);
     }

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -18,10 +19,9 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
-#include <QTextCursor>
-#include <QFile>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -59,11 +59,11 @@ QString fromPath(const std::filesystem::path& path) {
 std::string withoutSuffix(const std::string& text, std::string_view suffix) {
     if (text.size() < suffix.size()) return text;
     const std::string tail = text.substr(text.size() - suffix.size());
-    const bool same = std::equal(tail.begin(), tail.end(), suffix.begin(), suffix.end(),
-                                 [](char a, char b) {
-                                     return std::tolower(static_cast<unsigned char>(a)) ==
-                                            std::tolower(static_cast<unsigned char>(b));
-                                 });
+    const bool same =
+        std::equal(tail.begin(), tail.end(), suffix.begin(), suffix.end(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) ==
+                   std::tolower(static_cast<unsigned char>(b));
+        });
     return same ? text.substr(0, text.size() - suffix.size()) : text;
 }
 
@@ -76,7 +76,8 @@ std::string baseName(const std::string& path) {
 QString playerLabel(const std::string& name, const std::string& elo) {
     QString text = platform::windows1252ToQString(name);
     const long value = std::strtol(elo.c_str(), nullptr, 10);
-    if (value > 1600) text += QStringLiteral(" (") + platform::windows1252ToQString(elo) + QLatin1Char(')');
+    if (value > 1600)
+        text += QStringLiteral(" (") + platform::windows1252ToQString(elo) + QLatin1Char(')');
     return text;
 }
 
@@ -94,7 +95,8 @@ std::variant<MainWindowPaths, std::string> defaultMainWindowPaths() {
     paths.recent_files_store = user / kRecentFilesStoreName;
     paths.home_folder = QFile::encodeName(QDir::homePath()).toStdString();
     paths.engine_path =
-        std::filesystem::path(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()) /
+        std::filesystem::path(
+            QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()) /
         "vlek";
     return paths;
 }
@@ -127,8 +129,10 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
 
     options_.book_name = withoutSuffix(options_.default_book, ".cbk");
     engine1_path_ = withoutSuffix(options_.default_engine, ".exe");
-    StatusBar1->setPanelText(8, QString::fromStdString(baseName(options_.book_name)) + QStringLiteral(".cbk "));
-    StatusBar1->setPanelText(6, QString::fromStdString(baseName(engine1_path_)) + QStringLiteral("     "));
+    StatusBar1->setPanelText(
+        8, QString::fromStdString(baseName(options_.book_name)) + QStringLiteral(".cbk "));
+    StatusBar1->setPanelText(
+        6, QString::fromStdString(baseName(engine1_path_)) + QStringLiteral("     "));
 
     Text4->hide();
     Text4->setEnabled(false);
@@ -155,10 +159,10 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     mnuBoardType[0]->setChecked(true);
     mnuPieces[0]->setChecked(true);
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const int screen_twips = screen != nullptr ? static_cast<int>(std::lround(
-                                                     screen->geometry().width() * 1440.0 /
-                                                     screen->logicalDotsPerInchX()))
-                                               : 15360;
+    const int screen_twips =
+        screen != nullptr ? static_cast<int>(std::lround(screen->geometry().width() * 1440.0 /
+                                                         screen->logicalDotsPerInchX()))
+                          : 15360;
     const int size = squareSizeForItem(1, screen_twips);
     if (!loadBoardBitmaps(size, 0, 0)) {
         // Without the pictures no board can be shown; the window still opens.
@@ -169,10 +173,12 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     game_->options.use_figurines = add_font();
     QFont list_font(chess_font_family_, options_.list_font_size > 0 ? options_.list_font_size : 9);
     ListView1->setFont(list_font);
-    Text1->setFont(QFont(chess_font_family_, options_.text_font_size > 0 ? options_.text_font_size : 13));
-    Text4->setFont(QFont(chess_font_family_, options_.enter_font_size > 0 ? options_.enter_font_size : 11));
-    txtOutput->setFont(
-        QFont(chess_font_family_, options_.analysis_font_size > 0 ? options_.analysis_font_size : 11));
+    Text1->setFont(
+        QFont(chess_font_family_, options_.text_font_size > 0 ? options_.text_font_size : 13));
+    Text4->setFont(
+        QFont(chess_font_family_, options_.enter_font_size > 0 ? options_.enter_font_size : 11));
+    txtOutput->setFont(QFont(chess_font_family_,
+                             options_.analysis_font_size > 0 ? options_.analysis_font_size : 11));
     QFont status_font(chess_font_family_, 10);
     status_font.setBold(false);
     StatusBar1->setFont(status_font);
@@ -199,12 +205,14 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     (void)chess::save_position(g, -1);
     g.current_ply = -1;
     g.current_game = 1;
-    rtf_append(std::string(1, chess::game_mark_char) + "game" + std::to_string(g.current_game) +
-                   " \r\n",
-               true, kGameLineColour);
+    rtf_append(
+        std::string(1, chess::game_mark_char) + "game" + std::to_string(g.current_game) + " \r\n",
+        true, kGameLineColour);
 }
 
-frmMain::~frmMain() { game_->window = nullptr; }
+frmMain::~frmMain() {
+    game_->window = nullptr;
+}
 
 void frmMain::buildControls() {
     auto* client = new QWidget(this);
@@ -223,7 +231,8 @@ void frmMain::buildControls() {
     Picture1->setModel([this]() -> const chess::Position* { return &game_->level(); });
     connect(Picture1, &BoardView::mousePressed, this,
             [this](Qt::MouseButton b, QPointF p) { Picture1_MouseDown(b, p.x(), p.y()); });
-    connect(Picture1, &BoardView::mouseMoved, this, [this](QPointF p) { Picture1_MouseMove(p.x(), p.y()); });
+    connect(Picture1, &BoardView::mouseMoved, this,
+            [this](QPointF p) { Picture1_MouseMove(p.x(), p.y()); });
     connect(Picture1, &BoardView::mouseReleased, this,
             [this](Qt::MouseButton b, QPointF p) { Picture1_MouseUp(b, p.x(), p.y()); });
     connect(Picture1, &BoardView::clicked, this, [this]() { Picture1_Click(); });
@@ -240,17 +249,20 @@ void frmMain::buildControls() {
     Text1 = new MoveTextView(client);
     connect(Text1, &MoveTextView::keyDown, this, [this](int& key) { Text1_KeyDown(key, 0); });
     connect(Text1, &MoveTextView::caretMoved, this, [this]() { Text1_SelChange(); });
-    connect(Text1, &MoveTextView::mousePressed, this, [this](Qt::MouseButton b) { Text1_MouseDown(b); });
+    connect(Text1, &MoveTextView::mousePressed, this,
+            [this](Qt::MouseButton b) { Text1_MouseDown(b); });
     Text7 = new QLineEdit(client);
     Text7->setObjectName(QStringLiteral("Text7"));
     MSChart1 = new EvalChartView(client);
-    connect(MSChart1, &EvalChartView::PointSelected, this, [this](int n) { MSChart1_PointSelected(n); });
+    connect(MSChart1, &EvalChartView::PointSelected, this,
+            [this](int n) { MSChart1_PointSelected(n); });
 
     ListView1 = new QTableView(client);
     ListView1->setObjectName(QStringLiteral("ListView1"));
     list_model = new QStandardItemModel(0, kGameListColumnCount, ListView1);
     for (int i = 0; i < kGameListColumnCount; ++i) {
-        list_model->setHorizontalHeaderItem(i, new QStandardItem(QString::fromLatin1(kGameListColumns[i])));
+        list_model->setHorizontalHeaderItem(
+            i, new QStandardItem(QString::fromLatin1(kGameListColumns[i])));
     }
     ListView1->setModel(list_model);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -282,10 +294,11 @@ void frmMain::buildControls() {
     Command4 = makeButton("Command4", 80, 22);
     Command5 = makeButton("Command5", 40, 40);
     Command6 = makeButton("Command6", 40, 40);
-    const char* nav_names[] = {"cmdMain", "cmdVar", "cmdStart", "cmdIndietro", "cmdAvanti", "cmdEnd"};
+    const char* nav_names[] = {"cmdMain",     "cmdVar",    "cmdStart",
+                               "cmdIndietro", "cmdAvanti", "cmdEnd"};
     const char* nav_captions[] = {"main", "var", "<<", "<", ">", ">>"};
     const char* nav_tips[] = {"Follow main line", "Go to next variant", "Go to start of game",
-                              "Go back", "Go ahead", "Go to end of game"};
+                              "Go back",          "Go ahead",           "Go to end of game"};
     for (std::size_t k = 0; k < nav_buttons.size(); ++k) {
         nav_buttons[k] = makeButton(nav_names[k], 40, 17);
         nav_buttons[k]->setText(QString::fromLatin1(nav_captions[k]));
@@ -345,7 +358,8 @@ void frmMain::buildMenus() {
     auto* size_group = new QActionGroup(this);
     const char* sizes[] = {"Mini", "Small", "Medium", "Large"};
     for (int i = 0; i < 4; ++i) {
-        QAction* action = size->addAction(QString::fromLatin1(sizes[i]), this, [this, i]() { mnuBoard_Click(i); });
+        QAction* action = size->addAction(QString::fromLatin1(sizes[i]), this,
+                                          [this, i]() { mnuBoard_Click(i); });
         action->setCheckable(true);
         size_group->addAction(action);
         mnuBoard[static_cast<std::size_t>(i)] = action;
@@ -354,7 +368,8 @@ void frmMain::buildMenus() {
     auto* type_group = new QActionGroup(this);
     const char* types[] = {"Classic", "Wooden light", "Wooden dark"};
     for (int i = 0; i < 3; ++i) {
-        QAction* action = type->addAction(QString::fromLatin1(types[i]), this, [this, i]() { mnuBoardType_Click(i); });
+        QAction* action = type->addAction(QString::fromLatin1(types[i]), this,
+                                          [this, i]() { mnuBoardType_Click(i); });
         action->setCheckable(true);
         type_group->addAction(action);
         mnuBoardType[static_cast<std::size_t>(i)] = action;
@@ -363,7 +378,8 @@ void frmMain::buildMenus() {
     auto* piece_group = new QActionGroup(this);
     const char* sets[] = {"Standard", "Merida", "Kingdom", "Staunton", "Wooden3D"};
     for (int i = 0; i < 5; ++i) {
-        QAction* action = pieces->addAction(QString::fromLatin1(sets[i]), this, [this, i]() { mnuPieces_Click(i); });
+        QAction* action = pieces->addAction(QString::fromLatin1(sets[i]), this,
+                                            [this, i]() { mnuPieces_Click(i); });
         action->setCheckable(true);
         piece_group->addAction(action);
         mnuPieces[static_cast<std::size_t>(i)] = action;
@@ -385,15 +401,18 @@ void frmMain::buildMenus() {
         colours->addAction(QString::fromLatin1(colour_items[i]), this, [this, field]() {
             // mnuColor_Click: the slot takes the chosen colour; Cancel keeps it.
             const auto value = static_cast<std::uint32_t>(options_.*field);
-            const QColor current(static_cast<int>(value & 0xFF), static_cast<int>((value >> 8) & 0xFF),
+            const QColor current(static_cast<int>(value & 0xFF),
+                                 static_cast<int>((value >> 8) & 0xFF),
                                  static_cast<int>((value >> 16) & 0xFF));
-            const QColor chosen = QColorDialog::getColor(current, this, QStringLiteral("Select font color"));
+            const QColor chosen =
+                QColorDialog::getColor(current, this, QStringLiteral("Select font color"));
             if (!chosen.isValid()) return;
             options_.*field = chosen.red() + 256 * chosen.green() + 65536 * chosen.blue();
             optionsToGame();
         });
     }
-    mnuMainLineBold = view->addAction(QStringLiteral("Main line bold"), this, [this]() { mnuMainLineBold_Click(); });
+    mnuMainLineBold = view->addAction(QStringLiteral("Main line bold"), this,
+                                      [this]() { mnuMainLineBold_Click(); });
     mnuMainLineBold->setCheckable(true);
     view->addAction(QStringLiteral("Refresh board"), this, [this]() { mnuRefreshBoard_Click(); });
     later(view, "Refresh game text window");
@@ -404,7 +423,8 @@ void frmMain::buildMenus() {
     QMenu* game = menuBar()->addMenu(QStringLiteral("&Game"));
     later(game, "New game");
     later(game, "Set position");
-    mnuTraining = game->addAction(QStringLiteral("Training mode"), this, [this]() { mnuTraining_Click(); });
+    mnuTraining =
+        game->addAction(QStringLiteral("Training mode"), this, [this]() { mnuTraining_Click(); });
     mnuTraining->setCheckable(true);
 
     for (const char* name : {"&Database", "&Search", "&Engine", "&Book"}) {
@@ -416,7 +436,9 @@ void frmMain::buildMenus() {
     later(help, "&About");
 }
 
-int frmMain::toPixels(int twips) const { return platform::twipsToPixels(twips, logicalDpiX()); }
+int frmMain::toPixels(int twips) const {
+    return platform::twipsToPixels(twips, logicalDpiX());
+}
 
 int frmMain::toTwips(int pixels) const {
     return static_cast<int>(std::lround(pixels * 1440.0 / logicalDpiX()));
@@ -427,7 +449,8 @@ int frmMain::toTwips(int pixels) const {
 bool frmMain::loadBoardBitmaps(int size, int style, int set) {
     const QString graphics = fromPath(paths_.data_folder / "graphics");
     if (auto error = Picture1->loadBitmaps(graphics, size, style, set)) {
-        platform::message_box(this, QString::fromStdString(*error), platform::MessageIcon::Critical);
+        platform::message_box(this, QString::fromStdString(*error),
+                              platform::MessageIcon::Critical);
         return false;
     }
     return true;
@@ -440,10 +463,10 @@ void frmMain::finishBoardChange() {
 
 void frmMain::mnuBoard_Click(int index) {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const int screen_twips = screen != nullptr ? static_cast<int>(std::lround(
-                                                     screen->geometry().width() * 1440.0 /
-                                                     screen->logicalDotsPerInchX()))
-                                               : 15360;
+    const int screen_twips =
+        screen != nullptr ? static_cast<int>(std::lround(screen->geometry().width() * 1440.0 /
+                                                         screen->logicalDotsPerInchX()))
+                          : 15360;
     const int size = squareSizeForItem(index, screen_twips);
     if (!loadBoardBitmaps(size, board_style_, piece_set_)) {
         mnuBoard[static_cast<std::size_t>(board_item_)]->setChecked(true);
@@ -485,19 +508,26 @@ void frmMain::setOrientation(bool white_at_bottom) {
     show_player_labels(game_->header);
 }
 
-void frmMain::mnuWab_Click() { setOrientation(true); }
-void frmMain::mnuBab_Click() { setOrientation(false); }
+void frmMain::mnuWab_Click() {
+    setOrientation(true);
+}
+void frmMain::mnuBab_Click() {
+    setOrientation(false);
+}
 
 void frmMain::mnuMainLineBold_Click() {
     options_.main_line_bold = mnuMainLineBold->isChecked();
     optionsToGame();
 }
 
-void frmMain::mnuRefreshBoard_Click() { draw_board(*game_); }
+void frmMain::mnuRefreshBoard_Click() {
+    draw_board(*game_);
+}
 
 void frmMain::mnuTraining_Click() {
     game_->options.training_mode = mnuTraining->isChecked();
-    StatusBar1->setPanelText(10, game_->options.training_mode ? QStringLiteral("Training mode") : QString());
+    StatusBar1->setPanelText(
+        10, game_->options.training_mode ? QStringLiteral("Training mode") : QString());
 }
 
 bool frmMain::add_font() {
@@ -555,7 +585,9 @@ void frmMain::saveSettings() {
     gameToOptions();
     const auto error = save_settings(paths_.settings_file, options_);
     settings_error_ = error ? *error : std::string();
-    if (error) platform::message_box(this, QString::fromStdString(*error), platform::MessageIcon::Exclamation);
+    if (error)
+        platform::message_box(this, QString::fromStdString(*error),
+                              platform::MessageIcon::Exclamation);
 }
 
 // --- layout ----------------------------------------------------------------------
@@ -563,7 +595,8 @@ void frmMain::saveSettings() {
 void frmMain::arrange_main_window() {
     StatusBar1->setFixedHeight(toPixels(300));
     auto rectOf = [this](const QWidget* w) {
-        return TwipsRect{toTwips(w->x()), toTwips(w->y()), toTwips(w->width()), toTwips(w->height())};
+        return TwipsRect{toTwips(w->x()), toTwips(w->y()), toTwips(w->width()),
+                         toTwips(w->height())};
     };
     LayoutInputs in;
     const QWidget* client = centralWidget();
@@ -586,9 +619,11 @@ void frmMain::arrange_main_window() {
     in.comment_box = rectOf(Text4);
     in.accept_button = rectOf(cmdAccept);
     in.engine_output = rectOf(txtOutput);
-    for (std::size_t i = 0; i < engine_labels.size(); ++i) in.engine_label[i] = rectOf(engine_labels[i]);
+    for (std::size_t i = 0; i < engine_labels.size(); ++i)
+        in.engine_label[i] = rectOf(engine_labels[i]);
     in.progress = rectOf(ProgressBar1);
-    for (int panel = 1; panel <= 9; ++panel) in.status_panel_widths_1_to_9 += StatusBar1->panelWidthTwips(panel);
+    for (int panel = 1; panel <= 9; ++panel)
+        in.status_panel_widths_1_to_9 += StatusBar1->panelWidthTwips(panel);
     layout_ = arrange_layout(in);
 
     auto place = [this](QWidget* w, const TwipsRect& r) {
@@ -602,8 +637,10 @@ void frmMain::arrange_main_window() {
     }
     place(ProgressBar1, layout_.progress);
     Picture1->move(toPixels(layout_.board.left), toPixels(layout_.board.top));
-    Command5->move(toPixels(layout_.engine_picture_black.left), toPixels(layout_.engine_picture_black.top));
-    Command6->move(toPixels(layout_.engine_picture_white.left), toPixels(layout_.engine_picture_white.top));
+    Command5->move(toPixels(layout_.engine_picture_black.left),
+                   toPixels(layout_.engine_picture_black.top));
+    Command6->move(toPixels(layout_.engine_picture_white.left),
+                   toPixels(layout_.engine_picture_white.top));
     Command3->move(toPixels(layout_.clock_black.left), toPixels(layout_.clock_black.top));
     Command4->move(toPixels(layout_.clock_white.left), toPixels(layout_.clock_white.top));
     Label2->move(toPixels(layout_.label_bottom.left), toPixels(layout_.label_bottom.top));
@@ -624,7 +661,8 @@ void frmMain::arrange_main_window() {
     place(cmdAccept, layout_.accept_button);
     place(txtOutput, layout_.engine_output);
     for (std::size_t i = 0; i < engine_labels.size(); ++i) {
-        engine_labels[i]->move(toPixels(layout_.engine_label[i].left), toPixels(layout_.engine_label[i].top));
+        engine_labels[i]->move(toPixels(layout_.engine_label[i].left),
+                               toPixels(layout_.engine_label[i].top));
     }
     StatusBar1->fitMessagePanel(in.outer_width);
     game_->options.notation_height = layout_.notation_height;
@@ -644,7 +682,9 @@ void frmMain::stopEngines() {
     engine2_started = false;
 }
 
-void frmMain::stop_engines() { stopEngines(); }
+void frmMain::stop_engines() {
+    stopEngines();
+}
 
 void frmMain::mnuExit_Click() {
     stopEngines();
@@ -674,21 +714,33 @@ void frmMain::rtf_insert(std::string_view text, int position, bool bold, chess::
     Text1->insertText(text, position, bold, colour);
 }
 
-void frmMain::rtf_delete(int position, int length) { Text1->eraseText(position, length); }
+void frmMain::rtf_delete(int position, int length) {
+    Text1->eraseText(position, length);
+}
 
-void frmMain::clear_move_text() { Text1->clearText(); }
+void frmMain::clear_move_text() {
+    Text1->clearText();
+}
 
-std::string frmMain::move_text_plain() const { return Text1->model().plain(); }
+std::string frmMain::move_text_plain() const {
+    return Text1->model().plain();
+}
 
-int frmMain::move_text_length() const { return Text1->model().length(); }
+int frmMain::move_text_length() const {
+    return Text1->model().length();
+}
 
-void frmMain::set_move_text_visible(bool visible) { Text1->setVisible(visible); }
+void frmMain::set_move_text_visible(bool visible) {
+    Text1->setVisible(visible);
+}
 
 void frmMain::set_move_text_height(int twips) {
     Text1->resize(Text1->width(), std::max(0, toPixels(twips)));
 }
 
-void frmMain::select_move_text(int start, int length) { Text1->selectText(start, length); }
+void frmMain::select_move_text(int start, int length) {
+    Text1->selectText(start, length);
+}
 
 void frmMain::focus_move_text() {
     if (Text1->isVisible()) Text1->setFocus();
@@ -708,14 +760,16 @@ void frmMain::draw_board(chess::GameState& g) {
     Text7->setText(platform::windows1252ToQString(g.current_fen));
     StatusBar1->setPanelText(3, QStringLiteral("hm") + QString::number(g.current_ply));
     if (g.current_ply >= 0) {
-        StatusBar1->setPanelText(4, QStringLiteral("v") + QString::number(g.variation_level[g.current_ply]));
+        StatusBar1->setPanelText(
+            4, QStringLiteral("v") + QString::number(g.variation_level[g.current_ply]));
     }
     Picture1->setWhiteAtBottom(white_at_bottom_);
     Picture1->drawPosition(g.level());
     press_.dragging = false;
 }
 
-void frmMain::animate_move(int fr, int ff, int tr, int tf, int cr, int cf, std::string_view letter) {
+void frmMain::animate_move(int fr, int ff, int tr, int tf, int cr, int cf,
+                           std::string_view letter) {
     chess::GameState& g = *game_;
     chess::make_fen(g);
     Text7->setText(platform::windows1252ToQString(g.current_fen));
@@ -726,7 +780,8 @@ void frmMain::animate_move(int fr, int ff, int tr, int tf, int cr, int cf, std::
     press_.drag_black = black;
     press_.drag_sprite = 1;
     press_.dragging = false;
-    g.pending_move = chess::to_figurine(chess::to_short_notation(g.pending_move), g.options.use_figurines);
+    g.pending_move =
+        chess::to_figurine(chess::to_short_notation(g.pending_move), g.options.use_figurines);
     show_move_status(g, g.level().white_to_move);
 }
 
@@ -737,7 +792,8 @@ void frmMain::show_move_status(const chess::GameState& g, bool white) {
         std::to_string(n) + "..." + g.pending_move + " " + chess::material_text(g.level());
     const QString shown = platform::chessTextToQString(line);
     if (StatusBar1->panelText(2) == shown) return;
-    StatusBar1->setPanelText(2, g.pending_move.find('x') == std::string::npos ? shown : QStringLiteral("takes"));
+    StatusBar1->setPanelText(
+        2, g.pending_move.find('x') == std::string::npos ? shown : QStringLiteral("takes"));
 }
 
 void frmMain::show_player_labels(const chess::GameHeader& header) {
@@ -753,7 +809,8 @@ void frmMain::show_player_labels(const chess::GameHeader& header) {
     QPushButton* top_clock = white_at_bottom_ ? Command3 : Command4;
     QPushButton* bottom_clock = white_at_bottom_ ? Command4 : Command3;
     top_picture->move(top_picture->x(), py - top_picture->height() / 2);
-    bottom_picture->move(bottom_picture->x(), py + ph - bottom_picture->height() / 2 - toPixels(50));
+    bottom_picture->move(bottom_picture->x(),
+                         py + ph - bottom_picture->height() / 2 - toPixels(50));
     top_clock->move(top_clock->x(), py - top_clock->height() / 2);
     bottom_clock->move(bottom_clock->x(), py + ph - bottom_clock->height() / 2);
 }
@@ -787,11 +844,17 @@ void frmMain::set_analysis_button(int /*image*/, std::string_view /*tooltip*/, b
     // The analysis button belongs to the toolbars, which come later.
 }
 
-void frmMain::set_chart_visible(bool visible) { MSChart1->setVisible(visible); }
+void frmMain::set_chart_visible(bool visible) {
+    MSChart1->setVisible(visible);
+}
 
-void frmMain::set_eval_chart(const chess::EvalChart& chart) { MSChart1->setEvalChart(chart); }
+void frmMain::set_eval_chart(const chess::EvalChart& chart) {
+    MSChart1->setEvalChart(chart);
+}
 
-void frmMain::focus_game_list() { ListView1->setFocus(); }
+void frmMain::focus_game_list() {
+    ListView1->setFocus();
+}
 
 void frmMain::reset_eval_chart() {
     const chess::GameState& g = *game_;
@@ -859,9 +922,10 @@ void frmMain::Picture1_MouseDown(Qt::MouseButton button, double x, double y) {
     press_.drag_black = chess::is_black_piece(code);
     press_.drag_sprite = 1;
     const auto letter = chess::piece_letter_from_code(code);
-    g.drag_piece_letter = letter && *letter != 'P' && *letter != 'p'
-                              ? std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(*letter))))
-                              : std::string();
+    g.drag_piece_letter =
+        letter && *letter != 'P' && *letter != 'p'
+            ? std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(*letter))))
+            : std::string();
     Picture1->beginDrag(square.rank, square.file, code);
 }
 
@@ -881,22 +945,24 @@ void frmMain::Picture1_MouseUp(Qt::MouseButton /*button*/, double x, double y) {
     target.rank = std::clamp(target.rank, 3, 10);
     target.file = std::clamp(target.file, 3, 10);
     // 3. The move text.
-    std::string pending = chess::coordinate_move_to_san(g, press_.drag_from_rank, press_.drag_from_file,
-                                                        target.rank, target.file, "");
+    std::string pending = chess::coordinate_move_to_san(
+        g, press_.drag_from_rank, press_.drag_from_file, target.rank, target.file, "");
     // 4.-5. The piece goes back onto its square; the move, if legal, is shown from there.
     Picture1->endDrag();
     press_.dragging = false;
     // 6. A pawn of the side to move on its seventh rank asks for the new piece.
     const chess::Position& pos = g.level();
     const std::uint8_t code = pos.at(press_.drag_from_rank, press_.drag_from_file);
-    if (asks_promotion(pos, press_.drag_from_rank, g.drag_piece_letter, chess::is_black_piece(code))) {
+    if (asks_promotion(pos, press_.drag_from_rank, g.drag_piece_letter,
+                       chess::is_black_piece(code))) {
         pending += askPromotion(this);
     }
     g.pending_move = pending;
     // 7.-8. The core's legality test.
     const int index = legal_drag_move_index(g.level(), pending);
     if (index == 0) {
-        StatusBar1->setPanelText(2, platform::chessTextToQString(pending) + QStringLiteral(" illegal move!"));
+        StatusBar1->setPanelText(
+            2, platform::chessTextToQString(pending) + QStringLiteral(" illegal move!"));
         return;
     }
     // 9. The move enters the game and is shown on the board and in the move text.
@@ -927,6 +993,8 @@ void frmMain::Picture1_Click() {
     draw_board(g);
 }
 
-void frmMain::Picture1_DblClick() { draw_board(*game_); }
+void frmMain::Picture1_DblClick() {
+    draw_board(*game_);
+}
 
 }  // namespace korvane::mainwindow

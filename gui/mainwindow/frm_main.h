@@ -11,9 +11,9 @@
 #include <array>
 #include <filesystem>
 #include <functional>
-#include <variant>
 #include <memory>
 #include <string>
+#include <variant>
 
 #include "board_view.h"
 #include "chess/game_state.h"
@@ -55,11 +55,11 @@ inline constexpr chess::Colour kGameLineColour = 1600010;
 
 // Where the window finds and keeps its files; tests point them at scratch folders.
 struct MainWindowPaths {
-    std::filesystem::path data_folder;        // read-only: graphics/, help/, books/
-    std::filesystem::path settings_file;      // korvane.ini
-    std::filesystem::path recent_files_store; // the "Recent Files" store
-    std::filesystem::path home_folder;        // default save folder
-    std::filesystem::path engine_path;        // the vlek beside korvane
+    std::filesystem::path data_folder;         // read-only: graphics/, help/, books/
+    std::filesystem::path settings_file;       // korvane.ini
+    std::filesystem::path recent_files_store;  // the "Recent Files" store
+    std::filesystem::path home_folder;         // default save folder
+    std::filesystem::path engine_path;         // the vlek beside korvane
 };
 
 // Returns the paths of a normal run (the data folder, the private per-user
@@ -174,7 +174,8 @@ class frmMain : public QMainWindow, public chess::WindowServices {
     QPushButton* Command4 = nullptr;
     QPushButton* Command5 = nullptr;
     QPushButton* Command6 = nullptr;
-    std::array<QPushButton*, 6> nav_buttons{};  // cmdMain, cmdVar, cmdStart, cmdIndietro, cmdAvanti, cmdEnd
+    std::array<QPushButton*, 6>
+        nav_buttons{};  // cmdMain, cmdVar, cmdStart, cmdIndietro, cmdAvanti, cmdEnd
     QTextEdit* Text4 = nullptr;
     QPushButton* cmdAccept = nullptr;
     QTextEdit* txtOutput = nullptr;

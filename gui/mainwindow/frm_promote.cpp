@@ -52,6 +52,8 @@ PromotionPresenter setPromotionPresenter(PromotionPresenter next) {
     return previous;
 }
 
-std::string askPromotion(QWidget* parent) { return presenter()(parent); }
+std::string askPromotion(QWidget* parent) {
+    return presenter()(parent);
+}
 
 }  // namespace korvane::mainwindow

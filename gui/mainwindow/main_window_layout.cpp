@@ -55,9 +55,8 @@ LayoutResult arrange_layout(const LayoutInputs& in) {
     if (row > 0) {
         const int rows = (r.list.height - 150) / row - 1;
         // Int() of a negative quotient rounds down, not toward zero.
-        const int floored = (r.list.height - 150) < 0 && (r.list.height - 150) % row != 0
-                                ? rows - 1
-                                : rows;
+        const int floored =
+            (r.list.height - 150) < 0 && (r.list.height - 150) % row != 0 ? rows - 1 : rows;
         r.list_page_rows = floored < 0 ? 0 : floored;
         r.list.height = (r.list_page_rows + 1) * row + 150;
     }

@@ -19,30 +19,30 @@ struct TwipsRect {
 // What the layout reads: the window, the cool bar, the board picture and
 // the current sizes of the controls whose sizes it keeps.
 struct LayoutInputs {
-    int inner_width = 0;    // W: client width
-    int inner_height = 0;   // H: client height (the status bar lies inside it)
-    int outer_width = 0;    // WO
+    int inner_width = 0;   // W: client width
+    int inner_height = 0;  // H: client height (the status bar lies inside it)
+    int outer_width = 0;   // WO
     bool toolbar_left = false;
     int coolbar_width = 0;
     int coolbar_height = 0;
-    int board_width = 0;    // PW
-    int board_height = 0;   // PH
+    int board_width = 0;   // PW
+    int board_height = 0;  // PH
     int list_font_points = 9;
-    TwipsRect engine_picture_black;  // Command5 (sizes read)
-    TwipsRect engine_picture_white;  // Command6
-    TwipsRect clock_black;           // Command3
-    TwipsRect clock_white;           // Command4
-    TwipsRect label_top;             // Label1
-    TwipsRect label_bottom;          // Label2
-    TwipsRect list;                  // ListView1
-    TwipsRect scroll;                // VScroll1
-    TwipsRect chart;                 // MSChart1
-    TwipsRect move_text;             // Text1
-    TwipsRect comment_box;           // Text4
-    TwipsRect accept_button;         // cmdAccept
-    TwipsRect engine_output;         // txtOutput
-    TwipsRect engine_label[6];       // Label6 .. Label11
-    TwipsRect progress;              // ProgressBar1
+    TwipsRect engine_picture_black;      // Command5 (sizes read)
+    TwipsRect engine_picture_white;      // Command6
+    TwipsRect clock_black;               // Command3
+    TwipsRect clock_white;               // Command4
+    TwipsRect label_top;                 // Label1
+    TwipsRect label_bottom;              // Label2
+    TwipsRect list;                      // ListView1
+    TwipsRect scroll;                    // VScroll1
+    TwipsRect chart;                     // MSChart1
+    TwipsRect move_text;                 // Text1
+    TwipsRect comment_box;               // Text4
+    TwipsRect accept_button;             // cmdAccept
+    TwipsRect engine_output;             // txtOutput
+    TwipsRect engine_label[6];           // Label6 .. Label11
+    TwipsRect progress;                  // ProgressBar1
     int status_panel_widths_1_to_9 = 0;  // sum of the widths of panels 1 to 9
 };
 

@@ -15,7 +15,9 @@ namespace korvane::mainwindow {
 
 namespace {
 
-bool isPieceLetter(char c) { return c == 'N' || c == 'B' || c == 'R' || c == 'Q' || c == 'K'; }
+bool isPieceLetter(char c) {
+    return c == 'N' || c == 'B' || c == 'R' || c == 'Q' || c == 'K';
+}
 
 }  // namespace
 
@@ -30,7 +32,8 @@ void frmMain::showPlyWithoutAnimation(int ply) {
     chess::GameState& g = *game_;
     g.current_ply = ply;
     (void)chess::restore_position(g, ply);
-    g.pending_move = chess::to_figurine(chess::to_short_notation(g.move_text[ply]), g.options.use_figurines);
+    g.pending_move =
+        chess::to_figurine(chess::to_short_notation(g.move_text[ply]), g.options.use_figurines);
     draw_board(g);
     show_move_status(g, g.level().white_to_move);
 }
@@ -130,16 +133,16 @@ void frmMain::Text1_KeyDown(int& key_code, int /*shift*/) {
             }
             g.variation_depth = g.variation_level[j];
             scrollAndSelectPly(j);
-            const bool plain = j == 0 ||
-                               (j == g.current_ply + 1 && g.variation_level[j] == current_line_level_) ||
-                               (key_code == 13 && current_line_level_ == 0);
+            const bool plain =
+                j == 0 || (j == g.current_ply + 1 && g.variation_level[j] == current_line_level_) ||
+                (key_code == 13 && current_line_level_ == 0);
             current_line_level_ = g.variation_level[j];
             g.current_ply = j;
             (void)chess::restore_position(g, j);
             g.pending_move = g.move_text[j];
             if (!plain) {
-                g.pending_move =
-                    chess::to_figurine(chess::to_short_notation(g.pending_move), g.options.use_figurines);
+                g.pending_move = chess::to_figurine(chess::to_short_notation(g.pending_move),
+                                                    g.options.use_figurines);
                 draw_board(g);
                 show_move_status(g, g.level().white_to_move);
             } else if (g.pending_move == "--") {
@@ -211,7 +214,9 @@ void frmMain::Text1_SelChange() {
     if (g.ply_text_pos[0] < 9 || press_.right_button_down) return;
     const int c = Text1->selectionStart();
     int i = 0;
-    while (!(i >= g.ply_count || (g.ply_text_pos[i] != 0 && c <= g.ply_text_pos[i] + g.ply_text_len[i]))) ++i;
+    while (!(i >= g.ply_count ||
+             (g.ply_text_pos[i] != 0 && c <= g.ply_text_pos[i] + g.ply_text_len[i])))
+        ++i;
     if (i == 0 && g.ply_text_pos[0] > c) {
         goToStartPosition();
         return;
@@ -274,8 +279,14 @@ void frmMain::cmdAvanti_Click() {
     }
 }
 
-void frmMain::cmdStart_Click() { sendNavigationKey(83); }
-void frmMain::cmdIndietro_Click() { sendNavigationKey(37); }
-void frmMain::cmdEnd_Click() { sendNavigationKey(69); }
+void frmMain::cmdStart_Click() {
+    sendNavigationKey(83);
+}
+void frmMain::cmdIndietro_Click() {
+    sendNavigationKey(37);
+}
+void frmMain::cmdEnd_Click() {
+    sendNavigationKey(69);
+}
 
 }  // namespace korvane::mainwindow

@@ -40,20 +40,33 @@ MoveTextView::MoveTextView(QWidget* parent) : QTextEdit(parent) {
 int MoveTextView::keyCode(const QKeyEvent* event) {
     switch (event->key()) {
         case Qt::Key_Return:
-        case Qt::Key_Enter: return 13;
-        case Qt::Key_Space: return 32;
-        case Qt::Key_PageUp: return 33;
-        case Qt::Key_PageDown: return 34;
-        case Qt::Key_End: return 35;
-        case Qt::Key_Home: return 36;
-        case Qt::Key_Left: return 37;
-        case Qt::Key_Up: return 38;
-        case Qt::Key_Right: return 39;
-        case Qt::Key_Down: return 40;
-        default: break;
+        case Qt::Key_Enter:
+            return 13;
+        case Qt::Key_Space:
+            return 32;
+        case Qt::Key_PageUp:
+            return 33;
+        case Qt::Key_PageDown:
+            return 34;
+        case Qt::Key_End:
+            return 35;
+        case Qt::Key_Home:
+            return 36;
+        case Qt::Key_Left:
+            return 37;
+        case Qt::Key_Up:
+            return 38;
+        case Qt::Key_Right:
+            return 39;
+        case Qt::Key_Down:
+            return 40;
+        default:
+            break;
     }
-    if (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) return 65 + (event->key() - Qt::Key_A);
-    if (event->key() >= Qt::Key_0 && event->key() <= Qt::Key_9) return 48 + (event->key() - Qt::Key_0);
+    if (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
+        return 65 + (event->key() - Qt::Key_A);
+    if (event->key() >= Qt::Key_0 && event->key() <= Qt::Key_9)
+        return 48 + (event->key() - Qt::Key_0);
     return 0;
 }
 
@@ -174,7 +187,9 @@ void MoveTextView::selectText(int start, int length) {
     programmatic_ = was;
 }
 
-int MoveTextView::selectionStart() const { return modelPosition(textCursor().selectionStart()); }
+int MoveTextView::selectionStart() const {
+    return modelPosition(textCursor().selectionStart());
+}
 
 int MoveTextView::selectionLength() const {
     return modelPosition(textCursor().selectionEnd()) - selectionStart();

@@ -1,7 +1,8 @@
 // Board geometry, square sizes, bitmap names, and the window layout arithmetic.
+#include "board_geometry.h"
+
 #include <gtest/gtest.h>
 
-#include "board_geometry.h"
 #include "main_window_layout.h"
 
 namespace korvane::mainwindow {
@@ -9,7 +10,7 @@ namespace {
 
 TEST(BoardGeometry, SquareOriginsInBothOrientations) {
     BoardGeometry white{40, 20, true};
-    EXPECT_EQ(white.squareOrigin(3, 3), (BoardPixel{20, 300}));   // a1
+    EXPECT_EQ(white.squareOrigin(3, 3), (BoardPixel{20, 300}));    // a1
     EXPECT_EQ(white.squareOrigin(10, 10), (BoardPixel{300, 20}));  // h8
     BoardGeometry black{40, 20, false};
     EXPECT_EQ(black.squareOrigin(3, 3), (BoardPixel{7 * 40 + 20, 20}));  // a1 top right
@@ -32,10 +33,10 @@ TEST_P(SquareAt, MapsPixelsAsTheMouseHandlersDo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SquareAt,
-    ::testing::Values(PixelCase{25, 305, true, {3, 3}},    // a1
-                      PixelCase{5, 5, true, {10, 3}},      // left/top margin: a8
-                      PixelCase{345, 100, true, {8, 11}},  // right margin: outside
-                      PixelCase{100, 345, true, {2, 5}},   // bottom margin: outside
+    ::testing::Values(PixelCase{25, 305, true, {3, 3}},       // a1
+                      PixelCase{5, 5, true, {10, 3}},         // left/top margin: a8
+                      PixelCase{345, 100, true, {8, 11}},     // right margin: outside
+                      PixelCase{100, 345, true, {2, 5}},      // bottom margin: outside
                       PixelCase{25, 305, false, {10, 10}}));  // h8 with Black at the bottom
 
 TEST(BoardGeometry, HalfPixelsRoundToEven) {

@@ -6,12 +6,12 @@
 
 #include <QImage>
 #include <QLabel>
-#include <QStandardItemModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QStandardItemModel>
 #include <QTest>
 #include <algorithm>
 #include <memory>
@@ -36,7 +36,6 @@ namespace korvane::mainwindow {
 namespace {
 
 using korvane::testing::ScratchDir;
-
 
 MainWindowPaths scratchPaths(const ScratchDir& dir) {
     MainWindowPaths paths;
@@ -155,11 +154,13 @@ std::set<std::string> acceptedDrags(Window& w, const std::string& fen) {
     for (int fr = 3; fr <= 10; ++fr) {
         for (int ff = 3; ff <= 10; ++ff) {
             const std::uint8_t code = start.at(fr, ff);
-            if (code == chess::empty_cell || chess::is_black_piece(code) == start.white_to_move) continue;
+            if (code == chess::empty_cell || chess::is_black_piece(code) == start.white_to_move)
+                continue;
             const bool pawn = chess::piece_type(code) == chess::pawn_type;
             const bool seventh = pawn && fr == (start.white_to_move ? 9 : 4);
             const std::vector<std::string> suffixes =
-                seventh ? std::vector<std::string>{"=Q", "=R", "=B", "=N"} : std::vector<std::string>{""};
+                seventh ? std::vector<std::string>{"=Q", "=R", "=B", "=N"}
+                        : std::vector<std::string>{""};
             for (int tr = 3; tr <= 10; ++tr) {
                 for (int tf = 3; tf <= 10; ++tf) {
                     for (const std::string& suffix : suffixes) {
@@ -269,7 +270,8 @@ TEST(BoardMoveEntry, RealMouseEventsEnterAMove) {
               "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 0 1");
     EXPECT_TRUE(w.win->Text1->isVisible());
     // The knight is written as the chess font's figurine when the font was found.
-    const std::string knight = w.win->use_figurines() ? std::string(1, static_cast<char>(164)) : "N";
+    const std::string knight =
+        w.win->use_figurines() ? std::string(1, static_cast<char>(164)) : "N";
     EXPECT_NE(w.win->Text1->model().plain().find("1." + knight + "f3"), std::string::npos);
 }
 
@@ -351,7 +353,8 @@ TEST(BoardDrawing, KeyColourIsTransparent) {
     bool covered = false;
     for (int y = 0; y < geo.square_size && !covered; ++y) {
         for (int x = 0; x < geo.square_size && !covered; ++x) {
-            covered = view.canvas().pixel(e1.x + x, e1.y + y) != view.boardPicture().pixel(e1.x + x, e1.y + y);
+            covered = view.canvas().pixel(e1.x + x, e1.y + y) !=
+                      view.boardPicture().pixel(e1.x + x, e1.y + y);
         }
     }
     EXPECT_TRUE(covered);
@@ -390,10 +393,11 @@ TEST(BoardAppearance, MissingBitmapKeepsTheBoardAndNamesTheFile) {
     MainWindowPaths paths = scratchPaths(dir);
     // A data folder whose graphics hold only the small classic board and standard pieces.
     std::filesystem::create_directories(data / "graphics");
-    for (const char* name : {"board_classic_32_32.bmp", "standard_32_32.bmp", "board_classic_40_40.bmp",
-                             "standard_40_40.bmp"}) {
-        std::filesystem::copy_file(std::filesystem::path(KORVANE_SOURCE_DATA_DIR) / "graphics" / name,
-                                   data / "graphics" / name);
+    for (const char* name : {"board_classic_32_32.bmp", "standard_32_32.bmp",
+                             "board_classic_40_40.bmp", "standard_40_40.bmp"}) {
+        std::filesystem::copy_file(
+            std::filesystem::path(KORVANE_SOURCE_DATA_DIR) / "graphics" / name,
+            data / "graphics" / name);
     }
     paths.data_folder = data.path();
     frmMain win(paths, {});
@@ -495,7 +499,8 @@ TEST(StartUp, TitleStartPositionAndGameLine) {
     EXPECT_EQ(w.win->move_text_plain(), std::string(1, static_cast<char>(182)) + "game1 \r\n");
     EXPECT_TRUE(w.win->white_at_bottom());
     EXPECT_EQ(w.win->list_model->columnCount(), kGameListColumnCount);
-    EXPECT_EQ(w.win->list_model->headerData(14, Qt::Horizontal).toString().toStdString(), "move list");
+    EXPECT_EQ(w.win->list_model->headerData(14, Qt::Horizontal).toString().toStdString(),
+              "move list");
     EXPECT_GT(w.win->list_page_rows(), 0);
     EXPECT_EQ(w.win->notation_height_analysis(), w.win->notation_height() - 2000);
     EXPECT_EQ(w.win->MSChart1->rowCount(), EvalChartView::kStartRows);
@@ -640,8 +645,9 @@ TEST(Navigation, ForwardKeysWalkTheGameAndTheBoardFollows) {
     enterGameWithVariation(w);
     ASSERT_EQ(w.g().current_ply, -1);
     // "F" visits every move in the order of the text.
-    const std::vector<std::string> lines = {"e2e4", "e2e4 e7e5", "e2e4 e7e5 g1f3", "e2e4 e7e5 f1c4",
-                                            "e2e4 e7e5 f1c4 g8f6", "e2e4 e7e5 g1f3 b8c6"};
+    const std::vector<std::string> lines = {
+        "e2e4",           "e2e4 e7e5",           "e2e4 e7e5 g1f3",
+        "e2e4 e7e5 f1c4", "e2e4 e7e5 f1c4 g8f6", "e2e4 e7e5 g1f3 b8c6"};
     for (const std::string& line : lines) {
         SCOPED_TRACE(line);
         int key = 70;
@@ -764,7 +770,8 @@ namespace {
 
 // The piece image of a cell of a piece bitmap file.
 QImage pieceCell(const std::string& file, int size, int column, int row) {
-    QImage sheet(QString::fromStdString(std::string(KORVANE_SOURCE_DATA_DIR) + "/graphics/" + file));
+    QImage sheet(
+        QString::fromStdString(std::string(KORVANE_SOURCE_DATA_DIR) + "/graphics/" + file));
     return sheet.convertToFormat(QImage::Format_RGB32).copy(column * size, row * size, size, size);
 }
 
@@ -781,7 +788,8 @@ TEST(BoardAppearance, SmallestSizeShowsStandardPiecesAndKeepsTheChosenSet) {
     EXPECT_TRUE(w.win->mnuPieces[1]->isChecked());
     w.win->mnuBoard_Click(2);
     const int medium = w.win->Picture1->geometry().square_size;
-    const std::string merida = "merida_" + std::to_string(medium) + "_" + std::to_string(medium) + ".bmp";
+    const std::string merida =
+        "merida_" + std::to_string(medium) + "_" + std::to_string(medium) + ".bmp";
     EXPECT_EQ(w.win->Picture1->whiteSprite(1).picture, pieceCell(merida, medium, 3, 0));
 }
 
@@ -818,8 +826,8 @@ TEST(Layout, WindowKeepsItsSizeAndFollowsAResize) {
     for (int panel = 1; panel <= 9; ++panel) others += w.win->StatusBar1->panelWidthTwips(panel);
     EXPECT_EQ(w.win->StatusBar1->panelWidthTwips(10),
               w.win->frameGeometry().width() * 1440 / w.win->logicalDpiX() - others);
-    const int twips_right = (1200 - (w.win->Text1->x() + w.win->Text1->width())) * 1440 /
-                            w.win->logicalDpiX();
+    const int twips_right =
+        (1200 - (w.win->Text1->x() + w.win->Text1->width())) * 1440 / w.win->logicalDpiX();
     EXPECT_NEAR(twips_right, 120, 30);
     // The board stands above the buttons, at the left edge.
     EXPECT_EQ(w.win->Picture1->x(), 0);
