@@ -866,3 +866,36 @@ TEST(TrainingMode, ButtonsUncoverTheGameStepByStep) {
 
 }  // namespace
 }  // namespace korvane::mainwindow
+
+namespace korvane::mainwindow {
+namespace {
+
+TEST(BoardMoveEntry, DraggedPieceFollowsThePointerOverAnEmptySquare) {
+    Window w;
+    w.startFrom("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    const BoardView& view = *w.win->Picture1;
+    const int s = view.geometry().square_size;
+    auto region = [s](const QImage& image, const BoardPixel& p) {
+        return image.copy(p.x, p.y, s, s);
+    };
+    const BoardPixel e2 = view.geometry().squareOrigin(4, 7);
+    const BoardPixel e4 = view.geometry().squareOrigin(6, 7);
+    const QPointF a = w.centre("e2");
+    const QPointF b = w.centre("e4");
+    w.win->Picture1_MouseDown(Qt::LeftButton, a.x(), a.y());
+    EXPECT_TRUE(w.win->boardPress().dragging);
+    w.win->Picture1_MouseMove(b.x(), b.y());
+    // The start square shows the empty board; the pawn stands under the pointer.
+    EXPECT_EQ(region(view.canvas(), e2), region(view.boardPicture(), e2));
+    EXPECT_NE(region(view.canvas(), e4), region(view.boardPicture(), e4));
+    // Dropped on a square it cannot reach: back home, nothing entered.
+    const QPointF c = w.centre("e6");
+    w.win->Picture1_MouseMove(c.x(), c.y());
+    w.win->Picture1_MouseUp(Qt::LeftButton, c.x(), c.y());
+    EXPECT_EQ(w.g().ply_count, 0);
+    EXPECT_EQ(region(view.canvas(), e4), region(view.boardPicture(), e4));
+    EXPECT_NE(region(view.canvas(), e2), region(view.boardPicture(), e2));
+}
+
+}  // namespace
+}  // namespace korvane::mainwindow
