@@ -269,6 +269,8 @@ void frmMain::buildControls() {
     ListView1->setShowGrid(true);
     ListView1->verticalHeader()->hide();
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Clicks on the column headers do nothing until the list can be sorted.
+    ListView1->horizontalHeader()->setSectionsClickable(false);
     VScroll1 = new QScrollBar(Qt::Vertical, client);
     VScroll1->setObjectName(QStringLiteral("VScroll1"));
     VScroll1->setRange(0, 32767);

@@ -899,3 +899,28 @@ TEST(BoardMoveEntry, DraggedPieceFollowsThePointerOverAnEmptySquare) {
 
 }  // namespace
 }  // namespace korvane::mainwindow
+
+namespace korvane::mainwindow {
+namespace {
+
+TEST(StartUp, WithoutBoardPicturesTheWindowStillOpens) {
+    ScratchDir data;
+    ScratchDir dir;
+    QuietMessages messages;
+    MainWindowPaths paths = scratchPaths(dir);
+    paths.data_folder = data.path();
+    frmMain win(paths, {});
+    win.show();
+    ASSERT_EQ(messages.texts.size(), 1U);
+    EXPECT_NE(messages.texts[0].find("board_classic_"), std::string::npos);
+    EXPECT_EQ(win.Text7->text().toStdString(),
+              "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    win.Picture1_MouseDown(Qt::LeftButton, 100, 260);
+    win.Picture1_MouseMove(100, 200);
+    win.Picture1_MouseUp(Qt::LeftButton, 100, 200);
+    (void)win.grab();
+    win.close();
+}
+
+}  // namespace
+}  // namespace korvane::mainwindow
