@@ -302,6 +302,36 @@ TEST(Navigation, JumpsDrawWithoutAnimation)
     EXPECT_TRUE(s.nav.state.skip_form_paint);
 }
 
+TEST(Navigation, EnterAnimatesOverAVariationSpaceDoesNot)
+{
+    for (int key : {vk_enter, vk_space}) {
+        ShownGame s(nested_game);
+        EXPECT_EQ(s.press(key), 0);
+        EXPECT_EQ(s.press(key), 0);
+        ASSERT_EQ(s.g->current_ply, 1);  // 1...e5, a variation follows
+        const std::size_t animations = s.window.animations.size();
+        EXPECT_EQ(s.press(key), 0);
+        EXPECT_EQ(s.g->move_text[s.g->current_ply], "Ng1-f3");
+        EXPECT_EQ(s.g->variation_level[s.g->current_ply], 0);
+        EXPECT_EQ(s.window.animations.size(), animations + (key == vk_enter ? 1 : 0)) << "key " << key;
+    }
+}
+
+TEST(Navigation, BackOutOfAVariationKeepsItsLevel)
+{
+    ShownGame s(nested_game);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(s.press(vk_f), 0);
+    ASSERT_EQ(s.g->current_ply, 3);  // 1...c5
+    EXPECT_EQ(s.nav.state.current_line_level, 1);
+    EXPECT_EQ(s.press(vk_left), 0);
+    EXPECT_EQ(s.g->current_ply, 1);
+    EXPECT_EQ(s.g->variation_depth, 0);
+    EXPECT_EQ(s.nav.state.current_line_level, 1);
+    // Enter still accepts the plies of level 1: the variation's first move.
+    EXPECT_EQ(s.press(vk_enter), 0);
+    EXPECT_EQ(s.g->current_ply, 3);
+}
+
 TEST(Navigation, StepOntoANullMoveShowsItsPosition)
 {
     ShownGame s(null_move_game);
