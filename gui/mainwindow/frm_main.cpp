@@ -102,7 +102,10 @@ std::variant<MainWindowPaths, std::string> defaultMainWindowPaths() {
 }
 
 frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWidget* parent)
-    : QMainWindow(parent), paths_(paths), game_(std::make_unique<chess::GameState>()) {
+    : QMainWindow(parent),
+      paths_(paths),
+      game_(std::make_unique<chess::GameState>()),
+      nav_(std::make_unique<navigation::MoveNavigation>(*game_, *this)) {
     setObjectName(QStringLiteral("frmMain"));
     game_->window = this;
     buildControls();
@@ -134,10 +137,7 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     StatusBar1->setPanelText(
         6, QString::fromStdString(baseName(engine1_path_)) + QStringLiteral("     "));
 
-    Text4->hide();
-    Text4->setEnabled(false);
-    cmdAccept->hide();
-    cmdAccept->setEnabled(false);
+    close_comment_box();
     StatusBar1->setPanelText(1, QString());
     for (QPushButton* button : {Command3, Command4, Command5, Command6}) button->hide();
     white_at_bottom_ = true;
@@ -247,10 +247,10 @@ void frmMain::buildControls() {
         Qt::QueuedConnection);
 
     Text1 = new MoveTextView(client);
-    connect(Text1, &MoveTextView::keyDown, this, [this](int& key) { Text1_KeyDown(key, 0); });
+    Text1->setKeyDownHandler([this](int& key) { Text1_KeyDown(key, 0); });
     connect(Text1, &MoveTextView::caretMoved, this, [this]() { Text1_SelChange(); });
     connect(Text1, &MoveTextView::mousePressed, this,
-            [this](Qt::MouseButton b) { Text1_MouseDown(b); });
+            [this](Qt::MouseButton b, QPoint) { Text1_MouseDown(b); });
     Text7 = new QLineEdit(client);
     Text7->setObjectName(QStringLiteral("Text7"));
     MSChart1 = new EvalChartView(client);
@@ -527,9 +527,10 @@ void frmMain::mnuRefreshBoard_Click() {
 }
 
 void frmMain::mnuTraining_Click() {
-    game_->options.training_mode = mnuTraining->isChecked();
-    StatusBar1->setPanelText(
-        10, game_->options.training_mode ? QStringLiteral("Training mode") : QString());
+    // The navigation turns the mode over and names it in the status bar; the
+    // menu's check follows the mode.
+    nav_->training_mode_click();
+    mnuTraining->setChecked(game_->options.training_mode);
 }
 
 bool frmMain::add_font() {
@@ -725,11 +726,11 @@ void frmMain::clear_move_text() {
 }
 
 std::string frmMain::move_text_plain() const {
-    return Text1->model().plain();
+    return Text1->plainBytes();
 }
 
 int frmMain::move_text_length() const {
-    return Text1->model().length();
+    return Text1->textLength();
 }
 
 void frmMain::set_move_text_visible(bool visible) {
@@ -749,10 +750,7 @@ void frmMain::focus_move_text() {
 }
 
 void frmMain::scroll_move_text_to_end() {
-    QTextCursor cursor = Text1->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    Text1->setTextCursor(cursor);
-    Text1->ensureCursorVisible();
+    Text1->scrollToEnd();
 }
 
 // --- window services: board ------------------------------------------------------------
@@ -858,37 +856,33 @@ void frmMain::focus_game_list() {
     ListView1->setFocus();
 }
 
-void frmMain::reset_eval_chart() {
-    const chess::GameState& g = *game_;
+// --- navigation window ----------------------------------------------------------------
+
+int frmMain::move_text_caret() const {
+    return Text1->selectionStartPosition();
+}
+
+bool frmMain::move_text_is_visible() const {
+    return Text1->isVisible();
+}
+
+void frmMain::close_comment_box() {
+    Text4->hide();
+    Text4->setEnabled(false);
+    cmdAccept->hide();
+    cmdAccept->setEnabled(false);
+}
+
+void frmMain::set_chart_marker(int row) {
     MSChart1->hide();
-    int count = 0;
-    for (int p = 0; p <= g.current_ply && p < chess::stream_size; ++p) {
-        if (!g.move_text[p].empty() && g.variation_level[p] == 0) ++count;
-    }
-    // A row that is not on the chart leaves it hidden until a later call succeeds.
-    if (!MSChart1->setMarkerRow(count)) return;
+    // A row that is not on the chart leaves it hidden until a later mark succeeds.
+    if (!MSChart1->setMarkerRow(row)) return;
     MSChart1->show();
 }
 
-void frmMain::MSChart1_PointSelected(int data_point) {
-    chess::GameState& g = *game_;
-    int counted = 0;
-    for (int p = 0; p < g.ply_count; ++p) {
-        if (!g.move_text[p].empty() && g.variation_level[p] == 0 && ++counted == data_point) {
-            g.current_ply = p;
-            break;
-        }
-    }
-    if (g.current_ply < 0) return;  // no game on the chart
-    g.variation_depth = g.variation_level[g.current_ply];
-    Text1->selectText(g.ply_text_pos[g.current_ply] - 1, g.ply_text_len[g.current_ply]);
-    (void)chess::restore_position(g, g.current_ply);
-    g.pending_move = chess::to_figurine(chess::to_short_notation(g.move_text[g.current_ply]),
-                                        g.options.use_figurines);
-    draw_board(g);
-    show_move_status(g, g.level().white_to_move);
-    reset_eval_chart();
-    focus_move_text();
+void frmMain::Text1_MouseDown(Qt::MouseButton button) {
+    // The move text's pop-up menu comes with game editing.
+    nav_->mouse_down(button == Qt::RightButton);
 }
 
 // --- board mouse move entry -----------------------------------------------------------------
@@ -902,15 +896,15 @@ void frmMain::Picture1_MouseDown(Qt::MouseButton button, double x, double y) {
     }
     // 2. Right button or training mode: remember the place, no drag.
     const bool right = button == Qt::RightButton;
-    if (right) press_.right_button_down = true;
-    if (right || mnuTraining->isChecked()) {
+    if (right) nav_->state.right_button_down = true;
+    if (right || g.options.training_mode) {
         press_.drag_sprite = 0;
         press_.dragging = false;
         press_.board_mouse_x = static_cast<int>(std::nearbyint(x));
         press_.board_mouse_y = static_cast<int>(std::nearbyint(y));
         return;
     }
-    press_.right_button_down = false;
+    nav_->state.right_button_down = false;
     // 4. The square under the pointer; a press beside the board does nothing.
     const BoardSquare square = Picture1->geometry().squareAt(x, y);
     press_.dragging = false;
@@ -939,7 +933,7 @@ void frmMain::Picture1_MouseUp(Qt::MouseButton /*button*/, double x, double y) {
     chess::GameState& g = *game_;
     // 1. Only the release of a drag that a press on a piece started acts.
     if (press_.drag_from_rank == 0 || press_.drag_from_file == 0 || press_.drag_sprite == 0 ||
-        press_.right_button_down || !press_.dragging) {
+        nav_->state.right_button_down || !press_.dragging) {
         return;
     }
     // 2. The target square, a release beside the board taking the nearest edge square.
@@ -980,8 +974,9 @@ void frmMain::Picture1_MouseUp(Qt::MouseButton /*button*/, double x, double y) {
 
 void frmMain::Picture1_Click() {
     chess::GameState& g = *game_;
-    if (press_.right_button_down) return;  // the board's pop-up menu comes with position set-up
-    if (!mnuTraining->isChecked()) return;
+    if (nav_->state.right_button_down)
+        return;  // the board's pop-up menu comes with position set-up
+    if (!g.options.training_mode) return;
     // Training: on to the next move of the game.
     int n = g.current_ply + 1;
     bool stepped = false;

@@ -2,7 +2,8 @@
 // the FEN box, the status panels, the evaluation chart and the room of the
 // game list; it starts and ends the program's run (settings, recent files)
 // and implements the window services through which the game model shows
-// what it does.
+// what it does, and the navigation window through which the navigation
+// library steps through the shown game.
 #pragma once
 
 #include <QMainWindow>
@@ -19,6 +20,8 @@
 #include "chess/game_state.h"
 #include "chess/window_services.h"
 #include "main_window_layout.h"
+#include "navigation/move_navigation.h"
+#include "navigation/navigation_window.h"
 #include "options.h"
 #include "recent_files.h"
 
@@ -66,7 +69,9 @@ struct MainWindowPaths {
 // folder), or a message when one of them cannot be found or made.
 std::variant<MainWindowPaths, std::string> defaultMainWindowPaths();
 
-class frmMain : public QMainWindow, public chess::WindowServices {
+class frmMain : public QMainWindow,
+                public chess::WindowServices,
+                public navigation::NavigationWindow {
     Q_OBJECT
 
   public:
@@ -105,6 +110,12 @@ class frmMain : public QMainWindow, public chess::WindowServices {
     void focus_game_list() override;
     void stop_engines() override;
 
+    // --- navigation window -----------------------------------------------------
+    int move_text_caret() const override;
+    bool move_text_is_visible() const override;
+    void close_comment_box() override;
+    void set_chart_marker(int row) override;
+
     // --- board (the handlers keep the names of the design) --------------------
     void Picture1_MouseDown(Qt::MouseButton button, double x, double y);
     void Picture1_MouseMove(double x, double y);
@@ -112,26 +123,27 @@ class frmMain : public QMainWindow, public chess::WindowServices {
     void Picture1_Click();
     void Picture1_DblClick();
     // Marks the current move on the evaluation chart.
-    void reset_eval_chart();
-    void MSChart1_PointSelected(int data_point);
+    void reset_eval_chart() { nav_->reset_eval_chart(); }
+    void MSChart1_PointSelected(int data_point) { nav_->chart_point_selected(data_point); }
     // Places every control for the window size, board size and toolbar position.
     void arrange_main_window();
 
-    // --- move-text navigation -----------------------------------------------
+    // --- move-text navigation: the handlers pass on to the navigation ----------
     // Navigation by key code (Enter 13, Space 32, PageUp 33 .. Down 40, "B"
     // 66, "C" 67, "E" 69, "F" 70, "S" 83, "V" 86); a handled key becomes 0.
-    void Text1_KeyDown(int& key_code, int shift);
+    void Text1_KeyDown(int& key_code, int /*shift*/) { nav_->key_down(key_code); }
     // Maps the caret of the move text to a ply and shows it.
-    void Text1_SelChange();
+    void Text1_SelChange() { nav_->sel_change(); }
     void Text1_Click() { Text1_SelChange(); }
     void Text1_MouseDown(Qt::MouseButton button);
-    void cmdMain_Click();
-    void cmdVar_Click();
-    void cmdStart_Click();
-    void cmdIndietro_Click();
-    void cmdAvanti_Click();
-    void cmdEnd_Click();
-    int current_line_level() const { return current_line_level_; }
+    void cmdMain_Click() { nav_->button_click(navigation::NavigationButton::main_line); }
+    void cmdVar_Click() { nav_->button_click(navigation::NavigationButton::next_variation); }
+    void cmdStart_Click() { nav_->button_click(navigation::NavigationButton::start); }
+    void cmdIndietro_Click() { nav_->button_click(navigation::NavigationButton::back); }
+    void cmdAvanti_Click() { nav_->button_click(navigation::NavigationButton::ahead); }
+    void cmdEnd_Click() { nav_->button_click(navigation::NavigationButton::end); }
+    int current_line_level() const { return nav_->state.current_line_level; }
+    navigation::MoveNavigation& navigation() { return *nav_; }
 
     void mnuBoard_Click(int index);
     void mnuBoardType_Click(int index);
@@ -204,7 +216,6 @@ class frmMain : public QMainWindow, public chess::WindowServices {
         int drag_from_rank = 0;
         int board_mouse_x = 0;
         int board_mouse_y = 0;
-        bool right_button_down = false;
     };
     const BoardPress& boardPress() const { return press_; }
 
@@ -231,20 +242,13 @@ class frmMain : public QMainWindow, public chess::WindowServices {
     // Stops the running engines (the shutdown's part of engine play).
     void stopEngines();
     int toPixels(int twips) const;
-    // Navigation steps shared by the keys, the caret and the chart.
-    void scrollAndSelectPly(int ply);
-    void showPlyWithoutAnimation(int ply);
-    void goToStartPosition();
-    // Shows move j, played from the position on the board, as a move update.
-    void animatePlyMove(const std::string& move);
-    // Sends a key code to the move text as a navigation button does.
-    void sendNavigationKey(int key_code);
-    // The training step of the "main", "var" and ">" buttons.
-    void trainingStep(bool main_line);
     int toTwips(int pixels) const;
 
     MainWindowPaths paths_;
     std::unique_ptr<chess::GameState> game_;
+    // The navigation through the shown game (its state holds the right-button
+    // flag that the board, the list and the move text share).
+    std::unique_ptr<navigation::MoveNavigation> nav_;
     Options options_;
     RecentFileList recent_;
     std::string database_name_;
@@ -262,8 +266,6 @@ class frmMain : public QMainWindow, public chess::WindowServices {
     bool engine1_started = false;
     bool engine2_started = false;
     bool closing_ = false;
-    int current_line_level_ = 0;
-    bool skip_form_paint_ = false;
 };
 
 }  // namespace korvane::mainwindow

@@ -1,10 +1,15 @@
 #include "move_text_view.h"
 
+#include <QBrush>
+#include <QColor>
+#include <QFont>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <algorithm>
+#include <cassert>
 
 #include "chess_text.h"
 
@@ -12,33 +17,44 @@ namespace korvane::mainwindow {
 
 namespace {
 
-// A colour value with red in the lowest byte.
-QColor toQColor(chess::Colour colour) {
-    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
-                  static_cast<int>((colour >> 16) & 0xFF));
+constexpr char carriage_return = '\r';
+constexpr char line_feed = '\n';
+
+// Character format of a run: its colour (red in the lowest byte) and weight.
+QTextCharFormat runFormat(bool bold, chess::Colour colour) {
+    QTextCharFormat format;
+    format.setForeground(
+        QBrush(QColor(static_cast<int>(colour & 0xFFU), static_cast<int>((colour >> 8) & 0xFFU),
+                      static_cast<int>((colour >> 16) & 0xFFU))));
+    format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
+    return format;
 }
 
-// The text as the view shows it: every CR LF one line break.
-QString viewText(std::string_view text) {
-    QString shown = platform::chessTextToQString(text);
-    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return shown;
+bool isArrowKey(int key) {
+    return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
 }
 
 }  // namespace
 
 MoveTextView::MoveTextView(QWidget* parent) : QTextEdit(parent) {
     setObjectName(QStringLiteral("Text1"));
-    setAcceptRichText(false);
     setReadOnly(true);
-    setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
-    connect(this, &QTextEdit::cursorPositionChanged, this, [this]() {
-        if (!programmatic_) emit caretMoved();
-    });
+    setAcceptRichText(false);
+    setUndoRedoEnabled(false);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    // The main window pops up its own menu on a right click.
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        if (byte == carriage_return) continue;
+        glyphs_[static_cast<std::size_t>(b)] =
+            byte == line_feed ? QStringLiteral("\n")
+                              : platform::chessTextToQString(std::string_view(&byte, 1));
+    }
 }
 
-int MoveTextView::keyCode(const QKeyEvent* event) {
-    switch (event->key()) {
+int MoveTextView::virtualKeyCode(int qtKey) {
+    switch (qtKey) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
             return 13;
@@ -63,136 +79,135 @@ int MoveTextView::keyCode(const QKeyEvent* event) {
         default:
             break;
     }
-    if (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
-        return 65 + (event->key() - Qt::Key_A);
-    if (event->key() >= Qt::Key_0 && event->key() <= Qt::Key_9)
-        return 48 + (event->key() - Qt::Key_0);
+    // Letters and digits have the same numbers as their virtual keys.
+    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9))
+        return qtKey;
     return 0;
 }
 
-void MoveTextView::keyPressEvent(QKeyEvent* event) {
-    int code = keyCode(event);
-    if (code == 0) {
-        QTextEdit::keyPressEvent(event);
-        return;
+void MoveTextView::insertIntoDocument(std::string_view text, int at, bool bold,
+                                      chess::Colour colour) {
+    assert(at >= 0 && at < static_cast<int>(docPos_.size()));
+    const int docAt = docPos_[static_cast<std::size_t>(at)];
+    QString shown;
+    std::vector<int> added;
+    added.reserve(text.size());
+    for (char c : text) {
+        added.push_back(docAt + static_cast<int>(shown.size()));
+        shown += glyphs_[static_cast<unsigned char>(c)];
     }
-    emit keyDown(code);
-    if (code == 0) {
-        event->accept();
-        return;
-    }
-    QTextEdit::keyPressEvent(event);
-}
-
-void MoveTextView::mousePressEvent(QMouseEvent* event) {
-    emit mousePressed(event->button());
-    QTextEdit::mousePressEvent(event);
-}
-
-int MoveTextView::viewPosition(int model_position) const {
-    const std::string text = model_.plain();
-    const int end = std::min<int>(model_position, static_cast<int>(text.size()));
-    int view = 0;
-    for (int i = 0; i < end; ++i) {
-        // The LF of a CR LF pair takes no place of its own in the view.
-        if (text[static_cast<std::size_t>(i)] == '\n' && i > 0 &&
-            text[static_cast<std::size_t>(i - 1)] == '\r') {
-            continue;
-        }
-        ++view;
-    }
-    return view;
-}
-
-int MoveTextView::modelPosition(int view_position) const {
-    const std::string text = model_.plain();
-    int view = 0;
-    int i = 0;
-    const int size = static_cast<int>(text.size());
-    while (i < size && view < view_position) {
-        if (text[static_cast<std::size_t>(i)] == '\r' && i + 1 < size &&
-            text[static_cast<std::size_t>(i + 1)] == '\n') {
-            i += 2;
-        } else {
-            ++i;
-        }
-        ++view;
-    }
-    return i;
-}
-
-void MoveTextView::insertAt(int view_position, std::string_view text, bool bold,
-                            chess::Colour colour) {
-    const bool was = programmatic_;
-    programmatic_ = true;
     QTextCursor cursor(document());
-    cursor.setPosition(view_position);
-    QTextCharFormat format;
-    format.setFontWeight(bold ? QFont::Bold : QFont::Normal);
-    format.setForeground(toQColor(colour));
-    cursor.insertText(viewText(text), format);
-    programmatic_ = was;
+    cursor.setPosition(docAt);
+    cursor.insertText(shown, runFormat(bold, colour));
+    const int grown = static_cast<int>(shown.size());
+    for (auto it = docPos_.begin() + at; it != docPos_.end(); ++it) *it += grown;
+    docPos_.insert(docPos_.begin() + at, added.begin(), added.end());
 }
 
 void MoveTextView::appendText(std::string_view text, bool bold, chess::Colour colour) {
-    QTextCursor end(document());
-    end.movePosition(QTextCursor::End);
-    const int position = end.position();
+    const int at = model_.length();
     model_.append(text, bold, colour);
-    insertAt(position, text, bold, colour);
+    insertIntoDocument(text, at, bold, colour);
+    selectText(1, model_.length() - 1);
 }
 
 void MoveTextView::insertText(std::string_view text, int position, bool bold,
                               chess::Colour colour) {
-    const int clamped = std::clamp(position, 0, model_.length());
-    const int view = viewPosition(clamped);
-    model_.insert(text, clamped, bold, colour);
-    insertAt(view, text, bold, colour);
-    selectText(clamped, static_cast<int>(text.size()));
+    const int at = std::clamp(position, 0, model_.length());
+    model_.insert(text, at, bold, colour);
+    insertIntoDocument(text, at, bold, colour);
+    selectText(at, static_cast<int>(text.size()));
 }
 
 void MoveTextView::eraseText(int position, int length) {
-    const int start = std::clamp(position, 0, model_.length());
-    const int end = std::clamp(position + std::max(length, 0), start, model_.length());
-    const int view_start = viewPosition(start);
-    const int view_end = viewPosition(end);
-    model_.erase(start, end - start);
-    const bool was = programmatic_;
-    programmatic_ = true;
+    const int total = model_.length();
+    const int from = std::clamp(position, 0, total);
+    const int to = std::clamp(from + std::max(length, 0), from, total);
+    if (to == from) return;
+    model_.erase(from, to - from);
+    const int docFrom = docPos_[static_cast<std::size_t>(from)];
+    const int docTo = docPos_[static_cast<std::size_t>(to)];
     QTextCursor cursor(document());
-    cursor.setPosition(view_start);
-    cursor.setPosition(view_end, QTextCursor::KeepAnchor);
+    cursor.setPosition(docFrom);
+    cursor.setPosition(docTo, QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
-    programmatic_ = was;
+    docPos_.erase(docPos_.begin() + from, docPos_.begin() + to);
+    for (auto it = docPos_.begin() + from; it != docPos_.end(); ++it) *it -= docTo - docFrom;
 }
 
 void MoveTextView::clearText() {
-    const bool was = programmatic_;
-    programmatic_ = true;
     model_.clear();
     clear();
-    programmatic_ = was;
+    docPos_.assign(1, 0);
+    selStart_ = selLength_ = selDocStart_ = selDocEnd_ = 0;
+}
+
+int MoveTextView::documentPosition(int modelPos) const {
+    return docPos_[static_cast<std::size_t>(std::clamp(modelPos, 0, model_.length()))];
+}
+
+int MoveTextView::modelPosition(int documentPos) const {
+    const auto it = std::lower_bound(docPos_.begin(), docPos_.end(), documentPos);
+    if (it == docPos_.end()) return model_.length();
+    return static_cast<int>(it - docPos_.begin());
 }
 
 void MoveTextView::selectText(int start, int length) {
-    const int from = std::clamp(start, 0, model_.length());
-    const int to = std::clamp(start + std::max(length, 0), from, model_.length());
-    const bool was = programmatic_;
-    programmatic_ = true;
+    const int total = model_.length();
+    const int from = std::clamp(start, 0, total);
+    const int to = std::clamp(from + std::max(length, 0), from, total);
     QTextCursor cursor(document());
-    cursor.setPosition(viewPosition(from));
-    cursor.setPosition(viewPosition(to), QTextCursor::KeepAnchor);
+    cursor.setPosition(documentPosition(from));
+    cursor.setPosition(documentPosition(to), QTextCursor::KeepAnchor);
     setTextCursor(cursor);
     ensureCursorVisible();
-    programmatic_ = was;
+    selStart_ = from;
+    selLength_ = to - from;
+    selDocStart_ = cursor.selectionStart();
+    selDocEnd_ = cursor.selectionEnd();
 }
 
-int MoveTextView::selectionStart() const {
-    return modelPosition(textCursor().selectionStart());
+int MoveTextView::selectionStartPosition() const {
+    const QTextCursor cursor = textCursor();
+    if (cursor.selectionStart() == selDocStart_ && cursor.selectionEnd() == selDocEnd_)
+        return selStart_;
+    return modelPosition(cursor.selectionStart());
 }
 
-int MoveTextView::selectionLength() const {
-    return modelPosition(textCursor().selectionEnd()) - selectionStart();
+int MoveTextView::selectionLengthChars() const {
+    const QTextCursor cursor = textCursor();
+    if (cursor.selectionStart() == selDocStart_ && cursor.selectionEnd() == selDocEnd_)
+        return selLength_;
+    return modelPosition(cursor.selectionEnd()) - modelPosition(cursor.selectionStart());
+}
+
+void MoveTextView::scrollToEnd() {
+    selectText(model_.length(), 0);
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
+
+void MoveTextView::keyPressEvent(QKeyEvent* event) {
+    const int code = virtualKeyCode(event->key());
+    if (code == 0 || !keyDown_) {
+        QTextEdit::keyPressEvent(event);
+        return;
+    }
+    // The arrow keys move the caret first, as in a text box; the navigation
+    // then shows the ply they reached.
+    if (isArrowKey(event->key())) QTextEdit::keyPressEvent(event);
+    int key = code;
+    keyDown_(key);
+    event->accept();
+}
+
+void MoveTextView::mousePressEvent(QMouseEvent* event) {
+    emit mousePressed(event->button(), event->globalPosition().toPoint());
+    QTextEdit::mousePressEvent(event);
+}
+
+void MoveTextView::mouseReleaseEvent(QMouseEvent* event) {
+    QTextEdit::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton) emit caretMoved();
 }
 
 }  // namespace korvane::mainwindow

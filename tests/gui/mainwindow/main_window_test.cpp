@@ -13,6 +13,7 @@
 #include <QSettings>
 #include <QStandardItemModel>
 #include <QTest>
+#include <QTextCursor>
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -253,7 +254,7 @@ TEST(BoardMoveEntry, RightPressRemembersThePlaceAndStartsNoDrag) {
     w.win->Picture1_MouseUp(Qt::RightButton, b.x(), b.y());
     EXPECT_EQ(w.g().ply_count, 0);
     EXPECT_EQ(w.win->boardPress().board_mouse_x, static_cast<int>(std::nearbyint(a.x())));
-    EXPECT_TRUE(w.win->boardPress().right_button_down);
+    EXPECT_TRUE(w.win->navigation().state.right_button_down);
 }
 
 TEST(BoardMoveEntry, RealMouseEventsEnterAMove) {
@@ -711,7 +712,7 @@ TEST(Navigation, ButtonsAndChartPoints) {
     w.win->MSChart1_PointSelected(3);
     EXPECT_EQ(w.g().move_text[w.g().current_ply], "Ng1-f3");
     EXPECT_EQ(w.win->MSChart1->markerRow(), 3);
-    EXPECT_EQ(w.win->Text1->selectionStart(), w.g().ply_text_pos[w.g().current_ply] - 1);
+    EXPECT_EQ(w.win->Text1->selectionStartPosition(), w.g().ply_text_pos[w.g().current_ply] - 1);
     const std::string shown = w.win->Text7->text().toStdString();
     w.win->draw_board(w.g());
     EXPECT_EQ(shown, w.win->Text7->text().toStdString());
@@ -723,11 +724,20 @@ TEST(Navigation, CaretInTheTextShowsItsPly) {
     chess::GameState& g = w.g();
     int ply = 0;
     while (g.move_text[ply] != "Bf1-c4") ++ply;
-    // The user puts the caret inside the move's text.
-    QTextCursor cursor = w.win->Text1->textCursor();
-    cursor.setPosition(w.win->Text1->viewPosition(g.ply_text_pos[ply]));
-    w.win->Text1->setTextCursor(cursor);
+    // The user clicks inside the move's text.
+    MoveTextView& text = *w.win->Text1;
+    text.show();
+    text.selectText(g.ply_text_pos[ply], 0);
+    QTextCursor cursor(text.document());
+    cursor.setPosition(text.documentPosition(g.ply_text_pos[ply]));
+    const QRect r = text.cursorRect(cursor);
+    QTest::mouseClick(text.viewport(), Qt::LeftButton, {}, QPoint(r.left() + 1, r.center().y()));
     EXPECT_EQ(g.current_ply, ply);
+    EXPECT_EQ(text.selectionStartPosition(), g.ply_text_pos[ply] - 1);
+    // A right click leaves the ply as it is.
+    QTest::mouseClick(text.viewport(), Qt::RightButton, {}, QPoint(2, 2));
+    EXPECT_EQ(g.current_ply, ply);
+    EXPECT_TRUE(w.win->navigation().state.right_button_down);
     EXPECT_EQ(comparable(w.win->Text7->text().toStdString()),
               comparable("rnbqkbnr/pppp1ppp/8/4p3/2B1P3/8/PPPP1PPP/RNBQK1NR b KQkq - 0 2"));
 }
