@@ -84,6 +84,19 @@ ChessStatus read_placement(std::string_view placement, Position& pos)
 
 }  // namespace
 
+int full_move_number(const Position& pos)
+{
+    const int k = pos.level_ply;
+    // White to move, or a position that counts no ply yet (read from a FEN
+    // text): the plies before it decide the number.
+    if (pos.white_to_move || k <= 0) return k / 2 + 1;
+    // Black to move: the counter is odd when it counts the ply just played
+    // (after a move entered or a ply restored), even when it already counts
+    // Black's next move (a set-up start position, the position after a
+    // replay step). Both lie in the same full move.
+    return (k + 1) / 2;
+}
+
 std::string fen_of(const Position& pos)
 {
     std::string fen;
@@ -120,7 +133,7 @@ std::string fen_of(const Position& pos)
         fen += " -";
     }
     fen += " 0 ";
-    fen += std::to_string(pos.level_ply / 2 + 1);
+    fen += std::to_string(full_move_number(pos));
     return fen;
 }
 

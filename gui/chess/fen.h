@@ -8,6 +8,11 @@
 
 namespace korvane::chess {
 
+// The full-move number of pos from its ply counter: k \ 2 + 1 with White to
+// move; with Black to move the number of the move Black is in, whether the
+// counter counts White's ply just played (odd) or Black's next ply (even).
+int full_move_number(const Position& pos);
+
 // The FEN of pos (six fields, the half-move clock written as 0).
 std::string fen_of(const Position& pos);
 

@@ -45,6 +45,26 @@ TEST(Fen, CastlingFieldAndMoveNumber)
     }
 }
 
+// With Black to move the counter is odd after White's ply was entered or
+// restored and even when it already counts Black's next ply (a set-up start
+// position, a replay step); both name the full move Black is in.
+TEST(Fen, MoveNumberWithBlackToMove)
+{
+    auto g = start_game();
+    Position& p = g->board[0];
+    p.white_to_move = false;
+    const struct {
+        int ply;
+        int number;
+    } table[] = {{0, 1}, {1, 1}, {2, 1}, {3, 2}, {4, 2}, {41, 21}, {42, 21}, {-3, 0}};
+    for (const auto& row : table) {
+        p.level_ply = row.ply;
+        EXPECT_EQ(full_move_number(p), row.number) << row.ply;
+        const std::string fen = fen_of(p);
+        EXPECT_EQ(fen.substr(fen.rfind(' ') + 1), std::to_string(row.number)) << row.ply;
+    }
+}
+
 TEST(Fen, EpSquareAfterDoubleStepAnsweredByCastling)
 {
     auto g = test::game_from_fen("r3k2r/8/8/8/8/8/3P4/4K3 w kq - 0 1");

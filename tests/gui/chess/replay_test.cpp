@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include "chess/fen.h"
 #include "chess/replay.h"
 #include "chess/san_match.h"
 
@@ -281,6 +282,36 @@ TEST(ShowGame, SetUpPositionWaitsForAClick)
     EXPECT_EQ(window.status_panel(message_panel), "");
     EXPECT_TRUE(window.move_text_visible);
     EXPECT_FALSE(g->level().white_to_move);
+}
+
+// A set-up position with Black to move is move 1 on the board and in the
+// FEN, and so is the position after Black's first move restored.
+TEST(ShowGame, SetUpPositionWithBlackToMoveIsMoveOne)
+{
+    auto g = std::make_unique<GameState>();
+    HeadlessWindow window;
+    g->window = &window;
+    set_up(*g, "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1");
+    std::vector<bool> flags;
+    ASSERT_TRUE(encode_san_moves(*g, {"Kd7", "e4", "Kc6"}, flags).complete);
+    set_up(*g, "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1");
+    show_game(*g);
+    end_setup_wait(*g, true);
+    EXPECT_EQ(window.drawn_fen, "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1");
+    const char* after[] = {"8/3k4/8/8/8/8/4P3/4K3 w - - 0 2", "8/3k4/8/8/4P3/8/8/4K3 b - e3 0 2",
+                           "8/8/2k5/8/4P3/8/8/4K3 w - - 0 3"};
+    for (int ply = 0; ply < 3; ++ply) {
+        ASSERT_FALSE(restore_position(*g, ply));
+        EXPECT_EQ(fen_of(g->level()), after[ply]) << ply;
+    }
+    // The position right after a replay step counts Black's next ply. The
+    // replay takes the side to move from the board, as navigation leaves it
+    // at the start.
+    ASSERT_FALSE(restore_position(*g, first_ply));
+    g->level().white_to_move = !g->level().white_to_move;
+    replay_to_move(*g, 1);
+    EXPECT_FALSE(g->level().white_to_move);
+    EXPECT_EQ(fen_of(g->level()), after[1]);
 }
 
 TEST(ShowGame, EndingMarker)

@@ -225,6 +225,34 @@ TEST_P(NavigationOracle, TrainingStepsUncoverTheGame) {
 INSTANTIATE_TEST_SUITE_P(Games, NavigationOracle,
                          ::testing::Values(nested_game, promotion_game, null_move_game));
 
+// A set-up game with Black to move: the start is move 1 (not 2), and every
+// ply forward and back has the oracle's move number.
+TEST(NavigationSetUp, BlackToMoveStartsAtMoveOne) {
+    if (!have_pgn_extract()) GTEST_SKIP() << "pgn-extract is not installed";
+    const std::string fen = "r3k2r/ppp2ppp/8/3pP3/8/8/PPP2PPP/R3K2R b KQkq - 0 1";
+    const std::string moves = "O-O-O ( f5 exf6 ) f4 d4 O-O g5 fxg5";
+    ShownGame s(moves, false, fen);
+    const std::vector<std::string> fens = pgn_extract_fens(moves, fen);
+    const std::vector<int> plies = s.move_plies();
+    ASSERT_EQ(fens.size(), plies.size());
+    EXPECT_EQ(s.window.drawn_fen, fen);
+    EXPECT_EQ(fen_of(s.g->level()), fen);
+    std::size_t k = 0;
+    while (s.press(vk_f) == 0) {
+        ASSERT_LT(k, plies.size());
+        EXPECT_EQ(s.g->current_ply, plies[k]);
+        const std::string& move = s.g->move_text[s.g->current_ply];
+        const bool compare_ep = move != "O-O" && move != "O-O-O";
+        expect_same_position(s.window.drawn_fen, fens[k], compare_ep, "F " + move);
+        ++k;
+    }
+    EXPECT_EQ(k, plies.size());
+    while (s.press(vk_b) == 0) {
+    }
+    EXPECT_EQ(s.g->current_ply, -1);
+    EXPECT_EQ(s.window.drawn_fen, fen);
+}
+
 // --- without the oracle --------------------------------------------------
 
 TEST(Navigation, PlainStepsAnimateCastlingEnPassantAndPromotion) {

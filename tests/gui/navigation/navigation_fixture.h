@@ -58,13 +58,17 @@ inline bool have_pgn_extract() {
 }
 
 // The FEN comments that pgn-extract adds after every move of the game, in
-// the order of the moves in the text (variations included).
-inline std::vector<std::string> pgn_extract_fens(const std::string& moves) {
+// the order of the moves in the text (variations included); a non-empty
+// setup_fen starts the game from that position.
+inline std::vector<std::string> pgn_extract_fens(const std::string& moves,
+                                                 const std::string& setup_fen = "") {
     const std::filesystem::path file = std::filesystem::temp_directory_path() /
                                        ("korvane_nav_" + std::to_string(::getpid()) + ".pgn");
     {
         std::ofstream f(file);
-        f << "[Event \"navigation\"]\n[Result \"*\"]\n\n" << moves << " *\n";
+        f << "[Event \"navigation\"]\n[Result \"*\"]\n";
+        if (!setup_fen.empty()) f << "[SetUp \"1\"]\n[FEN \"" << setup_fen << "\"]\n";
+        f << "\n" << moves << " *\n";
     }
     const std::string out = run_command("'" + std::string(PGN_EXTRACT) + "' --fencomments '" +
                                         file.string() + "' 2>/dev/null");
@@ -89,16 +93,41 @@ struct ShownGame {
     HeadlessNavigationWindow window;
     MoveNavigation nav{*g, window};
 
-    explicit ShownGame(const std::string& moves, bool training = false) {
+    // The game from the initial position, or from setup_fen as a loaded
+    // set-up game (its squares in the set-up bytes, its side and rights on
+    // level 0).
+    explicit ShownGame(const std::string& moves, bool training = false,
+                       const std::string& setup_fen = "") {
         g->window = &window;
         g->options.training_mode = training;
-        chess::setup_start_position(*g);
+        const auto start = [&] {
+            if (setup_fen.empty()) {
+                chess::setup_start_position(*g);
+                return;
+            }
+            EXPECT_FALSE(chess::read_fen(*g, setup_fen).has_value()) << setup_fen;
+            const chess::Position& p = g->board[0];
+            for (int rank = 0; rank < 8; ++rank) {
+                for (int pair = 0; pair < 4; ++pair) {
+                    const int hi = p.at(3 + rank, 3 + 2 * pair) & 15;
+                    const int lo = p.at(3 + rank, 4 + 2 * pair) & 15;
+                    g->setup_bytes[static_cast<std::size_t>(rank * 4 + pair)] =
+                        static_cast<std::uint8_t>(hi << 4 | lo);
+                }
+            }
+            g->setup_bytes[32] = 0;
+            g->setup_flag = true;
+        };
+        start();
         const std::vector<std::string> tokens = split_words(moves);
         std::vector<bool> flags(tokens.size(), false);
         const chess::EncodeResult r = chess::encode_san_moves(*g, tokens, flags);
         EXPECT_TRUE(r.complete) << r.error;
         EXPECT_TRUE(r.error.empty()) << r.error;
+        start();
         chess::show_game(*g);
+        // A set-up game waits for a click on the board before it is shown.
+        if (g->skip_board_click) chess::end_setup_wait(*g, true);
     }
 
     // Sends a key as the move text would; returns the key code afterwards.
