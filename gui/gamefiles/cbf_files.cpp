@@ -1,0 +1,242 @@
+#include "gamefiles/cbf_files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+namespace korvane::gamefiles {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string crlf = "\r\n";
+
+fs::path with_suffix(const fs::path& base, const char* suffix)
+{
+    fs::path path = base;
+    path += suffix;
+    return path;
+}
+
+// The message for a file that could not be opened for reading.
+std::string open_failure(const fs::path& path, int error)
+{
+    if (error == EACCES || error == EPERM) {
+        return "File is locked - cannot access:" + crlf + path.string();
+    }
+    return std::string(std::strerror(error)) + ":" + crlf + path.string();
+}
+
+// Reads a whole file, or returns errno of the failure.
+std::variant<std::vector<std::uint8_t>, int> read_whole_file(const fs::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return errno;
+    }
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[65536];
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const int error = errno;
+            ::close(fd);
+            return error;
+        }
+        if (got == 0) {
+            break;
+        }
+        bytes.insert(bytes.end(), chunk, chunk + got);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+// Writes bytes to a new file and flushes it to the disk; returns errno of
+// a failure or 0.
+int write_flushed_file(const fs::path& path, std::span<const std::uint8_t> bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return errno;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            const int error = errno;
+            ::close(fd);
+            return error;
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    if (::fsync(fd) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return error;
+    }
+    if (::close(fd) != 0) {
+        return errno;
+    }
+    return 0;
+}
+
+// Flushes a folder so that renames inside it reach the disk.
+void sync_folder(const fs::path& folder)
+{
+    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void remove_quietly(const fs::path& path)
+{
+    std::error_code ignored;
+    fs::remove(path, ignored);
+}
+
+std::string write_failure(const fs::path& path, int error)
+{
+    return "Cannot write file:" + crlf + path.string() + crlf + std::strerror(error);
+}
+
+}  // namespace
+
+fs::path cbf_path(const fs::path& base) { return with_suffix(base, ".cbf"); }
+fs::path cbi_path(const fs::path& base) { return with_suffix(base, ".cbi"); }
+fs::path cbf_new_path(const fs::path& base) { return with_suffix(base, ".cbf.new"); }
+fs::path cbi_new_path(const fs::path& base) { return with_suffix(base, ".cbi.new"); }
+fs::path cbi_pending_path(const fs::path& base) { return with_suffix(base, ".cbi.pending"); }
+
+void finish_pending_replacement(const fs::path& base)
+{
+    std::error_code error;
+    if (fs::exists(cbi_pending_path(base), error)) {
+        // The new data was complete before its index became pending.
+        if (fs::exists(cbf_new_path(base), error)) {
+            fs::rename(cbf_new_path(base), cbf_path(base), error);
+            if (error) {
+                return;
+            }
+        }
+        fs::rename(cbi_pending_path(base), cbi_path(base), error);
+        if (error) {
+            return;
+        }
+        sync_folder(base.parent_path());
+    }
+    remove_quietly(cbf_new_path(base));
+    remove_quietly(cbi_new_path(base));
+}
+
+std::variant<CbiIndex, std::string> read_cbi_index_file(CbfCodecState& state, const fs::path& base)
+{
+    finish_pending_replacement(base);
+    const fs::path index_path = cbi_path(base);
+    auto index_bytes = read_whole_file(index_path);
+    if (const int* error = std::get_if<int>(&index_bytes)) {
+        return open_failure(index_path, *error);
+    }
+    const fs::path data_path = cbf_path(base);
+    const int fd = ::open(data_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return open_failure(data_path, errno);
+    }
+    ::close(fd);
+    std::error_code size_error;
+    const auto data_size = fs::file_size(data_path, size_error);
+    if (size_error) {
+        return open_failure(data_path, size_error.value());
+    }
+    auto index = decode_cbi_index(state, std::get<std::vector<std::uint8_t>>(index_bytes),
+                                  static_cast<std::int64_t>(data_size));
+    if (const std::string* cause = std::get_if<std::string>(&index)) {
+        return "Damaged index:" + crlf + index_path.string() + crlf + *cause;
+    }
+    const auto& checked = std::get<CbiIndex>(index);
+    state.game_offset = checked.offsets;
+    return checked;
+}
+
+std::variant<CbfRecord, std::string> read_cbf_record_file(CbfCodecState& state, const fs::path& base,
+                                                          const CbiIndex& index, std::int64_t game)
+{
+    if (game < 1 || game > index.game_count) {
+        return std::string("Game file not found");
+    }
+    const fs::path data_path = cbf_path(base);
+    const std::int64_t start = index.offsets[static_cast<std::size_t>(game)];
+    const std::int64_t end = index.offsets[static_cast<std::size_t>(game + 1)];
+    // No record needs more than its longest parts; bytes past them are not read.
+    const std::int64_t length = std::min<std::int64_t>(end - start, cbf_record_max);
+    std::vector<std::uint8_t> stored(static_cast<std::size_t>(length));
+    std::ifstream in(data_path, std::ios::binary);
+    if (!in) {
+        return open_failure(data_path, errno != 0 ? errno : ENOENT);
+    }
+    in.seekg(start);
+    in.read(reinterpret_cast<char*>(stored.data()), static_cast<std::streamsize>(stored.size()));
+    if (static_cast<std::size_t>(in.gcount()) != stored.size()) {
+        return "Damaged game record:" + crlf + data_path.string() + crlf + "game " + std::to_string(game) +
+               ": the data file ends inside the record";
+    }
+    state.cbf_pos = start;
+    auto record = decode_record(state, stored);
+    if (const std::string* cause = std::get_if<std::string>(&record)) {
+        if (*cause == "Game file not found") {
+            return *cause;
+        }
+        return "Damaged game record:" + crlf + data_path.string() + crlf + "game " + std::to_string(game) + ": " +
+               *cause;
+    }
+    return record;
+}
+
+std::optional<std::string> write_cbf_pair(const fs::path& base, std::span<const std::uint8_t> cbf_bytes,
+                                          std::span<const std::uint8_t> cbi_bytes)
+{
+    finish_pending_replacement(base);
+    if (const int error = write_flushed_file(cbf_new_path(base), cbf_bytes); error != 0) {
+        remove_quietly(cbf_new_path(base));
+        return write_failure(cbf_path(base), error);
+    }
+    if (const int error = write_flushed_file(cbi_new_path(base), cbi_bytes); error != 0) {
+        remove_quietly(cbf_new_path(base));
+        remove_quietly(cbi_new_path(base));
+        return write_failure(cbi_path(base), error);
+    }
+    if (::rename(cbi_new_path(base).c_str(), cbi_pending_path(base).c_str()) != 0) {
+        const int error = errno;
+        remove_quietly(cbf_new_path(base));
+        remove_quietly(cbi_new_path(base));
+        return write_failure(cbi_path(base), error);
+    }
+    if (::rename(cbf_new_path(base).c_str(), cbf_path(base).c_str()) != 0) {
+        const int error = errno;
+        remove_quietly(cbf_new_path(base));
+        remove_quietly(cbi_pending_path(base));
+        return write_failure(cbf_path(base), error);
+    }
+    if (::rename(cbi_pending_path(base).c_str(), cbi_path(base).c_str()) != 0) {
+        // The data is in place; the next open finishes the index.
+        return write_failure(cbi_path(base), errno);
+    }
+    sync_folder(base.parent_path());
+    return std::nullopt;
+}
+
+}  // namespace korvane::gamefiles

@@ -1,0 +1,53 @@
+#pragma once
+
+// Reading and safely replacing a CBF/CBI pair on disk.
+//
+// A pair is replaced in an order that a reader can always finish: the new
+// data and index are written beside the targets under temporary names and
+// flushed; the new index is renamed to a "pending" name, the new data over
+// the old data, then the pending index over the old index. Every open first
+// finishes a replacement it finds pending and removes leftovers.
+
+#include "gamefiles/cbf_record.h"
+#include "gamefiles/cbi_index.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+
+namespace korvane::gamefiles {
+
+// File names of a pair and of its replacement files, from the base path
+// without extension.
+std::filesystem::path cbf_path(const std::filesystem::path& base);
+std::filesystem::path cbi_path(const std::filesystem::path& base);
+std::filesystem::path cbf_new_path(const std::filesystem::path& base);
+std::filesystem::path cbi_new_path(const std::filesystem::path& base);
+std::filesystem::path cbi_pending_path(const std::filesystem::path& base);
+
+// Completes a pair replacement that was interrupted after its index became
+// pending, and removes temporary files of one that was not.
+void finish_pending_replacement(const std::filesystem::path& base);
+
+// Reads and checks the index of a pair (after finishing a pending
+// replacement). Returns the index or the message for the user: "File is
+// locked - cannot access:" or the system's description of an open failure,
+// or "Damaged index:" with the path and the cause.
+std::variant<CbiIndex, std::string> read_cbi_index_file(CbfCodecState& state, const std::filesystem::path& base);
+
+// Reads game `game` (1-based) of a checked index from the data file and
+// decodes it. Returns the record or the message for the user ("Game file
+// not found", or "Damaged game record:" with the path, game and cause).
+std::variant<CbfRecord, std::string> read_cbf_record_file(CbfCodecState& state, const std::filesystem::path& base,
+                                                          const CbiIndex& index, std::int64_t game);
+
+// Replaces the pair at base with the given data and index bytes in the safe
+// order above. Returns nothing on success, else the message naming the file
+// that could not be written; the old pair then stays as it was.
+std::optional<std::string> write_cbf_pair(const std::filesystem::path& base, std::span<const std::uint8_t> cbf_bytes,
+                                          std::span<const std::uint8_t> cbi_bytes);
+
+}  // namespace korvane::gamefiles

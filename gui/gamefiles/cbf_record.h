@@ -1,0 +1,47 @@
+#pragma once
+
+// One game record of a ".cbf" file as plain parts, and its stored form.
+
+#include "gamefiles/cbf_format.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace korvane::gamefiles {
+
+// A record with every part plain. The header's length fields (the low six
+// bits of player_len_byte and source_len_byte, moves, comments_len, check)
+// follow the parts; its ECO bits, year, result, ratings, flags, eco_sub and
+// byte12 are the writer's.
+struct CbfRecord {
+    CbfHeaderInfo header;
+    std::string player;                      // White "-" Black, one byte a character
+    std::string source;                      // event, site, round, annotator
+    std::vector<std::uint8_t> move_bytes;    // the move-byte stream, plain
+    std::vector<std::uint8_t> comments_block;  // empty, or 255 and the records
+    std::optional<std::array<std::uint8_t, cbf_setup_size>> setup;
+
+    bool operator==(const CbfRecord&) const = default;
+};
+
+// Builds the stored bytes of a record: fills the length fields and the check
+// byte of the header, scrambles header, strings and move bytes through the
+// codec state, and lays out the parts in order. Strings longer than 63
+// bytes are cut. The record must fit the format (move bytes and comments
+// block within their 16-bit limits, set-up flag matching the set-up part).
+std::vector<std::uint8_t> encode_record(CbfCodecState& state, const CbfRecord& record);
+
+// Reads a stored record of exactly the bytes between its offset and the next
+// one: unscrambles it through the codec state (cbf_header_info,
+// player_bytes, source_bytes, comments_bytes, cbf_source_len) and returns
+// its plain parts, or a message that says what is wrong with it; cbf_pos
+// advances past the record's parts. A header of
+// 14 zero bytes gives "Game file not found".
+std::variant<CbfRecord, std::string> decode_record(CbfCodecState& state, std::span<const std::uint8_t> stored);
+
+}  // namespace korvane::gamefiles
