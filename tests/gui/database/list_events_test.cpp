@@ -148,3 +148,35 @@ TEST(GameListEvents, NothingHappensDuringALongOperation) {
 
 }  // namespace
 }  // namespace korvane::database
+
+namespace korvane::database {
+namespace {
+
+using namespace testing;
+
+TEST(GameListEvents, ALongListScrollsOneGamePerStep) {
+    // 40,000 games one to a page pass 32,767 pages: a step per game.
+    Harness h;
+    write_database(h.path("long"), numbered_records(40000));
+    h.db.state.list_page_rows = 1;
+    ASSERT_TRUE(open_database(h.db, h.dw, h.options, h.path("long.cbf").string()).opened);
+    EXPECT_EQ(h.db.scroll.maximum, 39999);
+    EXPECT_EQ(h.db.scroll.small_change, 1);
+    EXPECT_EQ(h.db.scroll.large_change, 1);
+    h.db.scroll.value = 12345;
+    vscroll_change(h.db, h.window, h.options);
+    EXPECT_EQ(page_games(h.db), (std::vector<std::int64_t>{12346}));
+    EXPECT_TRUE(game_list_key_down(h.db, h.window, h.options, key_end));
+    EXPECT_EQ(page_games(h.db), (std::vector<std::int64_t>{40000}));
+    EXPECT_EQ(h.db.scroll.value, 39999);
+    EXPECT_TRUE(game_list_key_down(h.db, h.window, h.options, key_page_up));
+    EXPECT_EQ(page_games(h.db), (std::vector<std::int64_t>{39999}));
+    // Another database of the fixed range brings the fixed range back.
+    write_database(h.path("short"), numbered_records(10));
+    ASSERT_TRUE(open_database(h.db, h.dw, h.options, h.path("short.cbf").string()).opened);
+    EXPECT_EQ(h.db.scroll.maximum, 32767);
+    EXPECT_EQ(h.db.scroll.value, 0);
+}
+
+}  // namespace
+}  // namespace korvane::database
