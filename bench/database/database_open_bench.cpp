@@ -4,10 +4,9 @@
 // /dev/null in the same run. Each time is the median of several runs.
 //
 // Usage: korvane_database_bench [runs]
-#include <QCoreApplication>
-
 #include <stdlib.h>
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -108,7 +107,8 @@ int main(int argc, char** argv) {
     request.private_folder = folder;
     const auto convert_start = Clock::now();
     const auto converted = korvane::pgn::convert_pgn(request, window, progress);
-    const double convert_ms = std::chrono::duration<double, std::milli>(Clock::now() - convert_start).count();
+    const double convert_ms =
+        std::chrono::duration<double, std::milli>(Clock::now() - convert_start).count();
     const fs::path cbf = folder / "temp.cbf";
     const fs::path cbi = folder / "temp.cbi";
 
@@ -117,16 +117,22 @@ int main(int argc, char** argv) {
     const double cat_pair_ms = median_ms(runs, [&] { cat_files({cbf, cbi}); });
     const double open_cbf_ms = median_ms(runs, [&] { cbf_opened = open_first_page(cbf, folder); });
     const double cat_pgn_ms = median_ms(runs, [&] { cat_files({pgn_file}); });
-    const double open_pgn_ms = median_ms(runs, [&] { pgn_opened = open_first_page(pgn_file, folder); });
+    const double open_pgn_ms =
+        median_ms(runs, [&] { pgn_opened = open_first_page(pgn_file, folder); });
 
-    std::printf("masters collection: %zu files, %lld games in the PGN file, %lld in the converted pair\n",
-                sources.size(), static_cast<long long>(pgn_opened.games),
-                static_cast<long long>(converted.games_written));
+    std::printf(
+        "masters collection: %zu files, %lld games in the PGN file, %lld in the converted pair\n",
+        sources.size(), static_cast<long long>(pgn_opened.games),
+        static_cast<long long>(converted.games_written));
     std::printf("conversion to CBF/CBI (once):                 %9.1f ms\n", convert_ms);
-    std::printf("CBF/CBI: open and show the first page (%lld rows): %9.2f ms   cat .cbf .cbi > /dev/null: %9.2f ms\n",
-                static_cast<long long>(page_rows), open_cbf_ms, cat_pair_ms);
-    std::printf("PGN:     open and show the first page (%lld rows): %9.2f ms   cat .pgn > /dev/null:      %9.2f ms\n",
-                static_cast<long long>(page_rows), open_pgn_ms, cat_pgn_ms);
+    std::printf(
+        "CBF/CBI: open and show the first page (%lld rows): %9.2f ms   cat .cbf .cbi > /dev/null: "
+        "%9.2f ms\n",
+        static_cast<long long>(page_rows), open_cbf_ms, cat_pair_ms);
+    std::printf(
+        "PGN:     open and show the first page (%lld rows): %9.2f ms   cat .pgn > /dev/null:      "
+        "%9.2f ms\n",
+        static_cast<long long>(page_rows), open_pgn_ms, cat_pgn_ms);
     std::printf("(median of %d runs; first rows: game %lld and game %lld)\n", runs,
                 static_cast<long long>(cbf_opened.first_row_game),
                 static_cast<long long>(pgn_opened.first_row_game));

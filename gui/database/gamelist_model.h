@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QAbstractTableModel>
-
 #include <array>
 #include <cstdint>
 #include <functional>

@@ -29,8 +29,8 @@ enum ListColumn : int {
 };
 
 inline constexpr std::array<const char*, list_column_count> list_column_captions = {
-    "N",      "white", "wELO", "black", "bELO", "source", "ECO",      "year",
-    "result", "mov",   "comment", "endA", "endB", "endC", "move list"};
+    "N",      "white", "wELO",    "black", "bELO", "source", "ECO",      "year",
+    "result", "mov",   "comment", "endA",  "endB", "endC",   "move list"};
 
 // Default widths in twips of columns 1..14; column 15 takes the rest.
 inline constexpr std::array<int, list_column_count - 1> default_column_widths = {

@@ -51,7 +51,8 @@ ClickResult game_list_click(GameDatabase& db, DatabaseWindow& dw, chess::GameSta
             base = state.list_base;
             record = game;
             if (game <= static_cast<std::int64_t>(state.converted_game_numbers.size())) {
-                state.current_game = state.converted_game_numbers[static_cast<std::size_t>(game - 1)];
+                state.current_game =
+                    state.converted_game_numbers[static_cast<std::size_t>(game - 1)];
             }
         } else {
             auto converted = convert_clicked_pgn_game(db, dw, g.options, game);

@@ -38,8 +38,8 @@ struct BusyPointer {
 }  // namespace
 
 bool load_game_list(GameDatabase& db, chess::WindowServices& window,
-                    const chess::GameOptions& options, const std::string& base,
-                    std::int64_t first, std::int64_t last, bool reload) {
+                    const chess::GameOptions& options, const std::string& base, std::int64_t first,
+                    std::int64_t last, bool reload) {
     DatabaseState& state = db.state;
     // 1. The list is emptied and hidden while it is filled.
     db.model.clear_rows();
@@ -88,7 +88,8 @@ bool load_game_list(GameDatabase& db, chess::WindowServices& window,
         if (g < 1 || g > index.game_count) break;
         auto record = gf::read_cbf_record_file(db.codec, base, index, g);
         if (!std::holds_alternative<gf::CbfRecord>(record)) break;
-        ListRow row = cbf_list_row(std::get<gf::CbfRecord>(record), g, number_width, options, *db.work);
+        ListRow row =
+            cbf_list_row(std::get<gf::CbfRecord>(record), g, number_width, options, *db.work);
         if (static_cast<std::size_t>(g) <= state.game_marks.size()) {
             row.marked = state.game_marks[static_cast<std::size_t>(g - 1)];
         }
@@ -115,13 +116,16 @@ void show_list_page(GameDatabase& db, chess::WindowServices& window,
         const auto add = [&](std::int64_t i) {
             const std::int64_t g = state.list_game_numbers[static_cast<std::size_t>(i - 1)];
             if (g >= 1 && g <= static_cast<std::int64_t>(state.list_column_values.size())) {
-                rows.push_back(pgn_list_row(g, state.list_column_values[static_cast<std::size_t>(g - 1)]));
+                rows.push_back(
+                    pgn_list_row(g, state.list_column_values[static_cast<std::size_t>(g - 1)]));
             }
         };
         if (state.list_sort_ascending) {
-            for (std::int64_t i = std::max<std::int64_t>(first, 1); i <= std::min(last, count); ++i) add(i);
+            for (std::int64_t i = std::max<std::int64_t>(first, 1); i <= std::min(last, count); ++i)
+                add(i);
         } else {
-            for (std::int64_t i = count - first + 1; i >= std::max<std::int64_t>(1, count - last + 1); --i) {
+            for (std::int64_t i = count - first + 1;
+                 i >= std::max<std::int64_t>(1, count - last + 1); --i) {
                 if (i <= count) add(i);
             }
         }
@@ -137,7 +141,8 @@ void update_scroll_steps(GameDatabase& db) {
     db.scroll.maximum = steps.maximum;
     db.scroll.small_change = steps.small_change;
     db.scroll.large_change = steps.large_change;
-    db.scroll.value = std::clamp<std::int64_t>(db.scroll.value, 0, std::max<std::int64_t>(steps.maximum, 0));
+    db.scroll.value =
+        std::clamp<std::int64_t>(db.scroll.value, 0, std::max<std::int64_t>(steps.maximum, 0));
 }
 
 void vscroll_change(GameDatabase& db, chess::WindowServices& window,
@@ -145,7 +150,8 @@ void vscroll_change(GameDatabase& db, chess::WindowServices& window,
     if (db.state.game_count <= 0 || db.busy) return;
     db.scroll.enabled = false;
     update_scroll_steps(db);
-    const PageRange page = page_for_value(db.scroll.value, db.state.game_count, db.state.list_page_rows);
+    const PageRange page =
+        page_for_value(db.scroll.value, db.state.game_count, db.state.list_page_rows);
     show_list_page(db, window, options, page.first, page.last);
     window.focus_game_list();
     db.scroll.enabled = true;

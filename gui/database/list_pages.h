@@ -19,8 +19,8 @@ namespace korvane::database {
 // a damaged record ended it early), false when the index cannot be read
 // (its message is shown), holds no games, or word 0 is 0 ("No games:").
 bool load_game_list(GameDatabase& db, chess::WindowServices& window,
-                    const chess::GameOptions& options, const std::string& base,
-                    std::int64_t first, std::int64_t last, bool reload);
+                    const chess::GameOptions& options, const std::string& base, std::int64_t first,
+                    std::int64_t last, bool reload);
 
 // Shows list positions first..last of the open database and gives the list
 // the keyboard focus.

@@ -80,8 +80,9 @@ OpenResult fail(chess::WindowServices& window, OpenResult result, std::string me
 }
 
 // Opens a CBF/CBI pair after checking both files and the index.
-OpenResult open_cbf(GameDatabase& db, chess::WindowServices& window, const chess::GameOptions& options,
-                    const DatabasePath& chosen, OpenResult result) {
+OpenResult open_cbf(GameDatabase& db, chess::WindowServices& window,
+                    const chess::GameOptions& options, const DatabasePath& chosen,
+                    OpenResult result) {
     if (!file_exists(gf::cbi_path(chosen.base))) {
         return fail(window, result, std::string(cbi_missing_message) + crlf + chosen.base);
     }
@@ -96,7 +97,8 @@ OpenResult open_cbf(GameDatabase& db, chess::WindowServices& window, const chess
         std::ifstream in(gf::cbi_path(chosen.base), std::ios::binary);
         char word[4] = {};
         if (!in.read(word, 4) || (word[0] | word[1] | word[2] | word[3]) == 0) {
-            return fail(window, result, std::string("No games:") + crlf + gf::cbi_path(chosen.base).string());
+            return fail(window, result,
+                        std::string("No games:") + crlf + gf::cbi_path(chosen.base).string());
         }
     }
 
@@ -169,7 +171,8 @@ OpenResult open_pgn(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptio
         listed = list_pgn_file(pgn_file, [&](std::int64_t, std::uint64_t bytes) {
             const auto step = static_cast<std::int64_t>(static_cast<double>(bytes) * scale);
             if (step != shown) {
-                dw.progress.set_progress_value(std::clamp<std::int64_t>(step, 1, header_progress_steps));
+                dw.progress.set_progress_value(
+                    std::clamp<std::int64_t>(step, 1, header_progress_steps));
                 shown = step;
             }
             window.process_events();
@@ -209,7 +212,8 @@ DatabasePath split_database_path(const std::string& path, const std::string& pre
     DatabasePath split{path, previous_type, false};
     const std::size_t dot = path.rfind('.');
     const std::size_t separator = path.find_last_of("/\\");
-    if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return split;
+    if (dot == std::string::npos || (separator != std::string::npos && dot < separator))
+        return split;
     const std::string extension = lower(path.substr(dot + 1));
     if (extension == type_cbf || extension == type_pgn || extension == type_zip) {
         split.base = path.substr(0, dot);
@@ -231,7 +235,8 @@ std::optional<fs::path> unpack_database_archive(const fs::path& archive, const f
     const std::string base = chess::get_base_name(archive.string());
     if (auto found = find_file_any_case(folder, base + ".cbf")) return found;
     if (!base.empty()) {
-        if (auto found = find_file_any_case(folder, base.substr(0, base.size() - 1) + ".cbf")) return found;
+        if (auto found = find_file_any_case(folder, base.substr(0, base.size() - 1) + ".cbf"))
+            return found;
     }
     return find_file_any_case(folder, base + ".pgn");
 }
@@ -247,8 +252,11 @@ OpenResult open_database(GameDatabase& db, DatabaseWindow& dw, const chess::Game
     if (chosen.type == type_zip) {
         pgn::ZipExtractUi ui;
         ui.let_events_run = [&window] { window.process_events(); };
-        ui.show_message = [&window](const std::string& text, const std::string&) { window.message_box(text); };
-        const auto unpacked = unpack_database_archive(path, db.private_folder / archive_folder_name, ui);
+        ui.show_message = [&window](const std::string& text, const std::string&) {
+            window.message_box(text);
+        };
+        const auto unpacked =
+            unpack_database_archive(path, db.private_folder / archive_folder_name, ui);
         if (!unpacked) return fail(window, result, archive_without_database_message);
         result.recent_path = unpacked->string();
         chosen = split_database_path(result.recent_path, db.state.database_type);

@@ -82,18 +82,30 @@ PgnColumnValues pgn_column_values(const pgn::PgnGame& game) {
         if (line.front() != '[') break;  // the move text begins
         const std::string_view name = tag_name(line);
         std::string* field = nullptr;
-        if (name == "Event") field = &tags.event;
-        else if (name == "Site") field = &tags.site;
-        else if (name == "Date") field = &tags.date;
-        else if (name == "Round") field = &tags.round;
-        else if (name == "White") field = &tags.white;
-        else if (name == "WhiteElo" || name == "WhiteELO") field = &tags.white_elo;
-        else if (name == "Black") field = &tags.black;
-        else if (name == "BlackElo" || name == "BlackELO") field = &tags.black_elo;
-        else if (name == "Result") field = &tags.result;
-        else if (name == "ECO") field = &tags.eco;
-        else if (name == "Annotator") field = &tags.annotator;
-        else if (name == "PlyCount") field = &tags.ply_count;
+        if (name == "Event")
+            field = &tags.event;
+        else if (name == "Site")
+            field = &tags.site;
+        else if (name == "Date")
+            field = &tags.date;
+        else if (name == "Round")
+            field = &tags.round;
+        else if (name == "White")
+            field = &tags.white;
+        else if (name == "WhiteElo" || name == "WhiteELO")
+            field = &tags.white_elo;
+        else if (name == "Black")
+            field = &tags.black;
+        else if (name == "BlackElo" || name == "BlackELO")
+            field = &tags.black_elo;
+        else if (name == "Result")
+            field = &tags.result;
+        else if (name == "ECO")
+            field = &tags.eco;
+        else if (name == "Annotator")
+            field = &tags.annotator;
+        else if (name == "PlyCount")
+            field = &tags.ply_count;
         else if (name == "FEN") {
             tags.eco = setup_eco_text;  // whichever of ECO and FEN comes later wins
             continue;

@@ -78,10 +78,13 @@ TEST(CbfGameList, FirstPageShowsTheColumnsOfKnownGames) {
     const auto opened = open_database(h.db, h.dw, h.options, h.path("known.cbf").string());
     ASSERT_TRUE(opened.opened) << opened.message;
     const std::vector<Row> expected = {
-        {"1", "Alpha_A", "2500", "Beta_B", "", "Open", "A00", "1996", "1-0", "041", "Annot", "", "", "", ""},
-        {"2", "Kasparov", "", "Karpov", "1605", "Linares (3)", "E99", "1844", "1/2", "007", "?", "", "", "", ""},
+        {"1", "Alpha_A", "2500", "Beta_B", "", "Open", "A00", "1996", "1-0", "041", "Annot", "", "",
+         "", ""},
+        {"2", "Kasparov", "", "Karpov", "1605", "Linares (3)", "E99", "1844", "1/2", "007", "?", "",
+         "", "", ""},
         {"3", "Solo", "", "", "", "Study", "pos", "?", "0-1", "000", "", "", "", "", ""},
-        {"4", "Smith_J", "2875", "Jones_K", "2875", "Club", "B12/05", "2026", "1-0", "255", "", "", "", "", ""},
+        {"4", "Smith_J", "2875", "Jones_K", "2875", "Club", "B12/05", "2026", "1-0", "255", "", "",
+         "", "", ""},
         {"5", "", "", "", "", "", "", "?", "1/2", "000", "", "", "", "", ""},
     };
     ASSERT_EQ(h.db.model.rows().size(), expected.size());
@@ -148,7 +151,8 @@ TEST(CbfGameList, ADamagedRecordEndsThePage) {
     gf::CbfCodecState codec;
     auto index = std::get<gf::CbiIndex>(gf::read_cbi_index_file(codec, h.path("d")));
     std::string data = korvane::testing::read_file(h.path("d.cbf"));
-    for (int k = 0; k < gf::cbf_header_size; ++k) data[static_cast<std::size_t>(index.offsets[3] + k)] = 0;
+    for (int k = 0; k < gf::cbf_header_size; ++k)
+        data[static_cast<std::size_t>(index.offsets[3] + k)] = 0;
     korvane::testing::write_file(h.path("d.cbf"), data);
     ASSERT_TRUE(open_database(h.db, h.dw, h.options, h.path("d.cbf").string()).opened);
     EXPECT_EQ(page_games(h.db), (std::vector<std::int64_t>{1, 2}));
@@ -157,11 +161,12 @@ TEST(CbfGameList, ADamagedRecordEndsThePage) {
 
 TEST(CbfGameList, MovesAndEndingColumnsComeFromTheMainLine) {
     Harness h;
-    korvane::testing::write_file(h.path("g.pgn"),
-                                 "[Event \"A\"]\n[White \"W\"]\n[Black \"B\"]\n\n"
-                                 "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 1-0\n\n"
-                                 "[Event \"B\"]\n[FEN \"8/8/8/8/8/8/k7/K7 w - - 0 1\"]\n[SetUp \"1\"]\n\n"
-                                 "1. Kb1 1/2-1/2\n");
+    korvane::testing::write_file(
+        h.path("g.pgn"),
+        "[Event \"A\"]\n[White \"W\"]\n[Black \"B\"]\n\n"
+        "1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 1-0\n\n"
+        "[Event \"B\"]\n[FEN \"8/8/8/8/8/8/k7/K7 w - - 0 1\"]\n[SetUp \"1\"]\n\n"
+        "1. Kb1 1/2-1/2\n");
     pgn::ImportRequest request;
     request.pgn_file = h.path("g.pgn");
     request.private_folder = h.dir.path();
@@ -176,7 +181,8 @@ TEST(CbfGameList, MovesAndEndingColumnsComeFromTheMainLine) {
     // The same as a replay of the record by itself.
     gf::CbfCodecState codec;
     auto index = std::get<gf::CbiIndex>(gf::read_cbi_index_file(codec, h.path("temp")));
-    auto record = std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, h.path("temp"), index, 1));
+    auto record =
+        std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, h.path("temp"), index, 1));
     auto work = std::make_unique<chess::GameState>();
     const auto summary = chess::summarize_game_moves(*work, record.move_bytes, h.options);
     EXPECT_EQ(moves, summary.moves_text);

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
-
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -38,10 +37,10 @@ struct RecordSpec {
     std::uint8_t year_byte = 127;  // stored year byte
     std::uint8_t white_elo = 0;    // Elo codes
     std::uint8_t black_elo = 0;
-    std::uint8_t result = 2;       // result byte
-    std::uint8_t byte12 = 0;       // full moves of the main line
-    bool comments = false;         // a non-empty comments block
-    bool setup = false;            // a set-up position
+    std::uint8_t result = 2;  // result byte
+    std::uint8_t byte12 = 0;  // full moves of the main line
+    bool comments = false;    // a non-empty comments block
+    bool setup = false;       // a set-up position
     std::vector<std::uint8_t> move_bytes;
 };
 
@@ -70,7 +69,8 @@ inline gf::CbfRecord make_record(const RecordSpec& spec) {
 }
 
 // Writes a pair base.cbf / base.cbi holding the records in order.
-inline void write_database(const std::filesystem::path& base, const std::vector<gf::CbfRecord>& records) {
+inline void write_database(const std::filesystem::path& base,
+                           const std::vector<gf::CbfRecord>& records) {
     gf::CbfCodecState codec;
     std::vector<std::uint8_t> data;
     std::vector<std::int64_t> offsets(1, 0);
@@ -101,9 +101,7 @@ struct Harness {
     Harness() {
         db.private_folder = dir / "private";
         std::filesystem::create_directories(db.private_folder);
-        db.on_long_operation = [this](bool running) {
-            long_operation_changes.push_back(running);
-        };
+        db.on_long_operation = [this](bool running) { long_operation_changes.push_back(running); };
         game->window = &window;
         files.private_folder = db.private_folder;
     }
@@ -111,7 +109,8 @@ struct Harness {
 
     korvane::testing::ScratchDir dir;
     GameDatabase db;
-    QAbstractItemModelTester tester{&db.model, QAbstractItemModelTester::FailureReportingMode::Fatal};
+    QAbstractItemModelTester tester{&db.model,
+                                    QAbstractItemModelTester::FailureReportingMode::Fatal};
     chess::HeadlessWindow window;
     pgn::HeadlessConversionServices progress;
     DatabaseWindow dw{window, progress};
@@ -123,7 +122,9 @@ struct Harness {
 
 // The text of column `column` (0-based) of page row `row`.
 inline std::string cell(const GameDatabase& db, int row, int column) {
-    return db.model.rows().at(static_cast<std::size_t>(row)).texts.at(static_cast<std::size_t>(column));
+    return db.model.rows()
+        .at(static_cast<std::size_t>(row))
+        .texts.at(static_cast<std::size_t>(column));
 }
 
 // Game numbers of the page shown.

@@ -1,11 +1,11 @@
 // The game list's model under QAbstractItemModelTester: texts, captions,
 // check states, mark colour and the check handler.
+#include "database/gamelist_model.h"
+
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
 #include <QColor>
-
-#include "database/gamelist_model.h"
 
 namespace korvane::database {
 namespace {
@@ -30,7 +30,8 @@ TEST(GameListModel, ShowsRowsColumnsAndCaptions) {
     EXPECT_EQ(model.headerData(14, Qt::Horizontal).toString(), "move list");
     EXPECT_EQ(model.headerData(5, Qt::Horizontal).toString(), "source");
     EXPECT_EQ(model.data(model.index(0, col_white)).toString(), QString::fromUtf8("M\u00fcller"));
-    EXPECT_EQ(model.data(model.index(1, col_number), GameListModel::GameNumberRole).toLongLong(), 9);
+    EXPECT_EQ(model.data(model.index(1, col_number), GameListModel::GameNumberRole).toLongLong(),
+              9);
     EXPECT_EQ(model.data(model.index(0, col_number), Qt::CheckStateRole).toInt(), Qt::Unchecked);
     EXPECT_EQ(model.data(model.index(1, col_number), Qt::CheckStateRole).toInt(), Qt::Checked);
     EXPECT_FALSE(model.data(model.index(1, col_white), Qt::CheckStateRole).isValid());
@@ -43,15 +44,17 @@ TEST(GameListModel, MarkedRowsUseTheMarkColour) {
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.set_rows({row_of(1, false), row_of(2, true)});
     model.set_mark_colour(0x00FF00);  // green: red in the lowest byte
-    EXPECT_EQ(model.data(model.index(1, col_source), Qt::ForegroundRole).value<QColor>(), QColor(0, 255, 0));
-    EXPECT_EQ(model.data(model.index(0, col_source), Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
+    EXPECT_EQ(model.data(model.index(1, col_source), Qt::ForegroundRole).value<QColor>(),
+              QColor(0, 255, 0));
+    EXPECT_EQ(model.data(model.index(0, col_source), Qt::ForegroundRole).value<QColor>(),
+              QColor(Qt::black));
     model.set_row_marked(1, true);
     EXPECT_EQ(model.data(model.index(0, col_number), Qt::CheckStateRole).toInt(), Qt::Checked);
     model.clear_rows();
     EXPECT_EQ(model.rowCount(), 0);
 }
 
-TEST(GameListModel, TickingAskesTheHandler) {
+TEST(GameListModel, TickingAsksTheHandler) {
     GameListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.set_rows({row_of(3, false), row_of(4, false)});
@@ -92,7 +95,8 @@ TEST(ListColumns, DefaultAndFilledLayouts) {
     EXPECT_EQ(shown.position[col_white], 2);
     EXPECT_EQ(shown.position[col_ending_c], 14);
     const ColumnLayout hidden = filled_column_layout(shown, false);
-    for (int k = 0; k < list_column_count; ++k) EXPECT_EQ(hidden.position[static_cast<std::size_t>(k)], k);
+    for (int k = 0; k < list_column_count; ++k)
+        EXPECT_EQ(hidden.position[static_cast<std::size_t>(k)], k);
     EXPECT_EQ(hidden.width[col_move_list], 1200);
     EXPECT_EQ(hidden.width[col_source], 2000);
 }

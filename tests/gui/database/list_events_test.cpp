@@ -1,8 +1,9 @@
 // The game list's events: clicks load and mark games, a right click on a
 // CBF row asks for the pop-up menu, boxes mark CBF games only, page keys.
+#include "database/list_events.h"
+
 #include <gtest/gtest.h>
 
-#include "database/list_events.h"
 #include "database/list_pages.h"
 #include "database/open_database.h"
 #include "database_fixture.h"
@@ -14,7 +15,8 @@ namespace {
 using namespace testing;
 
 const char* const three_games =
-    "[Event \"E1\"]\n[White \"Anand\"]\n[Black \"Topalov\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 1-0\n\n"
+    "[Event \"E1\"]\n[White \"Anand\"]\n[Black \"Topalov\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 "
+    "1-0\n\n"
     "[Event \"E2\"]\n[White \"Carlsen\"]\n[Black \"Caruana\"]\n[Result \"0-1\"]\n\n1. d4 d5 0-1\n\n"
     "[Event \"E3\"]\n[White \"Ding\"]\n[Black \"Nepo\"]\n[Result \"*\"]\n\n1. c4 *\n";
 
@@ -43,7 +45,8 @@ TEST(GameListEvents, ALeftClickOnACbfRowMarksAndLoadsTheGame) {
     EXPECT_EQ(h.game->current_game, 2);
     EXPECT_TRUE(h.db.state.game_marks[1]);
     EXPECT_TRUE(h.db.model.rows()[1].marked);
-    EXPECT_NE(h.window.move_text_plain().find("d4"), std::string::npos) << h.window.move_text_plain();
+    EXPECT_NE(h.window.move_text_plain().find("d4"), std::string::npos)
+        << h.window.move_text_plain();
 }
 
 TEST(GameListEvents, ARightClickOnACbfRowOnlyAsksForThePopupMenu) {
@@ -143,7 +146,8 @@ TEST(GameListEvents, NothingHappensDuringALongOperation) {
     EXPECT_EQ(game_list_click(h.db, h.dw, *h.game, h.files, 0, false).action, ClickAction::none);
     EXPECT_FALSE(open_database(h.db, h.dw, h.options, h.path("games.pgn").string()).opened);
     EXPECT_EQ(h.db.state.database_type, "cbf");
-    EXPECT_FALSE(h.db.model.setData(h.db.model.index(0, col_number), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_FALSE(
+        h.db.model.setData(h.db.model.index(0, col_number), Qt::Checked, Qt::CheckStateRole));
 }
 
 }  // namespace

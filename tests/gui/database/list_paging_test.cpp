@@ -1,7 +1,7 @@
 // The scroll bar's range and steps, the page a position shows, and the page keys.
-#include <gtest/gtest.h>
-
 #include "database/list_paging.h"
+
+#include <gtest/gtest.h>
 
 namespace korvane::database {
 namespace {
@@ -15,15 +15,16 @@ TEST(ListPaging, ScrollStepsFollowTheListSize) {
     const StepCase cases[] = {
         {1000, 25, {32767, 33, 819}},
         {10, 25, {32767, 3277, 1}},
-        {25, 25, {32767, 1311, 1}},             // a list that fits one page: LargeChange 1
-        {100000, 30, {32767, 1, 10}},           // 0.33 rounds to 0 and is raised to 1
-        {32767 * 20, 20, {32767, 1, 1}},        // the longest list of the fixed range
+        {25, 25, {32767, 1311, 1}},       // a list that fits one page: LargeChange 1
+        {100000, 30, {32767, 1, 10}},     // 0.33 rounds to 0 and is raised to 1
+        {32767 * 20, 20, {32767, 1, 1}},  // the longest list of the fixed range
         {32767 * 20 + 1, 20, {32767 * 20 + 1 - 20, 1, 20}},  // one game more: a step per game
-        {1000000, 20, {1000000 - 20, 1, 20}},   // was LargeChange 1 in the fixed range
+        {1000000, 20, {1000000 - 20, 1, 20}},                // was LargeChange 1 in the fixed range
         {2000000, 20, {2000000 - 20, 1, 20}},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(scroll_steps(c.games, c.rows), c.expected) << c.games << " games, " << c.rows << " rows";
+        EXPECT_EQ(scroll_steps(c.games, c.rows), c.expected)
+            << c.games << " games, " << c.rows << " rows";
     }
 }
 
@@ -48,7 +49,7 @@ TEST(ListPaging, PageForValue) {
         {0, 10, 25, {1, 10}},
         {16384, 10, 25, {1, 10}},
         {32767, 10, 25, {1, 10}},
-        {1, 100000, 30, {4, 33}},   // one step passes over at most a page
+        {1, 100000, 30, {4, 33}},  // one step passes over at most a page
         {32767, 100000, 30, {99971, 100000}},
         // A step per game: the value is the number of games above the page.
         {0, 1000000, 20, {1, 20}},
@@ -66,7 +67,9 @@ TEST(ListPaging, EveryGameIsReachableStepByStep) {
     // Every position of the range shows a page, and consecutive positions
     // never pass over a game, in both kinds of range.
     for (const auto& [games, rows] : {std::pair<std::int64_t, std::int64_t>{100000, 3},
-                                      {32767 * 3, 3}, {32767 * 3 + 7, 3}, {300000, 3}}) {
+                                      {32767 * 3, 3},
+                                      {32767 * 3 + 7, 3},
+                                      {300000, 3}}) {
         const ScrollSteps steps = scroll_steps(games, rows);
         std::int64_t shown_up_to = 0;
         for (std::int64_t value = 0; value <= steps.maximum; ++value) {
@@ -91,8 +94,8 @@ TEST(ListPaging, PageKeys) {
         {key_page_up, 820, 1000, 25, 1},
         {key_end, 5, 1000, 25, 32767},
         {key_home, 32767, 1000, 25, 0},
-        {40, 100, 1000, 25, 100},                 // another key: the list handles it
-        {key_page_down, 0, 0, 25, 0},             // an empty list
+        {40, 100, 1000, 25, 100},      // another key: the list handles it
+        {key_page_down, 0, 0, 25, 0},  // an empty list
         {key_end, 0, 0, 25, 0},
         // A step per game: a page is page_rows steps; End shows the last game.
         {key_page_down, 0, 1000000, 20, 20},

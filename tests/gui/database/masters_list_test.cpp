@@ -61,7 +61,8 @@ void page_through(Harness& h, std::int64_t games, bool every_position) {
         h.db.scroll.value = std::min(value, h.db.scroll.maximum);
         vscroll_change(h.db, h.window, h.options);
         const auto& page = h.db.model.rows();
-        ASSERT_EQ(static_cast<std::int64_t>(page.size()), h.db.state.list_page_rows) << "value " << value;
+        ASSERT_EQ(static_cast<std::int64_t>(page.size()), h.db.state.list_page_rows)
+            << "value " << value;
         for (std::size_t r = 1; r < page.size(); ++r) ASSERT_EQ(page[r].game, page[r - 1].game + 1);
         if (every_position) {
             ASSERT_LE(page.front().game, shown_up_to + 1) << "value " << value;
@@ -77,7 +78,8 @@ TEST(MastersList, PgnListAndConvertedBaseAgreeAndPage) {
     h.db.state.list_page_rows = 30;
 
     // The PGN list.
-    const OpenResult pgn_open = open_database(h.db, h.dw, h.options, h.path("masters.pgn").string());
+    const OpenResult pgn_open =
+        open_database(h.db, h.dw, h.options, h.path("masters.pgn").string());
     ASSERT_TRUE(pgn_open.opened) << pgn_open.message;
     const std::int64_t listed = h.db.state.game_count;
 #ifndef KORVANE_SANITIZE
@@ -107,7 +109,8 @@ TEST(MastersList, PgnListAndConvertedBaseAgreeAndPage) {
         ASSERT_TRUE(load_game_list(h.db, h.window, h.options, h.db.state.database_name, first,
                                    first + 999, false));
         for (const ListRow& row : h.db.model.rows()) {
-            const std::int64_t file_game = converted.written_games[static_cast<std::size_t>(row.game - 1)];
+            const std::int64_t file_game =
+                converted.written_games[static_cast<std::size_t>(row.game - 1)];
             const PgnColumnValues& v = pgn_values[static_cast<std::size_t>(file_game - 1)];
             const auto cut = [](const std::string& s) { return s.substr(0, 63); };
             if (!v[0].empty() && v[0] != "?" && !v[2].empty() && v[2] != "?" &&

@@ -1,9 +1,10 @@
 // Opening databases: path splitting, the checks made before anything
 // changes, archives, "New database", and the book beside a base.
+#include "database/open_database.h"
+
 #include <gtest/gtest.h>
 
 #include "database/list_pages.h"
-#include "database/open_database.h"
 #include "database_fixture.h"
 
 namespace korvane::database {
@@ -22,9 +23,9 @@ TEST(OpenDatabase, SplitsOnlyAFinalDatabaseExtension) {
         {"/g/WCH.CBF", "", {"/g/WCH", "cbf", true}},
         {"/g/x.Pgn", "cbf", {"/g/x", "pgn", true}},
         {"/g/a.zip", "cbf", {"/g/a", "zip", true}},
-        {"/games/x", "cbf", {"/games/x", "cbf", false}},        // no extension: the previous type
+        {"/games/x", "cbf", {"/games/x", "cbf", false}},  // no extension: the previous type
         {"/games.2004/wch", "pgn", {"/games.2004/wch", "pgn", false}},  // a dot in a folder only
-        {"/g/notes.txt", "cbf", {"/g/notes.txt", "cbf", false}},  // another extension
+        {"/g/notes.txt", "cbf", {"/g/notes.txt", "cbf", false}},        // another extension
         {"/g/x.cbf.bak", "", {"/g/x.cbf.bak", "", false}},
     };
     for (const auto& c : cases) {
@@ -45,7 +46,8 @@ struct OpenHarness : Harness {
         EXPECT_EQ(db.state.database_name, path("first").string()) << what;
         EXPECT_EQ(db.state.database_type, "cbf") << what;
         EXPECT_EQ(db.state.game_count, 3) << what;
-        EXPECT_EQ(window.status_panel(database_label_panel), path("first").string() + ".cbf ") << what;
+        EXPECT_EQ(window.status_panel(database_label_panel), path("first").string() + ".cbf ")
+            << what;
         EXPECT_EQ(window.status_panel(game_count_panel), "3") << what;
         EXPECT_EQ(page_games(db), (std::vector<std::int64_t>{1, 2, 3})) << what;
         EXPECT_TRUE(db.list_visible) << what;
@@ -173,7 +175,8 @@ TEST(OpenDatabase, OpensTheBaseInsideAnArchive) {
     std::filesystem::create_directories(h.path("src"));
     write_database(h.path("src/wch2004"), numbered_records(4));
     korvane::testing::write_file(h.path("src/wch2004.pgn"), "[Event \"x\"]\n");
-    korvane::testing::run_in(h.path("src"), "zip -q ../wch2004a.zip wch2004.cbf wch2004.cbi wch2004.pgn");
+    korvane::testing::run_in(h.path("src"),
+                             "zip -q ../wch2004a.zip wch2004.cbf wch2004.cbi wch2004.pgn");
     const OpenResult result = open_database(h.db, h.dw, h.options, h.path("wch2004a.zip").string());
     ASSERT_TRUE(result.opened) << result.message;
     const auto unpacked = h.db.private_folder / "temp" / "wch2004";
@@ -181,6 +184,27 @@ TEST(OpenDatabase, OpensTheBaseInsideAnArchive) {
     EXPECT_EQ(h.db.state.database_type, "cbf");
     EXPECT_EQ(result.recent_path, unpacked.string() + ".cbf");
     EXPECT_EQ(h.db.state.game_count, 4);
+}
+
+TEST(OpenDatabase, AnArchiveWithABaseAndAPgnFileOpensTheBase) {
+    Harness h;
+    std::filesystem::create_directories(h.path("src"));
+    write_database(h.path("src/games"), numbered_records(2));
+    korvane::testing::write_file(h.path("src/games.pgn"), "[Event \"x\"]\n");
+    korvane::testing::run_in(h.path("src"), "zip -q ../games.zip games.pgn games.cbf games.cbi");
+    const OpenResult result = open_database(h.db, h.dw, h.options, h.path("games.zip").string());
+    ASSERT_TRUE(result.opened) << result.message;
+    EXPECT_EQ(h.db.state.database_type, "cbf");
+    EXPECT_EQ(h.db.state.game_count, 2);
+
+    // An archive with only a PGN file of its name opens that file.
+    korvane::testing::write_file(h.path("src2/solo.pgn"), "[Event \"a\"]\n\n[Event \"b\"]\n");
+    korvane::testing::run_in(h.path("src2"), "zip -q ../solo.zip solo.pgn");
+    const OpenResult solo = open_database(h.db, h.dw, h.options, h.path("solo.zip").string());
+    ASSERT_TRUE(solo.opened) << solo.message;
+    EXPECT_EQ(h.db.state.database_type, "pgn");
+    EXPECT_EQ(h.db.state.game_count, 2);
+    EXPECT_EQ(solo.recent_path, (h.db.private_folder / "temp" / "solo.pgn").string());
 }
 
 TEST(OpenDatabase, NewDatabaseEmptiesTheList) {

@@ -1,10 +1,11 @@
 // The PGN game list: the column texts of a game's tags, the game boundaries
 // shared with the converter, and the list's pages.
+#include "database/pgn_game_list.h"
+
 #include <gtest/gtest.h>
 
 #include "database/list_pages.h"
 #include "database/open_database.h"
-#include "database/pgn_game_list.h"
 #include "database_fixture.h"
 #include "pgn/pgn_import.h"
 
@@ -59,7 +60,8 @@ TEST(PgnGameList, ColumnTextsOfTags) {
         {"tags in the move text are not tags",
          {"[Event \"E\"]", "[White \"W\"]", "", "1. e4 {", "[White \"X\"]", "} e5"},
          {"W", "", "", "", "E", "", "?", "", "?", ""}},
-        {"ply count that is no number", {"[Event \"E\"]", "[PlyCount \"abc\"]"},
+        {"ply count that is no number",
+         {"[Event \"E\"]", "[PlyCount \"abc\"]"},
          {"", "", "", "", "E", "", "?", "", "?", ""}},
     };
     for (const auto& c : cases) {
@@ -69,10 +71,11 @@ TEST(PgnGameList, ColumnTextsOfTags) {
 
 TEST(PgnGameList, EveryGameStartsEmpty) {
     Harness h;
-    korvane::testing::write_file(h.path("t.pgn"),
-                                 "[Event \"One\"]\n[White \"A\"]\n[Black \"B\"]\n[Date \"2001.01.01\"]\n"
-                                 "[Result \"1-0\"]\n[PlyCount \"3\"]\n\n1. e4 e5 2. Nf3 1-0\n\n"
-                                 "[Event \"Two\"]\n\n1. d4 *\n");
+    korvane::testing::write_file(
+        h.path("t.pgn"),
+        "[Event \"One\"]\n[White \"A\"]\n[Black \"B\"]\n[Date \"2001.01.01\"]\n"
+        "[Result \"1-0\"]\n[PlyCount \"3\"]\n\n1. e4 e5 2. Nf3 1-0\n\n"
+        "[Event \"Two\"]\n\n1. d4 *\n");
     auto listed = list_pgn_file(h.path("t.pgn"));
     ASSERT_TRUE(std::holds_alternative<PgnListing>(listed));
     const auto& values = std::get<PgnListing>(listed).values;
@@ -86,7 +89,8 @@ TEST(PgnGameList, GameNOfTheListIsGameNOfTheConverter) {
     // blank line, a blank line inside a comment and lines before the first game.
     const std::string games =
         "; a file comment\n\n"
-        "[Event \"E1\"]\n[White \"W1\"]\n[Black \"B1\"]\n\n1. e4 {a comment\n\nwith a blank line} e5 1-0\n"
+        "[Event \"E1\"]\n[White \"W1\"]\n[Black \"B1\"]\n\n1. e4 {a comment\n\nwith a blank line} "
+        "e5 1-0\n"
         "[Event \"E2\"]\n[White \"W2\"]\n[Black \"B2\"]\n1. d4 d5 0-1\n\n\n"
         "[EventDate \"2001\"]\n"
         "[Event \"E3\"]\n[White \"W3\"]\n[Black \"B3\"]\n\n1. c4 *";
@@ -94,7 +98,10 @@ TEST(PgnGameList, GameNOfTheListIsGameNOfTheConverter) {
         Harness h;
         std::string text;
         for (char ch : games) {
-            if (ch == '\n') text += end; else text += ch;
+            if (ch == '\n')
+                text += end;
+            else
+                text += ch;
         }
         korvane::testing::write_file(h.path("t.pgn"), text);
         auto listed = list_pgn_file(h.path("t.pgn"));
@@ -112,7 +119,8 @@ TEST(PgnGameList, GameNOfTheListIsGameNOfTheConverter) {
             ASSERT_TRUE(converted.wanted_written) << converted.wanted_reason;
             gf::CbfCodecState codec;
             auto index = std::get<gf::CbiIndex>(gf::read_cbi_index_file(codec, h.path("temp")));
-            auto record = std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, h.path("temp"), index, 1));
+            auto record =
+                std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, h.path("temp"), index, 1));
             const auto& v = listing.values[static_cast<std::size_t>(n - 1)];
             EXPECT_EQ(record.player, v[0] + "-" + v[2]) << "game " << n;
         }
