@@ -53,10 +53,10 @@ std::string expected_result(const std::map<std::string, std::string>& tags) {
 
 class RoundTrip : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(RoundTrip, MastersFileThroughPgnExtract) {
+TEST_P(RoundTrip, FileThroughPgnExtract) {
     if (!have_pgn_extract()) GTEST_SKIP() << "pgn-extract not found";
     ScratchDir dir;
-    const std::filesystem::path original = data_folder / "pgn" / "masters" / GetParam();
+    const std::filesystem::path original = data_folder / "pgn" / GetParam();
     ImportRun run;
     run_import(run, original, dir.path());
     ASSERT_FALSE(run.result.failure.has_value());
@@ -97,10 +97,12 @@ TEST_P(RoundTrip, MastersFileThroughPgnExtract) {
 
 // CI runs a subset; the benchmark takes every file.
 #ifdef KORVANE_SANITIZE
-INSTANTIATE_TEST_SUITE_P(Masters, RoundTrip, ::testing::Values("Morphy.pgn"));
+INSTANTIATE_TEST_SUITE_P(RealGames, RoundTrip,
+                         ::testing::Values("masters/Morphy.pgn", "samples/lichess-100.pgn"));
 #else
-INSTANTIATE_TEST_SUITE_P(Masters, RoundTrip,
-                         ::testing::Values("Morphy.pgn", "Fischer.pgn", "Euwe.pgn"));
+INSTANTIATE_TEST_SUITE_P(RealGames, RoundTrip,
+                         ::testing::Values("masters/Morphy.pgn", "masters/Fischer.pgn",
+                                           "masters/Euwe.pgn", "samples/lichess-100.pgn"));
 #endif
 
 // The first 50 characters of an Event value, which tell the games of
