@@ -15,21 +15,12 @@ int cmd_book_learn_row(const char*) {
 }
 
 void print_xboard_move(int, int, const char*, int) {}
-int uci_search_and_bestmove() {
-    return 0;
-}
 
 int cmd_sd(const char*) {
     return command_not_available("sd");
 }
 int cmd_depth(const char*) {
     return command_not_available("depth");
-}
-int cmd_go(const char*) {
-    return command_not_available("go");
-}
-int cmd_move(const char*) {
-    return command_not_available("move");
 }
 int cmd_auto(const char*) {
     return command_not_available("auto");
@@ -39,9 +30,6 @@ int cmd_newgame(const char*) {
 }
 int cmd_nodes(const char*) {
     return command_not_available("nodes");
-}
-int cmd_noise(const char*) {
-    return command_not_available("noise");
 }
 int cmd_snodes(const char*) {
     return command_not_available("snodes");
@@ -148,9 +136,6 @@ int cmd_op_info(const char*) {
 int cmd_ignore_time(const char*) {
     return command_not_available("ignore_time");
 }
-int cmd_eml_mode(const char*) {
-    return command_not_available("eml_mode");
-}
 int cmd_kids_mode(const char*) {
     return command_not_available("kids_mode");
 }
@@ -162,18 +147,6 @@ int cmd_overwrite_vgm(const char*) {
 }
 int cmd_show_book(const char*) {
     return command_not_available("show_book");
-}
-int cmd_max_PV_WB(const char*) {
-    return command_not_available("max_PV_WB");
-}
-int cmd_max_PV_tellics(const char*) {
-    return command_not_available("max_PV_tellics");
-}
-int cmd_space_in_PV(const char*) {
-    return command_not_available("space_in_PV");
-}
-int cmd_move_number_in_PV(const char*) {
-    return command_not_available("move_number_in_PV");
 }
 int cmd_protover(const char*) {
     return command_not_available("protover");
@@ -189,24 +162,6 @@ int cmd_accepted(const char*) {
 }
 int cmd_rejected(const char*) {
     return command_not_available("rejected");
-}
-int cmd_uci(const char*) {
-    return command_not_available("uci");
-}
-int cmd_debug(const char*) {
-    return command_not_available("debug");
-}
-int cmd_isready(const char*) {
-    return command_not_available("isready");
-}
-int cmd_setoption(const char*) {
-    return command_not_available("setoption");
-}
-int cmd_position(const char*) {
-    return command_not_available("position");
-}
-int cmd_stop(const char*) {
-    return command_not_available("stop");
 }
 int cmd_bell(const char*) {
     return command_not_available("bell");

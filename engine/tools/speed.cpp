@@ -19,6 +19,7 @@ namespace {
 constexpr long bench_first_calls = 20000;
 constexpr double bench_min_seconds = 0.5;
 constexpr double bench_target_seconds = 5.0;
+constexpr long bench_max_calls = 1L << 40;
 
 constexpr std::uint32_t attacker_bit_pawn = 0x4000;
 constexpr std::uint32_t attacker_bit_knight = 0x2800;
@@ -31,9 +32,13 @@ int bench_side = colour_white;
 int bench_moves = 0;     // moves of the list at the start of the move stack
 int bench_captures = 0;  // captures of the list at the start of the move stack
 
+// The call goes through a volatile pointer so that the compiler cannot drop
+// the calls of an item that does nothing (Mum(c) in a position without
+// captures); otherwise the calibration below would never reach its minimum.
 double time_calls(void (*function)(), long calls) {
+    void (*volatile target)() = function;
     const auto start = std::chrono::steady_clock::now();
-    for (long i = 0; i < calls; ++i) function();
+    for (long i = 0; i < calls; ++i) target();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -60,7 +65,7 @@ void bench_run(void (*function)(), const char* name, int moves_per_call) {
     // 1. Double the calls until they take more than half a second.
     long n = bench_first_calls;
     double elapsed = time_calls(function, n);
-    while (elapsed <= bench_min_seconds) {
+    while (elapsed <= bench_min_seconds && n < bench_max_calls) {
         n *= 2;
         elapsed = time_calls(function, n);
     }

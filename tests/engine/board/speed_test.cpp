@@ -32,6 +32,16 @@ TEST(Speed, AttackMapsCountAttackersAndMarkKinds) {
     EXPECT_EQ(attack_map[0][sq_d1], 2u | 0x100u);
 }
 
+void empty_item() {}
+
+// An item with nothing to do (no captures in the start position) must still
+// finish its calibration.
+TEST(Speed, AnEmptyItemFinishes) {
+    vlek_test::init_engine();
+    bench_run(empty_item, "empty", 0);
+    SUCCEED();
+}
+
 TEST(Speed, ItemsLeaveThePositionUnchanged) {
     vlek_test::init_engine();
     ASSERT_EQ(

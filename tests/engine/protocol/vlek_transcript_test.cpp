@@ -66,9 +66,9 @@ TEST(VlekTranscript, DisplayAndReversedDisplay) {
 
 TEST(VlekTranscript, TypedMovesForBothSidesAndFen) {
     VlekRun vlek;
-    const std::string out = vlek.run("fen\ne4\ne5\nNf3\nfen\nquit\n");
+    const std::string out = vlek.run("force\nfen\ne4\ne5\nNf3\nfen\nquit\n");
     EXPECT_NE(out.find(std::string(start_fen) + "\n"), std::string::npos) << out;
-    // The search finds no move yet, so the engine plays neither side and echoes every move.
+    // In force mode the engine plays neither side and echoes every move.
     EXPECT_NE(out.find("black ( 1): e5\n"), std::string::npos) << out;
     EXPECT_NE(out.find("white ( 2): Nf3\n"), std::string::npos) << out;
     EXPECT_NE(out.find("rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2\n"),
@@ -161,13 +161,11 @@ TEST(VlekTranscript, InputCommandReadsAScript) {
 
 TEST(VlekTranscript, IllegalLinesQuitAndLaterCommands) {
     VlekRun vlek;
-    const std::string out = vlek.run("hashx 64M\nxyz\ngo\nsd 5\nuci\nq\necho after quit\n");
+    const std::string out = vlek.run("hashx 64M\nxyz\nsd 5\nq\necho after quit\n");
     EXPECT_NE(out.find("Illegal move ("), std::string::npos) << out;
     EXPECT_NE(out.find("): hashx 64M\n"), std::string::npos);
     EXPECT_NE(out.find("): xyz\n"), std::string::npos);
-    EXPECT_NE(out.find("go: not available yet\n"), std::string::npos);
     EXPECT_NE(out.find("sd: not available yet\n"), std::string::npos);
-    EXPECT_NE(out.find("uci: not available yet\n"), std::string::npos);
     EXPECT_EQ(out.find("after quit"), std::string::npos);
     EXPECT_EQ(vlek.exit_status, 0);
 }

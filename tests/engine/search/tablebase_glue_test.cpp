@@ -1,0 +1,150 @@
+// The tablebase glue over a recording probing layer: what the glue passes
+// for a position (counts, square lists, en-passant square, colour flip),
+// how it reads the answer, and how the directory and cache settings work.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/board/board.h"
+#include "engine/board/fen.h"
+#include "engine/board/movegen.h"
+#include "engine/search/tablebase.h"
+#include "engine/search/tb_probe_layer.h"
+#include "engine/search/zobrist.h"
+
+namespace {
+
+// What the recording layer saw and what it answers.
+struct FakeLayer {
+    int pieces_found = 0;
+    std::size_t cache_size = 0;
+    int counts[10] = {};
+    int table = 0;
+    int present = 1;
+    int side_asked = -1;
+    int first[16] = {};
+    int second[16] = {};
+    int ep = -1;
+    int flip = -1;
+    int value = 0;
+};
+FakeLayer fake;
+
+long record_index(const int* first, const int* second, int ep_square, int flip) {
+    std::memcpy(fake.first, first, sizeof fake.first);
+    std::memcpy(fake.second, second, sizeof fake.second);
+    fake.ep = ep_square;
+    fake.flip = flip;
+    return 42;
+}
+
+}  // namespace
+
+// The probing layer of this test binary replaces the one without tables.
+namespace vlek::tb_layer {
+int initialise(const char*) {
+    return fake.pieces_found;
+}
+void set_cache(void*, std::size_t size) {
+    fake.cache_size = size;
+}
+int find_table(const int counts[10]) {
+    std::memcpy(fake.counts, counts, sizeof fake.counts);
+    return fake.table;
+}
+int is_present(int, int side_to_move) {
+    fake.side_asked = side_to_move;
+    return fake.present;
+}
+index_function_t index_function(int, int) {
+    return &record_index;
+}
+int probe(int, int, long index) {
+    return index == 42 ? fake.value : kValueUnknown;
+}
+}  // namespace vlek::tb_layer
+
+namespace {
+
+using namespace vlek;
+
+void set_position(const char* fen) {
+    static bool tables = false;
+    if (!tables) {
+        init_distance_tables();
+        init_move_tables();
+        init_zobrist();
+        tables = true;
+    }
+    int side = 0;
+    ASSERT_EQ(set_board_from_fen(fen, side, 0, nullptr), 0) << fen;
+}
+
+TEST(TablebaseGlue, CacheSizeIsOnlyRecordedWithoutTables) {
+    fake = FakeLayer{};
+    init_tablebases("none");
+    EXPECT_EQ(tb_max_pieces, 0);
+    cmd_egtb_cache("4M");
+    EXPECT_EQ(egtb_cache_size, 4194304);
+    EXPECT_EQ(fake.cache_size, 0u);
+    fake.pieces_found = 5;
+    init_tablebases("tables");
+    EXPECT_EQ(tb_max_pieces, 5);
+    EXPECT_EQ(fake.cache_size, 4194304u);
+    fake.pieces_found = 0;
+    init_tablebases("none");
+    EXPECT_EQ(tb_max_pieces, 0);
+}
+
+TEST(TablebaseGlue, CountsListsAndEnPassantSquare) {
+    fake = FakeLayer{};
+    fake.table = 3;
+    fake.value = 32640 + 17;
+    // White: king e1, pawn e5, rook a1; Black: king e8, pawn d5 (just moved two squares).
+    set_position("4k3/8/8/3pP3/8/8/8/R3K3 w - d6 0 1");
+    int score = 0;
+    ASSERT_EQ(probe_tablebase(0, &score), 1);
+    EXPECT_EQ(score, 32657);
+    const int counts[10] = {1, 0, 0, 1, 0, 1, 0, 0, 0, 0};
+    EXPECT_EQ(std::vector<int>(fake.counts, fake.counts + 10),
+              std::vector<int>(counts, counts + 10));
+    EXPECT_EQ(fake.first[0], 36);    // e5 in the first pawn slot
+    EXPECT_EQ(fake.first[9], 0);     // a1 in the first rook slot
+    EXPECT_EQ(fake.first[15], 4);    // e1, the king
+    EXPECT_EQ(fake.second[0], 35);   // d5
+    EXPECT_EQ(fake.second[15], 60);  // e8
+    EXPECT_EQ(fake.ep, 43);          // d6
+    EXPECT_EQ(fake.flip, 0);
+    EXPECT_EQ(fake.side_asked, 0);
+
+    set_position("4k3/8/8/3p4/4P3/8/8/R3K3 w - - 0 1");
+    ASSERT_EQ(probe_tablebase(0, &score), 1);
+    EXPECT_EQ(fake.ep, 127);
+}
+
+TEST(TablebaseGlue, ColoursExchangedAndUnknownValues) {
+    fake = FakeLayer{};
+    fake.table = -8;
+    fake.value = 0;
+    set_position("4k3/8/8/8/8/8/q7/4K3 b - - 0 1");
+    int score = 1;
+    ASSERT_EQ(probe_tablebase(1, &score), 1);
+    EXPECT_EQ(score, 0);
+    EXPECT_EQ(fake.flip, 1);
+    EXPECT_EQ(fake.side_asked, 0);
+    EXPECT_EQ(fake.first[12], 8);  // the black queen on a2 comes first
+    EXPECT_EQ(fake.first[15], 60);
+    EXPECT_EQ(fake.second[15], 4);
+
+    fake.value = tb_layer::kValueUnknown;
+    EXPECT_EQ(probe_tablebase(1, &score), 0);
+    fake.value = 0;
+    fake.present = 0;
+    EXPECT_EQ(probe_tablebase(1, &score), 0);
+    fake.table = 0;
+    EXPECT_EQ(probe_tablebase(1, &score), 0);
+}
+
+}  // namespace
