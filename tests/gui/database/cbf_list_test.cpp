@@ -19,7 +19,7 @@ using Row = std::array<std::string, list_column_count>;
 
 std::vector<gf::CbfRecord> known_games() {
     std::vector<gf::CbfRecord> records;
-    RecordSpec a;
+    RecordFields a;
     a.player = "Alpha_A-Beta_B";
     a.source = "Open [Annot]";
     a.eco = 1;
@@ -30,7 +30,7 @@ std::vector<gf::CbfRecord> known_games() {
     a.comments = true;
     records.push_back(make_record(a));
 
-    RecordSpec b;
+    RecordFields b;
     b.player = "Kasparov-Karpov";
     b.source = "Linares (3)";
     b.eco = 500;
@@ -42,7 +42,7 @@ std::vector<gf::CbfRecord> known_games() {
     b.comments = true;
     records.push_back(make_record(b));
 
-    RecordSpec c;
+    RecordFields c;
     c.player = "Solo";
     c.source = "Study";
     c.eco = 113;  // B12, hidden by the set-up position
@@ -50,7 +50,7 @@ std::vector<gf::CbfRecord> known_games() {
     c.result = 0;
     records.push_back(make_record(c));
 
-    RecordSpec d;
+    RecordFields d;
     d.player = "Smith_J-Jones_K";
     d.source = "Club";
     d.eco = 113;
@@ -62,7 +62,7 @@ std::vector<gf::CbfRecord> known_games() {
     d.byte12 = 255;
     records.push_back(make_record(d));
 
-    RecordSpec e;
+    RecordFields e;
     e.player = "-";
     e.source = "";
     e.eco = 0;

@@ -29,7 +29,7 @@ namespace korvane::database::testing {
 namespace gf = korvane::gamefiles;
 
 // Header fields of a fixture record.
-struct RecordSpec {
+struct RecordFields {
     std::string player;
     std::string source;
     int eco = 0;                   // ECO number, 0 none
@@ -44,27 +44,27 @@ struct RecordSpec {
     std::vector<std::uint8_t> move_bytes;
 };
 
-inline gf::CbfRecord make_record(const RecordSpec& spec) {
+inline gf::CbfRecord make_record(const RecordFields& fields) {
     gf::CbfRecord record;
-    record.player = spec.player;
-    record.source = spec.source;
-    record.move_bytes = spec.move_bytes;
+    record.player = fields.player;
+    record.source = fields.source;
+    record.move_bytes = fields.move_bytes;
     auto& h = record.header;
-    h.year = static_cast<std::int16_t>(static_cast<std::int8_t>(spec.year_byte));
-    h.result = spec.result;
-    h.white_elo = spec.white_elo;
-    h.black_elo = spec.black_elo;
-    h.byte12 = spec.byte12;
-    if (spec.setup) {
+    h.year = static_cast<std::int16_t>(static_cast<std::int8_t>(fields.year_byte));
+    h.result = fields.result;
+    h.white_elo = fields.white_elo;
+    h.black_elo = fields.black_elo;
+    h.byte12 = fields.byte12;
+    if (fields.setup) {
         h.flags = gf::cbf_flag_setup;
         record.setup = std::array<std::uint8_t, gf::cbf_setup_size>{};
     }
-    const gf::EcoHeaderBits bits = gf::eco_header_bits(spec.eco);
+    const gf::EcoHeaderBits bits = gf::eco_header_bits(fields.eco);
     h.player_len_byte = bits.player_len_bits;
     h.source_len_byte = bits.source_len_bits;
-    if (!spec.setup) h.flags = static_cast<std::uint8_t>(h.flags | bits.flags_bits);
-    h.eco_sub = gf::pack_eco_subcode(spec.subcode);
-    if (spec.comments) record.comments_block = {255, 'x', 255};
+    if (!fields.setup) h.flags = static_cast<std::uint8_t>(h.flags | bits.flags_bits);
+    h.eco_sub = gf::pack_eco_subcode(fields.subcode);
+    if (fields.comments) record.comments_block = {255, 'x', 255};
     return record;
 }
 
@@ -84,14 +84,14 @@ inline void write_database(const std::filesystem::path& base,
     ASSERT_FALSE(gf::write_cbf_pair(base, data, index).has_value());
 }
 
-// n plain records "Player<k>-Opponent<k>" with their number in the source.
+// n plain records "White<k>-Black<k>" from the source "Event <k>".
 inline std::vector<gf::CbfRecord> numbered_records(int n) {
     std::vector<gf::CbfRecord> records;
     for (int k = 1; k <= n; ++k) {
-        RecordSpec spec;
-        spec.player = "White" + std::to_string(k) + "-Black" + std::to_string(k);
-        spec.source = "Event " + std::to_string(k);
-        records.push_back(make_record(spec));
+        RecordFields fields;
+        fields.player = "White" + std::to_string(k) + "-Black" + std::to_string(k);
+        fields.source = "Event " + std::to_string(k);
+        records.push_back(make_record(fields));
     }
     return records;
 }
