@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "database/list_events.h"
 #include "database/list_pages.h"
 #include "database/open_database.h"
 #include "database_fixture.h"
@@ -168,6 +169,56 @@ TEST(PgnGameList, AFileWithoutGamesGivesAnEmptyList) {
     EXPECT_TRUE(result.opened);
     EXPECT_EQ(h.db.state.game_count, 0);
     EXPECT_TRUE(h.db.model.rows().empty());
+}
+
+}  // namespace
+}  // namespace korvane::database
+
+namespace korvane::database {
+namespace {
+
+using namespace testing;
+
+// A window whose "let pending events run" tries the list's commands, as a
+// user clicking while a file is read would.
+class MeddlingWindow : public chess::HeadlessWindow {
+  public:
+    std::function<void()> meddle;
+    void process_events() override {
+        chess::HeadlessWindow::process_events();
+        if (meddle) meddle();
+    }
+};
+
+TEST(PgnGameList, CommandsWaitWhileAFileIsRead) {
+    Harness h;
+    write_database(h.path("base"), numbered_records(3));
+    std::string text;
+    for (int k = 1; k <= 50; ++k) text += "[Event \"E" + std::to_string(k) + "\"]\n\n1. e4 *\n\n";
+    korvane::testing::write_file(h.path("big.pgn"), text);
+
+    MeddlingWindow window;
+    DatabaseWindow dw{window, h.progress};
+    int attempts = 0;
+    window.meddle = [&] {
+        if (!h.db.busy) return;
+        ++attempts;
+        EXPECT_FALSE(open_database(h.db, dw, h.options, h.path("base.cbf").string()).opened);
+        EXPECT_EQ(game_list_click(h.db, dw, *h.game, h.files, 0, false).action, ClickAction::none);
+        EXPECT_FALSE(game_list_key_down(h.db, window, h.options, key_end));
+        vscroll_change(h.db, window, h.options);
+        new_database(h.db, window);
+    };
+    const OpenResult result = open_database(h.db, dw, h.options, h.path("big.pgn").string());
+    ASSERT_TRUE(result.opened) << result.message;
+    EXPECT_EQ(attempts, 50);
+    EXPECT_EQ(h.db.state.database_type, "pgn");
+    EXPECT_EQ(h.db.state.game_count, 50);
+    EXPECT_EQ(h.db.model.rows().size(), 20U);
+    EXPECT_FALSE(h.db.busy);
+    EXPECT_EQ(h.long_operation_changes, (std::vector<bool>{true, false}));
+    // The progress bar ends at its maximum.
+    EXPECT_EQ(h.progress.progress_value, h.progress.progress_maximum);
 }
 
 }  // namespace
