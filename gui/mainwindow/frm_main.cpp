@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTextCursor>
@@ -37,6 +38,8 @@
 #include "chess/replay.h"
 #include "chess_text.h"
 #include "data_folder.h"
+#include "database/list_events.h"
+#include "database/list_pages.h"
 #include "engine_process.h"
 #include "eval_chart_view.h"
 #include "frm_promote.h"
@@ -108,6 +111,12 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
       nav_(std::make_unique<navigation::MoveNavigation>(*game_, *this)) {
     setObjectName(QStringLiteral("frmMain"));
     game_->window = this;
+    // The scratch bases and unpacked archives go to the private per-user
+    // folder, the folder of the settings file.
+    db_.private_folder = paths_.settings_file.parent_path();
+    files_.private_folder = db_.private_folder;
+    db_.on_long_operation = [this](bool running) { longOperation(running); };
+    database::connect_list_checks(db_);
     buildControls();
     buildMenus();
 
@@ -191,10 +200,10 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     MSChart1->setEmptyChart(EvalChartView::kStartRows);
     optionsToGame();
 
-    // The database named on the command line (opened once opening is built).
-    if (!arguments.isEmpty() && !arguments.first().isEmpty()) {
-        database_name_ = QFile::encodeName(arguments.first()).toStdString();
-        StatusBar1->setPanelText(1, arguments.first());
+    // The database named on the command line, taken unchanged; it is
+    // opened when the window is first shown.
+    if (!arguments.isEmpty()) {
+        command_line_database_ = QFile::encodeName(arguments.first()).toStdString();
     }
 
     // The start position and an empty game.
@@ -211,6 +220,8 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
 }
 
 frmMain::~frmMain() {
+    // The list's model is a member that goes before the view.
+    ListView1->setModel(nullptr);
     game_->window = nullptr;
 }
 
@@ -259,12 +270,11 @@ void frmMain::buildControls() {
 
     ListView1 = new QTableView(client);
     ListView1->setObjectName(QStringLiteral("ListView1"));
-    list_model = new QStandardItemModel(0, kGameListColumnCount, ListView1);
-    for (int i = 0; i < kGameListColumnCount; ++i) {
-        list_model->setHorizontalHeaderItem(
-            i, new QStandardItem(QString::fromLatin1(kGameListColumns[i])));
-    }
+    list_model = &db_.model;
     ListView1->setModel(list_model);
+    // Presses (left or right) and the page keys go to the list's handlers.
+    ListView1->viewport()->installEventFilter(this);
+    ListView1->installEventFilter(this);
     ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     ListView1->setShowGrid(true);
     ListView1->verticalHeader()->hide();
@@ -273,8 +283,11 @@ void frmMain::buildControls() {
     ListView1->horizontalHeader()->setSectionsClickable(false);
     VScroll1 = new QScrollBar(Qt::Vertical, client);
     VScroll1->setObjectName(QStringLiteral("VScroll1"));
-    VScroll1->setRange(0, 32767);
+    VScroll1->setRange(0, static_cast<int>(database::scroll_maximum));
     VScroll1->setEnabled(false);
+    VScroll1->hide();
+    connect(VScroll1, &QScrollBar::valueChanged, this,
+            [this](int value) { VScroll1_Change(value); });
     ProgressBar1 = new QProgressBar(client);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
 
@@ -337,16 +350,17 @@ void frmMain::buildMenus() {
         return action;
     };
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    later(file, "&Open database...");
-    later(file, "&New database...");
+    mnuOpendb =
+        file->addAction(QStringLiteral("&Open database..."), this, [this]() { mnuOpendb_Click(); });
+    mnuNewDataBase = file->addAction(QStringLiteral("&New database..."), this,
+                                     [this]() { mnuNewDataBase_Click(); });
     later(file, "&Save game");
     later(file, "Save &as...");
     later(file, "&Print game");
     mnuFileSeparator5 = file->addSeparator();
     for (int i = 0; i < kRecentFileCount; ++i) {
-        mnuFileRecentFileItem[static_cast<std::size_t>(i)] = file->addAction(QString());
-        // Opening a database from the list comes with opening databases.
-        mnuFileRecentFileItem[static_cast<std::size_t>(i)]->setEnabled(false);
+        mnuFileRecentFileItem[static_cast<std::size_t>(i)] =
+            file->addAction(QString(), this, [this, i]() { mnuFileRecentFileItem_Click(i + 1); });
     }
     file->addSeparator();
     file->addAction(QStringLiteral("E&xit"), this, [this]() { mnuExit_Click(); });
@@ -669,6 +683,19 @@ void frmMain::arrange_main_window() {
     }
     StatusBar1->fitMessagePanel(in.outer_width);
     game_->options.notation_height = layout_.notation_height;
+    // A list of another height shows as many rows as now fit.
+    const std::int64_t page_rows = std::max(1, layout_.list_page_rows);
+    if (page_rows != db_.state.list_page_rows) {
+        db_.state.list_page_rows = page_rows;
+        if (database::database_loaded(db_.state) && db_.state.game_count > 0 && !db_.busy) {
+            // The new page keeps the keyboard focus where it was.
+            QWidget* focused = QApplication::focusWidget();
+            database::update_scroll_steps(db_);
+            database::vscroll_change(db_, *this, game_->options);
+            showGameList();
+            if (focused != nullptr) focused->setFocus();
+        }
+    }
 }
 
 void frmMain::resizeEvent(QResizeEvent* event) {
@@ -693,6 +720,14 @@ void frmMain::mnuExit_Click() {
     stopEngines();
     saveSettings();
     close();
+}
+
+void frmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (command_line_database_.empty()) return;
+    const std::string path = std::move(command_line_database_);
+    command_line_database_.clear();
+    open_database(path);
 }
 
 void frmMain::closeEvent(QCloseEvent* event) {

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,12 +20,16 @@
 #include "board_view.h"
 #include "chess/game_state.h"
 #include "chess/window_services.h"
+#include "database/game_database.h"
+#include "gamefiles/gamefiles_state.h"
 #include "main_window_layout.h"
 #include "navigation/move_navigation.h"
 #include "navigation/navigation_window.h"
 #include "options.h"
+#include "pgn/conversion_services.h"
 #include "recent_files.h"
 
+class QAbstractItemModel;
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -32,7 +37,6 @@ class QMenu;
 class QProgressBar;
 class QPushButton;
 class QScrollBar;
-class QStandardItemModel;
 class QTableView;
 class QTextEdit;
 class QTimer;
@@ -47,11 +51,8 @@ namespace korvane::mainwindow {
 class EvalChartView;
 class MoveTextView;
 
-// The captions of the game list's 15 columns, in order.
-inline constexpr const char* kGameListColumns[] = {
-    "N",      "white", "wELO",    "black", "bELO", "source", "ECO",      "year",
-    "result", "mov",   "comment", "endA",  "endB", "endC",   "move list"};
-inline constexpr int kGameListColumnCount = 15;
+// The game list has the 15 columns of the database library's list model.
+inline constexpr int kGameListColumnCount = database::list_column_count;
 
 // The colour of the game line, the first line of a game's move text.
 inline constexpr chess::Colour kGameLineColour = 1600010;
@@ -71,7 +72,8 @@ std::variant<MainWindowPaths, std::string> defaultMainWindowPaths();
 
 class frmMain : public QMainWindow,
                 public chess::WindowServices,
-                public navigation::NavigationWindow {
+                public navigation::NavigationWindow,
+                public pgn::ConversionServices {
     Q_OBJECT
 
   public:
@@ -116,6 +118,32 @@ class frmMain : public QMainWindow,
     void close_comment_box() override;
     void set_chart_marker(int row) override;
 
+    // --- progress of long operations (ProgressBar1 and the stop request) -------
+    void set_progress_range(std::int64_t minimum, std::int64_t maximum) override;
+    void set_progress_value(std::int64_t value) override;
+    void set_progress_visible(bool visible) override;
+    bool stop_requested() const override { return stop_request_; }
+    void clear_stop_request() override { stop_request_ = false; }
+
+    // --- databases and the game list ------------------------------------------
+    // Opens the database at path (full path, or a base path that keeps the
+    // type of the database open before); on success the first page is
+    // listed and the settings are saved. Returns whether it was opened.
+    bool open_database(const std::string& path);
+    // "Open database": the open dialog, then the chosen file is opened.
+    void mnuOpendb_Click();
+    // Recent-file item index (1..6): moves it to the top and opens it.
+    void mnuFileRecentFileItem_Click(int index);
+    // "New database": an empty list, no database open.
+    void mnuNewDataBase_Click();
+    // A press on row (0-based on the page shown) of the game list.
+    void ListView1_Click(int row, bool right_button);
+    // A key in the game list (PageUp 33, PageDown 34, End 35, Home 36).
+    void ListView1_KeyDown(int key_code);
+    // The scroll bar beside the list moved to value.
+    void VScroll1_Change(int value);
+    database::GameDatabase& gameDatabase() { return db_; }
+
     // --- board (the handlers keep the names of the design) --------------------
     void Picture1_MouseDown(Qt::MouseButton button, double x, double y);
     void Picture1_MouseMove(double x, double y);
@@ -159,7 +187,7 @@ class frmMain : public QMainWindow,
     chess::GameState& game() { return *game_; }
     Options& options() { return options_; }
     const RecentFileList& recentFiles() const { return recent_; }
-    const std::string& database_name() const { return database_name_; }
+    const std::string& database_name() const { return db_.state.database_name; }
     const std::string& engine1_path() const { return engine1_path_; }
     bool white_at_bottom() const { return white_at_bottom_; }
     int list_page_rows() const { return layout_.list_page_rows; }
@@ -177,7 +205,7 @@ class frmMain : public QMainWindow,
     platform::StatusPanels* StatusBar1 = nullptr;
     EvalChartView* MSChart1 = nullptr;
     QTableView* ListView1 = nullptr;
-    QStandardItemModel* list_model = nullptr;
+    QAbstractItemModel* list_model = nullptr;
     QScrollBar* VScroll1 = nullptr;
     QProgressBar* ProgressBar1 = nullptr;
     QLabel* Label1 = nullptr;
@@ -221,11 +249,19 @@ class frmMain : public QMainWindow,
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
   private:
     void buildControls();
     void buildMenus();
+    // Shows the list, its scroll bar and its column layout as the database
+    // operations left them.
+    void showGameList();
+    // A long operation of the database starts (true) or ends (false): the
+    // commands that would change the same files or lists are disabled meanwhile.
+    void longOperation(bool running);
     // Loads the bitmaps of a size, style and set; on failure tells the user
     // which file is missing and keeps the current pictures. True on success.
     bool loadBoardBitmaps(int size, int style, int set);
@@ -251,7 +287,16 @@ class frmMain : public QMainWindow,
     std::unique_ptr<navigation::MoveNavigation> nav_;
     Options options_;
     RecentFileList recent_;
-    std::string database_name_;
+    // Database management and the game files' working state.
+    database::GameDatabase db_;
+    gamefiles::GameFilesState files_;
+    database::DatabaseWindow dw_{*this, *this};
+    bool stop_request_ = false;
+    // The database named on the command line, opened when the window is
+    // first shown (its list then has the rows of the window's real size).
+    std::string command_line_database_;
+    QAction* mnuOpendb = nullptr;
+    QAction* mnuNewDataBase = nullptr;
     std::string engine1_path_;
     std::string settings_error_;
     bool white_at_bottom_ = true;

@@ -10,8 +10,10 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QStandardItemModel>
+#include <QTableView>
 #include <QTest>
 #include <QTextCursor>
 #include <algorithm>
@@ -30,6 +32,8 @@
 #include "frm_promote.h"
 #include "message_box.h"
 #include "move_text_view.h"
+#include "open_dialog.h"
+#include "recent_files.h"
 #include "settings_file.h"
 #include "status_panels.h"
 
@@ -512,10 +516,13 @@ TEST(StartUp, TitleStartPositionAndGameLine) {
     EXPECT_EQ(w.win->StatusBar1->panelText(6).toStdString(), "vlek     ");
 }
 
-TEST(StartUp, CommandLineNamesTheDatabaseUnchanged) {
-    Window w({QStringLiteral("\"/some where/Games.CBF\""), QStringLiteral("ignored")});
-    EXPECT_EQ(w.win->database_name(), "\"/some where/Games.CBF\"");
-    EXPECT_EQ(w.win->StatusBar1->panelText(1).toStdString(), "\"/some where/Games.CBF\"");
+TEST(StartUp, CommandLineDatabaseThatIsMissingOpensNothing) {
+    Window w({QStringLiteral("/some where/Games.CBF"), QStringLiteral("ignored")});
+    ASSERT_EQ(w.messages.texts.size(), 1U);
+    EXPECT_EQ(w.messages.texts[0], "CBI File does not exist:\r\n/some where/Games");
+    EXPECT_EQ(w.win->database_name(), "");
+    EXPECT_EQ(w.win->StatusBar1->panelText(1).toStdString(), "");
+    EXPECT_EQ(w.win->list_model->rowCount(), 0);
 }
 
 TEST(StartUp, BookAndEngineLoseTheirSuffixWhateverTheCase) {
@@ -930,6 +937,164 @@ TEST(StartUp, WithoutBoardPicturesTheWindowStillOpens) {
     win.Picture1_MouseUp(Qt::LeftButton, 100, 200);
     (void)win.grab();
     win.close();
+}
+
+}  // namespace
+}  // namespace korvane::mainwindow
+
+namespace korvane::mainwindow {
+namespace {
+
+const std::string kSampleBase = std::string(KORVANE_SOURCE_DATA_DIR) + "/sample/Morphy";
+
+// The text of a list cell on the page shown.
+std::string cell(const Window& w, int row, int column) {
+    return w.win->list_model->index(row, column).data().toString().toStdString();
+}
+
+// Clicks row (0-based on the page) of the game list with a mouse button.
+void clickRow(Window& w, int row, Qt::MouseButton button = Qt::LeftButton) {
+    QTableView* list = w.win->ListView1;
+    const QRect r = list->visualRect(list->model()->index(row, 1));
+    QTest::mouseClick(list->viewport(), button, {}, r.center());
+}
+
+TEST(OpenDatabase, CommandLineDatabaseListsItsFirstPage) {
+    Window w({QString::fromStdString(kSampleBase + ".cbf")});
+    EXPECT_TRUE(w.messages.texts.empty());
+    EXPECT_EQ(w.win->database_name(), kSampleBase);
+    EXPECT_EQ(w.win->StatusBar1->panelText(1).toStdString(), kSampleBase + ".cbf ");
+    EXPECT_EQ(w.win->StatusBar1->panelText(2).toStdString(), "211");
+    const int rows = w.win->list_model->rowCount();
+    EXPECT_EQ(rows, std::min(211, w.win->list_page_rows()));
+    ASSERT_GT(rows, 1);
+    // Game 2: Morphy,Paul - Morphy,Alonzo, New Orleans 1848, C33, 1-0 (the
+    // import writes names without the blank after the comma).
+    EXPECT_EQ(std::stoi(cell(w, 1, 0)), 2);
+    EXPECT_NE(cell(w, 1, 1).find("Morphy,Paul"), std::string::npos) << cell(w, 1, 1);
+    EXPECT_NE(cell(w, 1, 3).find("Morphy,Alonzo"), std::string::npos) << cell(w, 1, 3);
+    EXPECT_NE(cell(w, 1, 5).find("New Orleans"), std::string::npos);
+    EXPECT_EQ(cell(w, 1, 6).substr(0, 3), "C33");
+    EXPECT_EQ(cell(w, 1, 7), "1848");
+    EXPECT_EQ(cell(w, 1, 8), "1-0");
+}
+
+TEST(OpenDatabase, ClickedGameIsShownAndTheKeysStepThroughIt) {
+    if (std::string(STOCKFISH_EXECUTABLE).find("NOTFOUND") != std::string::npos) {
+        GTEST_SKIP() << "stockfish not found";
+    }
+    Window w({QString::fromStdString(kSampleBase + ".cbf")});
+    ASSERT_GT(w.win->list_model->rowCount(), 1);
+    clickRow(w, 1);
+    EXPECT_EQ(w.win->gameDatabase().state.current_game, 2);
+    EXPECT_FALSE(w.win->navigation().state.right_button_down);
+    ASSERT_GT(w.g().ply_count, 6);
+    EXPECT_EQ(w.g().current_ply, -1);
+    w.win->Text1->show();
+    std::string moves;
+    for (const char* move : {"e2e4", "e7e5", "f2f4", "e5f4", "f1c4", "d8h4"}) {
+        moves += (moves.empty() ? "" : " ") + std::string(move);
+        QTest::keyClick(w.win->Text1, Qt::Key_F);
+        EXPECT_EQ(comparable(w.win->Text7->text().toStdString()), comparable(stockfishFen(moves)))
+            << moves;
+    }
+    // A right click on a row keeps the game shown and is remembered.
+    clickRow(w, 0, Qt::RightButton);
+    EXPECT_TRUE(w.win->navigation().state.right_button_down);
+    EXPECT_EQ(w.g().current_ply, 5);
+}
+
+TEST(OpenDatabase, PageKeysReachTheLastGameAndComeBack) {
+    Window w({QString::fromStdString(kSampleBase + ".cbf")});
+    const int rows = w.win->list_model->rowCount();
+    ASSERT_GT(rows, 0);
+    ASSERT_LT(rows, 211);
+    w.win->ListView1->setFocus();
+    QTest::keyClick(w.win->ListView1, Qt::Key_PageDown);
+    EXPECT_GT(std::stoi(cell(w, 0, 0)), 1);
+    QTest::keyClick(w.win->ListView1, Qt::Key_End);
+    EXPECT_EQ(std::stoi(cell(w, w.win->list_model->rowCount() - 1, 0)), 211);
+    EXPECT_TRUE(w.win->VScroll1->isVisible());
+    EXPECT_EQ(w.win->VScroll1->value(), w.win->VScroll1->maximum());
+    QTest::keyClick(w.win->ListView1, Qt::Key_Home);
+    EXPECT_EQ(std::stoi(cell(w, 0, 0)), 1);
+    EXPECT_EQ(w.win->VScroll1->value(), 0);
+    // The scroll bar moved by the user shows its page.
+    w.win->VScroll1->setValue(w.win->VScroll1->maximum());
+    EXPECT_EQ(std::stoi(cell(w, w.win->list_model->rowCount() - 1, 0)), 211);
+}
+
+// Answers the open dialog with fixed paths, one per call.
+class ChooseFiles {
+  public:
+    explicit ChooseFiles(std::vector<QString> paths) : paths_(std::move(paths)) {
+        previous_ = setOpenDialogPresenter([this](QWidget*, const QString& folder) {
+            folders.push_back(folder);
+            if (next_ >= paths_.size()) return std::optional<QString>();
+            return std::optional<QString>(paths_[next_++]);
+        });
+    }
+    ~ChooseFiles() { setOpenDialogPresenter(previous_); }
+    std::vector<QString> folders;
+
+  private:
+    std::vector<QString> paths_;
+    std::size_t next_ = 0;
+    OpenDialogPresenter previous_;
+};
+
+TEST(OpenDatabase, SevenFilesFromTheDialogLeaveTheNewestSixInTheRecentList) {
+    Window w;
+    std::vector<QString> chosen;
+    for (int k = 1; k <= 7; ++k) {
+        const std::filesystem::path file = w.dir / ("games" + std::to_string(k) + ".pgn");
+        korvane::testing::write_file(file, "[Event \"E" + std::to_string(k) +
+                                               "\"]\n[White \"W\"]\n[Black \"B\"]\n"
+                                               "[Result \"1-0\"]\n\n1.e4 e5 1-0\n");
+        chosen.push_back(QString::fromStdString(file.string()));
+    }
+    ChooseFiles dialog(chosen);
+    for (int k = 0; k < 7; ++k) w.win->mnuOpendb_Click();
+    EXPECT_TRUE(w.messages.texts.empty());
+    EXPECT_EQ(w.win->database_name(), (w.dir / "games7").string());
+    EXPECT_EQ(w.win->list_model->rowCount(), 1);
+    EXPECT_EQ(w.win->StatusBar1->panelText(2).toStdString(), "1 games");
+    // The dialog starts in the folder of the file chosen before.
+    EXPECT_EQ(dialog.folders.back().toStdString(), w.dir.path().string());
+    std::array<std::string, kRecentFileCount> expected;
+    for (int k = 0; k < kRecentFileCount; ++k) {
+        expected[static_cast<std::size_t>(k)] =
+            chosen[static_cast<std::size_t>(6 - k)].toStdString();
+    }
+    EXPECT_EQ(w.win->recentFiles().recent_file_names, expected);
+    EXPECT_TRUE(w.win->mnuFileRecentFileItem[5]->isVisible());
+    // The store holds the same list.
+    RecentFileList stored;
+    ASSERT_FALSE(recent_files("get", stored, scratchPaths(w.dir).recent_files_store).has_value());
+    EXPECT_EQ(stored.recent_file_names, expected);
+    // A recent item opens its file and moves it to the top.
+    w.win->mnuFileRecentFileItem[3]->trigger();
+    EXPECT_EQ(w.win->database_name(), (w.dir / "games4").string());
+    EXPECT_EQ(w.win->recentFiles().recent_file_names[0], chosen[3].toStdString());
+    // A clicked PGN game is converted alone and shown.
+    clickRow(w, 0);
+    EXPECT_EQ(w.g().ply_count, 2);
+    EXPECT_EQ(w.g().move_text[1], "e7-e5");
+}
+
+TEST(OpenDatabase, FailedOpenKeepsTheDatabaseThatWasOpen) {
+    Window w({QString::fromStdString(kSampleBase + ".cbf")});
+    const int rows = w.win->list_model->rowCount();
+    ChooseFiles dialog({QString::fromStdString((w.dir / "missing.pgn").string())});
+    w.win->mnuOpendb_Click();
+    ASSERT_EQ(w.messages.texts.size(), 1U);
+    EXPECT_EQ(w.messages.texts[0], "PGN File does not exist:\r\n" + (w.dir / "missing").string());
+    EXPECT_EQ(w.win->database_name(), kSampleBase);
+    EXPECT_EQ(w.win->StatusBar1->panelText(1).toStdString(), kSampleBase + ".cbf ");
+    EXPECT_EQ(w.win->list_model->rowCount(), rows);
+    w.win->mnuNewDataBase_Click();
+    EXPECT_EQ(w.win->database_name(), "");
+    EXPECT_EQ(w.win->list_model->rowCount(), 0);
 }
 
 }  // namespace
