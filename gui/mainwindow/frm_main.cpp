@@ -18,9 +18,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
-#include <QStandardItemModel>
 #include <QTableView>
-#include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
 #include <algorithm>

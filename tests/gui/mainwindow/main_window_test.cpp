@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
-#include <QStandardItemModel>
+#include <QAbstractItemModel>
 #include <QTableView>
 #include <QTest>
 #include <QTextCursor>
