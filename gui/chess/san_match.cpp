@@ -4,9 +4,10 @@
 #include "chess/check.h"
 #include "chess/make_move.h"
 #include "chess/movegen.h"
-#include "chess/notation.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstdint>
 
 namespace korvane::chess {
 
@@ -24,14 +25,59 @@ bool ends_with(std::string_view s, std::string_view tail)
 
 std::string_view last_two(std::string_view s) { return s.size() >= 2 ? s.substr(s.size() - 2) : s; }
 
-// True when the entry with long text long_text fits the token.
+bool is_piece_letter(char c) { return c == 'K' || c == 'Q' || c == 'R' || c == 'B' || c == 'N'; }
+
+// The short text of a move-list entry (what to_short_notation gives) kept
+// inline: matching builds it for every entry it looks at, so it must not
+// allocate. A short text is never longer than its long text.
+class ShortText {
+public:
+    explicit ShortText(std::string_view move)
+    {
+        if (move.empty() || move == "--" || move == "O-O" || move == "O-O-O") {
+            set({}, move);
+        } else if (is_piece_letter(move[0])) {
+            // The letter, then the text from the "x" of a capture or from the to-square.
+            set(move.substr(0, 1), (move.size() >= 4 && move[3] == 'x') ? tail_from(move, 3) : tail_from(move, 4));
+        } else if (move.size() >= 3 && move[2] == 'x') {
+            set(move.substr(0, 1), tail_from(move, 2));  // pawn capture: from-file, then "x" and the rest
+        } else if (move.size() > 2) {
+            set({}, tail_from(move, 3));  // pawn step: from the to-square on
+        } else {
+            set({}, move);
+        }
+    }
+
+    std::string_view view() const { return {chars_.data(), length_}; }
+
+private:
+    static std::string_view tail_from(std::string_view s, std::size_t index)
+    {
+        return index < s.size() ? s.substr(index) : std::string_view();
+    }
+    void set(std::string_view head, std::string_view tail)
+    {
+        assert(head.size() + tail.size() <= chars_.size());
+        length_ = std::min(head.size() + tail.size(), chars_.size());
+        std::size_t i = 0;
+        for (char c : head) chars_[i++] = c;
+        for (std::size_t j = 0; i < length_; ++j) chars_[i++] = tail[j];
+    }
+
+    std::array<char, MoveText::capacity> chars_{};
+    std::size_t length_ = 0;
+};
+
+// True when the entry with long text long_text fits the token. Pure text
+// comparison: the legality of the entry is the caller's concern.
 bool entry_fits(std::string_view token, std::string_view long_text)
 {
-    std::string L(long_text);
-    std::string S = to_short_notation(long_text);
+    std::string_view L = long_text;
+    const ShortText short_text(long_text);
+    std::string_view S = short_text.view();
     if (S.size() > 7 && ends_with(S, "e.p.")) {
-        S.resize(S.size() - 4);
-        L.resize(L.size() - 4);
+        S.remove_suffix(4);
+        L.remove_suffix(4);
     }
     if (token == L || token == S) return true;
     const bool castling_token = token.substr(0, 2) == "O-";
@@ -46,6 +92,55 @@ bool entry_fits(std::string_view token, std::string_view long_text)
     }
     return token[0] == L[0] && L[2] == 'x' && token.size() >= 3 && L.size() >= 5 && token.substr(1, 2) == L.substr(3, 2) &&
            token.back() == L.back();
+}
+
+// Index 1..n of the first entry of list that fits token and for which
+// legal(i) holds, or n + 1. The text test comes first, so legal is asked
+// only about entries whose text fits; both tests are pure, so the entry
+// found is the one the legality-first order finds.
+template <typename Legal>
+int first_legal_fit(std::string_view token, int n, const MoveList& list, Legal&& legal)
+{
+    for (int i = 1; i <= n && i <= max_list_moves; ++i) {
+        if (entry_fits(token, list[i]) && legal(i)) return i;
+    }
+    return n + 1;
+}
+
+// The single legality test of the entries of one move list, run on an entry
+// the first time it is asked for and remembered for the retries of the
+// same token.
+class LegalityCache {
+public:
+    LegalityCache(const Position& pos, const MoveList& list, bool white) : pos_(pos), list_(list), white_(white) {}
+
+    bool operator()(int i)
+    {
+        assert(i >= 1 && i <= max_list_moves);
+        std::int8_t& known = known_[static_cast<std::size_t>(i)];
+        if (known == unknown) known = is_legal_move(pos_, list_[i], white_) ? legal : illegal;
+        return known == legal;
+    }
+
+private:
+    static constexpr std::int8_t unknown = 0;
+    static constexpr std::int8_t legal = 1;
+    static constexpr std::int8_t illegal = -1;
+
+    const Position& pos_;
+    const MoveList& list_;
+    bool white_;
+    std::array<std::int8_t, max_list_moves + 1> known_{};
+};
+
+// The token with one character inserted before index at, built in buf
+// (which keeps its capacity from token to token).
+std::string_view with_inserted(std::string& buf, std::string_view token, std::size_t at, char c)
+{
+    buf.assign(token.substr(0, at));
+    buf.push_back(c);
+    buf.append(token.substr(at));
+    return buf;
 }
 
 // Conversion state of one game.
@@ -81,6 +176,7 @@ private:
     int main_plies_ = 0;
     bool overflow_ = false;
     std::string error_;
+    std::string retry_;  // the token with "x" or "=" inserted
 };
 
 bool Encoder::write(std::uint8_t byte)
@@ -95,9 +191,9 @@ bool Encoder::write(std::uint8_t byte)
 
 bool Encoder::play_move(std::size_t k)
 {
-    std::string tok(token(k));
-    if (ends_with(tok, "+")) tok.pop_back();
-    if (ends_with(tok, "#")) tok.pop_back();
+    std::string_view tok = token(k);
+    if (ends_with(tok, "+")) tok.remove_suffix(1);
+    if (ends_with(tok, "#")) tok.remove_suffix(1);
     Position& pos = g_.level();
     const bool white = pos.white_to_move;
     if (pos.at(3, 7) == white_king) {
@@ -110,8 +206,8 @@ bool Encoder::play_move(std::size_t k)
     }
     const std::optional<int> generated = generate_moves(g_, 128, white);
     const int n = generated.value_or(g_.move_list.count());
-    LegalFlags legal{};
-    for (int i = 1; i <= n; ++i) legal[static_cast<std::size_t>(i)] = is_legal_move(pos, g_.move_list[i], white);
+    // The legality test runs only on entries whose text fits a form of the token.
+    LegalityCache legal(pos, g_.move_list, white);
 
     int m = n + 1;
     bool null_move = false;
@@ -121,10 +217,9 @@ bool Encoder::play_move(std::size_t k)
             null_move = true;
         }
     } else {
-        m = find_san_move(tok, n, legal, g_.move_list);
-        const std::string_view t(tok);
-        if (m > n && t.size() > 2) m = find_san_move(concat({t.substr(0, 1), "x", t.substr(1)}), n, legal, g_.move_list);
-        if (m > n && t.size() > 2) m = find_san_move(concat({t.substr(0, 2), "=", t.substr(2)}), n, legal, g_.move_list);
+        m = first_legal_fit(tok, n, g_.move_list, legal);
+        if (m > n && tok.size() > 2) m = first_legal_fit(with_inserted(retry_, tok, 1, 'x'), n, g_.move_list, legal);
+        if (m > n && tok.size() > 2) m = first_legal_fit(with_inserted(retry_, tok, 2, '='), n, g_.move_list, legal);
     }
     if (!null_move && m > n) {
         error_ = concat({"no legal move fits \"", token(k), "\""});
@@ -247,11 +342,7 @@ EncodeResult Encoder::run()
 
 int find_san_move(std::string_view token, int n, const LegalFlags& legal, const MoveList& list)
 {
-    for (int i = 1; i <= n && i <= max_list_moves; ++i) {
-        if (!legal[static_cast<std::size_t>(i)]) continue;
-        if (entry_fits(token, list[i])) return i;
-    }
-    return n + 1;
+    return first_legal_fit(token, n, list, [&legal](int i) { return legal[static_cast<std::size_t>(i)]; });
 }
 
 EncodeResult encode_san_moves(GameState& g, const std::vector<std::string>& tokens, std::vector<bool>& comment_flags)
