@@ -18,80 +18,126 @@ constexpr std::uint8_t variation_start = 255;
 constexpr std::uint8_t variation_end = 128;
 constexpr std::uint8_t comment_bit = 128;
 
+// Character-wise equality: the texts compared here are a few characters
+// long, so a plain loop beats a call into memcmp.
+bool same_text(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
 bool ends_with(std::string_view s, std::string_view tail)
 {
-    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+    return s.size() >= tail.size() && same_text(s.substr(s.size() - tail.size()), tail);
 }
 
 std::string_view last_two(std::string_view s) { return s.size() >= 2 ? s.substr(s.size() - 2) : s; }
 
 bool is_piece_letter(char c) { return c == 'K' || c == 'Q' || c == 'R' || c == 'B' || c == 'N'; }
 
-// The short text of a move-list entry (what to_short_notation gives) kept
-// inline: matching builds it for every entry it looks at, so it must not
-// allocate. A short text is never longer than its long text.
+// The short text of a move-list entry, as to_short_notation writes it, held
+// as an optional leading character (piece letter or pawn file) followed by
+// a tail of the long text, so that building it for every entry allocates
+// and copies nothing.
 class ShortText {
 public:
     explicit ShortText(std::string_view move)
     {
         if (move.empty() || move == "--" || move == "O-O" || move == "O-O-O") {
-            set({}, move);
+            tail_ = move;
         } else if (is_piece_letter(move[0])) {
             // The letter, then the text from the "x" of a capture or from the to-square.
-            set(move.substr(0, 1), (move.size() >= 4 && move[3] == 'x') ? tail_from(move, 3) : tail_from(move, 4));
+            lead_ = move[0];
+            has_lead_ = true;
+            tail_ = (move.size() >= 4 && move[3] == 'x') ? tail_from(move, 3) : tail_from(move, 4);
         } else if (move.size() >= 3 && move[2] == 'x') {
-            set(move.substr(0, 1), tail_from(move, 2));  // pawn capture: from-file, then "x" and the rest
+            lead_ = move[0];  // pawn capture: the from-file, then "x" and the rest
+            has_lead_ = true;
+            tail_ = tail_from(move, 2);
         } else if (move.size() > 2) {
-            set({}, tail_from(move, 3));  // pawn step: from the to-square on
+            tail_ = tail_from(move, 3);  // pawn step: from the to-square on
         } else {
-            set({}, move);
+            tail_ = move;
         }
     }
 
-    std::string_view view() const { return {chars_.data(), length_}; }
+    std::size_t size() const { return (has_lead_ ? 1 : 0) + tail_.size(); }
+    bool ends_with(std::string_view end) const
+    {
+        // Only asked of texts longer than end plus the lead, whose end lies in the tail.
+        assert(tail_.size() >= end.size());
+        return korvane::chess::ends_with(tail_, end);
+    }
+    // Drops characters from the end (fewer than the tail holds).
+    void remove_suffix(std::size_t count)
+    {
+        assert(count <= tail_.size());
+        tail_.remove_suffix(count);
+    }
+    bool equals(std::string_view text) const
+    {
+        if (text.size() != size()) return false;
+        if (!has_lead_) return same_text(text, tail_);
+        return text[0] == lead_ && same_text(text.substr(1), tail_);
+    }
 
 private:
     static std::string_view tail_from(std::string_view s, std::size_t index)
     {
         return index < s.size() ? s.substr(index) : std::string_view();
     }
-    void set(std::string_view head, std::string_view tail)
+
+    char lead_ = 0;
+    bool has_lead_ = false;
+    std::string_view tail_;
+};
+
+// What the text tests need of one token, worked out once for all entries.
+struct TokenShape {
+    explicit TokenShape(std::string_view t)
+        : text(t), end(last_two(t)), castling(same_text(t.substr(0, 2), "O-")),
+          has_equals(t.find('=') != std::string_view::npos)
     {
-        assert(head.size() + tail.size() <= chars_.size());
-        length_ = std::min(head.size() + tail.size(), chars_.size());
-        std::size_t i = 0;
-        for (char c : head) chars_[i++] = c;
-        for (std::size_t j = 0; i < length_; ++j) chars_[i++] = tail[j];
     }
 
-    std::array<char, MoveText::capacity> chars_{};
-    std::size_t length_ = 0;
+    std::string_view text;
+    std::string_view end;  // the last two characters
+    bool castling;         // begins with "O-"
+    bool has_equals;
 };
 
 // True when the entry with long text long_text fits the token. Pure text
 // comparison: the legality of the entry is the caller's concern.
-bool entry_fits(std::string_view token, std::string_view long_text)
+bool entry_fits(const TokenShape& shape, std::string_view long_text)
 {
+    const std::string_view token = shape.text;
     std::string_view L = long_text;
-    const ShortText short_text(long_text);
-    std::string_view S = short_text.view();
-    if (S.size() > 7 && ends_with(S, "e.p.")) {
+    ShortText S(long_text);
+    // An en-passant entry is compared without its "e.p." (a longer short
+    // text always ends inside the tail).
+    if (S.size() > 7 && S.ends_with("e.p.")) {
         S.remove_suffix(4);
         L.remove_suffix(4);
     }
-    if (token == L || token == S) return true;
-    const bool castling_token = token.substr(0, 2) == "O-";
-    if (!castling_token && token.size() >= 2 && L.size() >= 3) {
-        const bool same_end = last_two(token) == last_two(L);
-        if (same_end && L.substr(1, 2) == token.substr(0, 2)) return true;
-        if (same_end && L.substr(0, 2) == token.substr(0, 2)) return true;
+    if (same_text(token, L) || S.equals(token)) return true;
+    if (!shape.castling && token.size() >= 2 && L.size() >= 3) {
+        const bool same_end = same_text(shape.end, last_two(L));
+        // A piece move in coordinates (g1f3 for Ng1-f3), then a pawn move in
+        // coordinates or a piece move with its from-file (Ngf3).
+        if (same_end && same_text(L.substr(1, 2), token.substr(0, 2))) return true;
+        if (same_end && same_text(L.substr(0, 2), token.substr(0, 2))) return true;
     }
     if (token.empty() || L.size() < 3) return false;
-    if (token.size() > 2 && !castling_token && token.find('=') == std::string_view::npos) {
-        return token[0] == L[0] && token[1] == L[2] && last_two(token) == last_two(L);
+    if (token.size() > 2 && !shape.castling && !shape.has_equals) {
+        // A piece move with its from-rank (N1f3).
+        return token[0] == L[0] && token[1] == L[2] && same_text(shape.end, last_two(L));
     }
-    return token[0] == L[0] && L[2] == 'x' && token.size() >= 3 && L.size() >= 5 && token.substr(1, 2) == L.substr(3, 2) &&
-           token.back() == L.back();
+    // A capture promotion written without "x" (ed8=Q for e7xd8=Q).
+    return token[0] == L[0] && L[2] == 'x' && token.size() >= 3 && L.size() >= 5 &&
+           same_text(token.substr(1, 2), L.substr(3, 2)) && token.back() == L.back();
 }
 
 // Index 1..n of the first entry of list that fits token and for which
@@ -101,8 +147,9 @@ bool entry_fits(std::string_view token, std::string_view long_text)
 template <typename Legal>
 int first_legal_fit(std::string_view token, int n, const MoveList& list, Legal&& legal)
 {
+    const TokenShape shape(token);
     for (int i = 1; i <= n && i <= max_list_moves; ++i) {
-        if (entry_fits(token, list[i]) && legal(i)) return i;
+        if (entry_fits(shape, list[i]) && legal(i)) return i;
     }
     return n + 1;
 }
