@@ -65,6 +65,8 @@ public:
     }
 
     std::size_t size() const { return (has_lead_ ? 1 : 0) + tail_.size(); }
+    // True when the text ends with characters of the long text (so with its last one).
+    bool has_tail() const { return !tail_.empty(); }
     bool ends_with(std::string_view end) const
     {
         // Only asked of texts longer than end plus the lead, whose end lies in the tail.
@@ -114,6 +116,13 @@ struct TokenShape {
 bool entry_fits(const TokenShape& shape, std::string_view long_text)
 {
     const std::string_view token = shape.text;
+    // Every test below that can succeed compares the last characters of the
+    // token and of L: a long text of five or more characters has a short
+    // text that ends as it does, and one that does not end in "." keeps its
+    // end. Most entries are ruled out here, before any text is built.
+    if (long_text.size() >= 5 && long_text.back() != '.' && !token.empty() && token.back() != long_text.back()) {
+        return false;
+    }
     std::string_view L = long_text;
     ShortText S(long_text);
     // An en-passant entry is compared without its "e.p." (a longer short
@@ -122,6 +131,8 @@ bool entry_fits(const TokenShape& shape, std::string_view long_text)
         S.remove_suffix(4);
         L.remove_suffix(4);
     }
+    // The same for every other text (a short text with a tail ends as L does).
+    if (!token.empty() && !L.empty() && S.has_tail() && token.back() != L.back()) return false;
     if (same_text(token, L) || S.equals(token)) return true;
     if (!shape.castling && token.size() >= 2 && L.size() >= 3) {
         const bool same_end = same_text(shape.end, last_two(L));
