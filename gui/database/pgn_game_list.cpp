@@ -32,12 +32,6 @@ bool is_blank(std::string_view line) {
     return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
-// The tags of one game that the list reads.
-struct ListTags {
-    std::string event, site, date, round, white, white_elo, black, black_elo, result, eco,
-        annotator, ply_count;
-};
-
 std::string elo_text(const std::string& value) {
     return !value.empty() && gamefiles::leading_number(value) > unrated_elo ? value : std::string();
 }
@@ -76,44 +70,25 @@ std::string pgn_list_source(std::string_view event, std::string_view site, std::
 }
 
 PgnColumnValues pgn_column_values(const pgn::PgnGame& game) {
-    ListTags tags;
+    // The list reads the same tags as the converter, by the same exact names,
+    // so that a row shows what a click on it loads; PlyCount only the list.
+    pgn::PgnTags tags;
+    std::string ply_count;
+    bool setup_shown = false;  // whichever of ECO and FEN comes later wins
     for (const std::string& line : game.lines) {
         if (is_blank(line)) continue;
         if (line.front() != '[') break;  // the move text begins
         const std::string_view name = tag_name(line);
-        std::string* field = nullptr;
-        if (name == "Event")
-            field = &tags.event;
-        else if (name == "Site")
-            field = &tags.site;
-        else if (name == "Date")
-            field = &tags.date;
-        else if (name == "Round")
-            field = &tags.round;
-        else if (name == "White")
-            field = &tags.white;
-        else if (name == "WhiteElo" || name == "WhiteELO")
-            field = &tags.white_elo;
-        else if (name == "Black")
-            field = &tags.black;
-        else if (name == "BlackElo" || name == "BlackELO")
-            field = &tags.black_elo;
-        else if (name == "Result")
-            field = &tags.result;
-        else if (name == "ECO")
-            field = &tags.eco;
-        else if (name == "Annotator")
-            field = &tags.annotator;
-        else if (name == "PlyCount")
-            field = &tags.ply_count;
-        else if (name == "FEN") {
-            tags.eco = setup_eco_text;  // whichever of ECO and FEN comes later wins
-            continue;
+        if (name == "PlyCount") {
+            std::string text = line;
+            ply_count = chess::pgn_tag_value(text).value_or(std::string());
+        } else if (pgn::apply_tag_line(line, tags)) {
+            if (name == "FEN") setup_shown = true;
+            if (name == "ECO") setup_shown = false;
         }
-        if (field == nullptr) continue;
-        std::string text = line;
-        *field = chess::pgn_tag_value(text).value_or(std::string());
     }
+    std::string eco = tags.eco;
+    if (!tags.eco_sub.empty()) eco += "/" + tags.eco_sub;
 
     PgnColumnValues v;
     v[0] = pgn::record_player_name(tags.white);
@@ -121,10 +96,10 @@ PgnColumnValues pgn_column_values(const pgn::PgnGame& game) {
     v[2] = pgn::record_player_name(tags.black);
     v[3] = elo_text(tags.black_elo);
     v[4] = pgn_list_source(tags.event, tags.site, tags.round);
-    v[5] = tags.eco;
+    v[5] = setup_shown ? std::string(setup_eco_text) : eco;
     v[6] = tags.date.empty() || tags.date.starts_with("??") ? unknown_text : tags.date.substr(0, 4);
     v[7] = tags.result == "1/2-1/2" ? "1/2" : tags.result;
-    v[8] = moves_text(tags.ply_count);
+    v[8] = moves_text(ply_count);
     v[9] = tags.annotator;
     return v;
 }
