@@ -4,18 +4,20 @@
 // settings file.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
-#include <QAbstractItemModel>
 #include <QTableView>
 #include <QTest>
 #include <QTextCursor>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
 #include <set>
@@ -1080,6 +1082,48 @@ TEST(OpenDatabase, SevenFilesFromTheDialogLeaveTheNewestSixInTheRecentList) {
     clickRow(w, 0);
     EXPECT_EQ(w.g().ply_count, 2);
     EXPECT_EQ(w.g().move_text[1], "e7-e5");
+}
+
+// While a PGN file is read the events keep running, but the commands that
+// would change the list or the game do nothing and are disabled.
+TEST(OpenDatabase, CommandsWaitWhileAPgnFileIsRead) {
+    Window w({QString::fromStdString(kSampleBase + ".cbf")});
+    const std::string pgn = std::string(KORVANE_MASTERS_FOLDER) + "/Morphy.pgn";
+    ChooseFiles dialog({QString::fromStdString(pgn)});
+    struct Seen {
+        int polls = 0;
+        bool open_enabled = true;
+        bool list_enabled = true;
+        std::string name_inside;
+    } seen;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&]() {
+        if (!w.win->gameDatabase().busy || seen.polls > 0) return;
+        ++seen.polls;
+        seen.open_enabled = w.win->mnuFileRecentFileItem[0]->isEnabled();
+        seen.list_enabled = w.win->ListView1->isEnabled();
+        // A command given meanwhile changes nothing.
+        w.win->mnuFileRecentFileItem_Click(1);
+        w.win->ListView1_Click(0, false);
+        seen.name_inside = w.win->database_name();
+    });
+    probe.start();
+    w.win->mnuOpendb_Click();
+    probe.stop();
+    EXPECT_EQ(seen.polls, 1);
+    EXPECT_FALSE(seen.open_enabled);
+    EXPECT_FALSE(seen.list_enabled);
+    EXPECT_EQ(seen.name_inside, kSampleBase);
+    EXPECT_EQ(w.g().ply_count, 0);
+    // Afterwards the PGN file is open and the commands are back.
+    EXPECT_EQ(w.win->database_name(), std::string(KORVANE_MASTERS_FOLDER) + "/Morphy");
+    EXPECT_EQ(w.win->StatusBar1->panelText(2).toStdString(), "211 games");
+    EXPECT_TRUE(w.win->mnuFileRecentFileItem[0]->isEnabled());
+    EXPECT_TRUE(w.win->ListView1->isEnabled());
+    // The progress bar stays shown at its end.
+    EXPECT_TRUE(w.win->ProgressBar1->isVisible());
+    EXPECT_EQ(w.win->ProgressBar1->value(), w.win->ProgressBar1->maximum());
 }
 
 TEST(OpenDatabase, FailedOpenKeepsTheDatabaseThatWasOpen) {
