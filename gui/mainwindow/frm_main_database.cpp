@@ -141,15 +141,20 @@ void frmMain::showGameList() {
     }
     VScroll1->setEnabled(scroll.enabled && !db_.busy);
     VScroll1->setVisible(scroll.visible);
-    // Columns in the order and widths the list's layout gives.
+    // Columns in the order and widths the list's layout gives: the column
+    // of each position, from the first, is moved to its place.
     QHeaderView* header = ListView1->horizontalHeader();
     for (int column = 0; column < kGameListColumnCount; ++column) {
-        const auto k = static_cast<std::size_t>(column);
-        const int width = db_.columns.width[k];
+        const int width = db_.columns.width[static_cast<std::size_t>(column)];
         if (width > 0) header->resizeSection(column, std::max(1, toPixels(width)));
-        const int from = header->visualIndex(column);
-        const int to = std::clamp(db_.columns.position[k], 0, kGameListColumnCount - 1);
-        if (from != to) header->moveSection(from, to);
+    }
+    for (int place = 0; place < kGameListColumnCount; ++place) {
+        for (int column = 0; column < kGameListColumnCount; ++column) {
+            if (db_.columns.position[static_cast<std::size_t>(column)] != place) continue;
+            const int from = header->visualIndex(column);
+            if (from != place) header->moveSection(from, place);
+            break;
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QHeaderView>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -1124,6 +1125,22 @@ TEST(OpenDatabase, CommandsWaitWhileAPgnFileIsRead) {
     // The progress bar stays shown at its end.
     EXPECT_TRUE(w.win->ProgressBar1->isVisible());
     EXPECT_EQ(w.win->ProgressBar1->value(), w.win->ProgressBar1->maximum());
+}
+
+// With the moves column shown it stands second in the list, and the list's
+// cells hold the game's first moves.
+TEST(OpenDatabase, MovesColumnStandsSecondWhenShown) {
+    Window w;
+    w.g().options.show_moves = true;
+    ChooseFiles dialog({QString::fromStdString(kSampleBase + ".cbf")});
+    w.win->mnuOpendb_Click();
+    ASSERT_GT(w.win->list_model->rowCount(), 1);
+    const QHeaderView* header = w.win->ListView1->horizontalHeader();
+    EXPECT_EQ(header->visualIndex(14), 1);
+    EXPECT_EQ(header->visualIndex(0), 0);
+    EXPECT_EQ(header->visualIndex(1), 2);
+    EXPECT_EQ(header->visualIndex(13), 14);
+    EXPECT_FALSE(cell(w, 1, 14).empty());
 }
 
 TEST(OpenDatabase, FailedOpenKeepsTheDatabaseThatWasOpen) {
