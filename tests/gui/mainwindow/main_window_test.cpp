@@ -764,20 +764,26 @@ TEST(Navigation, RealKeysReachTheNavigation) {
     EXPECT_EQ(w.g().current_ply, -1);
 }
 
-TEST(Screenshot, WindowWithAPosition) {
+// The window as a player sees it after opening a PGN file and stepping into
+// a game with a comment and a variation: the list, the board, the move text
+// and the chart.
+TEST(Screenshot, WindowWithAGameFromTheList) {
     const QByteArray target = qgetenv("KORVANE_SCREENSHOT");
     if (target.isEmpty()) GTEST_SKIP() << "set KORVANE_SCREENSHOT to a PNG path to write one";
-    Window w;
-    enterGameWithVariation(w);
-    chess::GameHeader header;
-    header.hdr_white = "Morphy";
-    header.hdr_white_elo = "1600";
-    header.hdr_black = "Duke Karl / Count Isouard";
-    w.win->game().header = header;
-    w.win->show_player_labels(header);
-    w.win->MSChart1->show();
-    w.win->Text1->show();
-    for (int key : {70, 70, 70, 70}) w.win->Text1_KeyDown(key, 0);
+    ScratchDir files;
+    const std::filesystem::path pgn = files / "Club training.pgn";
+    korvane::testing::write_file(
+        pgn, korvane::testing::read_file(std::filesystem::path(KORVANE_TEST_DIR) /
+                                         "screenshot_games.pgn"));
+    Window w({QString::fromStdString(pgn.string())});
+    ASSERT_TRUE(w.messages.texts.empty());
+    ASSERT_EQ(w.win->list_model->rowCount(), 3);
+    QTableView* list = w.win->ListView1;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(0, 1)).center());
+    ASSERT_GT(w.g().ply_count, 10);
+    w.win->Text1->setFocus();
+    for (int step = 0; step < 7; ++step) QTest::keyClick(w.win->Text1, Qt::Key_F);
     QCoreApplication::processEvents();
     EXPECT_TRUE(w.win->grab().save(QString::fromLocal8Bit(target)));
 }
