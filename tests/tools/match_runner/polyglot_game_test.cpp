@@ -25,8 +25,7 @@ using match::now_seconds;
 constexpr double kStartSeconds = 30;
 constexpr double kMoveGraceSeconds = 10;  // waited past vlek's own clock for a move
 constexpr int kMoveLimit = 60;            // full moves before the test stops the game
-constexpr double kBaseSeconds = 2;        // "level 0 0:02 0.1"
-constexpr double kIncrementSeconds = 0.1;
+constexpr double kBaseSeconds = 3;        // sudden death: "level 0 0:03 0"
 
 bool found(const char* path) {
     const std::string p = path;
@@ -112,7 +111,7 @@ TEST_P(PolyglotGame, EveryEngineMoveIsLegal) {
         ASSERT_TRUE(done) << "polyglot did not finish its feature list";
     }
     polyglot.send("new");
-    polyglot.send("level 0 0:02 0.1");
+    polyglot.send("level 0 0:03 0");
 
     std::vector<std::string> moves;
     match::GameBoard board;
@@ -154,7 +153,8 @@ TEST_P(PolyglotGame, EveryEngineMoveIsLegal) {
             move = answer.move;
             ASSERT_TRUE(facts.is_legal(move))
                 << "vlek played the illegal move " << move << " after " << match::position_command(moves);
-            engine_clock += kIncrementSeconds - answer.seconds;
+            engine_clock -= answer.seconds;
+            ASSERT_GT(engine_clock, 0) << "vlek ran out of time after " << match::position_command(moves);
         } else {
             // Sent with the clocks when vlek is to answer it.
             move = facts.legal_moves[chooser.pick(facts.legal_moves.size())];
