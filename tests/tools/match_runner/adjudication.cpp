@@ -16,7 +16,8 @@ std::optional<Outcome> adjudicate(const GameBoard& board, const PositionFacts& f
         return Outcome{white_mated ? Result::black_wins : Result::white_wins, "checkmate"};
     }
     if (board.insufficient_material()) return Outcome{Result::draw, "insufficient material"};
-    if (board.repetitions() >= kRepetitionsForDraw) return Outcome{Result::draw, "threefold repetition"};
+    if (board.repetitions() >= kRepetitionsForDraw)
+        return Outcome{Result::draw, "threefold repetition"};
     if (board.halfmove_clock() >= kFiftyMoveHalfmoves) return Outcome{Result::draw, "50-move rule"};
     return std::nullopt;
 }

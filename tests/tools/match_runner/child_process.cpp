@@ -30,6 +30,12 @@ ChildProcess::~ChildProcess() {
 std::optional<std::string> ChildProcess::start(const std::vector<std::string>& argv) {
     if (argv.empty()) return "no program to start";
     name_ = argv[0];
+    if (!folder_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(folder_, ec);
+        folder_.clear();
+    }
+    buffer_.clear();
     // Engines may write logs and learning files into their working folder.
     std::string templ = (std::filesystem::temp_directory_path() / "match-engine-XXXXXX").string();
     if (mkdtemp(templ.data()) == nullptr)
@@ -37,7 +43,8 @@ std::optional<std::string> ChildProcess::start(const std::vector<std::string>& a
     folder_ = templ;
     int in_pipe[2];
     int out_pipe[2];
-    if (pipe2(in_pipe, O_CLOEXEC) != 0) return "cannot create a pipe: " + std::string(std::strerror(errno));
+    if (pipe2(in_pipe, O_CLOEXEC) != 0)
+        return "cannot create a pipe: " + std::string(std::strerror(errno));
     if (pipe2(out_pipe, O_CLOEXEC) != 0) {
         close(in_pipe[0]);
         close(in_pipe[1]);
@@ -47,7 +54,8 @@ std::optional<std::string> ChildProcess::start(const std::vector<std::string>& a
     std::signal(SIGPIPE, SIG_IGN);
     // The child starts in the scratch folder: a relative path must not depend on it.
     std::vector<std::string> words = argv;
-    if (words[0].find('/') != std::string::npos) words[0] = std::filesystem::absolute(words[0]).string();
+    if (words[0].find('/') != std::string::npos)
+        words[0] = std::filesystem::absolute(words[0]).string();
     std::vector<char*> args;
     for (auto& a : words) args.push_back(a.data());
     args.push_back(nullptr);

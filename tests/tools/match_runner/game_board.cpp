@@ -11,16 +11,24 @@ namespace {
 constexpr int kA1 = 0, kE1 = 4, kH1 = 7, kA8 = 56, kE8 = 60, kH8 = 63;
 constexpr int kWhiteKingSide = 0, kWhiteQueenSide = 1, kBlackKingSide = 2, kBlackQueenSide = 3;
 
-int file_of(int sq) { return sq % 8; }
-int rank_of(int sq) { return sq / 8; }
+int file_of(int sq) {
+    return sq % 8;
+}
+int rank_of(int sq) {
+    return sq / 8;
+}
 
-bool is_white(char piece) { return std::isupper(static_cast<unsigned char>(piece)) != 0; }
+bool is_white(char piece) {
+    return std::isupper(static_cast<unsigned char>(piece)) != 0;
+}
 
 bool belongs_to(char piece, Colour side) {
     return piece != '.' && is_white(piece) == (side == Colour::white);
 }
 
-char lower(char piece) { return static_cast<char>(std::tolower(static_cast<unsigned char>(piece))); }
+char lower(char piece) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(piece)));
+}
 
 }  // namespace
 
@@ -130,10 +138,12 @@ void GameBoard::record_position(const std::vector<std::string>& legal_moves) {
     for (int i = 0; i < 4; ++i)
         if (castling_[i]) key += rights[i];
     if (ep_square_ >= 0) {
-        const bool capturable = std::any_of(legal_moves.begin(), legal_moves.end(), [&](const std::string& m) {
-            const int from = square_of(m.substr(0, 2));
-            return from >= 0 && square_of(m.substr(2, 2)) == ep_square_ && lower(squares_[from]) == 'p';
-        });
+        const bool capturable =
+            std::any_of(legal_moves.begin(), legal_moves.end(), [&](const std::string& m) {
+                const int from = square_of(m.substr(0, 2));
+                return from >= 0 && square_of(m.substr(2, 2)) == ep_square_ &&
+                       lower(squares_[from]) == 'p';
+            });
         if (capturable) key += " ep" + std::to_string(ep_square_);
     }
     positions_.push_back(key);

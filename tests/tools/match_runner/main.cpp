@@ -13,12 +13,13 @@
 namespace {
 
 void usage() {
-    std::cerr << "usage: match_runner --engine PATH --opponent PATH [--referee PATH] [--games N]\n"
-                 "                    [--time SECONDS] [--inc SECONDS] [--elo N] [--hash MB]\n"
-                 "Plays the engine against the opponent (UCI_LimitStrength at UCI_Elo N, default 1350)\n"
-                 "for N games (default 20) at SECONDS + SECONDS per move (default 10 + 0.1),\n"
-                 "alternating colours. The referee (default: the opponent's program) lists the\n"
-                 "legal moves.\n";
+    std::cerr
+        << "usage: match_runner --engine PATH --opponent PATH [--referee PATH] [--games N]\n"
+           "                    [--time SECONDS] [--inc SECONDS] [--elo N] [--hash MB]\n"
+           "Plays the engine against the opponent (UCI_LimitStrength at UCI_Elo N, default 1350)\n"
+           "for N games (default 20) at SECONDS + SECONDS per move (default 10 + 0.1),\n"
+           "alternating colours. The referee (default: the opponent's program) lists the\n"
+           "legal moves.\n";
 }
 
 // Reads a number argument; false when it is not one.
@@ -28,7 +29,9 @@ bool read_number(const char* text, double& value) {
     return end != text && *end == '\0';
 }
 
-std::string base_name(const std::string& path) { return std::filesystem::path(path).filename().string(); }
+std::string base_name(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
 
 }  // namespace
 
@@ -49,15 +52,24 @@ int main(int argc, char** argv) {
         }
         const char* value = argv[++i];
         bool ok = true;
-        if (arg == "--engine") engine = value;
-        else if (arg == "--opponent") opponent = value;
-        else if (arg == "--referee") referee_path = value;
-        else if (arg == "--games") ok = read_number(value, games) && games >= 1;
-        else if (arg == "--time") ok = read_number(value, base) && base > 0;
-        else if (arg == "--inc") ok = read_number(value, increment) && increment >= 0;
-        else if (arg == "--elo") ok = read_number(value, elo);
-        else if (arg == "--hash") ok = read_number(value, hash) && hash >= 1;
-        else ok = false;
+        if (arg == "--engine")
+            engine = value;
+        else if (arg == "--opponent")
+            opponent = value;
+        else if (arg == "--referee")
+            referee_path = value;
+        else if (arg == "--games")
+            ok = read_number(value, games) && games >= 1;
+        else if (arg == "--time")
+            ok = read_number(value, base) && base > 0;
+        else if (arg == "--inc")
+            ok = read_number(value, increment) && increment >= 0;
+        else if (arg == "--elo")
+            ok = read_number(value, elo);
+        else if (arg == "--hash")
+            ok = read_number(value, hash) && hash >= 1;
+        else
+            ok = false;
         if (!ok) {
             std::cerr << "match_runner: bad argument " << arg << " " << value << "\n";
             usage();
@@ -100,9 +112,12 @@ int main(int argc, char** argv) {
         match::print_game(std::cout, n + 1, game);
         faults += static_cast<int>(game.faults.size());
         const auto r = game.outcome.result;
-        if (r == match::Result::draw) ++draws;
-        else if ((r == match::Result::white_wins) == first_is_white) ++wins;
-        else ++losses;
+        if (r == match::Result::draw)
+            ++draws;
+        else if ((r == match::Result::white_wins) == first_is_white)
+            ++wins;
+        else
+            ++losses;
     }
     first.quit();
     second.quit();

@@ -10,7 +10,8 @@ Match::Match(UciPlayer& first, UciPlayer& second, Referee& referee, MatchSetting
     : first_(first), second_(second), referee_(referee), settings_(settings) {}
 
 GameRecord Match::play_game(bool first_is_white) {
-    UciPlayer* players[2] = {first_is_white ? &first_ : &second_, first_is_white ? &second_ : &first_};
+    UciPlayer* players[2] = {first_is_white ? &first_ : &second_,
+                             first_is_white ? &second_ : &first_};
     GameRecord game;
     game.white = players[0]->name();
     game.black = players[1]->name();
@@ -27,7 +28,10 @@ GameRecord Match::play_game(bool first_is_white) {
     for (int side = 0; side < 2; ++side) {
         if (!players[side]->running())
             if (auto error = players[side]->start()) return lose(side, "no start", *error);
-        if (auto error = players[side]->new_game()) return lose(side, "no answer", *error);
+        if (auto error = players[side]->new_game()) {
+            players[side]->quit();  // started afresh for the next game
+            return lose(side, "no answer", *error);
+        }
     }
 
     GameBoard board;
@@ -47,9 +51,9 @@ GameRecord Match::play_game(bool first_is_white) {
 
         const int side = board.side_to_move() == Colour::white ? 0 : 1;
         UciPlayer& player = *players[side];
-        const SearchReply reply = player.go(game.moves, clocks[0], clocks[1],
-                                            settings_.increment_seconds, side == 0,
-                                            settings_.grace_seconds);
+        const SearchReply reply =
+            player.go(game.moves, clocks[0], clocks[1], settings_.increment_seconds, side == 0,
+                      settings_.grace_seconds);
         switch (reply.kind) {
             case SearchReply::Kind::crashed:
                 return lose(side, "crash", reply.detail);
@@ -76,7 +80,8 @@ GameRecord Match::play_game(bool first_is_white) {
         clocks[side] += settings_.increment_seconds;
         game.moves.push_back(reply.move);
         if (!board.apply(reply.move)) {
-            game.outcome = {Result::draw, "unfinished: the runner's board cannot make " + reply.move};
+            game.outcome = {Result::draw,
+                            "unfinished: the runner's board cannot make " + reply.move};
             game.faults.push_back("runner: its board cannot make " + reply.move + " after \"" +
                                   position_command(game.moves) + "\"");
             return game;

@@ -98,7 +98,8 @@ TEST_P(PolyglotGame, EveryEngineMoveIsLegal) {
     ASSERT_FALSE(referee_error) << *referee_error;
 
     ChildProcess polyglot;
-    const auto start_error = polyglot.start({POLYGLOT_EXECUTABLE, "-noini", "-ec", VLEK_EXECUTABLE});
+    const auto start_error =
+        polyglot.start({POLYGLOT_EXECUTABLE, "-noini", "-ec", VLEK_EXECUTABLE});
     ASSERT_FALSE(start_error) << *start_error;
     polyglot.send("xboard");
     polyglot.send("protover 2");
@@ -144,17 +145,20 @@ TEST_P(PolyglotGame, EveryEngineMoveIsLegal) {
             } else {
                 polyglot.send("usermove " + moves.back());
             }
-            const auto answer = read_engine_move(polyglot, started + engine_clock + kMoveGraceSeconds, started);
-            ASSERT_TRUE(answer.error.empty()) << answer.error << " after " << match::position_command(moves);
+            const auto answer =
+                read_engine_move(polyglot, started + engine_clock + kMoveGraceSeconds, started);
+            ASSERT_TRUE(answer.error.empty())
+                << answer.error << " after " << match::position_command(moves);
             if (!answer.result.empty()) {
                 ending = "polyglot: " + answer.result;
                 break;
             }
             move = answer.move;
-            ASSERT_TRUE(facts.is_legal(move))
-                << "vlek played the illegal move " << move << " after " << match::position_command(moves);
+            ASSERT_TRUE(facts.is_legal(move)) << "vlek played the illegal move " << move
+                                              << " after " << match::position_command(moves);
             engine_clock -= answer.seconds;
-            ASSERT_GT(engine_clock, 0) << "vlek ran out of time after " << match::position_command(moves);
+            ASSERT_GT(engine_clock, 0)
+                << "vlek ran out of time after " << match::position_command(moves);
         } else {
             // Sent with the clocks when vlek is to answer it.
             move = facts.legal_moves[chooser.pick(facts.legal_moves.size())];
@@ -169,12 +173,14 @@ TEST_P(PolyglotGame, EveryEngineMoveIsLegal) {
     // Either the game ended by the rules or the move limit was reached.
     RecordProperty("ending", ending.empty() ? "move limit" : ending);
     std::cout << "game of " << moves.size() << " half-moves, ended by "
-              << (ending.empty() ? "the move limit" : ending) << "; vlek's clock "
-              << engine_clock << " s\n";
+              << (ending.empty() ? "the move limit" : ending) << "; vlek's clock " << engine_clock
+              << " s\n";
     EXPECT_GE(moves.size(), 2u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Colours, PolyglotGame, ::testing::Values(true, false),
-                         [](const auto& param_info) { return param_info.param ? "VlekWhite" : "VlekBlack"; });
+                         [](const auto& param_info) {
+                             return param_info.param ? "VlekWhite" : "VlekBlack";
+                         });
 
 }  // namespace

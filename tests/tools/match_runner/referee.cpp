@@ -44,14 +44,16 @@ std::optional<std::string> Referee::start(const std::string& executable) {
 
 std::variant<PositionFacts, std::string> Referee::examine(const std::vector<std::string>& moves) {
     PositionFacts facts;
-    if (!process_.send(position_command(moves)) || !process_.send("d") || !process_.send("go perft 1"))
+    if (!process_.send(position_command(moves)) || !process_.send("d") ||
+        !process_.send("go perft 1"))
         return "the referee stopped (" + process_.describe_end() + ")";
     const double deadline = now_seconds() + kAnswerSeconds;
     bool checkers_seen = false;
     std::string line;
     for (;;) {
         const auto r = process_.read_line(line, deadline);
-        if (r == ChildProcess::Read::timeout) return std::string("the referee did not answer in time");
+        if (r == ChildProcess::Read::timeout)
+            return std::string("the referee did not answer in time");
         if (r == ChildProcess::Read::closed)
             return "the referee stopped (" + process_.describe_end() + ")";
         if (line.rfind("Checkers:", 0) == 0) {

@@ -101,7 +101,8 @@ SearchReply UciPlayer::go(const std::vector<std::string>& moves, double white_cl
         words >> word >> reply.move;
         if (stop_sent) {
             reply.kind = SearchReply::Kind::out_of_time;
-            reply.detail = name_ + " answered only after \"stop\", " + std::to_string(reply.seconds) + " s";
+            reply.detail =
+                name_ + " answered only after \"stop\", " + std::to_string(reply.seconds) + " s";
             return reply;
         }
         if (reply.move.empty()) {

@@ -15,9 +15,9 @@ namespace match {
 struct SearchReply {
     enum class Kind { move, crashed, out_of_time, bad_answer };
     Kind kind = Kind::move;
-    std::string move;       // the "bestmove" word
-    double seconds = 0;     // from sending "go" to reading "bestmove"
-    std::string detail;     // what happened, for the faults
+    std::string move;    // the "bestmove" word
+    double seconds = 0;  // from sending "go" to reading "bestmove"
+    std::string detail;  // what happened, for the faults
 };
 
 class UciPlayer {
