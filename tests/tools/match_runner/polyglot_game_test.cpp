@@ -1,7 +1,8 @@
 // vlek behind Debian's polyglot: the test speaks xboard to polyglot (which
 // speaks UCI to vlek), plays whole games under a short clock answering each
 // engine move with a legal move of its own, and checks every move polyglot
-// reports from vlek against stockfish's list of legal moves.
+// reports from vlek against stockfish's list of legal moves; with "hard"
+// polyglot also has vlek ponder on the test's time.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -86,12 +87,18 @@ class Chooser {
     std::uint64_t state_ = 20261214;
 };
 
-class PolyglotGame : public ::testing::TestWithParam<bool> {};
+struct GameCase {
+    const char* name;
+    bool engine_white;
+    bool ponder;  // "hard": polyglot lets vlek think on the test's time
+};
+
+class PolyglotGame : public ::testing::TestWithParam<GameCase> {};
 
 TEST_P(PolyglotGame, EveryEngineMoveIsLegal) {
     if (!found(POLYGLOT_EXECUTABLE)) GTEST_SKIP() << "polyglot not found";
     if (!found(STOCKFISH_EXECUTABLE)) GTEST_SKIP() << "stockfish not found (the referee)";
-    const bool engine_white = GetParam();
+    const bool engine_white = GetParam().engine_white;
 
     match::Referee referee;
     const auto referee_error = referee.start(STOCKFISH_EXECUTABLE);
@@ -112,6 +119,7 @@ TEST_P(PolyglotGame, EveryEngineMoveIsLegal) {
         ASSERT_TRUE(done) << "polyglot did not finish its feature list";
     }
     polyglot.send("new");
+    if (GetParam().ponder) polyglot.send("hard");
     polyglot.send("level 0 0:03 0");
 
     std::vector<std::string> moves;
@@ -178,9 +186,11 @@ TEST_P(PolyglotGame, EveryEngineMoveIsLegal) {
     EXPECT_GE(moves.size(), 2u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Colours, PolyglotGame, ::testing::Values(true, false),
-                         [](const auto& param_info) {
-                             return param_info.param ? "VlekWhite" : "VlekBlack";
-                         });
+INSTANTIATE_TEST_SUITE_P(Games, PolyglotGame,
+                         ::testing::Values(GameCase{"VlekWhite", true, false},
+                                           GameCase{"VlekBlack", false, false},
+                                           GameCase{"VlekWhitePondering", true, true},
+                                           GameCase{"VlekBlackPondering", false, true}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
