@@ -4,9 +4,10 @@
 #include "chess/check.h"
 #include "chess/make_move.h"
 #include "chess/movegen.h"
-#include "chess/notation.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstdint>
 
 namespace korvane::chess {
 
@@ -17,35 +18,187 @@ constexpr std::uint8_t variation_start = 255;
 constexpr std::uint8_t variation_end = 128;
 constexpr std::uint8_t comment_bit = 128;
 
+// Character-wise equality: the texts compared here are a few characters
+// long, so a plain loop beats a call into memcmp.
+bool same_text(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i]) return false;
+    }
+    return true;
+}
+
 bool ends_with(std::string_view s, std::string_view tail)
 {
-    return s.size() >= tail.size() && s.substr(s.size() - tail.size()) == tail;
+    return s.size() >= tail.size() && same_text(s.substr(s.size() - tail.size()), tail);
 }
 
 std::string_view last_two(std::string_view s) { return s.size() >= 2 ? s.substr(s.size() - 2) : s; }
 
-// True when the entry with long text long_text fits the token.
-bool entry_fits(std::string_view token, std::string_view long_text)
-{
-    std::string L(long_text);
-    std::string S = to_short_notation(long_text);
-    if (S.size() > 7 && ends_with(S, "e.p.")) {
-        S.resize(S.size() - 4);
-        L.resize(L.size() - 4);
+bool is_piece_letter(char c) { return c == 'K' || c == 'Q' || c == 'R' || c == 'B' || c == 'N'; }
+
+// The short text of a move-list entry, as to_short_notation writes it, held
+// as an optional leading character (piece letter or pawn file) followed by
+// a tail of the long text, so that building it for every entry allocates
+// and copies nothing.
+class ShortText {
+public:
+    explicit ShortText(std::string_view move)
+    {
+        if (move.empty() || move == "--" || move == "O-O" || move == "O-O-O") {
+            tail_ = move;
+        } else if (is_piece_letter(move[0])) {
+            // The letter, then the text from the "x" of a capture or from the to-square.
+            lead_ = move[0];
+            has_lead_ = true;
+            tail_ = (move.size() >= 4 && move[3] == 'x') ? tail_from(move, 3) : tail_from(move, 4);
+        } else if (move.size() >= 3 && move[2] == 'x') {
+            lead_ = move[0];  // pawn capture: the from-file, then "x" and the rest
+            has_lead_ = true;
+            tail_ = tail_from(move, 2);
+        } else if (move.size() > 2) {
+            tail_ = tail_from(move, 3);  // pawn step: from the to-square on
+        } else {
+            tail_ = move;
+        }
     }
-    if (token == L || token == S) return true;
-    const bool castling_token = token.substr(0, 2) == "O-";
-    if (!castling_token && token.size() >= 2 && L.size() >= 3) {
-        const bool same_end = last_two(token) == last_two(L);
-        if (same_end && L.substr(1, 2) == token.substr(0, 2)) return true;
-        if (same_end && L.substr(0, 2) == token.substr(0, 2)) return true;
+
+    std::size_t size() const { return (has_lead_ ? 1 : 0) + tail_.size(); }
+    // True when the text ends with characters of the long text (so with its last one).
+    bool has_tail() const { return !tail_.empty(); }
+    bool ends_with(std::string_view end) const
+    {
+        // Only asked of texts longer than end plus the lead, whose end lies in the tail.
+        assert(tail_.size() >= end.size());
+        return korvane::chess::ends_with(tail_, end);
+    }
+    // Drops characters from the end (fewer than the tail holds).
+    void remove_suffix(std::size_t count)
+    {
+        assert(count <= tail_.size());
+        tail_.remove_suffix(count);
+    }
+    bool equals(std::string_view text) const
+    {
+        if (text.size() != size()) return false;
+        if (!has_lead_) return same_text(text, tail_);
+        return text[0] == lead_ && same_text(text.substr(1), tail_);
+    }
+
+private:
+    static std::string_view tail_from(std::string_view s, std::size_t index)
+    {
+        return index < s.size() ? s.substr(index) : std::string_view();
+    }
+
+    char lead_ = 0;
+    bool has_lead_ = false;
+    std::string_view tail_;
+};
+
+// What the text tests need of one token, worked out once for all entries.
+struct TokenShape {
+    explicit TokenShape(std::string_view t)
+        : text(t), end(last_two(t)), castling(same_text(t.substr(0, 2), "O-")),
+          has_equals(t.find('=') != std::string_view::npos)
+    {
+    }
+
+    std::string_view text;
+    std::string_view end;  // the last two characters
+    bool castling;         // begins with "O-"
+    bool has_equals;
+};
+
+// True when the entry with long text long_text fits the token. Pure text
+// comparison: the legality of the entry is the caller's concern.
+bool entry_fits(const TokenShape& shape, std::string_view long_text)
+{
+    const std::string_view token = shape.text;
+    // Every test below that can succeed compares the last characters of the
+    // token and of L: a long text of five or more characters has a short
+    // text that ends as it does, and one that does not end in "." keeps its
+    // end. Most entries are ruled out here, before any text is built.
+    if (long_text.size() >= 5 && long_text.back() != '.' && !token.empty() && token.back() != long_text.back()) {
+        return false;
+    }
+    std::string_view L = long_text;
+    ShortText S(long_text);
+    // An en-passant entry is compared without its "e.p." (a longer short
+    // text always ends inside the tail).
+    if (S.size() > 7 && S.ends_with("e.p.")) {
+        S.remove_suffix(4);
+        L.remove_suffix(4);
+    }
+    // The same for every other text (a short text with a tail ends as L does).
+    if (!token.empty() && !L.empty() && S.has_tail() && token.back() != L.back()) return false;
+    if (same_text(token, L) || S.equals(token)) return true;
+    if (!shape.castling && token.size() >= 2 && L.size() >= 3) {
+        const bool same_end = same_text(shape.end, last_two(L));
+        // A piece move in coordinates (g1f3 for Ng1-f3), then a pawn move in
+        // coordinates or a piece move with its from-file (Ngf3).
+        if (same_end && same_text(L.substr(1, 2), token.substr(0, 2))) return true;
+        if (same_end && same_text(L.substr(0, 2), token.substr(0, 2))) return true;
     }
     if (token.empty() || L.size() < 3) return false;
-    if (token.size() > 2 && !castling_token && token.find('=') == std::string_view::npos) {
-        return token[0] == L[0] && token[1] == L[2] && last_two(token) == last_two(L);
+    if (token.size() > 2 && !shape.castling && !shape.has_equals) {
+        // A piece move with its from-rank (N1f3).
+        return token[0] == L[0] && token[1] == L[2] && same_text(shape.end, last_two(L));
     }
-    return token[0] == L[0] && L[2] == 'x' && token.size() >= 3 && L.size() >= 5 && token.substr(1, 2) == L.substr(3, 2) &&
-           token.back() == L.back();
+    // A capture promotion written without "x" (ed8=Q for e7xd8=Q).
+    return token[0] == L[0] && L[2] == 'x' && token.size() >= 3 && L.size() >= 5 &&
+           same_text(token.substr(1, 2), L.substr(3, 2)) && token.back() == L.back();
+}
+
+// Index 1..n of the first entry of list that fits token and for which
+// legal(i) holds, or n + 1. The text test comes first, so legal is asked
+// only about entries whose text fits; both tests are pure, so the entry
+// found is the one the legality-first order finds.
+template <typename Legal>
+int first_legal_fit(std::string_view token, int n, const MoveList& list, Legal&& legal)
+{
+    const TokenShape shape(token);
+    for (int i = 1; i <= n && i <= max_list_moves; ++i) {
+        if (entry_fits(shape, list[i]) && legal(i)) return i;
+    }
+    return n + 1;
+}
+
+// The single legality test of the entries of one move list, run on an entry
+// the first time it is asked for and remembered for the retries of the
+// same token.
+class LegalityCache {
+public:
+    LegalityCache(const Position& pos, const MoveList& list, bool white) : pos_(pos), list_(list), white_(white) {}
+
+    bool operator()(int i)
+    {
+        assert(i >= 1 && i <= max_list_moves);
+        std::int8_t& known = known_[static_cast<std::size_t>(i)];
+        if (known == unknown) known = is_legal_move(pos_, list_[i], white_) ? legal : illegal;
+        return known == legal;
+    }
+
+private:
+    static constexpr std::int8_t unknown = 0;
+    static constexpr std::int8_t legal = 1;
+    static constexpr std::int8_t illegal = -1;
+
+    const Position& pos_;
+    const MoveList& list_;
+    bool white_;
+    std::array<std::int8_t, max_list_moves + 1> known_{};
+};
+
+// The token with one character inserted before index at, built in buf
+// (which keeps its capacity from token to token).
+std::string_view with_inserted(std::string& buf, std::string_view token, std::size_t at, char c)
+{
+    buf.assign(token.substr(0, at));
+    buf.push_back(c);
+    buf.append(token.substr(at));
+    return buf;
 }
 
 // Conversion state of one game.
@@ -81,6 +234,7 @@ private:
     int main_plies_ = 0;
     bool overflow_ = false;
     std::string error_;
+    std::string retry_;  // the token with "x" or "=" inserted
 };
 
 bool Encoder::write(std::uint8_t byte)
@@ -95,9 +249,9 @@ bool Encoder::write(std::uint8_t byte)
 
 bool Encoder::play_move(std::size_t k)
 {
-    std::string tok(token(k));
-    if (ends_with(tok, "+")) tok.pop_back();
-    if (ends_with(tok, "#")) tok.pop_back();
+    std::string_view tok = token(k);
+    if (ends_with(tok, "+")) tok.remove_suffix(1);
+    if (ends_with(tok, "#")) tok.remove_suffix(1);
     Position& pos = g_.level();
     const bool white = pos.white_to_move;
     if (pos.at(3, 7) == white_king) {
@@ -110,8 +264,8 @@ bool Encoder::play_move(std::size_t k)
     }
     const std::optional<int> generated = generate_moves(g_, 128, white);
     const int n = generated.value_or(g_.move_list.count());
-    LegalFlags legal{};
-    for (int i = 1; i <= n; ++i) legal[static_cast<std::size_t>(i)] = is_legal_move(pos, g_.move_list[i], white);
+    // The legality test runs only on entries whose text fits a form of the token.
+    LegalityCache legal(pos, g_.move_list, white);
 
     int m = n + 1;
     bool null_move = false;
@@ -121,10 +275,9 @@ bool Encoder::play_move(std::size_t k)
             null_move = true;
         }
     } else {
-        m = find_san_move(tok, n, legal, g_.move_list);
-        const std::string_view t(tok);
-        if (m > n && t.size() > 2) m = find_san_move(concat({t.substr(0, 1), "x", t.substr(1)}), n, legal, g_.move_list);
-        if (m > n && t.size() > 2) m = find_san_move(concat({t.substr(0, 2), "=", t.substr(2)}), n, legal, g_.move_list);
+        m = first_legal_fit(tok, n, g_.move_list, legal);
+        if (m > n && tok.size() > 2) m = first_legal_fit(with_inserted(retry_, tok, 1, 'x'), n, g_.move_list, legal);
+        if (m > n && tok.size() > 2) m = first_legal_fit(with_inserted(retry_, tok, 2, '='), n, g_.move_list, legal);
     }
     if (!null_move && m > n) {
         error_ = concat({"no legal move fits \"", token(k), "\""});
@@ -247,11 +400,7 @@ EncodeResult Encoder::run()
 
 int find_san_move(std::string_view token, int n, const LegalFlags& legal, const MoveList& list)
 {
-    for (int i = 1; i <= n && i <= max_list_moves; ++i) {
-        if (!legal[static_cast<std::size_t>(i)]) continue;
-        if (entry_fits(token, list[i])) return i;
-    }
-    return n + 1;
+    return first_legal_fit(token, n, list, [&legal](int i) { return legal[static_cast<std::size_t>(i)]; });
 }
 
 EncodeResult encode_san_moves(GameState& g, const std::vector<std::string>& tokens, std::vector<bool>& comment_flags)

@@ -24,6 +24,35 @@ fs::path with_suffix(const fs::path& base, const char* suffix)
     return path;
 }
 
+// The base with the given lower-case extension; when no such file exists but
+// the folder holds one whose extension differs only in letter case (a pair
+// copied from another system as "WCH.CBF" / "WCH.CBI"), that file instead, so
+// that it is read and replaced under its own name.
+fs::path existing_with_suffix(const fs::path& base, const char* suffix)
+{
+    fs::path path = with_suffix(base, suffix);
+    std::error_code error;
+    if (fs::exists(path, error)) {
+        return path;
+    }
+    const std::string wanted = path.filename().string();
+    const fs::path folder = base.has_parent_path() ? base.parent_path() : fs::path(".");
+    const auto same_ignoring_case = [](const std::string& a, const std::string& b) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
+                   return lower(x) == lower(y);
+               });
+    };
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name != wanted && same_ignoring_case(name, wanted)) {
+            return it->path();
+        }
+    }
+    return path;
+}
+
 // The message for a file that could not be opened for reading.
 std::string open_failure(const fs::path& path, int error)
 {
@@ -116,8 +145,8 @@ std::string write_failure(const fs::path& path, int error)
 
 }  // namespace
 
-fs::path cbf_path(const fs::path& base) { return with_suffix(base, ".cbf"); }
-fs::path cbi_path(const fs::path& base) { return with_suffix(base, ".cbi"); }
+fs::path cbf_path(const fs::path& base) { return existing_with_suffix(base, ".cbf"); }
+fs::path cbi_path(const fs::path& base) { return existing_with_suffix(base, ".cbi"); }
 fs::path cbf_new_path(const fs::path& base) { return with_suffix(base, ".cbf.new"); }
 fs::path cbi_new_path(const fs::path& base) { return with_suffix(base, ".cbi.new"); }
 fs::path cbi_pending_path(const fs::path& base) { return with_suffix(base, ".cbi.pending"); }

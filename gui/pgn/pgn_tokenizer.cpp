@@ -138,7 +138,7 @@ void MoveTextTokenizer::end_token() {
 
 void MoveTextTokenizer::close_comment() {
     comment_text_.push_back('}');
-    add_pending(decode_symbol_escapes(comment_text_));
+    add_pending(decoder_(comment_text_));
     comment_text_.clear();
     comment_open_ = false;
 }

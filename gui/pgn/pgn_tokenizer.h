@@ -46,7 +46,12 @@ class MoveTextTokenizer {
     // cannot fit the game's move-byte stream.
     static constexpr std::size_t max_tokens = 4096;
 
+    // Turns the text of one braced or ";" comment (braces included) into the
+    // annotation text; decode_symbol_escapes unless the caller sets another.
+    using CommentDecoder = std::string (*)(std::string_view);
+
     MoveTextTokenizer() { reset(); }
+    explicit MoveTextTokenizer(CommentDecoder decoder) : decoder_(decoder) { reset(); }
 
     // Forgets everything: ready for the next game's movetext.
     void reset();
@@ -99,6 +104,7 @@ class MoveTextTokenizer {
     bool token_numeric_ = false;
     bool glyph_mark_ = false;  // "$" seen: the next numeric token is a glyph
     bool overflowed_ = false;
+    CommentDecoder decoder_ = &decode_symbol_escapes;
 };
 
 }  // namespace korvane::pgn

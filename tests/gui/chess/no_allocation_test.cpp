@@ -4,6 +4,7 @@
 #include "chess/fen.h"
 #include "chess/make_move.h"
 #include "chess/movegen.h"
+#include "chess/san_match.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,27 @@ TEST(HotPath, AllocatesNothing)
         EXPECT_GT(legal, 0) << fen;
         EXPECT_EQ(allocations.load(), 0) << fen;
     }
+}
+
+// Matching a move text against the list (done for every move of an import)
+// allocates nothing either, whether the text fits or not.
+TEST(HotPath, SanMatchingAllocatesNothing)
+{
+    auto g = std::make_unique<GameState>();
+    ASSERT_FALSE(read_fen(*g, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"));
+    const Position pos = g->board[0];
+    MoveList list;
+    (void)generate_moves(pos, 128, true, list);
+    LegalFlags legal{};
+    for (int i = 1; i <= list.count(); ++i) legal[static_cast<std::size_t>(i)] = is_legal_move(pos, list[i], true);
+    const char* tokens[] = {"Qxf6", "O-O-O", "e2a6", "Nc3-b1", "dxe6", "Ngf3", "Zz9", "", "Bxa6+"};
+    allocations = 0;
+    counting = true;
+    int found = 0;
+    for (const char* token : tokens) found += find_san_move(token, list.count(), legal, list) <= list.count() ? 1 : 0;
+    counting = false;
+    EXPECT_EQ(found, 5);  // not Ngf3 (no knight on the g-file), "Zz9", "" nor the "+" kept
+    EXPECT_EQ(allocations.load(), 0);
 }
 
 }  // namespace

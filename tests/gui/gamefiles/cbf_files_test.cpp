@@ -78,6 +78,27 @@ TEST_F(CbfFiles, WrittenPairReadsBackGameByGame)
     EXPECT_EQ(std::get<std::string>(past_end), "Game file not found");
 }
 
+// A pair copied from another system with upper-case extensions is read and
+// replaced under its own names; no lower-case twin appears.
+TEST_F(CbfFiles, UpperCaseExtensionsAreFound)
+{
+    write_database(base, 2);
+    fs::rename(folder.path() / "games.cbf", folder.path() / "games.CBF");
+    fs::rename(folder.path() / "games.cbi", folder.path() / "games.CBI");
+    EXPECT_EQ(cbf_path(base), folder.path() / "games.CBF");
+    EXPECT_EQ(cbi_path(base), folder.path() / "games.CBI");
+    CbfCodecState state;
+    auto index = read_cbi_index_file(state, base);
+    ASSERT_TRUE(std::holds_alternative<CbiIndex>(index)) << std::get<std::string>(index);
+    EXPECT_EQ(std::get<CbiIndex>(index).game_count, 2);
+    write_database(base, 3);
+    EXPECT_FALSE(fs::exists(folder.path() / "games.cbf"));
+    EXPECT_FALSE(fs::exists(folder.path() / "games.cbi"));
+    index = read_cbi_index_file(state, base);
+    ASSERT_TRUE(std::holds_alternative<CbiIndex>(index)) << std::get<std::string>(index);
+    EXPECT_EQ(std::get<CbiIndex>(index).game_count, 3);
+}
+
 struct DamageCase {
     const char* name;
     // Damages the pair at base.

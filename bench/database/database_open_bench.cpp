@@ -1,0 +1,143 @@
+// Timed tool: opens the masters collection and shows its first page, as a
+// CBF/CBI pair converted from the concatenated PGN files and as the PGN file
+// itself, and prints the times beside `cat` reading the same files to
+// /dev/null in the same run. Each time is the median of several runs.
+//
+// Usage: korvane_database_bench [runs]
+#include <stdlib.h>
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "chess/window_services.h"
+#include "database/game_database.h"
+#include "database/list_events.h"
+#include "database/list_paging.h"
+#include "database/open_database.h"
+#include "pgn/conversion_services.h"
+#include "pgn/pgn_import.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using korvane::database::GameDatabase;
+
+constexpr std::int64_t page_rows = 30;
+
+// Median wall time in milliseconds of runs calls of work.
+double median_ms(int runs, const std::function<void()>& work) {
+    std::vector<double> times;
+    for (int r = 0; r < runs; ++r) {
+        const auto start = Clock::now();
+        work();
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// Runs `cat` over the files to /dev/null.
+void cat_files(const std::vector<fs::path>& files) {
+    std::string command = "cat";
+    for (const auto& file : files) command += " '" + file.string() + "'";
+    command += " > /dev/null";
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cat failed\n");
+}
+
+struct Opened {
+    std::int64_t games = 0;
+    std::int64_t first_row_game = 0;
+};
+
+// Opens a database in a fresh subsystem and shows its first page.
+Opened open_first_page(const fs::path& path, const fs::path& private_folder) {
+    GameDatabase db;
+    db.private_folder = private_folder;
+    db.state.list_page_rows = page_rows;
+    korvane::chess::HeadlessWindow window;
+    korvane::pgn::HeadlessConversionServices progress;
+    korvane::database::DatabaseWindow dw{window, progress};
+    korvane::chess::GameOptions options;
+    const auto result = korvane::database::open_database(db, dw, options, path.string());
+    if (!result.opened) {
+        std::fprintf(stderr, "cannot open %s: %s\n", path.c_str(), result.message.c_str());
+        std::exit(1);
+    }
+    return {db.state.game_count, db.model.rows().empty() ? 0 : db.model.rows().front().game};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+
+    std::string folder_name = (fs::temp_directory_path() / "korvane-bench-XXXXXX").string();
+    if (::mkdtemp(folder_name.data()) == nullptr) return 1;
+    const fs::path folder = folder_name;
+
+    // The collection as one PGN file.
+    std::vector<fs::path> sources;
+    for (const auto& entry : fs::directory_iterator(MASTERS_FOLDER)) {
+        if (entry.path().extension() == ".pgn") sources.push_back(entry.path());
+    }
+    std::sort(sources.begin(), sources.end());
+    const fs::path pgn_file = folder / "masters.pgn";
+    {
+        std::ofstream out(pgn_file, std::ios::binary);
+        for (const auto& source : sources) {
+            std::ifstream in(source, std::ios::binary);
+            out << in.rdbuf();
+        }
+    }
+
+    // The converted pair (timed once, for information).
+    korvane::chess::HeadlessWindow window;
+    korvane::pgn::HeadlessConversionServices progress;
+    korvane::pgn::ImportRequest request;
+    request.pgn_file = pgn_file;
+    request.private_folder = folder;
+    const auto convert_start = Clock::now();
+    const auto converted = korvane::pgn::convert_pgn(request, window, progress);
+    const double convert_ms =
+        std::chrono::duration<double, std::milli>(Clock::now() - convert_start).count();
+    const fs::path cbf = folder / "temp.cbf";
+    const fs::path cbi = folder / "temp.cbi";
+
+    Opened cbf_opened;
+    Opened pgn_opened;
+    const double cat_pair_ms = median_ms(runs, [&] { cat_files({cbf, cbi}); });
+    const double open_cbf_ms = median_ms(runs, [&] { cbf_opened = open_first_page(cbf, folder); });
+    const double cat_pgn_ms = median_ms(runs, [&] { cat_files({pgn_file}); });
+    const double open_pgn_ms =
+        median_ms(runs, [&] { pgn_opened = open_first_page(pgn_file, folder); });
+
+    std::printf(
+        "masters collection: %zu files, %lld games in the PGN file, %lld in the converted pair\n",
+        sources.size(), static_cast<long long>(pgn_opened.games),
+        static_cast<long long>(converted.games_written));
+    std::printf("conversion to CBF/CBI (once):                 %9.1f ms\n", convert_ms);
+    std::printf(
+        "CBF/CBI: open and show the first page (%lld rows): %9.2f ms   cat .cbf .cbi > /dev/null: "
+        "%9.2f ms\n",
+        static_cast<long long>(page_rows), open_cbf_ms, cat_pair_ms);
+    std::printf(
+        "PGN:     open and show the first page (%lld rows): %9.2f ms   cat .pgn > /dev/null:      "
+        "%9.2f ms\n",
+        static_cast<long long>(page_rows), open_pgn_ms, cat_pgn_ms);
+    std::printf("(median of %d runs; first rows: game %lld and game %lld)\n", runs,
+                static_cast<long long>(cbf_opened.first_row_game),
+                static_cast<long long>(pgn_opened.first_row_game));
+
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+    return 0;
+}

@@ -1,0 +1,100 @@
+#include "database/list_events.h"
+
+#include "chess/replay.h"
+#include "database/list_pages.h"
+#include "gamefiles/game_loader.h"
+#include "pgn/pgn_import.h"
+
+namespace korvane::database {
+
+std::optional<std::filesystem::path> convert_clicked_pgn_game(GameDatabase& db, DatabaseWindow& dw,
+                                                              const chess::GameOptions& options,
+                                                              std::int64_t game) {
+    pgn::ImportRequest request;
+    request.pgn_file = db.state.database_name + ".pgn";
+    request.game_no = game;
+    request.index = &db.state.pgn_game_line;
+    request.private_folder = db.private_folder;
+    request.alt_codepage = options.comment_alt_codepage;
+    const pgn::ImportResult result = pgn::convert_pgn(request, dw.window, dw.progress);
+    if (!result.wanted_written) return std::nullopt;
+    return pgn::import_scratch_path(db.private_folder);
+}
+
+ClickResult game_list_click(GameDatabase& db, DatabaseWindow& dw, chess::GameState& g,
+                            gamefiles::GameFilesState& files, int row, bool right_button) {
+    ClickResult result;
+    if (db.busy || row < 0 || row >= static_cast<int>(db.model.rows().size())) return result;
+    const std::int64_t game = db.model.rows()[static_cast<std::size_t>(row)].game;
+    if (game <= 0) return result;
+    DatabaseState& state = db.state;
+    result.clicked_game = game;
+    state.current_game = game;
+    if (state.database_type == type_cbf && right_button) {
+        result.action = ClickAction::show_popup;
+        return result;
+    }
+
+    chess::end_setup_wait(g, false);
+    dw.window.clear_move_text();
+    if (state.database_type == type_cbf) {
+        game_list_check(db, game, true);
+        db.model.set_row_marked(game, true);
+        g.current_game = static_cast<int>(state.current_game);
+        const auto loaded = gamefiles::load_cbf_game(g, files, state.database_name, game);
+        result.action = loaded.loaded ? ClickAction::loaded : ClickAction::not_loaded;
+    } else if (state.database_type == type_pgn) {
+        std::filesystem::path base;
+        std::int64_t record = 1;
+        if (state.pgn_listed_converted) {
+            // The converted base already holds every game; load its record.
+            base = state.list_base;
+            record = game;
+            if (game <= static_cast<std::int64_t>(state.converted_game_numbers.size())) {
+                state.current_game =
+                    state.converted_game_numbers[static_cast<std::size_t>(game - 1)];
+            }
+        } else {
+            auto converted = convert_clicked_pgn_game(db, dw, g.options, game);
+            if (!converted) {
+                result.action = ClickAction::not_loaded;
+                return result;
+            }
+            base = *converted;
+        }
+        g.current_game = static_cast<int>(state.current_game);
+        const auto loaded = gamefiles::load_cbf_game(g, files, base, record);
+        result.action = loaded.loaded ? ClickAction::loaded : ClickAction::not_loaded;
+    }
+    return result;
+}
+
+bool game_list_check(GameDatabase& db, std::int64_t game, bool checked) {
+    DatabaseState& state = db.state;
+    if (state.database_type != type_cbf || game < 1 ||
+        game > static_cast<std::int64_t>(state.game_marks.size())) {
+        return false;
+    }
+    state.game_marks[static_cast<std::size_t>(game - 1)] = checked;
+    return true;
+}
+
+void connect_list_checks(GameDatabase& db) {
+    db.model.set_check_handler([&db](std::int64_t game, bool checked) {
+        return !db.busy && game_list_check(db, game, checked);
+    });
+}
+
+bool game_list_key_down(GameDatabase& db, chess::WindowServices& window,
+                        const chess::GameOptions& options, int key_code) {
+    if (db.busy || db.state.game_count <= 0) return false;
+    update_scroll_steps(db);
+    const std::int64_t value =
+        page_key_value(key_code, db.scroll.value, db.state.game_count, db.state.list_page_rows);
+    if (value == db.scroll.value) return false;
+    db.scroll.value = value;
+    vscroll_change(db, window, options);
+    return true;
+}
+
+}  // namespace korvane::database

@@ -1,0 +1,40 @@
+// Filling pages of the game list: a CBF page is read again from disk header
+// by header; a PGN page is built from the texts collected when the file was
+// listed. The scroll bar's change handler chooses the page.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "chess/game_options.h"
+#include "database/game_database.h"
+
+namespace korvane::database {
+
+// Builds list positions first..last (last cut to the game count) of the CBF
+// base at base (path without extension). With reload the list model starts
+// afresh for a newly opened or changed base (no marks, file order, the
+// scroll bar shown when a page cannot hold every game); without, the kept
+// order and marks are shown. Returns true when the page was built (also when
+// a damaged record ended it early), false when the index cannot be read
+// (its message is shown), holds no games, or word 0 is 0 ("No games:").
+bool load_game_list(GameDatabase& db, chess::WindowServices& window,
+                    const chess::GameOptions& options, const std::string& base, std::int64_t first,
+                    std::int64_t last, bool reload);
+
+// Shows list positions first..last of the open database and gives the list
+// the keyboard focus.
+void show_list_page(GameDatabase& db, chess::WindowServices& window,
+                    const chess::GameOptions& options, std::int64_t first, std::int64_t last);
+
+// Sets the scroll bar's range and steps for the open list; keeps its value
+// inside the range.
+void update_scroll_steps(GameDatabase& db);
+
+// The scroll bar's change handler (VScroll1_Change): shows the page at the
+// scroll bar's value; nothing for an empty list or during a long operation.
+// Also the way to show the current page again after marks or the order changed.
+void vscroll_change(GameDatabase& db, chess::WindowServices& window,
+                    const chess::GameOptions& options);
+
+}  // namespace korvane::database

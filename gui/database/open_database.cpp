@@ -1,0 +1,296 @@
+#include "database/open_database.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <system_error>
+
+#include "chess/text_utils.h"
+#include "database/list_pages.h"
+#include "database/pgn_game_list.h"
+#include "gamefiles/cbf_files.h"
+#include "pgn/pgn_import.h"
+
+namespace korvane::database {
+
+namespace fs = std::filesystem;
+namespace gf = korvane::gamefiles;
+
+namespace {
+
+constexpr const char* crlf = "\r\n";
+constexpr const char* book_extension = ".cbk";
+// Patterns and options with which an archive is unpacked.
+const std::vector<std::string> archive_patterns = {"*.cbf", "*.cbi", "*.pgn", "*.*"};
+constexpr std::int32_t archive_option = 1;
+constexpr std::int32_t archive_number1 = 0;
+constexpr std::int32_t archive_number2 = -1;
+// Steps of ProgressBar1 while a PGN file is read (scaled by bytes read).
+constexpr std::int64_t header_progress_steps = 32767;
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+bool file_exists(const fs::path& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+fs::path with_extension(const std::string& base, const char* extension) {
+    return fs::path(base + extension);
+}
+
+// A file in folder whose name equals name without regard to case.
+std::optional<fs::path> find_file_any_case(const fs::path& folder, const std::string& name) {
+    if (file_exists(folder / name)) return folder / name;
+    const std::string wanted = lower(name);
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        if (entry.is_regular_file(error) && lower(entry.path().filename().string()) == wanted) {
+            return entry.path();
+        }
+    }
+    return std::nullopt;
+}
+
+// Makes the checked database the open one: name, type, status panel 1,
+// and a fresh list model.
+void switch_to(GameDatabase& db, chess::WindowServices& window, const DatabasePath& chosen) {
+    DatabaseState& state = db.state;
+    state.list_sort_ascending = true;
+    state.database_name = chosen.base;
+    state.database_type = chosen.type;
+    state.list_base = chosen.base;
+    state.pgn_listed_converted = false;
+    state.converted_game_numbers.clear();
+    state.pgn_game_line = {};
+    state.list_column_values.clear();
+    state.current_game = 0;
+    db.scroll.value = 0;
+    window.set_status_panel(database_label_panel, chosen.base + "." + chosen.type + " ");
+}
+
+OpenResult fail(chess::WindowServices& window, OpenResult result, std::string message) {
+    window.message_box(message);
+    result.message = std::move(message);
+    return result;
+}
+
+// Opens a CBF/CBI pair after checking both files and the index.
+OpenResult open_cbf(GameDatabase& db, chess::WindowServices& window,
+                    const chess::GameOptions& options, const DatabasePath& chosen,
+                    OpenResult result) {
+    if (!file_exists(gf::cbi_path(chosen.base))) {
+        return fail(window, result, std::string(cbi_missing_message) + crlf + chosen.base);
+    }
+    if (!file_exists(gf::cbf_path(chosen.base))) {
+        return fail(window, result, std::string(cbf_missing_message) + crlf + chosen.base);
+    }
+    // The index must be sound before anything changes.
+    gf::CbfCodecState probe;
+    auto index = gf::read_cbi_index_file(probe, chosen.base);
+    if (auto* message = std::get_if<std::string>(&index)) return fail(window, result, *message);
+    if (std::get<gf::CbiIndex>(index).game_count == 0) {
+        std::ifstream in(gf::cbi_path(chosen.base), std::ios::binary);
+        char word[4] = {};
+        if (!in.read(word, 4) || (word[0] | word[1] | word[2] | word[3]) == 0) {
+            return fail(window, result,
+                        std::string("No games:") + crlf + gf::cbi_path(chosen.base).string());
+        }
+    }
+
+    switch_to(db, window, chosen);
+    db.state.game_count = 0;
+    load_game_list(db, window, options, chosen.base, 1, db.state.list_page_rows, true);
+    if (db.state.game_count == 0) {
+        db.list_visible = true;  // an empty base shows an empty list
+        db.scroll.visible = false;
+    }
+    update_scroll_steps(db);
+    if (file_exists(with_extension(chosen.base, book_extension))) {
+        db.state.book_name = chosen.base;
+        window.set_status_panel(book_panel, chess::get_base_name(chosen.base) + book_extension);
+    }
+    result.opened = true;
+    return result;
+}
+
+// Opens a PGN file: lists it from its headers, or converts it whole when
+// the moves or ending columns are shown and lists the converted base.
+OpenResult open_pgn(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
+                    const DatabasePath& chosen, OpenResult result) {
+    chess::WindowServices& window = dw.window;
+    const fs::path pgn_file = with_extension(chosen.base, ".pgn");
+    if (!file_exists(pgn_file)) {
+        return fail(window, result, std::string(pgn_missing_message) + crlf + chosen.base);
+    }
+
+    if (options.show_moves || options.show_ending) {
+        pgn::ImportResult converted;
+        {
+            LongOperation running(db);
+            pgn::ImportRequest request;
+            request.pgn_file = pgn_file;
+            request.private_folder = db.private_folder;
+            request.alt_codepage = options.comment_alt_codepage;
+            converted = pgn::convert_pgn(request, window, dw.progress);
+        }
+        if (converted.failure) {
+            result.message = *converted.failure;  // convert_pgn has shown it
+            return result;
+        }
+        switch_to(db, window, chosen);
+        db.state.list_base = pgn::import_scratch_path(db.private_folder).string();
+        db.state.pgn_listed_converted = true;
+        db.state.converted_game_numbers = converted.written_games;
+        db.state.game_count = 0;
+        load_game_list(db, window, options, db.state.list_base, 1, db.state.list_page_rows, true);
+        if (db.state.game_count == 0) db.list_visible = true;
+        update_scroll_steps(db);
+        result.opened = true;
+        return result;
+    }
+
+    // Read the whole file before anything changes.
+    std::variant<PgnListing, std::string> listed;
+    {
+        LongOperation running(db);
+        std::error_code error;
+        const auto size = fs::file_size(pgn_file, error);
+        const double scale = error || size == 0 ? 0.0
+                                                : static_cast<double>(header_progress_steps) /
+                                                      static_cast<double>(size);
+        dw.progress.set_progress_range(1, header_progress_steps);
+        dw.progress.set_progress_visible(true);
+        window.set_status_panel(activity_panel, reading_headers_text);
+        window.set_busy_pointer(true);
+        std::int64_t shown = -1;
+        listed = list_pgn_file(pgn_file, [&](std::int64_t, std::uint64_t bytes) {
+            const auto step = static_cast<std::int64_t>(static_cast<double>(bytes) * scale);
+            if (step != shown) {
+                dw.progress.set_progress_value(
+                    std::clamp<std::int64_t>(step, 1, header_progress_steps));
+                shown = step;
+            }
+            window.process_events();
+        });
+        window.set_busy_pointer(false);
+        dw.progress.set_progress_value(header_progress_steps);
+        window.set_status_panel(activity_panel, "");
+    }
+    if (auto* message = std::get_if<std::string>(&listed)) return fail(window, result, *message);
+
+    PgnListing& listing = std::get<PgnListing>(listed);
+    switch_to(db, window, chosen);
+    DatabaseState& state = db.state;
+    state.game_count = listing.index.game_count();
+    state.pgn_game_line = std::move(listing.index);
+    state.list_column_values = std::move(listing.values);
+    state.list_game_numbers.resize(static_cast<std::size_t>(state.game_count));
+    for (std::int64_t i = 0; i < state.game_count; ++i) {
+        state.list_game_numbers[static_cast<std::size_t>(i)] = i + 1;
+    }
+    state.list_columns = state.list_game_numbers;
+    state.game_marks.assign(static_cast<std::size_t>(state.game_count), false);
+    db.scroll.visible = state.list_page_rows <= state.game_count;
+    db.scroll.enabled = true;
+    db.model.clear_rows();
+    db.list_visible = true;
+    if (state.game_count > 0) {
+        vscroll_change(db, window, options);
+    }
+    result.opened = true;
+    return result;
+}
+
+}  // namespace
+
+DatabasePath split_database_path(const std::string& path, const std::string& previous_type) {
+    DatabasePath split{path, previous_type, false};
+    const std::size_t dot = path.rfind('.');
+    const std::size_t separator = path.find_last_of("/\\");
+    if (dot == std::string::npos || (separator != std::string::npos && dot < separator))
+        return split;
+    const std::string extension = lower(path.substr(dot + 1));
+    if (extension == type_cbf || extension == type_pgn || extension == type_zip) {
+        split.base = path.substr(0, dot);
+        split.type = extension;
+        split.had_extension = true;
+    }
+    return split;
+}
+
+std::optional<fs::path> unpack_database_archive(const fs::path& archive, const fs::path& folder,
+                                                const pgn::ZipExtractUi& ui) {
+    std::error_code error;
+    fs::create_directories(folder, error);
+    pgn::ZipHandle zip;
+    if (!zip.zip_readdir(archive.string())) {
+        zip.zip_extractfiles(archive_patterns, archive_option, archive_number1, archive_number2,
+                             folder.string(), ui);
+    }
+    const std::string base = chess::get_base_name(archive.string());
+    if (auto found = find_file_any_case(folder, base + ".cbf")) return found;
+    if (!base.empty()) {
+        if (auto found = find_file_any_case(folder, base.substr(0, base.size() - 1) + ".cbf"))
+            return found;
+    }
+    return find_file_any_case(folder, base + ".pgn");
+}
+
+OpenResult open_database(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
+                         const std::string& path) {
+    OpenResult result;
+    result.recent_path = path;
+    if (db.busy) return result;
+    chess::WindowServices& window = dw.window;
+
+    DatabasePath chosen = split_database_path(path, db.state.database_type);
+    if (chosen.type == type_zip) {
+        pgn::ZipExtractUi ui;
+        ui.let_events_run = [&window] { window.process_events(); };
+        ui.show_message = [&window](const std::string& text, const std::string&) {
+            window.message_box(text);
+        };
+        const auto unpacked =
+            unpack_database_archive(path, db.private_folder / archive_folder_name, ui);
+        if (!unpacked) return fail(window, result, archive_without_database_message);
+        result.recent_path = unpacked->string();
+        chosen = split_database_path(result.recent_path, db.state.database_type);
+    }
+
+    if (chosen.type == type_cbf) {
+        result = open_cbf(db, window, options, chosen, result);
+    } else if (chosen.type == type_pgn) {
+        result = open_pgn(db, dw, options, chosen, result);
+    } else {
+        return result;  // no type: nothing is loaded
+    }
+    if (result.opened) {
+        window.set_status_panel(game_count_panel, std::to_string(db.state.game_count));
+    }
+    return result;
+}
+
+void new_database(GameDatabase& db, chess::WindowServices& window) {
+    if (db.busy) return;
+    db.model.clear_rows();
+    db.list_visible = true;
+    db.state.database_name.clear();
+    db.state.list_base.clear();
+    db.state.game_count = 0;
+    db.state.current_game = 0;
+    db.state.game_marks.clear();
+    db.state.list_game_numbers.clear();
+    db.state.list_columns.clear();
+    db.state.list_column_values.clear();
+    db.state.pgn_game_line = {};
+    db.state.pgn_listed_converted = false;
+    db.scroll = ScrollBarState{};
+    window.set_status_panel(database_label_panel, "");
+}
+
+}  // namespace korvane::database

@@ -1,0 +1,119 @@
+#include "eval_chart_view.h"
+
+#include <QChart>
+#include <QLineSeries>
+#include <QPen>
+#include <QScatterSeries>
+#include <QValueAxis>
+#include <cmath>
+
+namespace korvane::mainwindow {
+
+namespace {
+
+void fillSeries(QLineSeries* series, const std::vector<double>& values) {
+    QList<QPointF> points;
+    points.reserve(static_cast<qsizetype>(values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        points.append(QPointF(static_cast<double>(i + 1), values[i]));
+    }
+    series->replace(points);
+}
+
+}  // namespace
+
+// The view is made with its chart: a chart given later through setChart
+// would leave the view's default chart without an owner.
+EvalChartView::EvalChartView(QWidget* parent) : QChartView(new QChart(), parent) {
+    setObjectName(QStringLiteral("MSChart1"));
+    QChart* chart = this->chart();
+    chart->legend()->hide();
+    chart->setMargins(QMargins(2, 2, 2, 2));
+    chart->setBackgroundRoundness(0);
+    const QColor colours[4] = {QColor(0, 0, 160), QColor(200, 200, 200), QColor(90, 90, 90),
+                               QColor(200, 0, 0)};
+    for (int i = 0; i < 4; ++i) {
+        series_[i] = new QLineSeries(chart);
+        QPen pen(colours[i]);
+        pen.setWidth(i == 3 ? 2 : 1);
+        series_[i]->setPen(pen);
+        chart->addSeries(series_[i]);
+        connect(series_[i], &QLineSeries::clicked, this,
+                [this](const QPointF& point) { selectPointAt(point.x()); });
+    }
+    marker_ = new QScatterSeries(chart);
+    marker_->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
+    marker_->setMarkerSize(8);
+    marker_->setColor(Qt::black);
+    marker_->setBorderColor(Qt::black);
+    chart->addSeries(marker_);
+    axis_x_ = new QValueAxis(chart);
+    axis_y_ = new QValueAxis(chart);
+    axis_x_->setLabelFormat(QStringLiteral("%d"));
+    axis_y_->setRange(kAxisMinimum, kAxisMaximum);
+    axis_y_->setTickCount(3);
+    chart->addAxis(axis_x_, Qt::AlignBottom);
+    chart->addAxis(axis_y_, Qt::AlignLeft);
+    for (QXYSeries* series :
+         {static_cast<QXYSeries*>(series_[0]), static_cast<QXYSeries*>(series_[1]),
+          static_cast<QXYSeries*>(series_[2]), static_cast<QXYSeries*>(series_[3]),
+          static_cast<QXYSeries*>(marker_)}) {
+        series->attachAxis(axis_x_);
+        series->attachAxis(axis_y_);
+    }
+    setRenderHint(QPainter::Antialiasing, false);
+    setEmptyChart(kStartRows);
+}
+
+void EvalChartView::setEmptyChart(int rows) {
+    const std::vector<double> zeros(static_cast<std::size_t>(rows > 0 ? rows : 0), 0.0);
+    for (QLineSeries* series : series_) fillSeries(series, zeros);
+    rows_ = rows;
+    setMarkerRow(0);
+    fitAxis();
+}
+
+void EvalChartView::setEvalChart(const chess::EvalChart& chart) {
+    fillSeries(series_[0], chart.material);
+    fillSeries(series_[1], chart.white_control);
+    fillSeries(series_[2], chart.black_control);
+    fillSeries(series_[3], chart.evaluation);
+    rows_ = chart.rows;
+    for (const std::vector<double>* values :
+         {&chart.material, &chart.white_control, &chart.black_control, &chart.evaluation}) {
+        if (static_cast<int>(values->size()) > rows_) rows_ = static_cast<int>(values->size());
+    }
+    setMarkerRow(0);
+    fitAxis();
+}
+
+bool EvalChartView::setMarkerRow(int row) {
+    marker_->clear();
+    marker_row_ = 0;
+    if (row < 1 || row > rows_) return false;
+    marker_->append(static_cast<double>(row), 0.0);
+    marker_row_ = row;
+    return true;
+}
+
+std::vector<double> EvalChartView::seriesValues(int series) const {
+    std::vector<double> values;
+    if (series < 1 || series > 4) return values;
+    for (const QPointF& point : series_[series - 1]->points()) values.push_back(point.y());
+    return values;
+}
+
+void EvalChartView::selectPointAt(double x) {
+    const int row = static_cast<int>(std::lround(x));
+    if (row >= 1 && row <= rows_) emit PointSelected(row);
+}
+
+void EvalChartView::fitAxis() {
+    // Whole-number ticks on the move rows, about ten of them.
+    axis_x_->setRange(1, rows_ > 1 ? rows_ : 2);
+    axis_x_->setTickType(QValueAxis::TicksDynamic);
+    axis_x_->setTickAnchor(1);
+    axis_x_->setTickInterval(rows_ > 10 ? (rows_ + 9) / 10 : 1);
+}
+
+}  // namespace korvane::mainwindow

@@ -1,0 +1,1002 @@
+#include "frm_main.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QColorDialog>
+#include <QDir>
+#include <QFile>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTimer>
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+
+#include "application_title.h"
+#include "board_move_entry.h"
+#include "chess/board.h"
+#include "chess/enter_move.h"
+#include "chess/fen.h"
+#include "chess/material.h"
+#include "chess/notation.h"
+#include "chess/replay.h"
+#include "chess_text.h"
+#include "data_folder.h"
+#include "engine_process.h"
+#include "eval_chart_view.h"
+#include "frm_promote.h"
+#include "message_box.h"
+#include "move_text_view.h"
+#include "settings_file.h"
+#include "status_panels.h"
+#include "twips.h"
+#include "user_folder.h"
+
+namespace korvane::mainwindow {
+
+namespace {
+
+QString fromPath(const std::filesystem::path& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path.string()));
+}
+
+// The text with a final suffix removed whatever its case (".cbk", ".exe").
+std::string withoutSuffix(const std::string& text, std::string_view suffix) {
+    if (text.size() < suffix.size()) return text;
+    const std::string tail = text.substr(text.size() - suffix.size());
+    const bool same =
+        std::equal(tail.begin(), tail.end(), suffix.begin(), suffix.end(), [](char a, char b) {
+            return std::tolower(static_cast<unsigned char>(a)) ==
+                   std::tolower(static_cast<unsigned char>(b));
+        });
+    return same ? text.substr(0, text.size() - suffix.size()) : text;
+}
+
+// The file name of a path without folder and extension.
+std::string baseName(const std::string& path) {
+    return std::filesystem::path(path).stem().string();
+}
+
+// A player label: the name, and " (Elo)" when the Elo's leading number is above 1600.
+QString playerLabel(const std::string& name, const std::string& elo) {
+    QString text = platform::windows1252ToQString(name);
+    const long value = std::strtol(elo.c_str(), nullptr, 10);
+    if (value > 1600)
+        text += QStringLiteral(" (") + platform::windows1252ToQString(elo) + QLatin1Char(')');
+    return text;
+}
+
+}  // namespace
+
+std::variant<MainWindowPaths, std::string> defaultMainWindowPaths() {
+    MainWindowPaths paths;
+    auto data = platform::dataFolder();
+    if (auto* message = std::get_if<std::string>(&data)) return *message;
+    paths.data_folder = std::get<std::filesystem::path>(data);
+    auto folder = private_user_folder();
+    if (auto* message = std::get_if<std::string>(&folder)) return *message;
+    const auto& user = std::get<std::filesystem::path>(folder);
+    paths.settings_file = user / kSettingsFileName;
+    paths.recent_files_store = user / kRecentFilesStoreName;
+    paths.home_folder = QFile::encodeName(QDir::homePath()).toStdString();
+    paths.engine_path =
+        std::filesystem::path(
+            QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString()) /
+        "vlek";
+    return paths;
+}
+
+frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWidget* parent)
+    : QMainWindow(parent), paths_(paths), game_(std::make_unique<chess::GameState>()) {
+    setObjectName(QStringLiteral("frmMain"));
+    game_->window = this;
+    buildControls();
+    buildMenus();
+
+    // Start-up, in the order of the design (steps that belong to parts not
+    // built yet are left out).
+    ProgressBar1->hide();
+    for (QLabel* label : engine_labels) label->setText(QString());
+    setWindowTitle(platform::applicationTitle());
+
+    // Recent files, then the settings (defaults when there is no file).
+    if (auto error = recent_files("get", recent_, paths_.recent_files_store)) {
+        StatusBar1->setPanelText(10, QString::fromStdString(*error));
+    }
+    showRecentFiles();
+    const SettingsDefaults defaults{paths_.data_folder, paths_.home_folder, paths_.engine_path};
+    const SettingsLoad load = load_settings(paths_.settings_file, options_, defaults);
+    if (load.status == SettingsLoad::Status::read_error) {
+        platform::message_box(this, QString::fromLatin1(kSettingsErrorMessage));
+    }
+    mnuMainLineBold->setChecked(options_.main_line_bold);
+    Timer1->setInterval(500);
+
+    options_.book_name = withoutSuffix(options_.default_book, ".cbk");
+    engine1_path_ = withoutSuffix(options_.default_engine, ".exe");
+    StatusBar1->setPanelText(
+        8, QString::fromStdString(baseName(options_.book_name)) + QStringLiteral(".cbk "));
+    StatusBar1->setPanelText(
+        6, QString::fromStdString(baseName(engine1_path_)) + QStringLiteral("     "));
+
+    Text4->hide();
+    Text4->setEnabled(false);
+    cmdAccept->hide();
+    cmdAccept->setEnabled(false);
+    StatusBar1->setPanelText(1, QString());
+    for (QPushButton* button : {Command3, Command4, Command5, Command6}) button->hide();
+    white_at_bottom_ = true;
+    mnuWab->setChecked(true);
+    oLaunch = new platform::EngineProcess(this);
+    oLaunch->setSetting1(8192);
+    oLaunch->setSetting2(1000);
+    oLaunch1 = new platform::EngineProcess(this);
+    oLaunch1->setSetting1(8192);
+    oLaunch1->setSetting2(1000);
+    Text7->setText(QString());
+    Label1->setText(QString());
+    Label2->setText(QString());
+    txtOutput->hide();
+    for (QLabel* label : engine_labels) label->hide();
+
+    // The board: the "Small" size of the scale that fits the screen.
+    mnuBoard[1]->setChecked(true);
+    mnuBoardType[0]->setChecked(true);
+    mnuPieces[0]->setChecked(true);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int screen_twips =
+        screen != nullptr ? static_cast<int>(std::lround(screen->geometry().width() * 1440.0 /
+                                                         screen->logicalDotsPerInchX()))
+                          : 15360;
+    const int size = squareSizeForItem(1, screen_twips);
+    if (!loadBoardBitmaps(size, 0, 0)) {
+        // Without the pictures no board can be shown; the window still opens.
+        Picture1->setFixedSize(9 * size, 9 * size);
+    }
+
+    // The font that draws the chess codes, for the move text and its neighbours.
+    game_->options.use_figurines = add_font();
+    QFont list_font(chess_font_family_, options_.list_font_size > 0 ? options_.list_font_size : 9);
+    ListView1->setFont(list_font);
+    Text1->setFont(
+        QFont(chess_font_family_, options_.text_font_size > 0 ? options_.text_font_size : 13));
+    Text4->setFont(
+        QFont(chess_font_family_, options_.enter_font_size > 0 ? options_.enter_font_size : 11));
+    txtOutput->setFont(QFont(chess_font_family_,
+                             options_.analysis_font_size > 0 ? options_.analysis_font_size : 11));
+    QFont status_font(chess_font_family_, 10);
+    status_font.setBold(false);
+    StatusBar1->setFont(status_font);
+
+    arrange_main_window();
+    Text1->setFixedHeight(std::max(0, toPixels(layout_.notation_height)));
+    MSChart1->hide();
+    Text1->hide();
+    StatusBar1->setPanelText(2, QString());
+    MSChart1->setEmptyChart(EvalChartView::kStartRows);
+    optionsToGame();
+
+    // The database named on the command line (opened once opening is built).
+    if (!arguments.isEmpty() && !arguments.first().isEmpty()) {
+        database_name_ = QFile::encodeName(arguments.first()).toStdString();
+        StatusBar1->setPanelText(1, arguments.first());
+    }
+
+    // The start position and an empty game.
+    chess::GameState& g = *game_;
+    chess::setup_start_position(g);
+    draw_board(g);
+    g.level().level_ply = 0;
+    (void)chess::save_position(g, -1);
+    g.current_ply = -1;
+    g.current_game = 1;
+    rtf_append(
+        std::string(1, chess::game_mark_char) + "game" + std::to_string(g.current_game) + " \r\n",
+        true, kGameLineColour);
+}
+
+frmMain::~frmMain() {
+    game_->window = nullptr;
+}
+
+void frmMain::buildControls() {
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+    StatusBar1 = new platform::StatusPanels(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    setStatusBar(StatusBar1);
+    // The panels never widen the window: panel 10 takes the rest of the
+    // window's width, and whatever does not fit is cut off at the right.
+    // (A bar as wide as its panels would widen the window, which would lay
+    // it out again, without end.)
+    StatusBar1->setMinimumWidth(1);
+
+    Picture1 = new BoardView(client);
+    Picture1->setModel([this]() -> const chess::Position* { return &game_->level(); });
+    connect(Picture1, &BoardView::mousePressed, this,
+            [this](Qt::MouseButton b, QPointF p) { Picture1_MouseDown(b, p.x(), p.y()); });
+    connect(Picture1, &BoardView::mouseMoved, this,
+            [this](QPointF p) { Picture1_MouseMove(p.x(), p.y()); });
+    connect(Picture1, &BoardView::mouseReleased, this,
+            [this](Qt::MouseButton b, QPointF p) { Picture1_MouseUp(b, p.x(), p.y()); });
+    connect(Picture1, &BoardView::clicked, this, [this]() { Picture1_Click(); });
+    connect(Picture1, &BoardView::doubleClicked, this, [this]() { Picture1_DblClick(); });
+    // A repaint that found the model changed drew it afresh: the FEN box follows.
+    connect(
+        Picture1, &BoardView::redrawnFromModel, this,
+        [this]() {
+            chess::make_fen(*game_);
+            Text7->setText(platform::windows1252ToQString(game_->current_fen));
+        },
+        Qt::QueuedConnection);
+
+    Text1 = new MoveTextView(client);
+    connect(Text1, &MoveTextView::keyDown, this, [this](int& key) { Text1_KeyDown(key, 0); });
+    connect(Text1, &MoveTextView::caretMoved, this, [this]() { Text1_SelChange(); });
+    connect(Text1, &MoveTextView::mousePressed, this,
+            [this](Qt::MouseButton b) { Text1_MouseDown(b); });
+    Text7 = new QLineEdit(client);
+    Text7->setObjectName(QStringLiteral("Text7"));
+    MSChart1 = new EvalChartView(client);
+    connect(MSChart1, &EvalChartView::PointSelected, this,
+            [this](int n) { MSChart1_PointSelected(n); });
+
+    ListView1 = new QTableView(client);
+    ListView1->setObjectName(QStringLiteral("ListView1"));
+    list_model = new QStandardItemModel(0, kGameListColumnCount, ListView1);
+    for (int i = 0; i < kGameListColumnCount; ++i) {
+        list_model->setHorizontalHeaderItem(
+            i, new QStandardItem(QString::fromLatin1(kGameListColumns[i])));
+    }
+    ListView1->setModel(list_model);
+    ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ListView1->setShowGrid(true);
+    ListView1->verticalHeader()->hide();
+    ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Clicks on the column headers do nothing until the list can be sorted.
+    ListView1->horizontalHeader()->setSectionsClickable(false);
+    VScroll1 = new QScrollBar(Qt::Vertical, client);
+    VScroll1->setObjectName(QStringLiteral("VScroll1"));
+    VScroll1->setRange(0, 32767);
+    VScroll1->setEnabled(false);
+    ProgressBar1 = new QProgressBar(client);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+
+    Label1 = new QLabel(client);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label2 = new QLabel(client);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    for (QLabel* label : {Label1, Label2}) {
+        label->setTextFormat(Qt::PlainText);
+        label->setFixedSize(240, 18);
+    }
+    auto makeButton = [client](const char* name, int width, int height) {
+        auto* button = new QPushButton(client);
+        button->setObjectName(QString::fromLatin1(name));
+        button->setFixedSize(width, height);
+        return button;
+    };
+    Command3 = makeButton("Command3", 80, 22);
+    Command4 = makeButton("Command4", 80, 22);
+    Command5 = makeButton("Command5", 40, 40);
+    Command6 = makeButton("Command6", 40, 40);
+    const char* nav_names[] = {"cmdMain",     "cmdVar",    "cmdStart",
+                               "cmdIndietro", "cmdAvanti", "cmdEnd"};
+    const char* nav_captions[] = {"main", "var", "<<", "<", ">", ">>"};
+    const char* nav_tips[] = {"Follow main line", "Go to next variant", "Go to start of game",
+                              "Go back",          "Go ahead",           "Go to end of game"};
+    for (std::size_t k = 0; k < nav_buttons.size(); ++k) {
+        nav_buttons[k] = makeButton(nav_names[k], 40, 17);
+        nav_buttons[k]->setText(QString::fromLatin1(nav_captions[k]));
+        nav_buttons[k]->setToolTip(QString::fromLatin1(nav_tips[k]));
+    }
+    connect(nav_buttons[0], &QPushButton::clicked, this, [this]() { cmdMain_Click(); });
+    connect(nav_buttons[1], &QPushButton::clicked, this, [this]() { cmdVar_Click(); });
+    connect(nav_buttons[2], &QPushButton::clicked, this, [this]() { cmdStart_Click(); });
+    connect(nav_buttons[3], &QPushButton::clicked, this, [this]() { cmdIndietro_Click(); });
+    connect(nav_buttons[4], &QPushButton::clicked, this, [this]() { cmdAvanti_Click(); });
+    connect(nav_buttons[5], &QPushButton::clicked, this, [this]() { cmdEnd_Click(); });
+    Text4 = new QTextEdit(client);
+    Text4->setObjectName(QStringLiteral("Text4"));
+    Text4->setAcceptRichText(false);
+    cmdAccept = makeButton("cmdAccept", 60, 22);
+    cmdAccept->setText(QStringLiteral("Accept"));
+    txtOutput = new QTextEdit(client);
+    txtOutput->setObjectName(QStringLiteral("txtOutput"));
+    txtOutput->setReadOnly(true);
+    for (std::size_t i = 0; i < engine_labels.size(); ++i) {
+        engine_labels[i] = new QLabel(client);
+        engine_labels[i]->setObjectName(QStringLiteral("Label%1").arg(i + 6));
+        engine_labels[i]->setFixedSize(70, 16);
+    }
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+}
+
+void frmMain::buildMenus() {
+    // Items whose commands come with later work are shown disabled.
+    auto later = [](QMenu* menu, const char* caption) {
+        QAction* action = menu->addAction(QString::fromLatin1(caption));
+        action->setEnabled(false);
+        return action;
+    };
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    later(file, "&Open database...");
+    later(file, "&New database...");
+    later(file, "&Save game");
+    later(file, "Save &as...");
+    later(file, "&Print game");
+    mnuFileSeparator5 = file->addSeparator();
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        mnuFileRecentFileItem[static_cast<std::size_t>(i)] = file->addAction(QString());
+        // Opening a database from the list comes with opening databases.
+        mnuFileRecentFileItem[static_cast<std::size_t>(i)]->setEnabled(false);
+    }
+    file->addSeparator();
+    file->addAction(QStringLiteral("E&xit"), this, [this]() { mnuExit_Click(); });
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    later(edit, "&Options...");
+    later(edit, "&Game header...");
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    QMenu* size = view->addMenu(QStringLiteral("Board size"));
+    auto* size_group = new QActionGroup(this);
+    const char* sizes[] = {"Mini", "Small", "Medium", "Large"};
+    for (int i = 0; i < 4; ++i) {
+        QAction* action = size->addAction(QString::fromLatin1(sizes[i]), this,
+                                          [this, i]() { mnuBoard_Click(i); });
+        action->setCheckable(true);
+        size_group->addAction(action);
+        mnuBoard[static_cast<std::size_t>(i)] = action;
+    }
+    QMenu* type = view->addMenu(QStringLiteral("Board type"));
+    auto* type_group = new QActionGroup(this);
+    const char* types[] = {"Classic", "Wooden light", "Wooden dark"};
+    for (int i = 0; i < 3; ++i) {
+        QAction* action = type->addAction(QString::fromLatin1(types[i]), this,
+                                          [this, i]() { mnuBoardType_Click(i); });
+        action->setCheckable(true);
+        type_group->addAction(action);
+        mnuBoardType[static_cast<std::size_t>(i)] = action;
+    }
+    QMenu* pieces = view->addMenu(QStringLiteral("Pieces"));
+    auto* piece_group = new QActionGroup(this);
+    const char* sets[] = {"Standard", "Merida", "Kingdom", "Staunton", "Wooden3D"};
+    for (int i = 0; i < 5; ++i) {
+        QAction* action = pieces->addAction(QString::fromLatin1(sets[i]), this,
+                                            [this, i]() { mnuPieces_Click(i); });
+        action->setCheckable(true);
+        piece_group->addAction(action);
+        mnuPieces[static_cast<std::size_t>(i)] = action;
+    }
+    mnuWab = view->addAction(QStringLiteral("White at bottom"), this, [this]() { mnuWab_Click(); });
+    mnuBab = view->addAction(QStringLiteral("Black at bottom"), this, [this]() { mnuBab_Click(); });
+    mnuWab->setCheckable(true);
+    mnuBab->setCheckable(true);
+    QMenu* colours = view->addMenu(QStringLiteral("Font colors"));
+    const char* colour_items[] = {"Main line color", "Variant 1 color", "Variant 2 color",
+                                  "Variant 3 color", "Variant 4 color", "Variant 5 color",
+                                  "Variant 6 color", "Comment color",   "Clipboard color"};
+    std::int32_t Options::*colour_fields[] = {
+        &Options::main_line_color, &Options::variant1_color, &Options::variant2_color,
+        &Options::variant3_color,  &Options::variant4_color, &Options::variant5_color,
+        &Options::variant6_color,  &Options::comment_color,  &Options::mark_color};
+    for (int i = 0; i < 9; ++i) {
+        std::int32_t Options::*field = colour_fields[i];
+        colours->addAction(QString::fromLatin1(colour_items[i]), this, [this, field]() {
+            // mnuColor_Click: the slot takes the chosen colour; Cancel keeps it.
+            const auto value = static_cast<std::uint32_t>(options_.*field);
+            const QColor current(static_cast<int>(value & 0xFF),
+                                 static_cast<int>((value >> 8) & 0xFF),
+                                 static_cast<int>((value >> 16) & 0xFF));
+            const QColor chosen =
+                QColorDialog::getColor(current, this, QStringLiteral("Select font color"));
+            if (!chosen.isValid()) return;
+            options_.*field = chosen.red() + 256 * chosen.green() + 65536 * chosen.blue();
+            optionsToGame();
+        });
+    }
+    mnuMainLineBold = view->addAction(QStringLiteral("Main line bold"), this,
+                                      [this]() { mnuMainLineBold_Click(); });
+    mnuMainLineBold->setCheckable(true);
+    view->addAction(QStringLiteral("Refresh board"), this, [this]() { mnuRefreshBoard_Click(); });
+    later(view, "Refresh game text window");
+    later(view, "Show initial moves");
+    later(view, "Show ending codes");
+    later(view, "Show game header");
+
+    QMenu* game = menuBar()->addMenu(QStringLiteral("&Game"));
+    later(game, "New game");
+    later(game, "Set position");
+    mnuTraining =
+        game->addAction(QStringLiteral("Training mode"), this, [this]() { mnuTraining_Click(); });
+    mnuTraining->setCheckable(true);
+
+    for (const char* name : {"&Database", "&Search", "&Engine", "&Book"}) {
+        QMenu* menu = menuBar()->addMenu(QString::fromLatin1(name));
+        menu->setEnabled(false);
+    }
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    later(help, "&Contents");
+    later(help, "&About");
+}
+
+int frmMain::toPixels(int twips) const {
+    return platform::twipsToPixels(twips, logicalDpiX());
+}
+
+int frmMain::toTwips(int pixels) const {
+    return static_cast<int>(std::lround(pixels * 1440.0 / logicalDpiX()));
+}
+
+// --- appearance ----------------------------------------------------------------
+
+bool frmMain::loadBoardBitmaps(int size, int style, int set) {
+    const QString graphics = fromPath(paths_.data_folder / "graphics");
+    if (auto error = Picture1->loadBitmaps(graphics, size, style, set)) {
+        platform::message_box(this, QString::fromStdString(*error),
+                              platform::MessageIcon::Critical);
+        return false;
+    }
+    return true;
+}
+
+void frmMain::finishBoardChange() {
+    arrange_main_window();
+    draw_board(*game_);
+}
+
+void frmMain::mnuBoard_Click(int index) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int screen_twips =
+        screen != nullptr ? static_cast<int>(std::lround(screen->geometry().width() * 1440.0 /
+                                                         screen->logicalDotsPerInchX()))
+                          : 15360;
+    const int size = squareSizeForItem(index, screen_twips);
+    if (!loadBoardBitmaps(size, board_style_, piece_set_)) {
+        mnuBoard[static_cast<std::size_t>(board_item_)]->setChecked(true);
+        return;
+    }
+    board_item_ = index;
+    mnuBoard[static_cast<std::size_t>(index)]->setChecked(true);
+    finishBoardChange();
+}
+
+void frmMain::mnuBoardType_Click(int index) {
+    if (!loadBoardBitmaps(Picture1->geometry().square_size, index, piece_set_)) {
+        mnuBoardType[static_cast<std::size_t>(board_style_)]->setChecked(true);
+        return;
+    }
+    board_style_ = index;
+    mnuBoardType[static_cast<std::size_t>(index)]->setChecked(true);
+    finishBoardChange();
+}
+
+void frmMain::mnuPieces_Click(int index) {
+    // At the smallest size the standard set stays on the board; the choice
+    // returns at the next larger size.
+    if (!loadBoardBitmaps(Picture1->geometry().square_size, board_style_, index)) {
+        mnuPieces[static_cast<std::size_t>(piece_set_)]->setChecked(true);
+        return;
+    }
+    piece_set_ = index;
+    mnuPieces[static_cast<std::size_t>(index)]->setChecked(true);
+    finishBoardChange();
+}
+
+void frmMain::setOrientation(bool white_at_bottom) {
+    white_at_bottom_ = white_at_bottom;
+    Picture1->setWhiteAtBottom(white_at_bottom);
+    mnuWab->setChecked(white_at_bottom);
+    mnuBab->setChecked(!white_at_bottom);
+    draw_board(*game_);
+    show_player_labels(game_->header);
+}
+
+void frmMain::mnuWab_Click() {
+    setOrientation(true);
+}
+void frmMain::mnuBab_Click() {
+    setOrientation(false);
+}
+
+void frmMain::mnuMainLineBold_Click() {
+    options_.main_line_bold = mnuMainLineBold->isChecked();
+    optionsToGame();
+}
+
+void frmMain::mnuRefreshBoard_Click() {
+    draw_board(*game_);
+}
+
+void frmMain::mnuTraining_Click() {
+    game_->options.training_mode = mnuTraining->isChecked();
+    StatusBar1->setPanelText(
+        10, game_->options.training_mode ? QStringLiteral("Training mode") : QString());
+}
+
+bool frmMain::add_font() {
+    const QStringList families = QFontDatabase::families();
+    for (const char* name : {"Symbola", "DejaVu Sans", "FreeSerif"}) {
+        if (families.contains(QString::fromLatin1(name))) {
+            chess_font_family_ = QString::fromLatin1(name);
+            return true;
+        }
+    }
+    chess_font_family_ = QApplication::font().family();
+    return false;
+}
+
+void frmMain::optionsToGame() {
+    chess::GameOptions& o = game_->options;
+    o.main_line_color = static_cast<chess::Colour>(options_.main_line_color);
+    o.variant_color = {static_cast<chess::Colour>(options_.variant1_color),
+                       static_cast<chess::Colour>(options_.variant2_color),
+                       static_cast<chess::Colour>(options_.variant3_color),
+                       static_cast<chess::Colour>(options_.variant4_color),
+                       static_cast<chess::Colour>(options_.variant5_color),
+                       static_cast<chess::Colour>(options_.variant6_color)};
+    o.comment_color = static_cast<chess::Colour>(options_.comment_color);
+    o.mark_color = static_cast<chess::Colour>(options_.mark_color);
+    o.main_line_bold = options_.main_line_bold;
+    o.stop_on_errors = options_.stop_on_errors;
+    o.comments_new_line = options_.comments_new_line;
+    o.comment_alt_codepage = options_.comment_alt_codepage;
+    o.initial_moves_to = options_.initial_moves_to;
+    o.initial_moves_from = options_.initial_moves_from;
+    o.ending_from_ply = options_.ending_from_ply;
+    o.book_depth = options_.book_depth;
+    o.resign_material = options_.resign_material;
+    o.resign_time = options_.resign_time;
+    o.notation_height = layout_.notation_height;
+}
+
+void frmMain::gameToOptions() {
+    // Reading comments can switch the code page; that choice is kept.
+    options_.comment_alt_codepage = game_->options.comment_alt_codepage;
+}
+
+void frmMain::showRecentFiles() {
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        const std::string& path = recent_.recent_file_names[static_cast<std::size_t>(i)];
+        QAction* item = mnuFileRecentFileItem[static_cast<std::size_t>(i)];
+        item->setText(platform::windows1252ToQString(recent_file_caption(i + 1, path)));
+        item->setVisible(!path.empty());
+    }
+    mnuFileSeparator5->setVisible(recent_.separator_visible);
+}
+
+void frmMain::saveSettings() {
+    gameToOptions();
+    const auto error = save_settings(paths_.settings_file, options_);
+    settings_error_ = error ? *error : std::string();
+    if (error)
+        platform::message_box(this, QString::fromStdString(*error),
+                              platform::MessageIcon::Exclamation);
+}
+
+// --- layout ----------------------------------------------------------------------
+
+void frmMain::arrange_main_window() {
+    StatusBar1->setFixedHeight(toPixels(300));
+    auto rectOf = [this](const QWidget* w) {
+        return TwipsRect{toTwips(w->x()), toTwips(w->y()), toTwips(w->width()),
+                         toTwips(w->height())};
+    };
+    LayoutInputs in;
+    const QWidget* client = centralWidget();
+    in.inner_width = toTwips(client->width());
+    in.inner_height = toTwips(client->height()) + 300;
+    in.outer_width = toTwips(frameGeometry().width());
+    in.board_width = toTwips(Picture1->width());
+    in.board_height = toTwips(Picture1->height());
+    in.list_font_points = ListView1->font().pointSize() > 0 ? ListView1->font().pointSize() : 9;
+    in.engine_picture_black = rectOf(Command5);
+    in.engine_picture_white = rectOf(Command6);
+    in.clock_black = rectOf(Command3);
+    in.clock_white = rectOf(Command4);
+    in.label_top = rectOf(Label1);
+    in.label_bottom = rectOf(Label2);
+    in.list = rectOf(ListView1);
+    in.scroll = rectOf(VScroll1);
+    in.chart = rectOf(MSChart1);
+    in.move_text = rectOf(Text1);
+    in.comment_box = rectOf(Text4);
+    in.accept_button = rectOf(cmdAccept);
+    in.engine_output = rectOf(txtOutput);
+    for (std::size_t i = 0; i < engine_labels.size(); ++i)
+        in.engine_label[i] = rectOf(engine_labels[i]);
+    in.progress = rectOf(ProgressBar1);
+    for (int panel = 1; panel <= 9; ++panel)
+        in.status_panel_widths_1_to_9 += StatusBar1->panelWidthTwips(panel);
+    layout_ = arrange_layout(in);
+
+    auto place = [this](QWidget* w, const TwipsRect& r) {
+        w->setGeometry(toPixels(r.left), toPixels(r.top), std::max(0, toPixels(r.width)),
+                       std::max(0, toPixels(r.height)));
+    };
+    for (std::size_t k = 0; k < nav_buttons.size(); ++k) {
+        nav_buttons[k]->setFixedSize(std::max(1, toPixels(layout_.nav_button[k].width)),
+                                     std::max(1, toPixels(layout_.nav_button[k].height)));
+        place(nav_buttons[k], layout_.nav_button[k]);
+    }
+    place(ProgressBar1, layout_.progress);
+    Picture1->move(toPixels(layout_.board.left), toPixels(layout_.board.top));
+    Command5->move(toPixels(layout_.engine_picture_black.left),
+                   toPixels(layout_.engine_picture_black.top));
+    Command6->move(toPixels(layout_.engine_picture_white.left),
+                   toPixels(layout_.engine_picture_white.top));
+    Command3->move(toPixels(layout_.clock_black.left), toPixels(layout_.clock_black.top));
+    Command4->move(toPixels(layout_.clock_white.left), toPixels(layout_.clock_white.top));
+    Label2->move(toPixels(layout_.label_bottom.left), toPixels(layout_.label_bottom.top));
+    Label1->move(toPixels(layout_.label_top.left), toPixels(layout_.label_top.top));
+    place(ListView1, layout_.list);
+    place(VScroll1, layout_.scroll);
+    place(MSChart1, layout_.chart);
+    Text1->setMinimumHeight(0);
+    Text1->setMaximumHeight(QWIDGETSIZE_MAX);
+    place(Text1, layout_.move_text);
+    // The FEN box has no place of its own in the layout: it takes the last
+    // line of the move text's column, just above the chart (which covers
+    // the lower end of the move text anyway).
+    const int fen_height = Text7->sizeHint().height();
+    Text7->setGeometry(Text1->x(), MSChart1->y() - fen_height, Text1->width(), fen_height);
+    Text7->raise();
+    place(Text4, layout_.comment_box);
+    place(cmdAccept, layout_.accept_button);
+    place(txtOutput, layout_.engine_output);
+    for (std::size_t i = 0; i < engine_labels.size(); ++i) {
+        engine_labels[i]->move(toPixels(layout_.engine_label[i].left),
+                               toPixels(layout_.engine_label[i].top));
+    }
+    StatusBar1->fitMessagePanel(in.outer_width);
+    game_->options.notation_height = layout_.notation_height;
+}
+
+void frmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (event->size() != event->oldSize()) arrange_main_window();
+}
+
+// --- start and end ----------------------------------------------------------------
+
+void frmMain::stopEngines() {
+    if (engine1_started) oLaunch->Stop();
+    engine1_started = false;
+    if (engine2_started) oLaunch1->Stop();
+    engine2_started = false;
+}
+
+void frmMain::stop_engines() {
+    stopEngines();
+}
+
+void frmMain::mnuExit_Click() {
+    stopEngines();
+    saveSettings();
+    close();
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    Timer1->stop();
+    stopEngines();
+    saveSettings();
+    closing_ = true;
+    event->accept();
+}
+
+// --- window services: status bar and move text --------------------------------------
+
+void frmMain::set_status_panel(int panel, std::string_view text) {
+    StatusBar1->setPanelText(panel, platform::chessTextToQString(text));
+}
+
+void frmMain::rtf_append(std::string_view text, bool bold, chess::Colour colour) {
+    Text1->appendText(text, bold, colour);
+}
+
+void frmMain::rtf_insert(std::string_view text, int position, bool bold, chess::Colour colour) {
+    Text1->insertText(text, position, bold, colour);
+}
+
+void frmMain::rtf_delete(int position, int length) {
+    Text1->eraseText(position, length);
+}
+
+void frmMain::clear_move_text() {
+    Text1->clearText();
+}
+
+std::string frmMain::move_text_plain() const {
+    return Text1->model().plain();
+}
+
+int frmMain::move_text_length() const {
+    return Text1->model().length();
+}
+
+void frmMain::set_move_text_visible(bool visible) {
+    Text1->setVisible(visible);
+}
+
+void frmMain::set_move_text_height(int twips) {
+    Text1->resize(Text1->width(), std::max(0, toPixels(twips)));
+}
+
+void frmMain::select_move_text(int start, int length) {
+    Text1->selectText(start, length);
+}
+
+void frmMain::focus_move_text() {
+    if (Text1->isVisible()) Text1->setFocus();
+}
+
+void frmMain::scroll_move_text_to_end() {
+    QTextCursor cursor = Text1->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    Text1->setTextCursor(cursor);
+    Text1->ensureCursorVisible();
+}
+
+// --- window services: board ------------------------------------------------------------
+
+void frmMain::draw_board(chess::GameState& g) {
+    chess::make_fen(g);
+    Text7->setText(platform::windows1252ToQString(g.current_fen));
+    StatusBar1->setPanelText(3, QStringLiteral("hm") + QString::number(g.current_ply));
+    if (g.current_ply >= 0) {
+        StatusBar1->setPanelText(
+            4, QStringLiteral("v") + QString::number(g.variation_level[g.current_ply]));
+    }
+    Picture1->setWhiteAtBottom(white_at_bottom_);
+    Picture1->drawPosition(g.level());
+    press_.dragging = false;
+}
+
+void frmMain::animate_move(int fr, int ff, int tr, int tf, int cr, int cf,
+                           std::string_view letter) {
+    chess::GameState& g = *game_;
+    chess::make_fen(g);
+    Text7->setText(platform::windows1252ToQString(g.current_fen));
+    StatusBar1->setPanelText(3, QStringLiteral("hm") + QString::number(g.current_ply));
+    // White to move now: a black piece has moved.
+    const bool black = g.level().white_to_move;
+    Picture1->animatePieces(fr, ff, tr, tf, cr, cf, letter, black);
+    press_.drag_black = black;
+    press_.drag_sprite = 1;
+    press_.dragging = false;
+    g.pending_move =
+        chess::to_figurine(chess::to_short_notation(g.pending_move), g.options.use_figurines);
+    show_move_status(g, g.level().white_to_move);
+}
+
+void frmMain::show_move_status(const chess::GameState& g, bool white) {
+    const int half = g.level().level_ply / 2;
+    const int n = white ? half : half + 1;
+    const std::string line =
+        std::to_string(n) + "..." + g.pending_move + " " + chess::material_text(g.level());
+    const QString shown = platform::chessTextToQString(line);
+    if (StatusBar1->panelText(2) == shown) return;
+    StatusBar1->setPanelText(
+        2, g.pending_move.find('x') == std::string::npos ? shown : QStringLiteral("takes"));
+}
+
+void frmMain::show_player_labels(const chess::GameHeader& header) {
+    const QString white = playerLabel(header.hdr_white, header.hdr_white_elo);
+    const QString black = playerLabel(header.hdr_black, header.hdr_black_elo);
+    Label1->setText(white_at_bottom_ ? black : white);
+    Label2->setText(white_at_bottom_ ? white : black);
+    // The engine pictures and clocks sit at the corners of their player's side.
+    const int py = Picture1->y();
+    const int ph = Picture1->height();
+    QPushButton* top_picture = white_at_bottom_ ? Command5 : Command6;
+    QPushButton* bottom_picture = white_at_bottom_ ? Command6 : Command5;
+    QPushButton* top_clock = white_at_bottom_ ? Command3 : Command4;
+    QPushButton* bottom_clock = white_at_bottom_ ? Command4 : Command3;
+    top_picture->move(top_picture->x(), py - top_picture->height() / 2);
+    bottom_picture->move(bottom_picture->x(),
+                         py + ph - bottom_picture->height() / 2 - toPixels(50));
+    top_clock->move(top_clock->x(), py - top_clock->height() / 2);
+    bottom_clock->move(bottom_clock->x(), py + ph - bottom_clock->height() / 2);
+}
+
+// --- window services: messages, panels, chart ----------------------------------------
+
+void frmMain::message_box(std::string_view text) {
+    platform::message_box(this, platform::windows1252ToQString(text));
+}
+
+void frmMain::process_events() {
+    // User input is handled too, so that Stop stays live; a long operation
+    // disables every command that could change what it works on.
+    QCoreApplication::processEvents();
+}
+
+void frmMain::set_busy_pointer(bool busy) {
+    if (busy) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else {
+        while (QApplication::overrideCursor() != nullptr) QApplication::restoreOverrideCursor();
+    }
+}
+
+void frmMain::set_analysis_panel_visible(bool visible) {
+    txtOutput->setVisible(visible);
+    for (QLabel* label : engine_labels) label->setVisible(visible);
+}
+
+void frmMain::set_analysis_button(int /*image*/, std::string_view /*tooltip*/, bool /*checked*/) {
+    // The analysis button belongs to the toolbars, which come later.
+}
+
+void frmMain::set_chart_visible(bool visible) {
+    MSChart1->setVisible(visible);
+}
+
+void frmMain::set_eval_chart(const chess::EvalChart& chart) {
+    MSChart1->setEvalChart(chart);
+}
+
+void frmMain::focus_game_list() {
+    ListView1->setFocus();
+}
+
+void frmMain::reset_eval_chart() {
+    const chess::GameState& g = *game_;
+    MSChart1->hide();
+    int count = 0;
+    for (int p = 0; p <= g.current_ply && p < chess::stream_size; ++p) {
+        if (!g.move_text[p].empty() && g.variation_level[p] == 0) ++count;
+    }
+    // A row that is not on the chart leaves it hidden until a later call succeeds.
+    if (!MSChart1->setMarkerRow(count)) return;
+    MSChart1->show();
+}
+
+void frmMain::MSChart1_PointSelected(int data_point) {
+    chess::GameState& g = *game_;
+    int counted = 0;
+    for (int p = 0; p < g.ply_count; ++p) {
+        if (!g.move_text[p].empty() && g.variation_level[p] == 0 && ++counted == data_point) {
+            g.current_ply = p;
+            break;
+        }
+    }
+    if (g.current_ply < 0) return;  // no game on the chart
+    g.variation_depth = g.variation_level[g.current_ply];
+    Text1->selectText(g.ply_text_pos[g.current_ply] - 1, g.ply_text_len[g.current_ply]);
+    (void)chess::restore_position(g, g.current_ply);
+    g.pending_move = chess::to_figurine(chess::to_short_notation(g.move_text[g.current_ply]),
+                                        g.options.use_figurines);
+    draw_board(g);
+    show_move_status(g, g.level().white_to_move);
+    reset_eval_chart();
+    focus_move_text();
+}
+
+// --- board mouse move entry -----------------------------------------------------------------
+
+void frmMain::Picture1_MouseDown(Qt::MouseButton button, double x, double y) {
+    chess::GameState& g = *game_;
+    // 1. A press that ends the wait of a shown set-up position does only that.
+    if (g.skip_board_click) {
+        chess::end_setup_wait(g, true);
+        return;
+    }
+    // 2. Right button or training mode: remember the place, no drag.
+    const bool right = button == Qt::RightButton;
+    if (right) press_.right_button_down = true;
+    if (right || mnuTraining->isChecked()) {
+        press_.drag_sprite = 0;
+        press_.dragging = false;
+        press_.board_mouse_x = static_cast<int>(std::nearbyint(x));
+        press_.board_mouse_y = static_cast<int>(std::nearbyint(y));
+        return;
+    }
+    press_.right_button_down = false;
+    // 4. The square under the pointer; a press beside the board does nothing.
+    const BoardSquare square = Picture1->geometry().squareAt(x, y);
+    press_.dragging = false;
+    if (!onBoard(square.rank) || !onBoard(square.file)) return;
+    // 5.-10. A piece is picked up.
+    const std::uint8_t code = g.level().at(square.rank, square.file);
+    if (code == chess::empty_cell) return;
+    press_.dragging = true;
+    press_.drag_from_file = square.file;
+    press_.drag_from_rank = square.rank;
+    press_.drag_black = chess::is_black_piece(code);
+    press_.drag_sprite = 1;
+    const auto letter = chess::piece_letter_from_code(code);
+    g.drag_piece_letter =
+        letter && *letter != 'P' && *letter != 'p'
+            ? std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(*letter))))
+            : std::string();
+    Picture1->beginDrag(square.rank, square.file, code);
+}
+
+void frmMain::Picture1_MouseMove(double x, double y) {
+    if (press_.drag_sprite != 0 && press_.dragging) Picture1->dragTo(x, y);
+}
+
+void frmMain::Picture1_MouseUp(Qt::MouseButton /*button*/, double x, double y) {
+    chess::GameState& g = *game_;
+    // 1. Only the release of a drag that a press on a piece started acts.
+    if (press_.drag_from_rank == 0 || press_.drag_from_file == 0 || press_.drag_sprite == 0 ||
+        press_.right_button_down || !press_.dragging) {
+        return;
+    }
+    // 2. The target square, a release beside the board taking the nearest edge square.
+    BoardSquare target = Picture1->geometry().squareAt(x, y);
+    target.rank = std::clamp(target.rank, 3, 10);
+    target.file = std::clamp(target.file, 3, 10);
+    // 3. The move text.
+    std::string pending = chess::coordinate_move_to_san(
+        g, press_.drag_from_rank, press_.drag_from_file, target.rank, target.file, "");
+    // 4.-5. The piece goes back onto its square; the move, if legal, is shown from there.
+    Picture1->endDrag();
+    press_.dragging = false;
+    // 6. A pawn of the side to move on its seventh rank asks for the new piece.
+    const chess::Position& pos = g.level();
+    const std::uint8_t code = pos.at(press_.drag_from_rank, press_.drag_from_file);
+    if (asks_promotion(pos, press_.drag_from_rank, g.drag_piece_letter,
+                       chess::is_black_piece(code))) {
+        pending += askPromotion(this);
+    }
+    g.pending_move = pending;
+    // 7.-8. The core's legality test.
+    const int index = legal_drag_move_index(g.level(), pending);
+    if (index == 0) {
+        StatusBar1->setPanelText(
+            2, platform::chessTextToQString(pending) + QStringLiteral(" illegal move!"));
+        return;
+    }
+    // 9. The move enters the game and is shown on the board and in the move text.
+    StatusBar1->setPanelText(2, platform::chessTextToQString(pending));
+    std::string move = pending;
+    if (auto error = chess::enter_move(g, move, index)) {
+        StatusBar1->setPanelText(2, QString::fromStdString(error->message));
+        return;
+    }
+    Text1->show();
+    if (after_move_entered) after_move_entered(g);
+}
+
+void frmMain::Picture1_Click() {
+    chess::GameState& g = *game_;
+    if (press_.right_button_down) return;  // the board's pop-up menu comes with position set-up
+    if (!mnuTraining->isChecked()) return;
+    // Training: on to the next move of the game.
+    int n = g.current_ply + 1;
+    bool stepped = false;
+    while (n < 2046 && !(!g.move_text[n].empty() && !g.move_text[n + 1].empty() &&
+                         g.variation_level[n + 1] <= 0)) {
+        ++n;
+        stepped = true;
+    }
+    chess::replay_to_move(g, stepped ? n - 1 : n);
+    // The replay leaves the board to its caller: show the move reached.
+    draw_board(g);
+}
+
+void frmMain::Picture1_DblClick() {
+    draw_board(*game_);
+}
+
+}  // namespace korvane::mainwindow

@@ -1,0 +1,269 @@
+// The main window of Korvane: the board with its move entry, the move text,
+// the FEN box, the status panels, the evaluation chart and the room of the
+// game list; it starts and ends the program's run (settings, recent files)
+// and implements the window services through which the game model shows
+// what it does.
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "board_view.h"
+#include "chess/game_state.h"
+#include "chess/window_services.h"
+#include "main_window_layout.h"
+#include "options.h"
+#include "recent_files.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QScrollBar;
+class QStandardItemModel;
+class QTableView;
+class QTextEdit;
+class QTimer;
+
+namespace korvane::platform {
+class EngineProcess;
+class StatusPanels;
+}  // namespace korvane::platform
+
+namespace korvane::mainwindow {
+
+class EvalChartView;
+class MoveTextView;
+
+// The captions of the game list's 15 columns, in order.
+inline constexpr const char* kGameListColumns[] = {
+    "N",      "white", "wELO",    "black", "bELO", "source", "ECO",      "year",
+    "result", "mov",   "comment", "endA",  "endB", "endC",   "move list"};
+inline constexpr int kGameListColumnCount = 15;
+
+// The colour of the game line, the first line of a game's move text.
+inline constexpr chess::Colour kGameLineColour = 1600010;
+
+// Where the window finds and keeps its files; tests point them at scratch folders.
+struct MainWindowPaths {
+    std::filesystem::path data_folder;         // read-only: graphics/, help/, books/
+    std::filesystem::path settings_file;       // korvane.ini
+    std::filesystem::path recent_files_store;  // the "Recent Files" store
+    std::filesystem::path home_folder;         // default save folder
+    std::filesystem::path engine_path;         // the vlek beside korvane
+};
+
+// Returns the paths of a normal run (the data folder, the private per-user
+// folder), or a message when one of them cannot be found or made.
+std::variant<MainWindowPaths, std::string> defaultMainWindowPaths();
+
+class frmMain : public QMainWindow, public chess::WindowServices {
+    Q_OBJECT
+
+  public:
+    // Runs the start-up: settings, recent files, layout, board bitmaps, the
+    // chess font, the game-list columns, the empty chart and the start
+    // position. arguments are the command-line arguments after the program
+    // name: the first is taken unchanged as the database to open.
+    frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // --- window services ---------------------------------------------------
+    void set_status_panel(int panel, std::string_view text) override;
+    void rtf_append(std::string_view text, bool bold, chess::Colour colour) override;
+    void rtf_insert(std::string_view text, int position, bool bold, chess::Colour colour) override;
+    void rtf_delete(int position, int length) override;
+    void clear_move_text() override;
+    std::string move_text_plain() const override;
+    int move_text_length() const override;
+    void set_move_text_visible(bool visible) override;
+    void set_move_text_height(int twips) override;
+    void select_move_text(int start, int length) override;
+    void focus_move_text() override;
+    void scroll_move_text_to_end() override;
+    void draw_board(chess::GameState& g) override;
+    void animate_move(int fr, int ff, int tr, int tf, int cr, int cf,
+                      std::string_view letter) override;
+    void show_move_status(const chess::GameState& g, bool white) override;
+    void show_player_labels(const chess::GameHeader& header) override;
+    void message_box(std::string_view text) override;
+    void process_events() override;
+    void set_busy_pointer(bool busy) override;
+    void set_analysis_panel_visible(bool visible) override;
+    void set_analysis_button(int image, std::string_view tooltip, bool checked) override;
+    void set_chart_visible(bool visible) override;
+    void set_eval_chart(const chess::EvalChart& chart) override;
+    void focus_game_list() override;
+    void stop_engines() override;
+
+    // --- board (the handlers keep the names of the design) --------------------
+    void Picture1_MouseDown(Qt::MouseButton button, double x, double y);
+    void Picture1_MouseMove(double x, double y);
+    void Picture1_MouseUp(Qt::MouseButton button, double x, double y);
+    void Picture1_Click();
+    void Picture1_DblClick();
+    // Marks the current move on the evaluation chart.
+    void reset_eval_chart();
+    void MSChart1_PointSelected(int data_point);
+    // Places every control for the window size, board size and toolbar position.
+    void arrange_main_window();
+
+    // --- move-text navigation -----------------------------------------------
+    // Navigation by key code (Enter 13, Space 32, PageUp 33 .. Down 40, "B"
+    // 66, "C" 67, "E" 69, "F" 70, "S" 83, "V" 86); a handled key becomes 0.
+    void Text1_KeyDown(int& key_code, int shift);
+    // Maps the caret of the move text to a ply and shows it.
+    void Text1_SelChange();
+    void Text1_Click() { Text1_SelChange(); }
+    void Text1_MouseDown(Qt::MouseButton button);
+    void cmdMain_Click();
+    void cmdVar_Click();
+    void cmdStart_Click();
+    void cmdIndietro_Click();
+    void cmdAvanti_Click();
+    void cmdEnd_Click();
+    int current_line_level() const { return current_line_level_; }
+
+    void mnuBoard_Click(int index);
+    void mnuBoardType_Click(int index);
+    void mnuPieces_Click(int index);
+    void mnuWab_Click();
+    void mnuBab_Click();
+    void mnuMainLineBold_Click();
+    void mnuRefreshBoard_Click();
+    void mnuTraining_Click();
+    void mnuExit_Click();
+
+    // --- state, for the next parts and for tests -------------------------------
+    chess::GameState& game() { return *game_; }
+    Options& options() { return options_; }
+    const RecentFileList& recentFiles() const { return recent_; }
+    const std::string& database_name() const { return database_name_; }
+    const std::string& engine1_path() const { return engine1_path_; }
+    bool white_at_bottom() const { return white_at_bottom_; }
+    int list_page_rows() const { return layout_.list_page_rows; }
+    int notation_height() const { return layout_.notation_height; }
+    int notation_height_analysis() const { return layout_.notation_height_analysis; }
+    bool use_figurines() const { return game_->options.use_figurines; }
+    int board_style() const { return board_style_; }
+    int piece_set() const { return piece_set_; }
+    // The last error of saving the settings, "" when none.
+    const std::string& settingsError() const { return settings_error_; }
+
+    BoardView* Picture1 = nullptr;
+    MoveTextView* Text1 = nullptr;
+    QLineEdit* Text7 = nullptr;
+    platform::StatusPanels* StatusBar1 = nullptr;
+    EvalChartView* MSChart1 = nullptr;
+    QTableView* ListView1 = nullptr;
+    QStandardItemModel* list_model = nullptr;
+    QScrollBar* VScroll1 = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QPushButton* Command3 = nullptr;
+    QPushButton* Command4 = nullptr;
+    QPushButton* Command5 = nullptr;
+    QPushButton* Command6 = nullptr;
+    std::array<QPushButton*, 6>
+        nav_buttons{};  // cmdMain, cmdVar, cmdStart, cmdIndietro, cmdAvanti, cmdEnd
+    QTextEdit* Text4 = nullptr;
+    QPushButton* cmdAccept = nullptr;
+    QTextEdit* txtOutput = nullptr;
+    std::array<QLabel*, 6> engine_labels{};  // Label6 .. Label11
+    QTimer* Timer1 = nullptr;
+    QAction* mnuWab = nullptr;
+    QAction* mnuBab = nullptr;
+    QAction* mnuMainLineBold = nullptr;
+    QAction* mnuTraining = nullptr;
+    std::array<QAction*, 4> mnuBoard{};
+    std::array<QAction*, 3> mnuBoardType{};
+    std::array<QAction*, 5> mnuPieces{};
+    std::array<QAction*, kRecentFileCount> mnuFileRecentFileItem{};
+    QAction* mnuFileSeparator5 = nullptr;
+
+    // Runs after a move dragged on the board has entered the game: the game
+    // files write the one-game scratch database here.
+    std::function<void(chess::GameState&)> after_move_entered;
+
+    // The drag and press state of the board.
+    struct BoardPress {
+        bool dragging = false;
+        bool drag_black = false;
+        int drag_sprite = 0;
+        int drag_from_file = 0;
+        int drag_from_rank = 0;
+        int board_mouse_x = 0;
+        int board_mouse_y = 0;
+        bool right_button_down = false;
+    };
+    const BoardPress& boardPress() const { return press_; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    void buildControls();
+    void buildMenus();
+    // Loads the bitmaps of a size, style and set; on failure tells the user
+    // which file is missing and keeps the current pictures. True on success.
+    bool loadBoardBitmaps(int size, int style, int set);
+    // After a change of size, style or set: lay out and redraw.
+    void finishBoardChange();
+    void setOrientation(bool white_at_bottom);
+    // Copies the options that the game model reads into it, and back.
+    void optionsToGame();
+    void gameToOptions();
+    void saveSettings();
+    void showRecentFiles();
+    // Chooses the font that draws the chess codes; false when none has them.
+    bool add_font();
+    // Stops the running engines (the shutdown's part of engine play).
+    void stopEngines();
+    int toPixels(int twips) const;
+    // Navigation steps shared by the keys, the caret and the chart.
+    void scrollAndSelectPly(int ply);
+    void showPlyWithoutAnimation(int ply);
+    void goToStartPosition();
+    // Shows move j, played from the position on the board, as a move update.
+    void animatePlyMove(const std::string& move);
+    // Sends a key code to the move text as a navigation button does.
+    void sendNavigationKey(int key_code);
+    // The training step of the "main", "var" and ">" buttons.
+    void trainingStep(bool main_line);
+    int toTwips(int pixels) const;
+
+    MainWindowPaths paths_;
+    std::unique_ptr<chess::GameState> game_;
+    Options options_;
+    RecentFileList recent_;
+    std::string database_name_;
+    std::string engine1_path_;
+    std::string settings_error_;
+    bool white_at_bottom_ = true;
+    int board_style_ = 0;
+    int piece_set_ = 0;
+    int board_item_ = 1;
+    BoardPress press_;
+    LayoutResult layout_;
+    QString chess_font_family_;
+    platform::EngineProcess* oLaunch = nullptr;
+    platform::EngineProcess* oLaunch1 = nullptr;
+    bool engine1_started = false;
+    bool engine2_started = false;
+    bool closing_ = false;
+    int current_line_level_ = 0;
+    bool skip_form_paint_ = false;
+};
+
+}  // namespace korvane::mainwindow

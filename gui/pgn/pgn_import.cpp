@@ -1,0 +1,172 @@
+#include "pgn/pgn_import.h"
+
+#include <memory>
+#include <variant>
+
+#include "chess/game_state.h"
+#include "gamefiles/cbf_files.h"
+#include "gamefiles/cbi_index.h"
+#include "pgn/pgn_headers.h"
+#include "pgn/pgn_record_writer.h"
+#include "pgn/pgn_tokenizer.h"
+
+namespace korvane::pgn {
+namespace {
+
+namespace gf = korvane::gamefiles;
+
+// Most "error in game" lines one message box lists; the rest are counted.
+constexpr std::size_t listed_errors = 30;
+
+bool is_blank(std::string_view line) {
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+// Reads the lines of one game into its tag values and its movetext tokens.
+void read_game_lines(const PgnGame& game, PgnTags& tags, MoveTextTokenizer& tokens) {
+    tags = PgnTags{};
+    tokens.reset();
+    for (const std::string& line : game.lines) {
+        if (tokens.in_comment()) {
+            tokens.feed_line(line);
+        } else if (!line.empty() && line.front() == '[') {
+            apply_tag_line(line, tags);
+        } else if (!is_blank(line)) {
+            tokens.feed_line(line);
+        }
+    }
+    tokens.finish();
+}
+
+// The message box text of a run's errors.
+std::string error_list_text(const std::vector<ImportIssue>& issues) {
+    std::string text;
+    std::size_t listed = 0;
+    std::size_t unlisted = 0;
+    for (const ImportIssue& issue : issues) {
+        if (issue.kind == ImportIssue::Kind::variation_cut) continue;
+        if (listed == listed_errors) {
+            ++unlisted;
+            continue;
+        }
+        if (!text.empty()) text += "\r\n";
+        text += error_in_game_message + std::to_string(issue.game);
+        ++listed;
+    }
+    if (unlisted > 0) text += "\r\n... and " + std::to_string(unlisted) + " more";
+    return text;
+}
+
+}  // namespace
+
+std::filesystem::path import_scratch_path(const std::filesystem::path& private_folder) {
+    return private_folder / import_scratch_base;
+}
+
+ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& window,
+                         ConversionServices& progress) {
+    ImportResult result;
+    const bool single = request.game_no > 0;
+    window.set_busy_pointer(true);
+    if (!single) {
+        progress.set_progress_range(0, request.index != nullptr ? request.index->game_count() : 0);
+        progress.set_progress_visible(true);
+    }
+
+    auto g = std::make_unique<chess::GameState>();
+    gf::CbfCodecState codec;
+    std::vector<std::uint8_t> data;
+    std::vector<std::int64_t> offsets(1, 0);  // offsets[k] of record k; [0] unused
+    PgnTags tags;
+    MoveTextTokenizer tokens(&comment_to_default_page);
+
+    auto opened = PgnGameReader::open(request.pgn_file);
+    if (auto* open_error = std::get_if<std::string>(&opened)) {
+        result.failure = *open_error;
+    } else {
+        PgnGameReader& reader = std::get<PgnGameReader>(opened);
+        if (single && request.index != nullptr) {
+            if (request.game_no > request.index->game_count()) {
+                result.failure = "The PGN file has no game " + std::to_string(request.game_no);
+            } else if (auto error = reader.seek_game(
+                           request.game_no, request.index->line_of_game(request.game_no))) {
+                result.failure = *error;
+            }
+        }
+        PgnGame game;
+        while (!result.failure) {
+            if (progress.stop_requested()) {
+                result.stopped = true;
+                break;
+            }
+            if (!reader.next_game(game)) {
+                if (!reader.error().empty()) result.failure = reader.error();
+                break;
+            }
+            ++result.games_read;
+            window.set_status_panel(game_number_panel, std::to_string(game.number));
+            if (!single && request.index != nullptr && game.number <= request.index->game_count()) {
+                progress.set_progress_value(game.number);
+            }
+            window.process_events();
+            if (single && game.number < request.game_no) continue;  // a file read without its index
+
+            read_game_lines(game, tags, tokens);
+            ImportRecord built = build_import_record(*g, tags, tokens, request.alt_codepage);
+            switch (built.outcome) {
+                case ImportRecord::Outcome::skipped:
+                    result.issues.push_back(
+                        {game.number, ImportIssue::Kind::skipped, built.reason});
+                    break;
+                case ImportRecord::Outcome::cut:
+                    result.issues.push_back({game.number, ImportIssue::Kind::cut, built.reason});
+                    break;
+                case ImportRecord::Outcome::written:
+                    if (!built.note.empty()) {
+                        result.issues.push_back(
+                            {game.number, ImportIssue::Kind::variation_cut, built.note});
+                    }
+                    break;
+            }
+            if (built.outcome != ImportRecord::Outcome::skipped) {
+                offsets.push_back(static_cast<std::int64_t>(data.size()));
+                const std::vector<std::uint8_t> bytes = gf::encode_record(codec, built.record);
+                data.insert(data.end(), bytes.begin(), bytes.end());
+                result.written_games.push_back(game.number);
+                ++result.games_written;
+            }
+            if (single) {
+                result.wanted_written = built.outcome != ImportRecord::Outcome::skipped;
+                if (built.outcome != ImportRecord::Outcome::written)
+                    result.wanted_reason = built.reason;
+                break;
+            }
+        }
+        if (single && !result.wanted_written && result.wanted_reason.empty()) {
+            result.wanted_reason =
+                result.failure ? *result.failure
+                               : "The PGN file has no game " + std::to_string(request.game_no);
+        }
+    }
+
+    // The index describes exactly the records written.
+    offsets.push_back(static_cast<std::int64_t>(data.size()));
+    const std::vector<std::uint8_t> index = gf::encode_cbi_index(codec, offsets);
+    if (auto error = gf::write_cbf_pair(import_scratch_path(request.private_folder), data, index)) {
+        result.failure = *error;
+        result.games_written = 0;
+        result.written_games.clear();
+        result.wanted_written = false;
+    }
+
+    window.set_busy_pointer(false);
+    if (!single) progress.set_progress_visible(false);
+    progress.clear_stop_request();
+    if (result.failure) window.message_box(*result.failure);
+    const std::string errors = error_list_text(result.issues);
+    if (!errors.empty()) window.message_box(errors);
+    if (result.games_written == 0) window.message_box(game_not_loaded_message);
+    return result;
+}
+
+}  // namespace korvane::pgn

@@ -1,0 +1,73 @@
+// The PGN import: converts every game of a PGN file, or one wanted game,
+// into the scratch database pair "temp.cbf" / "temp.cbi" of the private
+// folder.
+//
+// Games are those of the PGN game list (pgn_games.h): a game runs from its
+// "[Event " line to the next one or the end of the file, so game n of the
+// list is game n here. Every game starts with empty tag values. One bad game
+// never stops the run: a game that cannot be stored is skipped, one with an
+// unreadable main-line move is written up to that move, an unreadable move
+// in a variation cuts that variation; the messages of a run are shown once
+// at its end, and the index always describes exactly the games written.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chess/window_services.h"
+#include "pgn/conversion_services.h"
+#include "pgn/pgn_games.h"
+
+namespace korvane::pgn {
+
+// Base name of the import's scratch pair inside the private folder.
+inline constexpr const char* import_scratch_base = "temp";
+inline constexpr const char* game_not_loaded_message = "Game not loaded";
+inline constexpr const char* error_in_game_message = "error in game: ";
+
+struct ImportRequest {
+    std::filesystem::path pgn_file;        // the PGN file to read
+    std::int64_t game_no = 0;              // 0: every game; n: only game n
+    const PgnGameIndex* index = nullptr;   // from index_pgn_headers, when the file was listed
+    std::filesystem::path private_folder;  // where the scratch pair is written
+    bool alt_codepage = true;              // the user's comment code-page option
+};
+
+// One game that was not converted whole.
+struct ImportIssue {
+    enum class Kind { skipped, cut, variation_cut };
+    std::int64_t game = 0;  // game number in the file
+    Kind kind = Kind::skipped;
+    std::string reason;
+
+    bool operator==(const ImportIssue&) const = default;
+};
+
+struct ImportResult {
+    std::int64_t games_read = 0;     // games of the file read in this run
+    std::int64_t games_written = 0;  // records in the scratch pair
+    // For every record of the pair, the number of its game in the file.
+    std::vector<std::int64_t> written_games;
+    bool wanted_written = false;  // single-game mode: the wanted game is record 1
+    std::string wanted_reason;    // single-game mode: why it is not
+    std::vector<ImportIssue> issues;
+    bool stopped = false;                // the stop command ended the run
+    std::optional<std::string> failure;  // reading or writing the files failed
+};
+
+// Converts pgn_file into the scratch pair. Window: the busy pointer for the
+// whole run; in all-games mode ProgressBar1 with the range 0..game_count
+// and the game number as value; status panel 9 shows the number of the game
+// being read; pending events run once per game; the stop command is polled
+// before each game. At the end one message box lists the "error in game: n"
+// lines, and "Game not loaded" is shown when no game was written.
+ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& window,
+                         ConversionServices& progress);
+
+// The path of the scratch pair (without extension) inside a private folder.
+std::filesystem::path import_scratch_path(const std::filesystem::path& private_folder);
+
+}  // namespace korvane::pgn

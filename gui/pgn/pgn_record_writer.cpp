@@ -1,0 +1,177 @@
+#include "pgn/pgn_record_writer.h"
+
+#include <algorithm>
+#include <cassert>
+
+#include "chess/board.h"
+#include "chess/fen.h"
+#include "chess/san_match.h"
+#include "gamefiles/comment_codec.h"
+#include "pgn/nag_tables.h"
+
+namespace korvane::pgn {
+namespace {
+
+namespace gf = korvane::gamefiles;
+
+constexpr int max_byte12 = 255;
+constexpr std::size_t code_page_position = 3;  // the code-page byte of a record body with text
+
+// The set-up position as the 33 bytes of a record (byte 32, the move-number
+// byte, stays 0).
+std::array<std::uint8_t, gf::cbf_setup_size> setup_block(const chess::Position& pos) {
+    std::array<std::uint8_t, gf::cbf_setup_size> block{};
+    for (int rank = 1; rank <= 8; ++rank) {
+        for (int file = 1; file <= 8; ++file) {
+            const std::uint8_t cell = pos.at(rank + 2, file + 2);
+            const std::uint8_t nibble =
+                chess::is_piece(cell) ? static_cast<std::uint8_t>(cell & 15) : 0;
+            gf::set_setup_nibble(block, gf::setup_square(rank, file), nibble);
+        }
+    }
+    return block;
+}
+
+// The comments block: 255 and, in token order, the record of every token
+// whose comment flag the encoder put on a move byte.
+std::vector<std::uint8_t> comments_block(const MoveTextTokenizer& tokens,
+                                         const std::vector<bool>& flags_before,
+                                         const std::vector<bool>& flags_after, bool alt_page) {
+    std::vector<const TokenAnnotation*> by_slot(tokens.tokens().size(), nullptr);
+    for (const TokenAnnotation& annotation : tokens.annotations()) {
+        if (annotation.slot < by_slot.size()) by_slot[annotation.slot] = &annotation;
+    }
+    std::vector<std::uint8_t> block;
+    for (std::size_t k = 0; k < flags_before.size(); ++k) {
+        // Token k of the encoder is slot k + 1 of the tokenizer.
+        if (!flags_before[k] || flags_after[k]) continue;
+        const TokenAnnotation* annotation = by_slot[k + 1];
+        if (annotation == nullptr) continue;
+        AnnotationCodes codes = annotation->codes;
+        codes.text = comment_text_for_page(codes.text, alt_page);
+        std::string body = compose_comment_body(codes);
+        if (!codes.text.empty() && alt_page) body[code_page_position] = 1;
+        if (block.empty()) block.push_back(gf::comment_block_lead);
+        block.insert(block.end(), body.begin(), body.end());
+        block.push_back(gf::comment_terminator);
+    }
+    return block;
+}
+
+}  // namespace
+
+std::string comment_to_default_page(std::string_view comment) {
+    std::string out;
+    out.reserve(comment.size());
+    std::size_t i = 0;
+    while (i < comment.size()) {
+        if (comment[i] == '#' && i + 2 < comment.size()) {
+            const std::string_view escape = comment.substr(i, 3);
+            const std::string decoded = decode_symbol_escapes(escape);
+            if (decoded != escape) {
+                out += decoded;  // symbol bytes of the default page
+            } else {
+                for (char c : escape)
+                    out += static_cast<char>(gf::encode_comment_char(static_cast<std::uint8_t>(c)));
+            }
+            i += 3;
+            continue;
+        }
+        out += static_cast<char>(gf::encode_comment_char(static_cast<std::uint8_t>(comment[i])));
+        ++i;
+    }
+    return out;
+}
+
+std::string comment_text_for_page(std::string_view default_page_text, bool alt_page) {
+    if (!alt_page) return std::string(default_page_text);
+    std::string shown;
+    for (char c : default_page_text) shown += gf::comment_text_char(static_cast<std::uint8_t>(c));
+    return gf::encode_comment_text(shown, true);
+}
+
+ImportRecord build_import_record(chess::GameState& g, const PgnTags& tags,
+                                 const MoveTextTokenizer& tokens, bool alt_page) {
+    ImportRecord out;
+    if (tokens.overflowed()) {
+        out.reason =
+            "more than " + std::to_string(MoveTextTokenizer::max_tokens) + " moves and brackets";
+        return out;
+    }
+
+    // 1. Start position.
+    g.board_level = 0;
+    if (tags.setup_flag) {
+        if (const chess::ChessStatus status = chess::read_fen(g, tags.fen)) {
+            out.reason = "FEN refused: " + status->message;
+            return out;
+        }
+    } else {
+        chess::setup_start_position(g);
+    }
+    const chess::Position start = g.level();
+
+    // 2. Moves.
+    const std::vector<std::string> move_tokens(tokens.tokens().begin() + 1, tokens.tokens().end());
+    const std::vector<bool> flags_before(tokens.comment_flags().begin() + 1,
+                                         tokens.comment_flags().end());
+    std::vector<bool> flags = flags_before;
+    const chess::EncodeResult encoded = chess::encode_san_moves(g, move_tokens, flags);
+    if (!encoded.complete) {
+        // A stop inside a variation leaves its brackets open: such a stream
+        // cannot be stored.
+        if (encoded.error == chess::game_too_long_message ||
+            encoded.error == chess::variations_too_deep_message) {
+            out.reason = encoded.error;
+            return out;
+        }
+        out.outcome = ImportRecord::Outcome::cut;
+        out.reason = encoded.error;
+    } else {
+        out.outcome = ImportRecord::Outcome::written;
+        out.note = encoded.error;
+    }
+
+    // 3. Header and strings.
+    gf::CbfRecord& record = out.record;
+    gf::CbfHeaderInfo& header = record.header;
+    header.year = static_cast<std::int16_t>(static_cast<std::int8_t>(import_year_code(tags.date)));
+    if (import_year_code(tags.date) == gf::cbf_year_unknown) header.year = gf::cbf_year_unknown;
+    header.result = import_result_code(tags.result);
+    header.white_elo = import_elo_code(tags.white_elo);
+    header.black_elo = import_elo_code(tags.black_elo);
+    const int eco = import_eco_number(tags.eco);
+    int sub = import_eco_subcode(tags.eco_sub);
+    const gf::EcoHeaderBits eco_bits = gf::eco_header_bits(eco);
+    header.player_len_byte = eco_bits.player_len_bits;
+    header.source_len_byte = eco_bits.source_len_bits;
+    if (tags.setup_flag) {
+        gf::CbfSetupState setup;
+        setup.white_to_move = start.white_to_move;
+        setup.white_castle_long = start.white_castle_long;
+        setup.white_castle_short = start.white_castle_short;
+        setup.black_castle_long = start.black_castle_long;
+        setup.black_castle_short = start.black_castle_short;
+        setup.ep_file = start.ep_file;
+        header.flags = gf::setup_flags_byte(setup);
+        // The e.p. file takes the low bits of the sub-code byte: a set-up
+        // game keeps no sub-code.
+        sub = 0;
+        header.eco_sub = gf::setup_ep_addend(setup);
+        record.setup = setup_block(start);
+    } else {
+        header.flags = eco_bits.flags_bits;
+        header.eco_sub = gf::pack_eco_subcode(sub);
+    }
+    header.byte12 = static_cast<std::uint8_t>(std::clamp(encoded.move_count, 0, max_byte12));
+    record.player =
+        record_player_string(record_player_name(tags.white), record_player_name(tags.black));
+    record.source = record_source_string(tags);
+
+    // 4. Move bytes and comments.
+    record.move_bytes.assign(g.move_bytes.begin(), g.move_bytes.begin() + g.ply_count);
+    record.comments_block = comments_block(tokens, flags_before, flags, alt_page);
+    return out;
+}
+
+}  // namespace korvane::pgn

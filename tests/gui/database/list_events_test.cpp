@@ -1,0 +1,186 @@
+// The game list's events: clicks load and mark games, a right click on a
+// CBF row asks for the pop-up menu, boxes mark CBF games only, page keys.
+#include "database/list_events.h"
+
+#include <gtest/gtest.h>
+
+#include "database/list_pages.h"
+#include "database/open_database.h"
+#include "database_fixture.h"
+#include "pgn/pgn_import.h"
+
+namespace korvane::database {
+namespace {
+
+using namespace testing;
+
+const char* const three_games =
+    "[Event \"E1\"]\n[White \"Anand\"]\n[Black \"Topalov\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 "
+    "1-0\n\n"
+    "[Event \"E2\"]\n[White \"Carlsen\"]\n[Black \"Caruana\"]\n[Result \"0-1\"]\n\n1. d4 d5 0-1\n\n"
+    "[Event \"E3\"]\n[White \"Ding\"]\n[Black \"Nepo\"]\n[Result \"*\"]\n\n1. c4 *\n";
+
+// The three games as a CBF pair "games" and as "games.pgn" in the harness folder.
+void write_three_games(Harness& h) {
+    korvane::testing::write_file(h.path("games.pgn"), three_games);
+    pgn::ImportRequest request;
+    request.pgn_file = h.path("games.pgn");
+    request.private_folder = h.path("conv");
+    std::filesystem::create_directories(h.path("conv"));
+    ASSERT_EQ(pgn::convert_pgn(request, h.window, h.progress).games_written, 3);
+    std::filesystem::rename(h.path("conv/temp.cbf"), h.path("games.cbf"));
+    std::filesystem::rename(h.path("conv/temp.cbi"), h.path("games.cbi"));
+}
+
+TEST(GameListEvents, ALeftClickOnACbfRowMarksAndLoadsTheGame) {
+    Harness h;
+    write_three_games(h);
+    ASSERT_TRUE(open_database(h.db, h.dw, h.options, h.path("games.cbf").string()).opened);
+    const ClickResult click = game_list_click(h.db, h.dw, *h.game, h.files, 1, false);
+    EXPECT_EQ(click.action, ClickAction::loaded);
+    EXPECT_EQ(click.clicked_game, 2);
+    EXPECT_EQ(h.db.state.current_game, 2);
+    EXPECT_EQ(h.game->header.hdr_white, "Carlsen");
+    EXPECT_EQ(h.game->header.hdr_result, "0-1");
+    EXPECT_EQ(h.game->current_game, 2);
+    EXPECT_TRUE(h.db.state.game_marks[1]);
+    EXPECT_TRUE(h.db.model.rows()[1].marked);
+    EXPECT_NE(h.window.move_text_plain().find("d4"), std::string::npos)
+        << h.window.move_text_plain();
+}
+
+TEST(GameListEvents, ARightClickOnACbfRowOnlyAsksForThePopupMenu) {
+    Harness h;
+    write_three_games(h);
+    ASSERT_TRUE(open_database(h.db, h.dw, h.options, h.path("games.cbf").string()).opened);
+    const ClickResult click = game_list_click(h.db, h.dw, *h.game, h.files, 2, true);
+    EXPECT_EQ(click.action, ClickAction::show_popup);
+    EXPECT_EQ(click.clicked_game, 3);
+    EXPECT_EQ(h.db.state.current_game, 3);
+    EXPECT_FALSE(h.db.state.game_marks[2]);
+    EXPECT_EQ(h.game->header.hdr_white, "");
+}
+
+TEST(GameListEvents, AClickOnAPgnRowConvertsAndLoadsThatGame) {
+    for (const bool right : {false, true}) {
+        Harness h;
+        write_three_games(h);
+        ASSERT_TRUE(open_database(h.db, h.dw, h.options, h.path("games.pgn").string()).opened);
+        const ClickResult click = game_list_click(h.db, h.dw, *h.game, h.files, 2, right);
+        EXPECT_EQ(click.action, ClickAction::loaded);
+        EXPECT_EQ(h.db.state.current_game, 3);
+        EXPECT_EQ(h.game->header.hdr_white, "Ding");
+        EXPECT_EQ(h.game->current_game, 3);
+        EXPECT_TRUE(std::filesystem::exists(h.db.private_folder / "temp.cbf"));
+        EXPECT_FALSE(h.db.model.rows()[2].marked);
+    }
+}
+
+TEST(GameListEvents, APgnListedWithTheMovesColumnLoadsFromTheConvertedBase) {
+    Harness h;
+    write_three_games(h);
+    h.options.show_moves = true;
+    const OpenResult opened = open_database(h.db, h.dw, h.options, h.path("games.pgn").string());
+    ASSERT_TRUE(opened.opened) << opened.message;
+    EXPECT_EQ(h.db.state.database_type, "pgn");
+    EXPECT_TRUE(h.db.state.pgn_listed_converted);
+    ASSERT_EQ(h.db.model.rows().size(), 3U);
+    EXPECT_NE(cell(h.db, 0, col_move_list).find("e4"), std::string::npos);
+    const ClickResult click = game_list_click(h.db, h.dw, *h.game, h.files, 0, false);
+    EXPECT_EQ(click.action, ClickAction::loaded);
+    EXPECT_EQ(h.game->header.hdr_white, "Anand");
+}
+
+TEST(GameListEvents, AFailedConversionSaysSoAndLoadsNothing) {
+    Harness h;
+    write_three_games(h);
+    ASSERT_TRUE(open_database(h.db, h.dw, h.options, h.path("games.pgn").string()).opened);
+    // The file changes after it was listed: game 3 is gone.
+    korvane::testing::write_file(h.path("games.pgn"), "[Event \"only\"]\n\n1. e4 *\n");
+    h.window.messages.clear();
+    const ClickResult click = game_list_click(h.db, h.dw, *h.game, h.files, 2, false);
+    EXPECT_EQ(click.action, ClickAction::not_loaded);
+    EXPECT_FALSE(h.window.messages.empty());
+}
+
+TEST(GameListEvents, BoxesMarkCbfGamesOnly) {
+    Harness h;
+    write_three_games(h);
+    ASSERT_TRUE(open_database(h.db, h.dw, h.options, h.path("games.cbf").string()).opened);
+    const QModelIndex box = h.db.model.index(0, col_number);
+    EXPECT_TRUE(h.db.model.setData(box, Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(h.db.state.game_marks[0]);
+    EXPECT_TRUE(h.db.model.setData(box, Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_FALSE(h.db.state.game_marks[0]);
+
+    ASSERT_TRUE(open_database(h.db, h.dw, h.options, h.path("games.pgn").string()).opened);
+    const QModelIndex pgn_box = h.db.model.index(0, col_number);
+    EXPECT_FALSE(h.db.model.setData(pgn_box, Qt::Checked, Qt::CheckStateRole));
+    EXPECT_EQ(h.db.model.data(pgn_box, Qt::CheckStateRole).toInt(), Qt::Unchecked);
+}
+
+TEST(GameListEvents, PageKeysMoveThroughTheList) {
+    Harness h;
+    write_database(h.path("n"), numbered_records(1000));
+    h.db.state.list_page_rows = 25;
+    ASSERT_TRUE(open_database(h.db, h.dw, h.options, h.path("n.cbf").string()).opened);
+    EXPECT_TRUE(game_list_key_down(h.db, h.window, h.options, key_page_down));
+    EXPECT_EQ(h.db.scroll.value, 819);
+    EXPECT_EQ(h.db.model.rows().front().game, 25);  // 819 / 32767 * 1000 = 24.99
+    EXPECT_TRUE(game_list_key_down(h.db, h.window, h.options, key_end));
+    EXPECT_EQ(page_games(h.db).front(), 976);
+    EXPECT_EQ(page_games(h.db).back(), 1000);
+    EXPECT_FALSE(game_list_key_down(h.db, h.window, h.options, key_page_down));
+    EXPECT_TRUE(game_list_key_down(h.db, h.window, h.options, key_home));
+    EXPECT_EQ(page_games(h.db).front(), 1);
+    EXPECT_EQ(h.db.scroll.small_change, 33);
+    EXPECT_EQ(h.db.scroll.large_change, 819);
+    EXPECT_TRUE(h.db.scroll.enabled);
+}
+
+TEST(GameListEvents, NothingHappensDuringALongOperation) {
+    Harness h;
+    write_three_games(h);
+    ASSERT_TRUE(open_database(h.db, h.dw, h.options, h.path("games.cbf").string()).opened);
+    LongOperation running(h.db);
+    EXPECT_EQ(game_list_click(h.db, h.dw, *h.game, h.files, 0, false).action, ClickAction::none);
+    EXPECT_FALSE(open_database(h.db, h.dw, h.options, h.path("games.pgn").string()).opened);
+    EXPECT_EQ(h.db.state.database_type, "cbf");
+    EXPECT_FALSE(
+        h.db.model.setData(h.db.model.index(0, col_number), Qt::Checked, Qt::CheckStateRole));
+}
+
+}  // namespace
+}  // namespace korvane::database
+
+namespace korvane::database {
+namespace {
+
+using namespace testing;
+
+TEST(GameListEvents, ALongListScrollsOneGamePerStep) {
+    // 40,000 games one to a page pass 32,767 pages: a step per game.
+    Harness h;
+    write_database(h.path("long"), numbered_records(40000));
+    h.db.state.list_page_rows = 1;
+    ASSERT_TRUE(open_database(h.db, h.dw, h.options, h.path("long.cbf").string()).opened);
+    EXPECT_EQ(h.db.scroll.maximum, 39999);
+    EXPECT_EQ(h.db.scroll.small_change, 1);
+    EXPECT_EQ(h.db.scroll.large_change, 1);
+    h.db.scroll.value = 12345;
+    vscroll_change(h.db, h.window, h.options);
+    EXPECT_EQ(page_games(h.db), (std::vector<std::int64_t>{12346}));
+    EXPECT_TRUE(game_list_key_down(h.db, h.window, h.options, key_end));
+    EXPECT_EQ(page_games(h.db), (std::vector<std::int64_t>{40000}));
+    EXPECT_EQ(h.db.scroll.value, 39999);
+    EXPECT_TRUE(game_list_key_down(h.db, h.window, h.options, key_page_up));
+    EXPECT_EQ(page_games(h.db), (std::vector<std::int64_t>{39999}));
+    // Another database of the fixed range brings the fixed range back.
+    write_database(h.path("short"), numbered_records(10));
+    ASSERT_TRUE(open_database(h.db, h.dw, h.options, h.path("short.cbf").string()).opened);
+    EXPECT_EQ(h.db.scroll.maximum, 32767);
+    EXPECT_EQ(h.db.scroll.value, 0);
+}
+
+}  // namespace
+}  // namespace korvane::database

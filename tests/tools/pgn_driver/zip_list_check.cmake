@@ -1,0 +1,23 @@
+# Makes an archive with zip (one entry with a data descriptor, one in a
+# folder), lists it with the driver and with zipinfo -1 less its folder
+# entries, and extracts the PGN entries by base name.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK}/src/sub ${WORK}/out)
+file(WRITE ${WORK}/src/a.pgn "[Event \"a\"]\n\n1. e4 *\n")
+file(WRITE ${WORK}/src/sub/b.pgn "[Event \"b\"]\n\n1. d4 *\n")
+file(WRITE ${WORK}/src/c.txt "text\n")
+execute_process(COMMAND ${ZIP} -q -r ${WORK}/t.zip a.pgn sub c.txt WORKING_DIRECTORY ${WORK}/src RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "zip failed")
+endif()
+execute_process(COMMAND ${ZIP} -q -fd ${WORK}/t.zip a.pgn WORKING_DIRECTORY ${WORK}/src)
+execute_process(COMMAND ${ZIPINFO} -1 ${WORK}/t.zip OUTPUT_VARIABLE want)
+string(REGEX REPLACE "[^\n]*/\n" "" want "${want}")
+execute_process(COMMAND ${DRIVER} zip-list ${WORK}/t.zip OUTPUT_VARIABLE got RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT got STREQUAL want)
+  message(FATAL_ERROR "zip-list gave\n${got}\nzipinfo gives\n${want}")
+endif()
+execute_process(COMMAND ${DRIVER} zip-extract ${WORK}/t.zip ${WORK}/out *.pgn RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/out/a.pgn OR NOT EXISTS ${WORK}/out/b.pgn OR EXISTS ${WORK}/out/c.txt)
+  message(FATAL_ERROR "zip-extract did not extract exactly the PGN entries by base name")
+endif()
