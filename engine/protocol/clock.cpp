@@ -1,6 +1,7 @@
 // Chess clocks, the millisecond timer and time allocation.
 #include "engine/protocol/clock.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -332,8 +333,10 @@ void time_for_move(int side, double* usetime, double* mintime, double* maxtime) 
         remaining = period_seconds(clock) - (clock.time_used + running) - 1.0;
         if (remaining >= 30.0) remaining -= 1.0;
         if (remaining <= 0.1) {
-            // 3. Almost nothing left.
-            *usetime = *mintime = *maxtime = 0.1;
+            // 3. Almost nothing left: a twentieth of the clock, at most 0.1 s. A flat
+            // 0.1 s per move would lose on time once the clock holds less than that.
+            const double clock_left = std::max(remaining + 1.0, 0.0);
+            *usetime = *mintime = *maxtime = std::min(0.1, clock_left / 20.0);
             m = clock.moves_left;
         } else {
             // 4.-5. An equal share of the remaining time and increments.

@@ -52,7 +52,11 @@ TEST_F(ClockTest, TimeAllocationExamples) {
         {"just out of book", 60, 600, 0, 0, 60, 0, 0, 2 * 598.0 / 60, 598.0 / 60, 5 * 598.0 / 60},
         // No period end, 2 s increment, 100 s after the deductions (102 left before them).
         {"increment, no period", 0, 102, 2, 0, 0, 0, 5, 4.8, 2.4, 24},
-        {"nearly flagged", 60, 1.05, 0, 0, 60, 0, 5, 0.1, 0.1, 0.1},
+        // Under 1.1 s: a twentieth of the clock, at most 0.1 s, never more than is left.
+        {"nearly flagged", 60, 1.05, 0, 0, 60, 0, 5, 1.05 / 20, 1.05 / 20, 1.05 / 20},
+        {"1.08 s left with increment", 0, 1.08, 0.1, 0, 0, 0, 5, 0.054, 0.054, 0.054},
+        {"50 ms left", 0, 1.0, 0, 0.95, 0, 0, 5, 0.0025, 0.0025, 0.0025},
+        {"overdrawn", 0, 1.0, 0, 1.5, 0, 0, 5, 0, 0, 0},
         // Pondering: usetime and maxtime x 1.4.
         {"pondering", 60, 600, 0, 0, 60, 1, 5, 1.4 * 598.0 / 60, 0.7 * 598.0 / 60, 7 * 598.0 / 60},
         // 3 moves left with 10 s: usetime 3 (remaining 9 - 0), maxtime (3 + 1) * 3 / 2 = 6.
