@@ -41,6 +41,7 @@
 #include "engine_process.h"
 #include "eval_chart_view.h"
 #include "frm_promote.h"
+#include "gamefiles/temp_game_writer.h"
 #include "message_box.h"
 #include "move_text_view.h"
 #include "settings_file.h"
@@ -1002,6 +1003,8 @@ void frmMain::Picture1_MouseUp(Qt::MouseButton /*button*/, double x, double y) {
         return;
     }
     Text1->show();
+    // The one-game scratch database follows every move entered.
+    if (auto failure = gamefiles::write_temp_game(g, files_)) message_box(*failure);
     if (after_move_entered) after_move_entered(g);
 }
 

@@ -33,6 +33,8 @@
 #include "eval_chart_view.h"
 #include "frm_main.h"
 #include "frm_promote.h"
+#include "gamefiles/cbf_files.h"
+#include "gamefiles/gamefiles_state.h"
 #include "message_box.h"
 #include "move_text_view.h"
 #include "open_dialog.h"
@@ -233,6 +235,29 @@ TEST(BoardMoveEntry, IllegalDragIsReportedAndChangesNothing) {
     const QImage after = w.win->Picture1->canvas();
     w.win->draw_board(w.g());
     EXPECT_EQ(after, w.win->Picture1->canvas());
+}
+
+// Every move entered on the board is written to the one-game scratch pair of
+// the private folder, which reads back with the same move bytes.
+TEST(BoardMoveEntry, EnteredMovesAreWrittenToTheScratchGame) {
+    Window w;
+    w.startFrom("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    w.drag("e2", "e4");
+    w.drag("e7", "e5");
+    ASSERT_EQ(w.g().ply_count, 2);
+    const std::filesystem::path base = w.dir / gamefiles::temp_game_base_name;
+    gamefiles::CbfCodecState state;
+    auto index = gamefiles::read_cbi_index_file(state, base);
+    ASSERT_TRUE(std::holds_alternative<gamefiles::CbiIndex>(index))
+        << std::get<std::string>(index);
+    auto record = gamefiles::read_cbf_record_file(state, base, std::get<gamefiles::CbiIndex>(index), 1);
+    ASSERT_TRUE(std::holds_alternative<gamefiles::CbfRecord>(record))
+        << std::get<std::string>(record);
+    const auto& bytes = std::get<gamefiles::CbfRecord>(record).move_bytes;
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(bytes[0], w.g().move_bytes[0]);
+    EXPECT_EQ(bytes[1], w.g().move_bytes[1]);
+    EXPECT_TRUE(w.messages.texts.empty());
 }
 
 TEST(BoardMoveEntry, ReleaseWithoutAPressOnAPieceDoesNothing) {
