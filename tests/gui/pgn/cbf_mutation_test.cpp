@@ -1,0 +1,220 @@
+// Damaged CBF/CBI pairs: a real small database (the first games of a
+// masters file, imported) is truncated, bit-flipped, overwritten and given
+// wrong index words, then read game by game. Every read gives a record or a
+// message, never a crash; the files never change; a failed load leaves the
+// current game as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chess/game_state.h"
+#include "gamefiles/cbf_files.h"
+#include "gamefiles/game_loader.h"
+#include "gamefiles/gamefiles_state.h"
+#include "mutation.h"
+#include "pgn_conversion_fixture.h"
+
+namespace korvane::pgn {
+namespace {
+
+namespace fs = std::filesystem;
+using korvane::testing::Mutator;
+using korvane::testing::read_file;
+using korvane::testing::ScratchDir;
+using korvane::testing::write_file;
+
+// The first `count` games of a PGN file, as text.
+std::string first_games(const fs::path& pgn, int count) {
+    const std::string text = read_file(pgn);
+    std::size_t at = text.rfind("[Event ", 0) == 0 ? 0 : text.find("\n[Event ");
+    for (int seen = 0; seen < count && at != std::string::npos; ++seen) at = text.find("\n[Event ", at + 1);
+    return at == std::string::npos ? text : text.substr(0, at + 1);
+}
+
+// The parts of the current game that a load writes.
+struct GameSnapshot {
+    std::vector<std::uint8_t> bytes;
+    int ply_count = 0;
+    bool setup_flag = false;
+    chess::Position start;
+    std::vector<std::string> comments;
+    std::string white, black, source, year, result, eco;
+
+    explicit GameSnapshot(const chess::GameState& g)
+        : bytes(g.move_bytes.begin(), g.move_bytes.end()), ply_count(g.ply_count),
+          setup_flag(g.setup_flag), start(g.board[0]), white(g.header.hdr_white),
+          black(g.header.hdr_black), source(g.header.hdr_source), year(g.header.hdr_year),
+          result(g.header.hdr_result), eco(g.header.hdr_eco) {
+        for (int i = 0; i < g.ply_count; ++i) comments.push_back(g.comment_text[i]);
+    }
+    bool operator==(const GameSnapshot&) const = default;
+};
+
+class CbfMutation : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        ScratchDir folder;
+        const fs::path pgn = folder / "morphy20.pgn";
+        write_file(pgn, first_games(fs::path(KORVANE_SHARED_DATA) / "pgn/masters/Morphy.pgn", 20));
+        testing::ImportRun run;
+        testing::run_import(run, pgn, folder.path());
+        ASSERT_EQ(run.result.games_written, 20);
+        const fs::path base = import_scratch_path(folder.path());
+        cbf_ = new std::string(read_file(gamefiles::cbf_path(base)));
+        cbi_ = new std::string(read_file(gamefiles::cbi_path(base)));
+        gamefiles::CbfCodecState codec;
+        auto index = gamefiles::read_cbi_index_file(codec, base);
+        ASSERT_TRUE(std::holds_alternative<gamefiles::CbiIndex>(index));
+        offsets_ = new std::vector<std::int64_t>(std::get<gamefiles::CbiIndex>(index).offsets);
+    }
+    static void TearDownTestSuite() {
+        delete cbf_;
+        delete cbi_;
+        delete offsets_;
+    }
+
+    // Writes the pair, reads its index and a few of its games (every read
+    // path: index, record, whole load) and checks the rules above. Returns
+    // the number of games that loaded.
+    int read_damaged_pair(const std::string& cbf, const std::string& cbi, Mutator& m,
+                          const std::string& what) {
+        const fs::path base = folder_ / "db";
+        write_file(gamefiles::cbf_path(base), cbf);
+        write_file(gamefiles::cbi_path(base), cbi);
+
+        gamefiles::CbfCodecState codec;
+        auto index = gamefiles::read_cbi_index_file(codec, base);
+        std::int64_t count = 22;
+        if (auto* checked = std::get_if<gamefiles::CbiIndex>(&index)) {
+            count = checked->game_count;
+            if (count > 0) {
+                EXPECT_EQ(checked->offsets.size(), static_cast<std::size_t>(count + 2)) << what;
+            }
+            for (std::int64_t k = 1; k <= count; ++k) {
+                auto record = gamefiles::read_cbf_record_file(codec, base, *checked, k);
+                if (auto* message = std::get_if<std::string>(&record)) {
+                    EXPECT_FALSE(message->empty()) << what;
+                }
+            }
+        } else {
+            EXPECT_FALSE(std::get<std::string>(index).empty()) << what;
+        }
+
+        int loaded = 0;
+        std::vector<std::int64_t> games{1, count, static_cast<std::int64_t>(m.below(24)),
+                                        static_cast<std::int64_t>(m.below(24))};
+        if (m.chance(10)) games.push_back(-1);
+        for (std::int64_t n : games) {
+            const GameSnapshot before(*game_);
+            gamefiles::LoadResult result = gamefiles::load_cbf_game(*game_, files_, base, n);
+            if (result.loaded) {
+                ++loaded;
+                EXPECT_LE(game_->ply_count, chess::stream_size) << what;
+            } else {
+                EXPECT_FALSE(result.error.empty()) << what << " game " << n;
+                EXPECT_TRUE(before == GameSnapshot(*game_)) << what << " game " << n << ": " << result.error;
+            }
+        }
+        EXPECT_EQ(read_file(gamefiles::cbf_path(base)), cbf) << what;
+        EXPECT_EQ(read_file(gamefiles::cbi_path(base)), cbi) << what;
+        return loaded;
+    }
+
+    static std::string* cbf_;
+    static std::string* cbi_;
+    static std::vector<std::int64_t>* offsets_;
+
+    ScratchDir folder_;
+    gamefiles::GameFilesState files_;
+    std::unique_ptr<chess::GameState> game_ = std::make_unique<chess::GameState>();
+
+    void SetUp() override { files_.private_folder = folder_ / "private"; }
+};
+
+std::string* CbfMutation::cbf_ = nullptr;
+std::string* CbfMutation::cbi_ = nullptr;
+std::vector<std::int64_t>* CbfMutation::offsets_ = nullptr;
+
+TEST_F(CbfMutation, TheUndamagedPairLoadsEveryGame) {
+    Mutator m(1);
+    for (std::int64_t n = 1; n <= 20; ++n) {
+        const fs::path base = folder_ / "db";
+        write_file(gamefiles::cbf_path(base), *cbf_);
+        write_file(gamefiles::cbi_path(base), *cbi_);
+        EXPECT_TRUE(gamefiles::load_cbf_game(*game_, files_, base, n).loaded) << n;
+    }
+    EXPECT_EQ(read_damaged_pair(*cbf_, *cbi_, m, "undamaged"), 4);
+}
+
+TEST_F(CbfMutation, TruncatedFiles) {
+    Mutator m(101);
+    const int cases = korvane::testing::mutation_cases(300);
+    for (int i = 0; i < cases; ++i) {
+        std::string cbf = *cbf_;
+        std::string cbi = *cbi_;
+        if (i % 3 != 1) m.truncate(cbf);
+        if (i % 3 != 0) m.truncate(cbi);
+        read_damaged_pair(cbf, cbi, m, "truncate case " + std::to_string(i));
+        if (HasFailure()) return;
+    }
+}
+
+TEST_F(CbfMutation, FlippedBitsAndOverwrittenBytes) {
+    Mutator m(202);
+    const int cases = korvane::testing::mutation_cases(600);
+    for (int i = 0; i < cases; ++i) {
+        std::string cbf = *cbf_;
+        std::string cbi = *cbi_;
+        switch (i % 4) {
+            case 0: m.flip_bits(cbf, 8); break;
+            case 1: m.flip_bits(cbi, 3); break;
+            case 2: m.overwrite(cbf, 40); break;
+            default:
+                m.overwrite(cbi, 6);
+                m.overwrite(cbf, 6);
+                break;
+        }
+        read_damaged_pair(cbf, cbi, m, "damage case " + std::to_string(i));
+        if (HasFailure()) return;
+    }
+}
+
+TEST_F(CbfMutation, WrongIndexWords) {
+    Mutator m(303);
+    const int cases = korvane::testing::mutation_cases(400);
+    const std::int64_t special[] = {0, 1, -1, 2, 13, 14, 0x7fffffff, 0x80000000LL, 0xffffffffLL,
+                                    static_cast<std::int64_t>(0), static_cast<std::int64_t>(1) << 40};
+    for (int i = 0; i < cases; ++i) {
+        std::vector<std::int64_t> offsets = *offsets_;
+        const int changes = 1 + static_cast<int>(m.below(3));
+        for (int c = 0; c < changes; ++c) {
+            const std::size_t k = 1 + m.below(offsets.size() - 1);
+            switch (m.below(4)) {
+                case 0: offsets[k] = special[m.below(std::size(special))]; break;
+                case 1: offsets[k] += static_cast<std::int64_t>(m.below(64)) - 32; break;
+                case 2: offsets[k] = offsets[1 + m.below(offsets.size() - 1)]; break;
+                default: offsets[k] = static_cast<std::int64_t>(m.below(cbf_->size() + 100)); break;
+            }
+            offsets[k] = std::clamp<std::int64_t>(offsets[k], 0, 0x7fffff00LL);
+        }
+        if (m.chance(20)) offsets.resize(1 + m.below(offsets.size()));
+        if (offsets.size() < 2) offsets.push_back(0);
+        gamefiles::CbfCodecState codec;
+        const std::vector<std::uint8_t> bytes = gamefiles::encode_cbi_index(codec, offsets);
+        std::string cbi(bytes.begin(), bytes.end());
+        if (i % 5 == 0) {
+            // Word 0 (the game count) changed on its own, up to values past 2^31.
+            const std::uint32_t word0[] = {0, 1, 2, 21, 22, 23, 1000, 0x7fffffffu, 0x80000000u, 0xffffffffu};
+            gamefiles::put_cbi_word(codec, i % 10 == 0 ? word0[m.below(std::size(word0))] : m.word());
+            std::copy(codec.cbi_word.begin(), codec.cbi_word.end(), cbi.begin());
+        }
+        read_damaged_pair(*cbf_, cbi, m, "index case " + std::to_string(i));
+        if (HasFailure()) return;
+    }
+}
+
+}  // namespace
+}  // namespace korvane::pgn
