@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -45,6 +46,13 @@ std::string run_vlek(const std::string& input, int time_limit, int& status) {
     if (!errors.empty()) output += "\n[stderr]\n" + errors;
     fs::remove_all(dir);
     return output;
+}
+
+// The case count times KORVANE_MUTATION_SCALE (for a longer search by hand).
+int scaled(int base) {
+    const char* scale = std::getenv("KORVANE_MUTATION_SCALE");
+    const long factor = scale != nullptr ? std::strtol(scale, nullptr, 10) : 1;
+    return factor > 1 ? static_cast<int>(base * factor) : base;
 }
 
 const std::vector<std::string> fens = {
@@ -84,15 +92,21 @@ class Junk {
         return text;
     }
 
-    // A word that looks like a move: never a prefix of a command name.
+    // A word that looks like a move. Command names match case-insensitively
+    // by any prefix ("Q" is "quit", "Ne" is "newgame"), so the word starts
+    // with a piece letter and a file letter, or a file letter, followed by a
+    // rank digit or "x": no command name holds that.
     std::string move_word() {
-        static const std::string first = "KQRBNOabcdefgh";
+        static const std::string pieces = "KQRBNO";
+        static const std::string files = "abcdefgh";
         static const std::string second = "12345678x";
         static const std::string rest = "abcdefgh12345678x=+#QRBNK-O!?/";
-        std::string word(1, first[below(first.size())]);
-        if (word[0] >= 'a') word += second[below(second.size())];
-        const std::size_t length = 1 + below(7);
-        while (word.size() < length + 1) word += rest[below(rest.size())];
+        std::string word;
+        if (below(2) == 0) word += pieces[below(pieces.size())];
+        word += files[below(files.size())];
+        word += second[below(second.size())];
+        const std::size_t length = below(6);
+        for (std::size_t i = 0; i < length; ++i) word += rest[below(rest.size())];
         return word;
     }
 
@@ -184,7 +198,7 @@ void check_console(const std::string& output, int markers, int status, const std
 
 TEST(VlekInputMutation, ConsoleLinesNeverBreakThePosition) {
     Junk junk(808);
-    const int transcripts = 12;
+    const int transcripts = scaled(12);
     for (int t = 0; t < transcripts; ++t) {
         std::string input = "force\n";
         const int lines = 40;
@@ -221,7 +235,7 @@ TEST(VlekInputMutation, ConsoleLinesNeverBreakThePosition) {
 
 TEST(VlekInputMutation, UciLinesAreAnsweredAndGoAlwaysEndsWithABestMove) {
     Junk junk(909);
-    for (int t = 0; t < 6; ++t) {
+    for (int t = 0; t < scaled(6); ++t) {
         std::string input = "uci\nisready\n";
         int go_count = 0;
         int ready_count = 1;
@@ -272,6 +286,28 @@ TEST(VlekInputMutation, UciLinesAreAnsweredAndGoAlwaysEndsWithABestMove) {
             return;
         }
     }
+}
+
+// Games longer than the game record holds, typed and sent as one UCI
+// position: the engine restarts its record and goes on.
+TEST(VlekInputMutation, GamesLongerThanTheRecord) {
+    const std::vector<std::string> typed = {"Nf3", "Nf6", "Ng1", "Ng8"};
+    const std::vector<std::string> coordinates = {"g1f3", "g8f6", "f3g1", "f6g8"};
+    std::string console = "force\n";
+    std::string uci = "uci\nposition startpos moves";
+    for (int k = 0; k < 1100; ++k) {
+        console += typed[static_cast<std::size_t>(k) % 4] + "\n";
+        uci += " " + coordinates[static_cast<std::size_t>(k) % 4];
+    }
+    console += "echo @@0\nfen\nquit\n";
+    uci += "\ngo depth 2\nisready\nquit\n";
+    int status = -1;
+    const std::string typed_output = run_vlek(console, 120, status);
+    check_console(typed_output, 1, status, console);
+    const std::string uci_output = run_vlek(uci, 120, status);
+    ASSERT_EQ(status, 0) << uci_output.substr(uci_output.size() > 3000 ? uci_output.size() - 3000 : 0);
+    EXPECT_NE(uci_output.find("\nbestmove "), std::string::npos);
+    EXPECT_NE(uci_output.find("\nreadyok\n"), std::string::npos);
 }
 
 }  // namespace

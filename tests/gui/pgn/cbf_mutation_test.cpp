@@ -12,6 +12,7 @@
 
 #include "chess/game_state.h"
 #include "gamefiles/cbf_files.h"
+#include "gamefiles/comment_codec.h"
 #include "gamefiles/game_loader.h"
 #include "gamefiles/gamefiles_state.h"
 #include "mutation.h"
@@ -212,6 +213,82 @@ TEST_F(CbfMutation, WrongIndexWords) {
             std::copy(codec.cbi_word.begin(), codec.cbi_word.end(), cbi.begin());
         }
         read_damaged_pair(*cbf_, cbi, m, "index case " + std::to_string(i));
+        if (HasFailure()) return;
+    }
+}
+
+// Records that are well formed but hold anything: random move bytes
+// (markers, comment bits, bytes that name no move), random set-up blocks and
+// flags, random comment records. Each loads and replays, or is refused,
+// without a crash; the export writes or reports every game.
+TEST_F(CbfMutation, WellFormedRecordsWithRandomContent) {
+    Mutator m(404);
+    const int cases = korvane::testing::mutation_cases(300);
+    for (int i = 0; i < cases; ++i) {
+        std::vector<gamefiles::CbfRecord> records(1 + m.below(3));
+        for (gamefiles::CbfRecord& record : records) {
+            record.player = "White-Black";
+            record.source = "Event";
+            const std::size_t moves = m.below(i % 10 == 0 ? 2100 : 80);
+            for (std::size_t k = 0; k < moves; ++k) {
+                // Mostly small list indices (real moves), some markers and comment bits.
+                const std::uint8_t small = static_cast<std::uint8_t>(1 + m.below(30));
+                const std::uint8_t any = static_cast<std::uint8_t>(m.below(256));
+                record.move_bytes.push_back(m.chance(70) ? static_cast<std::uint8_t>(small | (m.chance(10) ? 128 : 0))
+                                                         : any);
+            }
+            if (m.chance(50)) {
+                record.comments_block.push_back(gamefiles::comment_block_lead);
+                const std::size_t length = m.below(300);
+                for (std::size_t k = 0; k < length; ++k) {
+                    record.comments_block.push_back(m.chance(10) ? gamefiles::comment_terminator
+                                                                 : static_cast<std::uint8_t>(m.below(256)));
+                }
+            }
+            record.header.result = static_cast<std::uint8_t>(m.below(256));
+            record.header.year = static_cast<std::int16_t>(m.below(256));
+            record.header.white_elo = static_cast<std::uint8_t>(m.below(256));
+            record.header.eco_sub = static_cast<std::uint8_t>(m.below(256));
+            record.header.byte12 = static_cast<std::uint8_t>(m.below(256));
+            record.header.player_len_byte = static_cast<std::uint8_t>(m.below(4) << 6);
+            record.header.source_len_byte = static_cast<std::uint8_t>(m.below(4) << 6);
+            record.header.flags = static_cast<std::uint8_t>(m.below(256) & ~gamefiles::cbf_flag_setup);
+            if (m.chance(50)) {
+                record.header.flags |= gamefiles::cbf_flag_setup;
+                std::array<std::uint8_t, gamefiles::cbf_setup_size> setup{};
+                for (std::uint8_t& b : setup) b = static_cast<std::uint8_t>(m.chance(60) ? 0 : m.below(256));
+                if (m.chance(50)) {
+                    // Two kings somewhere, so that more of the set-ups are accepted.
+                    gamefiles::set_setup_nibble(setup, static_cast<int>(m.below(64)), 6);
+                    gamefiles::set_setup_nibble(setup, static_cast<int>(m.below(64)), 14);
+                }
+                record.setup = setup;
+            }
+        }
+        const fs::path base = folder_ / "db";
+        gamefiles::CbfCodecState codec;
+        std::vector<std::uint8_t> data;
+        std::vector<std::int64_t> offsets{0};
+        for (const gamefiles::CbfRecord& record : records) {
+            offsets.push_back(static_cast<std::int64_t>(data.size()));
+            const auto bytes = gamefiles::encode_record(codec, record);
+            data.insert(data.end(), bytes.begin(), bytes.end());
+        }
+        offsets.push_back(static_cast<std::int64_t>(data.size()));
+        const auto index = gamefiles::encode_cbi_index(codec, offsets);
+        const std::string cbf(data.begin(), data.end());
+        const std::string cbi(index.begin(), index.end());
+        read_damaged_pair(cbf, cbi, m, "content case " + std::to_string(i));
+        for (std::int64_t n = 1; n <= static_cast<std::int64_t>(records.size()); ++n) {
+            (void)gamefiles::load_cbf_game(*game_, files_, base, n);
+        }
+        chess::HeadlessWindow window;
+        const ExportResult exported = testing::run_export(base, folder_ / "out.pgn", window);
+        EXPECT_FALSE(exported.failure.has_value()) << i;
+        EXPECT_EQ(exported.games_written + static_cast<std::int64_t>(exported.issues.size()) >=
+                      static_cast<std::int64_t>(records.size()),
+                  true)
+            << i;
         if (HasFailure()) return;
     }
 }
