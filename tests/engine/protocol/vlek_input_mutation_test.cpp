@@ -41,8 +41,13 @@ std::string run_vlek(const std::string& input, int time_limit, int& status) {
         const int raw = ::pclose(pipe);
         status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
-    std::ifstream err(dir / "stderr.txt", std::ios::binary);
-    const std::string errors{std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>()};
+    std::string errors;
+    if (std::FILE* err = std::fopen((dir / "stderr.txt").c_str(), "rb")) {
+        char buffer[4096];
+        std::size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, err)) > 0) errors.append(buffer, n);
+        std::fclose(err);
+    }
     if (!errors.empty()) output += "\n[stderr]\n" + errors;
     fs::remove_all(dir);
     return output;
@@ -215,7 +220,14 @@ TEST(VlekInputMutation, ConsoleLinesNeverBreakThePosition) {
                 case 7: bad = std::vector<std::string>{"input missing.txt", "input", "input /", "input .",
                                                         "input " + std::string(5000, 'f')}[junk.below(5)];
                         break;
-                case 8: bad = "setoption name " + std::vector<std::string>{"Hash", "Ponder", "Clear Hash", "", "x"}[junk.below(5)] +
+                case 8:
+                    if (junk.below(2) == 0) {
+                        static const std::vector<std::string> setters = {"hash", "level", "time", "otim", "mn",
+                                                                         "tu", "sd", "st", "ut1", "ut2", "rv"};
+                        bad = junk.pick(setters) + " " + junk.bad_number() + " " + junk.bad_number();
+                        break;
+                    }
+                    bad = "setoption name " + std::vector<std::string>{"Hash", "Ponder", "Clear Hash", "", "x"}[junk.below(5)] +
                               " value " + junk.bad_number();
                         break;
                 default: bad = "setboard " + junk.pick(fens) + "\n" + junk.move_word() + " " + junk.move_word(); break;
