@@ -151,6 +151,7 @@ class PgnImportMutation : public ::testing::Test {
 
     ScratchDir dir_;
     std::unique_ptr<chess::GameState> game_ = std::make_unique<chess::GameState>();
+    gamefiles::GameFilesState files_;
 };
 
 TEST_F(PgnImportMutation, DamagedGamesImportLoadAndExport) {
@@ -185,6 +186,47 @@ TEST_F(PgnImportMutation, CommentsTooLongForARecordSkipTheGame) {
     ASSERT_EQ(run.result.issues.size(), 1U);
     EXPECT_EQ(run.result.issues[0].game, 2);
     EXPECT_EQ(run.result.issues[0].kind, ImportIssue::Kind::skipped);
+}
+
+// The file changes between listing and a click on one game: the import of
+// that game says why it is not loaded, or writes exactly that one game.
+TEST_F(PgnImportMutation, FileChangedAfterListingSingleGame) {
+    Mutator m(707);
+    const auto& games = source_games();
+    const int cases = korvane::testing::mutation_cases(300);
+    for (int i = 0; i < cases; ++i) {
+        std::string text;
+        const int count = 2 + static_cast<int>(m.below(3));
+        for (int g = 0; g < count; ++g) text += games[m.below(games.size())];
+        const fs::path pgn = dir_ / "listed.pgn";
+        write_file(pgn, text);
+        auto indexed = index_pgn_headers(pgn);
+        ASSERT_TRUE(std::holds_alternative<PgnGameIndex>(indexed));
+        const PgnGameIndex index = std::get<PgnGameIndex>(indexed);
+        const int hits = 1 + static_cast<int>(m.below(3));
+        for (int h = 0; h < hits; ++h) damage(text, m);
+        write_file(pgn, text);
+        ImportRequest request;
+        request.pgn_file = pgn;
+        request.index = &index;
+        request.game_no = 1 + static_cast<std::int64_t>(m.below(static_cast<std::size_t>(count) + 1));
+        request.private_folder = dir_.path();
+        chess::HeadlessWindow window;
+        HeadlessConversionServices progress;
+        const ImportResult r = convert_pgn(request, window, progress);
+        const std::string what = "case " + std::to_string(i);
+        EXPECT_LE(r.games_written, 1) << what;
+        EXPECT_EQ(r.games_written, static_cast<std::int64_t>(r.written_games.size())) << what;
+        if (r.wanted_written) {
+            EXPECT_EQ(r.games_written, 1) << what;
+            const gamefiles::LoadResult loaded =
+                gamefiles::load_cbf_game(*game_, files_, import_scratch_path(dir_.path()), 1);
+            EXPECT_TRUE(loaded.loaded) << what << ": " << loaded.error;
+        } else {
+            EXPECT_FALSE(r.wanted_reason.empty()) << what;
+        }
+        if (HasFailure()) return;
+    }
 }
 
 TEST_F(PgnImportMutation, UndamagedSourcesImportWhole) {
