@@ -24,13 +24,15 @@ namespace fs = std::filesystem;
 
 // Runs vlek in a fresh folder with the given input, killed after
 // time_limit seconds; returns its output and sets status (137 when killed).
-std::string run_vlek(const std::string& input, int time_limit, int& status) {
+std::string run_vlek(const std::string& input, int time_limit, int& status,
+                     const std::vector<std::pair<std::string, std::string>>& files = {}) {
     static int counter = 0;
     const fs::path dir = fs::temp_directory_path() /
                          ("vlek_mutation_" + std::to_string(::getpid()) + "_" + std::to_string(counter++));
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "stdin.txt", std::ios::binary) << input;
+    for (const auto& [name, text] : files) std::ofstream(dir / name, std::ios::binary) << text;
     const std::string command = "cd '" + dir.string() + "' && timeout -s KILL " + std::to_string(time_limit) +
                                 " '" VLEK_EXECUTABLE "' < stdin.txt 2>stderr.txt";
     std::string output;
@@ -298,6 +300,24 @@ TEST(VlekInputMutation, UciLinesAreAnsweredAndGoAlwaysEndsWithABestMove) {
             return;
         }
     }
+}
+
+// Command scripts that open themselves, directly or through another, or that
+// hold junk: each runs a bounded number of times, then standard input is read.
+TEST(VlekInputMutation, ScriptsThatOpenThemselvesEnd) {
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {"self.txt", "echo in self\ninput self.txt\n"},
+        {"a.txt", "input b.txt\n"},
+        {"b.txt", "echo in b\ninput a.txt\n"},
+        {"junk.txt", std::string("\x01\xff\0garbage\nsetboard x\n", 22) + std::string(20000, 'z') + "\ninput\n"},
+        {"vlek.ini", "input vlek.ini\n"},
+    };
+    int status = -1;
+    const std::string output = run_vlek(
+        "input self.txt\necho @@0\nfen\ninput a.txt\necho @@1\nfen\ninput junk.txt\necho @@2\nfen\nquit\n", 60,
+        status, files);
+    check_console(output, 3, status, "");
+    EXPECT_NE(output.find("command scripts opened one from another"), std::string::npos);
 }
 
 // Games longer than the game record holds, typed and sent as one UCI
