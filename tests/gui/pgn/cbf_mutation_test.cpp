@@ -217,6 +217,21 @@ TEST_F(CbfMutation, WrongIndexWords) {
     }
 }
 
+// The export in a list order with numbers the database does not hold
+// reports those rows and writes the others.
+TEST_F(CbfMutation, ExportOfAListOrderWithBadNumbers) {
+    const fs::path base = folder_ / "db";
+    write_file(gamefiles::cbf_path(base), *cbf_);
+    write_file(gamefiles::cbi_path(base), *cbi_);
+    chess::HeadlessWindow window;
+    const ExportResult r = testing::run_export(base, folder_ / "out.pgn", window,
+                                               {3, 0, -1, 21, 1, 99999999999LL, 20, 3});
+    EXPECT_FALSE(r.failure.has_value());
+    EXPECT_EQ(r.games_written, 4);
+    EXPECT_EQ(r.issues.size(), 4U);
+    EXPECT_EQ(read_file(gamefiles::cbf_path(base)), *cbf_);
+}
+
 // Records that are well formed but hold anything: random move bytes
 // (markers, comment bits, bytes that name no move), random set-up blocks and
 // flags, random comment records. Each loads and replays, or is refused,
