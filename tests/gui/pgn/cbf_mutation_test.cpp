@@ -217,6 +217,29 @@ TEST_F(CbfMutation, WrongIndexWords) {
     }
 }
 
+// A pair one of whose names is a folder: a message, no crash.
+TEST_F(CbfMutation, FolderInPlaceOfAFile) {
+    for (int which = 0; which < 2; ++which) {
+        ScratchDir dir;
+        const fs::path base = dir / "db";
+        if (which == 0) {
+            fs::create_directories(gamefiles::cbf_path(base));
+            write_file(gamefiles::cbi_path(base), *cbi_);
+        } else {
+            write_file(gamefiles::cbf_path(base), *cbf_);
+            fs::create_directories(gamefiles::cbi_path(base));
+        }
+        const GameSnapshot before(*game_);
+        const gamefiles::LoadResult result = gamefiles::load_cbf_game(*game_, files_, base, 1);
+        EXPECT_FALSE(result.loaded) << which;
+        EXPECT_FALSE(result.error.empty()) << which;
+        EXPECT_TRUE(before == GameSnapshot(*game_)) << which;
+        chess::HeadlessWindow window;
+        const ExportResult exported = testing::run_export(base, dir / "out.pgn", window);
+        EXPECT_TRUE(exported.failure.has_value() || exported.games_written == 0) << which;
+    }
+}
+
 // The export in a list order with numbers the database does not hold
 // reports those rows and writes the others.
 TEST_F(CbfMutation, ExportOfAListOrderWithBadNumbers) {
