@@ -237,7 +237,13 @@ int cmd_input(const char* arg) {
         print(kLevelError, "input: file name longer than %zu characters refused\n", file_name_max);
         return 0;
     }
-    open_command_script(name);
+    if (command_reader.input_file == nullptr) command_reader.scripts_in_a_row = 0;
+    if (command_reader.scripts_in_a_row >= script_chain_max) {
+        print(kLevelError, "input: more than %d command scripts opened one from another, \"%s\" refused\n",
+              script_chain_max, name);
+        return 0;
+    }
+    if (open_command_script(name)) ++command_reader.scripts_in_a_row;
     return 0;
 }
 

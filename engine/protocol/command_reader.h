@@ -10,12 +10,17 @@ namespace vlek {
 
 // Longest file name a command takes (characters); longer names are refused.
 constexpr std::size_t file_name_max = 255;
+// Most command scripts opened one from another before standard input is
+// read again: a script that opens itself (directly or through others)
+// would otherwise be read forever.
+constexpr int script_chain_max = 64;
 
 // Reader state.
 struct CommandReader {
     std::string pending_input;        // a line kept during a search, up to 8191 characters
     int pending_flag = 0;             // 1 while pending_input holds a line
     std::FILE* input_file = nullptr;  // the command script being read, or none (standard input)
+    int scripts_in_a_row = 0;         // scripts opened since standard input was last the source
 };
 
 extern CommandReader command_reader;

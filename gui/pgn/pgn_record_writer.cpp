@@ -171,6 +171,12 @@ ImportRecord build_import_record(chess::GameState& g, const PgnTags& tags,
     // 4. Move bytes and comments.
     record.move_bytes.assign(g.move_bytes.begin(), g.move_bytes.begin() + g.ply_count);
     record.comments_block = comments_block(tokens, flags_before, flags, alt_page);
+    if (record.comments_block.size() > static_cast<std::size_t>(gf::cbf_comments_max)) {
+        // The record's 16-bit length field cannot hold them: the game cannot be stored.
+        ImportRecord refused;
+        refused.reason = "comments longer than " + std::to_string(gf::cbf_comments_max) + " bytes";
+        return refused;
+    }
     return out;
 }
 
