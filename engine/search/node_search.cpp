@@ -499,20 +499,9 @@ int search_node(int alpha, int beta, int side, int depth, int ply, std::uint16_t
         node_flags &= ~(kNodeFollowPv | kNodePvMarkB);
         undo_move(side, move);
         if (search_abort) return 0;
-        if (v > best) {
-            pv_prepend(pv, move, line);
-            best = v;
-            best_move = move;
-            if (v > alpha) {
-                if (v >= beta) {
-                    state = kBoundLower;
-                    break;
-                }
-                state = kBoundExact;
-                alpha = v;
-                node_flags &= ~(kNodePvMarkA | kNodePvMarkB | kNodeToggle);
-            }
-        }
+        const MoveScore taken = take_move_score(v, move, line, beta, alpha, best, best_move, state, pv);
+        if (taken == MoveScore::cutoff) break;
+        if (taken == MoveScore::raised_alpha) node_flags &= ~(kNodePvMarkA | kNodePvMarkB | kNodeToggle);
     }
 
     // 12. Result.

@@ -102,19 +102,9 @@ int quiesce_loop(int& alpha, int beta, int side, int qdepth, int ply, std::uint1
         const int v = -quiesce_recursive(-beta, -alpha, opp, qdepth - 1, ply + 1, line);
         undo_move(side, move);
         if (search_abort) return 0;
-        if (v > best) {
-            pv_prepend(pv, move, line);
-            best = v;
-            best_move = move;
-            if (v > alpha) {
-                if (v >= beta) {
-                    state = kBoundLower;
-                    break;
-                }
-                state = kBoundExact;
-                alpha = v;
-            }
-        }
+        if (take_move_score(v, move, line, beta, alpha, best, best_move, state, pv) ==
+            MoveScore::cutoff)
+            break;
     }
     (void)legal_check;
     return best;
@@ -165,19 +155,9 @@ int quiesce(int alpha, int beta, int side, int ply, std::uint16_t* pv, int node_
                 const int v = -quiesce_recursive(-beta, -alpha, opp, 0, ply + 1, line);
                 undo_move(side, move);
                 if (search_abort) return 0;
-                if (v > best) {
-                    pv_prepend(pv, move, line);
-                    best = v;
-                    best_move = move;
-                    if (v > alpha) {
-                        if (v >= beta) {
-                            state = kBoundLower;
-                            break;
-                        }
-                        state = kBoundExact;
-                        alpha = v;
-                    }
-                }
+                if (take_move_score(v, move, line, beta, alpha, best, best_move, state, pv) ==
+                    MoveScore::cutoff)
+                    break;
             }
         }
     }

@@ -109,6 +109,29 @@ void copy_line(std::uint16_t* to, const std::uint16_t* from);
 // Writes `move` followed by `child` (up to its end marker) into `pv`.
 void pv_prepend(std::uint16_t* pv, std::uint32_t move, const std::uint16_t* child);
 
+// What the score of one searched move did to its node.
+enum class MoveScore { not_better, better, raised_alpha, cutoff };
+
+// Takes the score v of `move` (whose line is `line`): a score above `best`
+// becomes the best with its line in `pv`; one above alpha raises alpha with an
+// exact bound, and one at or above beta cuts the node off with a lower bound.
+inline MoveScore take_move_score(int v, std::uint32_t move, const std::uint16_t* line, int beta,
+                                 int& alpha, int& best, std::uint32_t& best_move, int& state,
+                                 std::uint16_t* pv) {
+    if (v <= best) return MoveScore::not_better;
+    pv_prepend(pv, move, line);
+    best = v;
+    best_move = move;
+    if (v <= alpha) return MoveScore::better;
+    if (v >= beta) {
+        state = kBoundLower;
+        return MoveScore::cutoff;
+    }
+    state = kBoundExact;
+    alpha = v;
+    return MoveScore::raised_alpha;
+}
+
 // History and killers.
 void clear_history();
 void age_history();
