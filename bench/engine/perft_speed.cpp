@@ -2,10 +2,6 @@
 // leaves per second on the initial position (depth 6) and Kiwipete
 // (depth 5), best of three runs each. Stockfish runs as one child process and
 // is timed from the "go perft" command to its "Nodes searched" line.
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -19,6 +15,7 @@
 #include "engine/board/movegen.h"
 #include "engine/search/zobrist.h"
 #include "engine/tools/perft.h"
+#include "vlek_process.h"
 
 namespace {
 
@@ -35,58 +32,7 @@ constexpr bench_position positions[] = {
     {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 5},
 };
 constexpr int runs = 3;
-
-// A stockfish child process with pipes to its standard input and output.
-class Stockfish {
-  public:
-    explicit Stockfish(const char* path) {
-        int to_child[2], from_child[2];
-        if (pipe(to_child) != 0 || pipe(from_child) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(to_child[0], 0);
-            dup2(from_child[1], 1);
-            close(to_child[1]);
-            close(from_child[0]);
-            execl(path, path, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(to_child[0]);
-        close(from_child[1]);
-        in_ = fdopen(to_child[1], "w");
-        out_ = fdopen(from_child[0], "r");
-    }
-    ~Stockfish() {
-        if (in_ != nullptr) {
-            send("quit\n");
-            std::fclose(in_);
-        }
-        if (out_ != nullptr) std::fclose(out_);
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
-    }
-    Stockfish(const Stockfish&) = delete;
-    Stockfish& operator=(const Stockfish&) = delete;
-
-    bool ok() const { return pid_ > 0 && in_ != nullptr && out_ != nullptr; }
-
-    void send(const std::string& text) {
-        std::fputs(text.c_str(), in_);
-        std::fflush(in_);
-    }
-
-    // Reads lines until one starts with `prefix`; that line, or "" at the end.
-    std::string wait_for(const char* prefix) {
-        char line[4096];
-        while (std::fgets(line, sizeof line, out_) != nullptr)
-            if (std::strncmp(line, prefix, std::strlen(prefix)) == 0) return line;
-        return "";
-    }
-
-  private:
-    pid_t pid_ = -1;
-    std::FILE* in_ = nullptr;
-    std::FILE* out_ = nullptr;
-};
+constexpr double answer_seconds = 600;
 
 // Best time of `runs` perft runs of the engine; the leaves in `leaves`.
 double vlek_best(const bench_position& pos, std::uint64_t& leaves) {
@@ -103,14 +49,18 @@ double vlek_best(const bench_position& pos, std::uint64_t& leaves) {
 }
 
 // Best time of `runs` "go perft" commands of stockfish; 0 when it fails.
-double stockfish_best(Stockfish& sf, const bench_position& pos, std::uint64_t& leaves) {
+double stockfish_best(vlek_test::VlekProcess& sf, const bench_position& pos, std::uint64_t& leaves) {
     double best = 1e30;
     for (int i = 0; i < runs; ++i) {
-        sf.send(std::string("position fen ") + pos.fen + "\nisready\n");
-        if (sf.wait_for("readyok").empty()) return 0;
+        bool found = false;
+        sf.send(std::string("position fen ") + pos.fen);
+        sf.send("isready");
+        sf.read_until("readyok", answer_seconds, &found);
+        if (!found) return 0;
         const auto start = clock_type::now();
-        sf.send("go perft " + std::to_string(pos.depth) + "\n");
-        const std::string line = sf.wait_for("Nodes searched");
+        sf.send("go perft " + std::to_string(pos.depth));
+        const std::string line =
+            vlek_test::last_line_with(sf.read_until("Nodes searched", answer_seconds), "Nodes searched");
         const double s = std::chrono::duration<double>(clock_type::now() - start).count();
         if (line.empty()) return 0;
         leaves = std::strtoull(line.c_str() + std::strlen("Nodes searched:"), nullptr, 10);
@@ -128,12 +78,10 @@ int main(int argc, char** argv) {
     vlek::init_move_tables();
     vlek::init_zobrist();
 
-    Stockfish sf(stockfish_path);
-    bool have_stockfish = sf.ok();
-    if (have_stockfish) {
-        sf.send("uci\n");
-        have_stockfish = !sf.wait_for("uciok").empty();
-    }
+    vlek_test::VlekProcess sf(stockfish_path);
+    bool have_stockfish = false;
+    sf.send("uci");
+    sf.read_until("uciok", 10, &have_stockfish);
     std::printf("perft speed, best of %d runs (leaves per second)\n", runs);
     for (const bench_position& pos : positions) {
         std::uint64_t vlek_leaves = 0;

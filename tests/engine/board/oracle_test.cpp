@@ -2,11 +2,7 @@
 // stockfish as an independent oracle (skipped when it is not installed).
 // Also checks that the FEN written for each position reads back the same.
 #include <gtest/gtest.h>
-#include <sys/types.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,68 +16,20 @@
 #include "engine/board/make_move.h"
 #include "engine/board/movegen.h"
 #include "engine/tools/perft.h"
+#include "vlek_process.h"
 
 namespace {
 
 using namespace vlek;
 
-// A stockfish child process with pipes to its standard input and output.
-class Oracle {
-  public:
-    explicit Oracle(const char* path) {
-        std::signal(SIGPIPE, SIG_IGN);
-        int to_child[2], from_child[2];
-        if (pipe(to_child) != 0 || pipe(from_child) != 0) return;
-        pid_ = fork();
-        if (pid_ == 0) {
-            dup2(to_child[0], 0);
-            dup2(from_child[1], 1);
-            close(to_child[0]);
-            close(to_child[1]);
-            close(from_child[0]);
-            close(from_child[1]);
-            execl(path, path, static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(to_child[0]);
-        close(from_child[1]);
-        in_ = fdopen(to_child[1], "w");
-        out_ = fdopen(from_child[0], "r");
-    }
-    ~Oracle() {
-        if (in_ != nullptr) {
-            send("quit\n");
-            std::fclose(in_);
-        }
-        if (out_ != nullptr) std::fclose(out_);
-        if (pid_ > 0) waitpid(pid_, nullptr, 0);
-    }
-    Oracle(const Oracle&) = delete;
-    Oracle& operator=(const Oracle&) = delete;
-
-    bool ok() const { return pid_ > 0 && in_ != nullptr && out_ != nullptr; }
-    void send(const std::string& text) {
-        std::fputs(text.c_str(), in_);
-        std::fflush(in_);
-    }
-    std::string wait_for(const char* prefix) {
-        char line[4096];
-        while (std::fgets(line, sizeof line, out_) != nullptr)
-            if (std::strncmp(line, prefix, std::strlen(prefix)) == 0) return line;
-        return "";
-    }
-    // The oracle's perft count of a FEN, or -1.
-    long long perft(const std::string& fen, int depth) {
-        send("position fen " + fen + "\ngo perft " + std::to_string(depth) + "\n");
-        const std::string line = wait_for("Nodes searched");
-        return line.empty() ? -1 : std::atoll(line.c_str() + std::strlen("Nodes searched:"));
-    }
-
-  private:
-    pid_t pid_ = -1;
-    std::FILE* in_ = nullptr;
-    std::FILE* out_ = nullptr;
-};
+// The oracle's perft count of a FEN, or -1.
+long long oracle_perft(vlek_test::VlekProcess& oracle, const std::string& fen, int depth) {
+    oracle.send("position fen " + fen);
+    oracle.send("go perft " + std::to_string(depth));
+    const std::string line =
+        vlek_test::last_line_with(oracle.read_until("Nodes searched", 60), "Nodes searched");
+    return line.empty() ? -1 : std::atoll(line.c_str() + std::strlen("Nodes searched:"));
+}
 
 #ifdef VLEK_PERFT_SMALL
 constexpr int games = 6;
@@ -96,10 +44,11 @@ TEST(PerftOracle, RandomGamesAgreeWithStockfish) {
     const std::string path = STOCKFISH_EXECUTABLE;
     if (path.empty() || path.find("NOTFOUND") != std::string::npos)
         GTEST_SKIP() << "stockfish not installed";
-    Oracle oracle(path.c_str());
-    ASSERT_TRUE(oracle.ok());
-    oracle.send("uci\n");
-    ASSERT_FALSE(oracle.wait_for("uciok").empty());
+    vlek_test::VlekProcess oracle(path);
+    bool ready = false;
+    oracle.send("uci");
+    oracle.read_until("uciok", 10, &ready);
+    ASSERT_TRUE(ready);
 
     const char* starts[] = {
         "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
@@ -128,7 +77,7 @@ TEST(PerftOracle, RandomGamesAgreeWithStockfish) {
             const std::uint64_t ours = run_perft(oracle_depth, side);
             ASSERT_EQ(board.game_ply, game_ply);
             ASSERT_EQ(board.position_key, key);
-            EXPECT_EQ(static_cast<long long>(ours), oracle.perft(fen, oracle_depth)) << fen;
+            EXPECT_EQ(static_cast<long long>(ours), oracle_perft(oracle, fen, oracle_depth)) << fen;
             ++compared;
         }
     }

@@ -23,10 +23,7 @@ double now_seconds() {
 
 }  // namespace
 
-VlekProcess::VlekProcess(const std::string& executable_path) {
-    // VLEK_TEST_EXECUTABLE names another engine binary to run instead.
-    const char* other = std::getenv("VLEK_TEST_EXECUTABLE");
-    const std::string executable = other != nullptr && other[0] != '\0' ? other : executable_path;
+VlekProcess::VlekProcess(const std::string& executable) {
     char templ[] = "/tmp/vlek-test-XXXXXX";
     if (mkdtemp(templ) == nullptr) throw std::runtime_error("cannot create a working folder");
     folder_ = templ;

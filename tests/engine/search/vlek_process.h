@@ -1,5 +1,6 @@
-// Runs the built `vlek` binary as a child process in an empty working
-// folder and talks to it line by line through pipes, as a GUI does.
+// Runs an engine (the built `vlek` binary, or stockfish as an oracle) as a
+// child process in an empty working folder and talks to it line by line
+// through pipes, as a GUI does.
 #pragma once
 
 #include <string>
@@ -9,7 +10,7 @@ namespace vlek_test {
 
 class VlekProcess {
   public:
-    // Starts the engine; `executable` is the path of the vlek binary.
+    // Starts the engine; `executable` is the path of its binary.
     explicit VlekProcess(const std::string& executable);
     ~VlekProcess();
     VlekProcess(const VlekProcess&) = delete;
