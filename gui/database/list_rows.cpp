@@ -53,16 +53,10 @@ ListRow cbf_list_row(const gf::CbfRecord& record, std::int64_t game, int number_
     gf::decode_result(h.result, header);
 
     // Players split at the first "-", then annotator and round out of the texts.
-    std::string white = record.player;
-    std::string black;
-    if (const std::size_t dash = record.player.find('-'); dash != std::string::npos) {
-        white = record.player.substr(0, dash);
-        black = record.player.substr(dash + 1);
-    }
     std::string source = record.source;
-    gf::split_annotator(source, header);
-    std::string scratch = record.player;
-    gf::split_round(scratch, source, white, black, header);
+    std::string white;
+    std::string black;
+    gf::split_record_strings(record.player, source, white, black, header);
     if (!header.hdr_round.empty()) source += " (" + header.hdr_round + ")";
 
     ListRow row;

@@ -99,16 +99,10 @@ std::vector<std::string> apply_cbf_game(chess::GameState& g, GameFilesState& fil
     decode_result(info.result, h);
 
     // 4. Players, source, annotator, round, ratings and year.
-    std::string player = record.player;
     std::string source = record.source;
-    std::string white = player;
+    std::string white;
     std::string black;
-    if (const std::size_t dash = player.find('-'); dash != std::string::npos) {
-        white = player.substr(0, dash);
-        black = player.substr(dash + 1);
-    }
-    split_annotator(source, h);
-    split_round(player, source, white, black, h);
+    split_record_strings(record.player, source, white, black, h);
     h.hdr_white = trim_blanks(white);
     h.hdr_white_elo = std::to_string(elo_from_code(info.white_elo));
     h.hdr_black = trim_blanks(black);

@@ -76,10 +76,11 @@ void split_annotator(std::string& source, chess::GameHeader& header)
     }
 }
 
-void split_round(std::string& scratch, std::string& source, std::string& white, std::string& black,
+void split_round(std::string& source, std::string& white, std::string& black,
                  chess::GameHeader& header)
 {
     header.hdr_round.clear();
+    std::string scratch;
     // 1. A round in a name: "(...)" when the name holds no "/".
     for (std::string* name : {&white, &black}) {
         const std::size_t open = name->find('(');
@@ -116,6 +117,19 @@ void split_round(std::string& scratch, std::string& source, std::string& white, 
             }
         }
     }
+}
+
+void split_record_strings(const std::string& player, std::string& source, std::string& white,
+                          std::string& black, chess::GameHeader& header)
+{
+    white = player;
+    black.clear();
+    if (const std::size_t dash = player.find('-'); dash != std::string::npos) {
+        white = player.substr(0, dash);
+        black = player.substr(dash + 1);
+    }
+    split_annotator(source, header);
+    split_round(source, white, black, header);
 }
 
 }  // namespace korvane::gamefiles

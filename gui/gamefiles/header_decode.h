@@ -26,10 +26,15 @@ void split_annotator(std::string& source, chess::GameHeader& header);
 
 // Takes the round out of the names and the source: a bracketed text whose
 // leading number is not 0 becomes hdr_round and leaves the text it was in;
-// one in the source wins over one in the names. scratch is overwritten with
-// the last candidate examined.
-void split_round(std::string& scratch, std::string& source, std::string& white, std::string& black,
+// one in the source wins over one in the names.
+void split_round(std::string& source, std::string& white, std::string& black,
                  chess::GameHeader& header);
+
+// The names and the source of a record's strings: the player string split at
+// its first "-" into white and black, then the annotator and the round taken
+// out as split_annotator and split_round do.
+void split_record_strings(const std::string& player, std::string& source, std::string& white,
+                          std::string& black, chess::GameHeader& header);
 
 // The text without leading and trailing blanks.
 std::string trim_blanks(const std::string& text);

@@ -72,16 +72,10 @@ std::string tag_line(std::string_view name, std::string_view value) {
 void write_header_tags(const gf::CbfRecord& record, std::vector<std::string>& tags) {
     const gf::CbfHeaderInfo& h = record.header;
     chess::GameHeader header;
-    std::string white = record.player;
-    std::string black;
-    if (const std::size_t dash = record.player.find('-'); dash != std::string::npos) {
-        white = record.player.substr(0, dash);
-        black = record.player.substr(dash + 1);
-    }
     std::string source = record.source;
-    gf::split_annotator(source, header);
-    std::string scratch;
-    gf::split_round(scratch, source, white, black, header);
+    std::string white;
+    std::string black;
+    gf::split_record_strings(record.player, source, white, black, header);
     const int eco = gf::eco_number_from_header(h.player_len_byte, h.source_len_byte,
                                                (h.flags & gf::cbf_flag_setup) != 0 ? 0 : h.flags);
     // In a set-up game the low bits of the sub-code byte hold the e.p. file.

@@ -64,11 +64,10 @@ TEST(SplitRound, BracketedNumbersInSourceAndNames)
     };
     for (const auto& c : cases) {
         chess::GameHeader header;
-        std::string scratch = "x";
         std::string source = c.source;
         std::string white = c.white;
         std::string black = c.black;
-        split_round(scratch, source, white, black, header);
+        split_round(source, white, black, header);
         EXPECT_EQ(header.hdr_round, c.round) << c.source;
         EXPECT_EQ(source, c.source_after) << c.source;
         EXPECT_EQ(black, c.black_after) << c.source;
