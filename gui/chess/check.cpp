@@ -1,21 +1,12 @@
 #include "chess/check.h"
 
+#include "chess/board_steps.h"
 #include "chess/make_move.h"
 #include "chess/movegen.h"
 
 namespace korvane::chess {
 
 namespace {
-
-struct Step {
-    int file;
-    int rank;
-};
-
-constexpr Step diagonal_rays[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-constexpr Step straight_rays[4] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
-constexpr Step knight_jumps[8] = {{-2, -1}, {-2, 1}, {2, -1}, {2, 1}, {-1, -2}, {-1, 2}, {1, -2}, {1, 2}};
-constexpr Step king_steps[8] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
 
 // First occupied cell along a ray from (r, f), or 0 when the ray meets the border first.
 std::uint8_t first_on_ray(const Position& pos, int r, int f, Step s)

@@ -1,6 +1,7 @@
 #include "chess/draw_rules.h"
 
 #include "chess/board.h"
+#include "chess/board_steps.h"
 #include "chess/check.h"
 #include "chess/material.h"
 
@@ -9,15 +10,6 @@
 namespace korvane::chess {
 
 namespace {
-
-struct Step {
-    int file;
-    int rank;
-};
-constexpr Step diagonal_rays[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-constexpr Step straight_rays[4] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
-constexpr Step knight_jumps[8] = {{-2, -1}, {-2, 1}, {2, -1}, {2, 1}, {-1, -2}, {-1, 2}, {1, -2}, {1, 2}};
-constexpr Step king_steps[8] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
 
 constexpr double centre_weight = 1.0;
 constexpr double opponent_half_weight = 2.5;

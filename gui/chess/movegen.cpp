@@ -1,18 +1,11 @@
 #include "chess/movegen.h"
 
+#include "chess/board_steps.h"
+
 namespace korvane::chess {
 
 namespace {
 
-struct Step {
-    int file;
-    int rank;
-};
-
-constexpr Step king_steps[8] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
-// Queen rays; the bishop uses the first four, the rook the last four.
-constexpr Step queen_rays[8] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}, {-1, 0}, {0, -1}, {1, 0}, {0, 1}};
-constexpr Step knight_jumps[8] = {{-2, -1}, {-2, 1}, {2, -1}, {2, 1}, {-1, -2}, {-1, 2}, {1, -2}, {1, 2}};
 constexpr char promotion_letters[4] = {'Q', 'R', 'B', 'N'};
 
 // Builds entries of the list in place; remembers an overflow instead of

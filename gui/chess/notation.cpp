@@ -1,6 +1,7 @@
 #include "chess/notation.h"
 
 #include "chess/board.h"
+#include "chess/board_steps.h"
 
 namespace korvane::chess {
 
@@ -16,12 +17,6 @@ std::string_view from_char(std::string_view s, std::size_t pos)
     return pos - 1 < s.size() ? s.substr(pos - 1) : std::string_view();
 }
 
-struct Step {
-    int file;
-    int rank;
-};
-constexpr Step diagonal_rays[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-constexpr Step straight_rays[4] = {{-1, 0}, {0, -1}, {1, 0}, {0, 1}};
 constexpr Step rival_knight_jumps[8] = {{-2, -1}, {-2, 1}, {2, -1}, {2, 1}, {-1, -2}, {1, -2}, {-1, 2}, {1, 2}};
 
 bool in_store(int i) { return i >= 1 && i <= board_width; }
