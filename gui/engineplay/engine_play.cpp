@@ -8,6 +8,7 @@
 #include "chess/movegen.h"
 #include "chess/notation.h"
 #include "chess/text_utils.h"
+#include "database/quick_sort.h"
 #include "engine_process.h"
 #include "engineplay/book_choice.h"
 #include "engineplay/uci_output.h"
@@ -1056,12 +1057,11 @@ void EnginePlay::evaluationStep(int e, const std::string& /*line*/) {
 void EnginePlay::summary() {
     chess::WindowServices& ws = g_.services();
     const int n = eval_index;
-    // The candidates ordered by score, ascending.
+    // The candidates ordered by score, ascending (the one sort routine).
+    std::vector<double> keys(eval_scores.begin(), eval_scores.begin() + n);
     std::vector<int> order(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
-    std::stable_sort(order.begin(), order.end(), [this](int x, int y) {
-        return eval_scores[static_cast<std::size_t>(x)] < eval_scores[static_cast<std::size_t>(y)];
-    });
+    database::quick_sort(keys, order, 0, n - 1);
     restorePly(eval_start_ply);
     ws.draw_board(g_);
     std::string text = "\r\npossible moves: \r\n";
