@@ -68,4 +68,13 @@ PageRange page_for_value(std::int64_t value, std::int64_t game_count, std::int64
 std::int64_t page_key_value(int key_code, std::int64_t value, std::int64_t game_count,
                             std::int64_t page_rows);
 
+// The scroll position that shows list position `row` (1-based), the
+// inverse of page_for_value used by the commands that move through the
+// list: the first page for row 1, the last page when the row's page would
+// run past the end, else in the fixed range the position
+// row × 32767 / game_count − 1 (rounded half to even), and when the list
+// scrolls one game per step the position that puts the row at the head of
+// the page.
+std::int64_t value_for_row(std::int64_t row, std::int64_t game_count, std::int64_t page_rows);
+
 }  // namespace korvane::database
