@@ -129,8 +129,43 @@ void read_position_key(GameState& g)
         if (file < 1 || file > 8 || rank < 1 || rank > 8) continue;  // not a square of the board
         pos.at(rank + 2, file + 2) = slot_pieces[s - 1];
     }
+    pos.ep_file = 0;
+    pos.white_ep_marker = 0;
+    pos.black_ep_marker = 0;
+    pos.ep_capture_open = false;
     g.current_ply = e.key_ply();
     pos.level_ply = e.key_ply();
+}
+
+int key_pawn_count(const CbkEntry& e)
+{
+    int count = 0;
+    for (const std::uint8_t b : e.pawn_map()) count += pawn_count_table[b];
+    return count;
+}
+
+int compare_pawn_keys(const CbkEntry& a, const CbkEntry& b)
+{
+    const int pa = key_pawn_count(a);
+    const int pb = key_pawn_count(b);
+    if (pa != pb) return pa > pb ? -1 : 1;
+    const auto ma = a.pawn_map();
+    const auto mb = b.pawn_map();
+    for (std::size_t i = 0; i < CbkEntry::pawn_map_size; ++i) {
+        if (ma[i] != mb[i]) return ma[i] > mb[i] ? -1 : 1;
+    }
+    return 0;
+}
+
+int compare_position_keys(const CbkEntry& a, const CbkEntry& b)
+{
+    if (const int c = compare_pawn_keys(a, b); c != 0) return c;
+    const auto sa = a.piece_squares();
+    const auto sb = b.piece_squares();
+    for (std::size_t i = 0; i < CbkEntry::piece_squares_size; ++i) {
+        if (sa[i] != sb[i]) return sa[i] < sb[i] ? -1 : 1;
+    }
+    return 0;
 }
 
 }  // namespace korvane::chess

@@ -24,6 +24,8 @@ fs::path with_suffix(const fs::path& base, const char* suffix)
     return path;
 }
 
+}  // namespace
+
 // The base with the given lower-case extension; when no such file exists but
 // the folder holds one whose extension differs only in letter case (a pair
 // copied from another system as "WCH.CBF" / "WCH.CBI"), that file instead, so
@@ -61,6 +63,8 @@ std::string open_failure(const fs::path& path, int error)
     }
     return std::string(std::strerror(error)) + ":" + crlf + path.string();
 }
+
+namespace {
 
 // Reads a whole file, or returns errno of the failure.
 std::variant<std::vector<std::uint8_t>, int> read_whole_file(const fs::path& path)

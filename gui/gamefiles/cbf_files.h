@@ -28,6 +28,13 @@ std::filesystem::path cbf_new_path(const std::filesystem::path& base);
 std::filesystem::path cbi_new_path(const std::filesystem::path& base);
 std::filesystem::path cbi_pending_path(const std::filesystem::path& base);
 
+// The base with the given lower-case extension; when no such file exists but
+// the folder holds one whose extension differs only in letter case, that file.
+std::filesystem::path existing_with_suffix(const std::filesystem::path& base, const char* suffix);
+// The message for a file that could not be opened: "File is locked - cannot
+// access:" CRLF path for a permission failure, else the system's description.
+std::string open_failure(const std::filesystem::path& path, int error);
+
 // Completes a pair replacement that was interrupted after its index became
 // pending, and removes temporary files of one that was not.
 void finish_pending_replacement(const std::filesystem::path& base);

@@ -89,7 +89,7 @@ TEST(PositionKey, BlackSlotsMirror)
     EXPECT_EQ(slots[13], 0x18);  // second (h8) in slot 14
 }
 
-TEST(PositionKey, RoundTripKeepsSideRightsAndEp)
+TEST(PositionKey, RoundTripKeepsSideAndRightsClearsEp)
 {
     const char* fens[] = {
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
@@ -110,7 +110,11 @@ TEST(PositionKey, RoundTripKeepsSideRightsAndEp)
         read_position_key(*g);
         EXPECT_EQ(g->board[0].cells, before.cells) << fen;
         EXPECT_EQ(g->board[0].white_to_move, before.white_to_move);
-        EXPECT_EQ(g->board[0].ep_file, before.ep_file);
+        // A key holds no en-passant state: a board set from it has none.
+        EXPECT_EQ(g->board[0].ep_file, 0);
+        EXPECT_FALSE(g->board[0].ep_capture_open);
+        EXPECT_EQ(g->board[0].white_ep_marker, 0);
+        EXPECT_EQ(g->board[0].black_ep_marker, 0);
         EXPECT_EQ(g->board[0].white_castle_short, before.white_castle_short);
         EXPECT_EQ(g->board[0].level_ply, before.white_to_move ? 10 : -10);
     }
@@ -131,6 +135,67 @@ TEST(PositionKey, ReadSetsPlyAndLeavesBorder)
     }
     EXPECT_EQ(g->board[0].at(2, 2), border_cell);
 }
+
+TEST(KeyOrder, PawnCountTable)
+{
+    EXPECT_EQ(pawn_count_table[0], 4);     // four Black pawns
+    EXPECT_EQ(pawn_count_table[170], 4);   // four White pawns
+    EXPECT_EQ(pawn_count_table[85], 0);    // four squares without a pawn
+    EXPECT_EQ(pawn_count_table[106], 3);   // e2 empty, f2 g2 h2 White
+    EXPECT_EQ(pawn_count_table[149], 1);   // e4 White, f4 g4 h4 empty
+    EXPECT_EQ(pawn_count_table[255], 0);   // code 11 never counts
+    EXPECT_EQ(pawn_count_table[0x1F], 1);  // nibble 1 counts 1, nibble 15 counts 0
+    auto g = test::start_game();
+    make_position_key(*g);
+    EXPECT_EQ(key_pawn_count(g->current_cbk_entry), 16);
+}
+
+CbkEntry key_of(const std::string& fen)
+{
+    auto g = test::game_from_fen(fen);
+    make_position_key(*g);
+    return g->current_cbk_entry;
+}
+
+struct OrderCase {
+    const char* name;
+    const char* a;
+    const char* b;
+    int position_order;  // compare_position_keys(a, b)
+    int pawn_order;      // compare_pawn_keys(a, b)
+};
+
+class KeyOrderTable : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(KeyOrderTable, Compares)
+{
+    const OrderCase& c = GetParam();
+    const CbkEntry a = key_of(c.a);
+    const CbkEntry b = key_of(c.b);
+    EXPECT_EQ(compare_position_keys(a, b), c.position_order);
+    EXPECT_EQ(compare_position_keys(b, a), -c.position_order);
+    EXPECT_EQ(compare_pawn_keys(a, b), c.pawn_order);
+    EXPECT_EQ(compare_pawn_keys(b, a), -c.pawn_order);
+}
+
+constexpr const char* start_fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyOrderTable,
+    ::testing::Values(
+        // After 1.e4 byte 2 of the pawn map is 106 < 170: it comes after the start.
+        OrderCase{"StartBeforeE4", start_fen, "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", -1,
+                  -1},
+        // 16 pawns before 15, whatever the bytes.
+        OrderCase{"MorePawnsFirst", "4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w - - 0 1",
+                  "rnbqkbnr/ppppppp1/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", -1, -1},
+        // Side to move, castling rights and e.p. file are not part of the key.
+        OrderCase{"SideRightsEpEqual", "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2",
+                  "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR b - - 0 2", 0, 0},
+        // Same pawns, other pieces: the piece squares decide, the smaller byte first.
+        OrderCase{"PiecesDecide", start_fen, "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 1 1", -1, 0},
+        OrderCase{"KingSquare", "4k3/8/8/8/8/8/8/3K4 w - - 0 1", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", -1, 0}),
+    [](const ::testing::TestParamInfo<OrderCase>& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace korvane::chess

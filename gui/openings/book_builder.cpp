@@ -1,0 +1,193 @@
+#include "openings/book_builder.h"
+
+#include "chess/board.h"
+#include "chess/make_move.h"
+#include "chess/movegen.h"
+#include "database/quick_sort.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+namespace korvane::openings {
+
+namespace {
+
+constexpr std::uint8_t variation_start = 255;
+constexpr std::uint8_t variation_end = 128;
+constexpr std::uint8_t no_move = 255;
+constexpr std::size_t key_size = CbkEntry::pawn_map_size + CbkEntry::piece_squares_size;
+
+std::array<std::uint8_t, key_size> key_bytes(const CbkEntry& e)
+{
+    std::array<std::uint8_t, key_size> key{};
+    std::memcpy(key.data(), e.bytes.data() + CbkEntry::pawn_map_offset, key_size);
+    return key;
+}
+
+}  // namespace
+
+std::size_t BookBuilder::KeyHash::operator()(const std::array<std::uint8_t, 30>& key) const noexcept
+{
+    std::uint64_t h = 1469598103934665603ULL;
+    for (const std::uint8_t b : key) {
+        h ^= b;
+        h *= 1099511628211ULL;
+    }
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+std::array<std::uint8_t, next_moves_size> most_played_moves(const std::array<std::uint8_t, build_move_slots>& moves,
+                                                            const std::array<std::int32_t, build_move_slots>& counts)
+{
+    // Slots 1..20 sorted by count; index 0 is not used.
+    std::array<std::int32_t, build_move_slots + 1> key{};
+    std::array<std::int32_t, build_move_slots + 1> value{};
+    for (int s = 1; s <= build_move_slots; ++s) {
+        const auto i = static_cast<std::size_t>(s - 1);
+        key[static_cast<std::size_t>(s)] = moves[i] != empty_move_slot ? counts[i] : 0;
+        value[static_cast<std::size_t>(s)] = s;
+    }
+    database::quick_sort(key, value, 1, build_move_slots);
+    std::array<std::uint8_t, next_moves_size> top{};
+    for (std::size_t t = 1; t <= next_moves_size; ++t) {
+        const int slot = value[build_move_slots + 1 - t];
+        top[t - 1] = moves[static_cast<std::size_t>(slot - 1)];
+    }
+    return top;
+}
+
+BookBuilder::BookBuilder(int book_depth, std::int64_t capacity)
+    : book_depth_(book_depth), capacity_(std::min(capacity, book_capacity_max)), g_(std::make_unique<chess::GameState>())
+{
+    entries_.resize(1);
+}
+
+BookBuilder::~BookBuilder() = default;
+
+void BookBuilder::add_book_position(std::uint8_t code, std::int32_t game_number, int ply)
+{
+    // 1.
+    if (ply < 0) last_book_position_ = 0;
+    // 2.
+    chess::make_position_key(*g_);
+    const auto key = key_bytes(g_->current_cbk_entry);
+    if (const auto found = index_.find(key); found != index_.end()) {
+        // 3. A visit of a known position.
+        const std::int32_t r = found->second;
+        BuildEntry& entry = entries_[static_cast<std::size_t>(r)];
+        if (last_book_position_ != parent(entry.record)) set_parent2(entry.record, last_book_position_);
+        last_book_position_ = r;
+        if (games(entry.record) < games_max) set_games(entry.record, static_cast<std::int16_t>(games(entry.record) + 1));
+        for (std::size_t s = 0; s < entry.moves.size(); ++s) {
+            if (entry.moves[s] == empty_move_slot) {
+                entry.moves[s] = code;
+                entry.counts[s] = 1;
+                break;
+            }
+            if (entry.moves[s] == code) {
+                ++entry.counts[s];
+                break;
+            }
+        }
+        return;
+    }
+    // 4. A new position, while the table has room; past its capacity the
+    // position is not kept and the next one has no known parent.
+    if (count() >= capacity_) {
+        last_book_position_ = 0;
+        return;
+    }
+    BuildEntry entry;
+    entry.record = g_->current_cbk_entry;
+    set_first_game(entry.record, game_number);
+    set_parent(entry.record, last_book_position_);
+    set_parent2(entry.record, 0);
+    set_record_ply(entry.record, static_cast<std::int16_t>(ply));
+    set_eco_field(entry.record, eco_);
+    set_games(entry.record, 1);
+    std::fill(next_moves(entry.record).begin(), next_moves(entry.record).end(), empty_move_slot);
+    entry.moves.fill(empty_move_slot);
+    entry.moves[0] = code;
+    entry.counts[0] = 1;
+    entries_.push_back(entry);
+    last_book_position_ = count();
+    index_.emplace(key, last_book_position_);
+}
+
+bool BookBuilder::add_game(std::int32_t game_number, int eco_number, std::span<const std::uint8_t> move_bytes)
+{
+    chess::GameState& g = *g_;
+    eco_ = eco_field_value(eco_number >= 1 && eco_number <= 500 ? eco_number : 0, 0);
+    g.board_level = 0;
+    g.board[0].white_ep_marker = 0;
+    g.board[0].black_ep_marker = 0;
+    // 1.
+    chess::setup_start_position(g);
+    g.board[0].level_ply = 0;
+    (void)chess::save_position(g, chess::first_ply);
+    g.variation_depth = 0;
+    const auto count_bytes = static_cast<int>(move_bytes.size());
+    auto byte = [&](int i) {
+        return i >= 0 && i < count_bytes ? move_bytes[static_cast<std::size_t>(i)] : std::uint8_t{0};
+    };
+    // 2.
+    for (int k = 0; k < count_bytes; ++k) {
+        std::uint8_t b = byte(k);
+        g.current_ply = std::min(k, chess::last_ply);
+        if (b == 0) break;
+        if (b == variation_start) {
+            ++g.variation_depth;
+            if (byte(k - 1) != variation_end && chess::enter_variation_level(g)) return false;
+            chess::recall_stashed_position(g);
+        } else if (b == variation_end) {
+            --g.variation_depth;
+            if (byte(k + 1) != variation_start) chess::leave_variation_level(g);
+        } else {
+            if (byte(k + 1) == variation_start && chess::stash_position(g)) return false;
+            if (b > 127) b = static_cast<std::uint8_t>(b - 128);
+            chess::Position& pos = g.level();
+            (void)chess::generate_moves(g, b, pos.white_to_move);
+            const std::string_view move = g.move_list[b];
+            if (move.empty() || move == "*****") return false;
+            if (g.variation_depth == 0) add_book_position(b, game_number, g.board[0].level_ply - 1);
+            if (chess::make_move(g, move)) return false;
+            if (k == count_bytes - 1 && g.variation_depth == 0)
+                add_book_position(no_move, game_number, g.board[0].level_ply);
+            pos.white_to_move = !pos.white_to_move;
+            ++pos.level_ply;
+        }
+        if (g.board[0].level_ply == book_depth_) break;
+    }
+    return true;
+}
+
+std::vector<std::uint8_t> BookBuilder::book_bytes() const
+{
+    const std::int32_t n = count();
+    // Entries in book order (keys are unique, so the order is total).
+    std::vector<std::int32_t> order(static_cast<std::size_t>(n));
+    std::iota(order.begin(), order.end(), 1);
+    std::sort(order.begin(), order.end(), [this](std::int32_t a, std::int32_t b) {
+        return chess::compare_position_keys(entries_[static_cast<std::size_t>(a)].record,
+                                            entries_[static_cast<std::size_t>(b)].record) < 0;
+    });
+    // 1. Renumbering: entry -> record number; entry 0 stays 0.
+    std::vector<std::int32_t> renumber(static_cast<std::size_t>(n) + 1, 0);
+    for (std::int32_t r = 1; r <= n; ++r) renumber[static_cast<std::size_t>(order[static_cast<std::size_t>(r - 1)])] = r;
+    // 3.
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(n) * book_record_size);
+    for (std::int32_t r = 1; r <= n; ++r) {
+        const BuildEntry& e = entries_[static_cast<std::size_t>(order[static_cast<std::size_t>(r - 1)])];
+        CbkEntry record = e.record;
+        set_parent(record, renumber[static_cast<std::size_t>(parent(record))]);
+        set_parent2(record, renumber[static_cast<std::size_t>(parent2(record))]);
+        const auto top = most_played_moves(e.moves, e.counts);
+        std::copy(top.begin(), top.end(), next_moves(record).begin());
+        std::copy(record.bytes.begin(), record.bytes.end(),
+                  bytes.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(r - 1) * book_record_size));
+    }
+    return bytes;
+}
+
+}  // namespace korvane::openings

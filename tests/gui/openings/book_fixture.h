@@ -1,0 +1,58 @@
+// Test helpers of the openings tests: small databases written from
+// coordinate move texts, and a scratch folder per test.
+#pragma once
+
+#include "../support/scratch_dir.h"
+#include "chess/game_state.h"
+#include "gamefiles/cbf_files.h"
+#include "gamefiles/cbi_index.h"
+#include "openings/eco_import.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace korvane::openings::test {
+
+struct TestGame {
+    std::string moves;     // coordinate moves one blank apart ("e2e4 e7e5")
+    std::string eco = "";  // "C20" or ""
+    std::string name = "Test game";
+};
+
+// The stored record of a game (through the ECO import's record maker).
+inline gamefiles::CbfRecord game_record(const TestGame& game)
+{
+    auto work = std::make_unique<chess::GameState>();
+    EcoOpening opening{game.name, game.eco, game.moves.empty() ? std::string() : game.moves + " ", 1};
+    auto record = eco_opening_record(opening, *work);
+    EXPECT_TRUE(std::holds_alternative<gamefiles::CbfRecord>(record)) << game.moves;
+    return std::get<gamefiles::CbfRecord>(record);
+}
+
+// Writes the pair base (.cbf/.cbi) holding the records.
+inline void write_records(const std::filesystem::path& base, const std::vector<gamefiles::CbfRecord>& records)
+{
+    gamefiles::CbfCodecState codec;
+    std::vector<std::uint8_t> data;
+    std::vector<std::int64_t> offsets(1, 0);
+    for (const auto& record : records) {
+        offsets.push_back(static_cast<std::int64_t>(data.size()));
+        const auto stored = gamefiles::encode_record(codec, record);
+        data.insert(data.end(), stored.begin(), stored.end());
+    }
+    offsets.push_back(static_cast<std::int64_t>(data.size()));
+    const auto index = gamefiles::encode_cbi_index(codec, offsets);
+    ASSERT_FALSE(gamefiles::write_cbf_pair(base, data, index).has_value());
+}
+
+inline void write_games(const std::filesystem::path& base, const std::vector<TestGame>& games)
+{
+    std::vector<gamefiles::CbfRecord> records;
+    for (const auto& game : games) records.push_back(game_record(game));
+    write_records(base, records);
+}
+
+}  // namespace korvane::openings::test
