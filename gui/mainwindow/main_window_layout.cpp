@@ -162,8 +162,16 @@ ClientSize minimum_client_size(const LayoutInputs& in) {
     const int board_column_height = in.label_top.height + in.board_height + in.label_bottom.height;
     const int right_column_height =
         in.label_top.height + 100 + kMinimumMoveTextHeight + in.fen_height + kChartHeight;
+    const int status = std::max(kStatusBarHeight, in.status_height);
     size.height = y0 + list + std::max(board_column_height, right_column_height) +
-                  navButtonHeight(in) + std::max(kStatusBarHeight, in.status_height);
+                  navButtonHeight(in) + status;
+    // The cool bar stands whole in the client: it needs the length of its
+    // longest band (its height at the left, its width at the top).
+    if (in.toolbar_left) {
+        size.height = std::max(size.height, in.coolbar_min_length + status);
+    } else {
+        size.width = std::max(size.width, in.coolbar_min_length);
+    }
     return size;
 }
 

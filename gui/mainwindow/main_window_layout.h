@@ -35,6 +35,9 @@ struct LayoutInputs {
     bool toolbar_left = false;
     int coolbar_width = 0;
     int coolbar_height = 0;
+    // Length of the cool bar's longest band along the bar (across the
+    // window at the top, down it at the left): the least room the bar needs.
+    int coolbar_min_length = 0;
     int board_width = 0;   // PW
     int board_height = 0;  // PH
     int list_font_points = 9;

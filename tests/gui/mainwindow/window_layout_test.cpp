@@ -142,10 +142,9 @@ void expectNoOverlaps(frmMain& win, const std::string& where) {
     ASSERT_GE(controls.size(), 10u);
     for (const QWidget* widget : controls) {
         EXPECT_TRUE(client->rect().contains(widget->geometry()))
-            << widget->objectName().toStdString() << " cut: "
-            << widget->geometry().x() << "," << widget->geometry().y() << " "
-            << widget->width() << "x" << widget->height() << " in " << client->width() << "x"
-            << client->height();
+            << widget->objectName().toStdString() << " cut: " << widget->geometry().x() << ","
+            << widget->geometry().y() << " " << widget->width() << "x" << widget->height() << " in "
+            << client->width() << "x" << client->height();
         EXPECT_GT(widget->width(), 0) << widget->objectName().toStdString();
         EXPECT_GT(widget->height(), 0) << widget->objectName().toStdString();
     }
@@ -264,9 +263,8 @@ TEST(WindowLayout, EverySizePagesAWholeLongListAndOverlapsNothing) {
     ASSERT_EQ(w->win->gameDatabase().state.game_count, kLongListGames);
     for (const SizeCase& size : kSizes) {
         w->resize(size.width, size.height);
-        const std::string where = std::string(size.name) + " " +
-                                  std::to_string(w->win->width()) + "x" +
-                                  std::to_string(w->win->height());
+        const std::string where = std::string(size.name) + " " + std::to_string(w->win->width()) +
+                                  "x" + std::to_string(w->win->height());
         if (size.width == 1) {
             EXPECT_EQ(w->win->size(), w->win->minimumSize());
         } else {
@@ -283,27 +281,36 @@ TEST(WindowLayout, EverySizePagesAWholeLongListAndOverlapsNothing) {
     }
 }
 
-// Every board size at the three window sizes: layout and list; paging on a
-// shorter list (the long list is paged at every size above).
+// Every board size at the three window sizes, with the toolbars at the top
+// and at the left: layout and list; paging on a shorter list (the long list
+// is paged at every size above).
 TEST(WindowLayout, EveryBoardSizeAtEveryWindowSize) {
     ScratchDir files;
     auto w = windowOnLongList(files, 1000);
     ASSERT_TRUE(w->messages.texts.empty());
-    for (int board = 0; board < 4; ++board) {
-        w->win->mnuBoard_Click(board);
-        settle();
-        for (const SizeCase& size : kSizes) {
-            w->resize(size.width, size.height);
-            const std::string where = "board " + std::to_string(board) + " " + size.name + " " +
-                                      std::to_string(w->win->width()) + "x" +
-                                      std::to_string(w->win->height());
-            // The least size follows the board.
-            if (size.width == 1) {
-                EXPECT_EQ(w->win->size(), w->win->minimumSize()) << where;
+    for (const bool left : {false, true}) {
+        if (left) {
+            w->win->mnuToolbarLeft_Click();
+        } else {
+            w->win->mnuToolbarTop_Click();
+        }
+        for (int board = 0; board < 4; ++board) {
+            w->win->mnuBoard_Click(board);
+            settle();
+            for (const SizeCase& size : kSizes) {
+                w->resize(size.width, size.height);
+                const std::string where = std::string(left ? "toolbars left" : "toolbars top") +
+                                          " board " + std::to_string(board) + " " + size.name +
+                                          " " + std::to_string(w->win->width()) + "x" +
+                                          std::to_string(w->win->height());
+                // The least size follows the board.
+                if (size.width == 1) {
+                    EXPECT_EQ(w->win->size(), w->win->minimumSize()) << where;
+                }
+                expectNoOverlaps(*w->win, where);
+                expectReadableList(*w->win, where);
+                expectPagingReachesEveryGame(*w, 1000, where);
             }
-            expectNoOverlaps(*w->win, where);
-            expectReadableList(*w->win, where);
-            expectPagingReachesEveryGame(*w, 1000, where);
         }
     }
 }
