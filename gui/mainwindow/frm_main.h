@@ -206,6 +206,15 @@ class frmMain : public QMainWindow,
     // The number of the help topic that "Help" opens (100 at start).
     int help_context = 100;
 
+    // --- dialogs of the main window (frm_main_dialogs.cpp) ---------------------------
+    // "Show game header" of the View menu and of the list's pop-up menu:
+    // the header of the current game, for viewing only.
+    void mnuShowHeader_Click();
+    void mnuViewHeader_Click();
+    // The header dialog in its edit use ("Save game"): returns true when it
+    // was cancelled, false when OK stored the fields into the game's header.
+    bool editGameHeader();
+
     // --- state, for the next parts and for tests -------------------------------
     chess::GameState& game() { return *game_; }
     Options& options() { return options_; }
