@@ -250,7 +250,8 @@ TEST(OpenDatabase, ArchivesNamedApartFromTheirDatabase) {
                                             target.parent_path() / (target.stem().string() + ".CBI"));
                 }
             } else if (ext == ".pgn") {
-                korvane::testing::write_file(target, "[Event \"a\"]\n\n[Event \"b\"]\n");
+                korvane::testing::write_file(
+                    target, "[Event \"a\"]\n\n1. e4 *\n\n[Event \"b\"]\n\n1. d4 *\n");
             } else if (!std::filesystem::exists(target)) {
                 korvane::testing::write_file(target, "text");
             }
