@@ -4,12 +4,14 @@
 # time and never drops the connection; its own game log (the sgames file)
 # holds every game with xboard's moves and result.
 #
-# Usage: xboard_match.sh <vlek> <opponent command> <games> <pgn-extract>
+# Usage: xboard_match.sh <vlek> <opponent command> <games> <pgn-extract> <xboard> <xvfb-run>
 set -eu
 vlek=$1
 opponent=$2
 games=$3
 pgn_extract=$4
+xboard=$5
+xvfb_run=$6
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vlek_xboard.XXXXXX")
 trap 'rm -rf "$work"' EXIT
@@ -18,13 +20,14 @@ cd "$work"
 
 # Ten seconds for forty moves; the engines get time to write their logs
 # before they are stopped.
-xvfb-run -a xboard -noGUI -xexit -mg "$games" -tc 0:10 -fd "$work" -sgf "$work/xboard.pgn" \
+"$xvfb_run" -a "$xboard" -noGUI -xexit -mg "$games" -tc 0:10 -fd "$work" -sgf "$work/xboard.pgn" \
   -fcp "$vlek" -scp "$opponent" -sd "$work" -delayBeforeQuit 500 -delayAfterQuit 3 \
   > "$work/xboard.out" 2>&1 || true
 
 fail() {
   echo "FAIL: $*"
   echo "--- xboard.pgn"; cat "$work/xboard.pgn" 2>/dev/null || true
+  echo "--- xboard output"; grep -v 'ALSA\|aplay' "$work/xboard.out" | tail -20 || true
   exit 1
 }
 
