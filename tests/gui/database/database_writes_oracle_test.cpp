@@ -203,6 +203,9 @@ TEST_F(DatabaseWritesOracle, PgnMergeOfIrregularFilesGivesTheGamesOurImportReads
 }
 
 TEST_F(DatabaseWritesOracle, PgnMergeOfTheMastersGivesEveryGameOnce) {
+#ifdef KORVANE_SANITIZE
+    GTEST_SKIP() << "the whole collection is merged in the release build";
+#endif
     const auto outcome =
         merge_databases(h.db, h.dw, h.options, (masters / "$.pgn").string(), h.path("all").string(), nullptr);
     ASSERT_TRUE(outcome.written);
