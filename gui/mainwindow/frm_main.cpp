@@ -121,6 +121,7 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     database::connect_list_checks(db_);
     buildControls();
     buildMenus();
+    connectWriteCommands();
     buildToolbars();
 
     // Start-up, in the order of the design (steps that belong to parts not

@@ -23,6 +23,7 @@
 #include "chess/game_state.h"
 #include "chess/window_services.h"
 #include "database/game_database.h"
+#include "database/write_targets.h"
 #include "gamefiles/gamefiles_state.h"
 #include "main_window_layout.h"
 #include "navigation/move_navigation.h"
@@ -215,6 +216,18 @@ class frmMain : public QMainWindow,
     // The header dialog in its edit use ("Save game"): returns true when it
     // was cancelled, false when OK stored the fields into the game's header.
     bool editGameHeader();
+
+    // --- commands that write a database (frm_main_writes.cpp) -------------------
+    void mnuSavegame_Click();
+    void mnuSavedb_Click();
+    void mnuMerge_Click();
+    void mnuExportGames_Click();
+    void mnuExportClipboard_Click();
+    void mnuCleanComments_Click();
+    void mnuCleanVariants_Click();
+    void mnuCleanAll_Click();
+    void mnuDelete1_Click();
+    void mnuDeleteMarked_Click();
 
     // --- state, for the next parts and for tests -------------------------------
     chess::GameState& game() { return *game_; }
@@ -412,6 +425,14 @@ class frmMain : public QMainWindow,
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // Enables the items of the commands that write a database and connects them.
+    void connectWriteCommands();
+    // export_file, set to "export" in the private folder when empty.
+    std::string exportFile();
+    // frmMessage for the commands' target questions.
+    database::TargetDialog targetDialog();
+    // Shows the list and the game count after a command that wrote.
+    void afterWrite();
     void buildControls();
     void buildMenus();
     // The toolbars in CoolBar1 (Text7 goes into the third band).
