@@ -53,6 +53,7 @@ std::int64_t page_key_value(int key_code, std::int64_t value, std::int64_t game_
 
 std::int64_t value_for_row(std::int64_t row, std::int64_t game_count, std::int64_t page_rows) {
     if (game_count <= 0) return 0;
+    // The row heads its page, or the last page (which holds it) is shown.
     return std::clamp<std::int64_t>(row - 1, 0, last_page_top(game_count, page_rows));
 }
 
