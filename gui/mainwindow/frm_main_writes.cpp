@@ -139,8 +139,7 @@ void frmMain::mnuCleanAll_Click() {
 
 void frmMain::mnuDelete1_Click() {
     if (db_.busy) return;
-    // A right click on a row makes its game the current one (clicked_game).
-    database::delete_game(db_, dw_, game_->options, db_.state.current_game);
+    database::delete_game(db_, dw_, game_->options, clicked_game_);
     afterWrite();
 }
 
