@@ -329,8 +329,12 @@ void frmMain::buildControls() {
     Text4 = new QTextEdit(client);
     Text4->setObjectName(QStringLiteral("Text4"));
     Text4->setAcceptRichText(false);
-    cmdAccept = makeButton("cmdAccept", 60, 22);
-    cmdAccept->setText(QStringLiteral("Accept"));
+    cmdAccept = makeButton("cmdAccept", 80, 22);
+    cmdAccept->setText(QStringLiteral("Enter text"));
+    connect(cmdAccept, &QPushButton::clicked, this, [this]() { cmdAccept_Click(); });
+    // A right press in the comment box opens the symbol palette.
+    Text4->setContextMenuPolicy(Qt::NoContextMenu);
+    Text4->viewport()->installEventFilter(this);
     txtOutput = new QTextEdit(client);
     txtOutput->setObjectName(QStringLiteral("txtOutput"));
     txtOutput->setReadOnly(true);

@@ -205,6 +205,25 @@ class frmMain : public QMainWindow,
     // The number of the help topic that "Help" opens (100 at start).
     int help_context = 100;
 
+    // --- editing the game (frm_main_edit.cpp) ---------------------------------------
+    // Annotation symbols of the current move by menu index.
+    void mnuAdd1_Click(int index);
+    void mnuAdd2_Click(int index);
+    void mnuAdd3_Click(int index);
+    // "Text after move": the comment box for the current move.
+    void mnuPUaddtext_Click();
+    // "Enter text": the comment box's text becomes the move's comment.
+    void cmdAccept_Click();
+    // A press in the comment box; the right button opens the symbol palette.
+    void Text4_MouseDown(Qt::MouseButton button);
+    void mnuDeleteComments_Click();
+    void mnuDeleteEval_Click();
+    void mnuDeleteVariants_Click();
+    void mnuDeleteLine_Click();
+    void mnuPromote_Click();
+    void open_comment_box() override { mnuPUaddtext_Click(); }
+    gamefiles::GameFilesState& gameFiles() { return files_; }
+
     // --- dialogs of the main window (frm_main_dialogs.cpp) ---------------------------
     // "Show game header" of the View menu and of the list's pop-up menu:
     // the header of the current game, for viewing only.

@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTextEdit>
 #include <algorithm>
 #include <limits>
 
@@ -180,6 +181,10 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         const auto* press = static_cast<QMouseEvent*>(event);
         const int row = ListView1->rowAt(static_cast<int>(press->position().y()));
         if (row >= 0) ListView1_Click(row, press->button() == Qt::RightButton);
+    } else if (Text4 != nullptr && watched == Text4->viewport() &&
+               event->type() == QEvent::MouseButtonPress) {
+        Text4_MouseDown(static_cast<QMouseEvent*>(event)->button());
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) return true;
     } else if (ListView1 != nullptr && watched == ListView1 && event->type() == QEvent::KeyPress) {
         const int code = listKeyCode(static_cast<QKeyEvent*>(event)->key());
         if (code != 0) {

@@ -265,28 +265,43 @@ void frmMain::buildPopupMenus() {
     // The move text's menu.
     mnuPopUp1 = new QMenu(this);
     mnuPopUp1->setObjectName(QStringLiteral("mnuPopUp1"));
-    mnuPUaddtext = later(mnuPopUp1, "Text after move");
+    mnuPUaddtext = mnuPopUp1->addAction(QStringLiteral("Text after move"), this,
+                                        [this]() { mnuPUaddtext_Click(); });
     mnuPUadd1 = mnuPopUp1->addMenu(QStringLiteral("!, !?, ..."));
     const char* marks[] = {"(none)", "!",  "?",        "!?", "?!",
                            "!!",     "??", "Zugzwang", "Development adv."};
-    for (std::size_t i = 0; i < mnuAdd1.size(); ++i) mnuAdd1[i] = later(mnuPUadd1, marks[i]);
+    for (int i = 0; i < static_cast<int>(mnuAdd1.size()); ++i) {
+        mnuAdd1[static_cast<std::size_t>(i)] = mnuPUadd1->addAction(
+            QString::fromLatin1(marks[i]), this, [this, i]() { mnuAdd1_Click(i); });
+    }
     mnuPUadd2 = mnuPopUp1->addMenu(QStringLiteral("+-, -+, ..."));
-    const char* evaluations[] = {"(none)",       "+-",          "+/-",
-                                 "+/=",          "=",           "Unclear",
-                                 "=/+",          "-/+",         "-+",
-                                 "Novelty",      "Compensation", "With counterplay",
+    const char* evaluations[] = {"(none)",          "+-",          "+/-",
+                                 "+/=",             "=",           "Unclear",
+                                 "=/+",             "-/+",         "-+",
+                                 "Novelty",         "Compensation", "With counterplay",
                                  "With initiative", "With attack", "Zeitnot",
                                  "Only move"};
-    for (std::size_t i = 0; i < mnuAdd2.size(); ++i) mnuAdd2[i] = later(mnuPUadd2, evaluations[i]);
+    for (int i = 0; i < static_cast<int>(mnuAdd2.size()); ++i) {
+        mnuAdd2[static_cast<std::size_t>(i)] = mnuPUadd2->addAction(
+            QString::fromLatin1(evaluations[i]), this, [this, i]() { mnuAdd2_Click(i); });
+    }
     mnuPUAdd3 = mnuPopUp1->addMenu(QStringLiteral("RR, better..., with idea..."));
     const char* extras[] = {"(none)", "RR", "better", "with idea"};
-    for (std::size_t i = 0; i < mnuAdd3.size(); ++i) mnuAdd3[i] = later(mnuPUAdd3, extras[i]);
+    for (int i = 0; i < static_cast<int>(mnuAdd3.size()); ++i) {
+        mnuAdd3[static_cast<std::size_t>(i)] = mnuPUAdd3->addAction(
+            QString::fromLatin1(extras[i]), this, [this, i]() { mnuAdd3_Click(i); });
+    }
     mnuPopUp1->addSeparator();  // mnusep5
-    mnuDeleteComments = later(mnuPopUp1, "Delete all game comments");
-    mnuDeleteEval = later(mnuPopUp1, "Delete evaluations");
-    mnuDeleteVariants = later(mnuPopUp1, "Delete all variants");
-    mnuDeleteLine = later(mnuPopUp1, "Delete remaining moves");
-    mnuPromote = later(mnuPopUp1, "Promote variant");
+    mnuDeleteComments = mnuPopUp1->addAction(QStringLiteral("Delete all game comments"), this,
+                                             [this]() { mnuDeleteComments_Click(); });
+    mnuDeleteEval = mnuPopUp1->addAction(QStringLiteral("Delete evaluations"), this,
+                                         [this]() { mnuDeleteEval_Click(); });
+    mnuDeleteVariants = mnuPopUp1->addAction(QStringLiteral("Delete all variants"), this,
+                                             [this]() { mnuDeleteVariants_Click(); });
+    mnuDeleteLine = mnuPopUp1->addAction(QStringLiteral("Delete remaining moves"), this,
+                                         [this]() { mnuDeleteLine_Click(); });
+    mnuPromote = mnuPopUp1->addAction(QStringLiteral("Promote variant"), this,
+                                      [this]() { mnuPromote_Click(); });
 
     // The game list's menu.
     mnuPopup2 = new QMenu(this);
