@@ -107,6 +107,7 @@ class frmMain : public QMainWindow,
     void show_move_status(const chess::GameState& g, bool white) override;
     void show_player_labels(const chess::GameHeader& header) override;
     void message_box(std::string_view text) override;
+    bool ask_yes_no(std::string_view text) override;
     void process_events() override;
     void set_busy_pointer(bool busy) override;
     void set_analysis_panel_visible(bool visible) override;
