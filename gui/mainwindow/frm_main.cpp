@@ -908,6 +908,8 @@ void frmMain::Picture1_MouseDown(Qt::MouseButton button, double x, double y) {
         return;
     }
     nav_->state.right_button_down = false;
+    // 3. A left press during set-up first ends it (or says why it cannot).
+    if (mnuEndsetposition->isEnabled()) mnuEndsetposition_Click();
     // 4. The square under the pointer; a press beside the board does nothing.
     const BoardSquare square = Picture1->geometry().squareAt(x, y);
     press_.dragging = false;

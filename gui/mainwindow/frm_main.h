@@ -226,6 +226,22 @@ class frmMain : public QMainWindow,
     void open_comment_box() override { mnuPUaddtext_Click(); }
     gamefiles::GameFilesState& gameFiles() { return files_; }
 
+    // --- position set-up (frm_main_setup.cpp) -----------------------------------------
+    void mnuSetposition_Click();
+    void mnuEndsetposition_Click();
+    void mnuSETFENPosition1_Click() { mnuSetFENPosition_Click(); }
+    void mnuSetFENPosition_Click();
+    void mnuClear_Click();
+    void mnuClearcase_Click();
+    void mnuWhite_Click();
+    void mnuBlack_Click();
+    void mnuAddpiece_Click(int index);
+    void mnuWhitetomove_Click();
+    void mnuBlacktomove_Click();
+    // Following an Internet Chess Server client's log: "Set FEN position"
+    // then keeps the board instead of reading the FEN box.
+    bool ics_follow = false;
+
     // --- dialogs of the main window (frm_main_dialogs.cpp) ---------------------------
     // "Show game header" of the View menu and of the list's pop-up menu:
     // the header of the current game, for viewing only.

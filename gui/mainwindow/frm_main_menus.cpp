@@ -70,7 +70,8 @@ void frmMain::buildMenus() {
     mnuFile->addSeparator();
     mnuSetSlics = checkItem(mnuFile, "Analyse ICS logfile");
     mnuDeleteSlics = later(mnuFile, "Delete ICS logfile");
-    mnuSetFENPosition = later(mnuFile, "Set FEN position");
+    mnuSetFENPosition = mnuFile->addAction(QStringLiteral("Set FEN position"), this,
+                                           [this]() { mnuSetFENPosition_Click(); });
     mnuFileSeparator5 = mnuFile->addSeparator();
     for (int i = 0; i < kRecentFileCount; ++i) {
         mnuFileRecentFileItem[static_cast<std::size_t>(i)] = mnuFile->addAction(
@@ -327,23 +328,32 @@ void frmMain::buildPopupMenus() {
     // The board's menu.
     mnuPopup3 = new QMenu(this);
     mnuPopup3->setObjectName(QStringLiteral("mnuPopup3"));
-    mnuSetposition = later(mnuPopup3, "Set position");
-    mnuEndsetposition = later(mnuPopup3, "End set position");
+    auto item = [this](QMenu* menu, const char* caption, void (frmMain::*handler)()) {
+        return menu->addAction(QString::fromLatin1(caption), this, [this, handler]() { (this->*handler)(); });
+    };
+    mnuSetposition = item(mnuPopup3, "Set position", &frmMain::mnuSetposition_Click);
+    mnuEndsetposition = item(mnuPopup3, "End set position", &frmMain::mnuEndsetposition_Click);
     mnuPopup3->addSeparator();
-    mnuSETFENPosition1 = later(mnuPopup3, "Set FEN position");
+    mnuSETFENPosition1 = item(mnuPopup3, "Set FEN position", &frmMain::mnuSETFENPosition1_Click);
     mnuPopup3->addSeparator();
-    mnuClear = later(mnuPopup3, "Clear board");
-    mnuClearcase = later(mnuPopup3, "Clear case");
+    mnuClear = item(mnuPopup3, "Clear board", &frmMain::mnuClear_Click);
+    mnuClearcase = item(mnuPopup3, "Clear case", &frmMain::mnuClearcase_Click);
     mnuPopup3->addSeparator();
-    mnuWhite = checkItem(mnuPopup3, "White");
-    mnuBlack = checkItem(mnuPopup3, "Black");
+    mnuWhite = item(mnuPopup3, "White", &frmMain::mnuWhite_Click);
+    mnuBlack = item(mnuPopup3, "Black", &frmMain::mnuBlack_Click);
     mnuPopup3->addSeparator();
     const char* piece_names[] = {"King", "Queen", "Rook", "Bishop", "Knight", "Pawn"};
-    for (std::size_t i = 0; i < mnuAddpiece.size(); ++i)
-        mnuAddpiece[i] = later(mnuPopup3, piece_names[i]);
+    for (int i = 0; i < static_cast<int>(mnuAddpiece.size()); ++i) {
+        mnuAddpiece[static_cast<std::size_t>(i)] = mnuPopup3->addAction(
+            QString::fromLatin1(piece_names[i]), this, [this, i]() { mnuAddpiece_Click(i); });
+    }
     mnuPopup3->addSeparator();
-    mnuWhitetomove = checkItem(mnuPopup3, "White to move");
-    mnuBlacktomove = checkItem(mnuPopup3, "Black to move");
+    mnuWhitetomove = item(mnuPopup3, "White to move", &frmMain::mnuWhitetomove_Click);
+    mnuBlacktomove = item(mnuPopup3, "Black to move", &frmMain::mnuBlacktomove_Click);
+    for (QAction* check : {mnuWhite, mnuBlack, mnuWhitetomove, mnuBlacktomove}) check->setCheckable(true);
+    // Set-up mode is off at start.
+    for (QAction* off : {mnuEndsetposition, mnuClear, mnuClearcase}) off->setEnabled(false);
+    for (QAction* piece : mnuAddpiece) piece->setEnabled(false);
     mnuWhite->setChecked(true);
     mnuWhitetomove->setChecked(true);
 }
