@@ -43,6 +43,7 @@
 #include "database/list_pages.h"
 #include "engine_process.h"
 #include "eval_chart_view.h"
+#include "frm_options.h"
 #include "frm_promote.h"
 #include "gamefiles/temp_game_writer.h"
 #include "message_box.h"
@@ -58,18 +59,6 @@ namespace {
 
 QString fromPath(const std::filesystem::path& path) {
     return QFile::decodeName(QByteArray::fromStdString(path.string()));
-}
-
-// The text with a final suffix removed whatever its case (".cbk", ".exe").
-std::string withoutSuffix(const std::string& text, std::string_view suffix) {
-    if (text.size() < suffix.size()) return text;
-    const std::string tail = text.substr(text.size() - suffix.size());
-    const bool same =
-        std::equal(tail.begin(), tail.end(), suffix.begin(), suffix.end(), [](char a, char b) {
-            return std::tolower(static_cast<unsigned char>(a)) ==
-                   std::tolower(static_cast<unsigned char>(b));
-        });
-    return same ? text.substr(0, text.size() - suffix.size()) : text;
 }
 
 // The file name of a path without folder and extension.
@@ -142,6 +131,8 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     mnuMainLineBold->setChecked(options_.main_line_bold);
     Timer1->setInterval(500);
 
+    // The export target starts as "export" in the output folder.
+    options_.export_file = (std::filesystem::path(options_.save_dir) / "export").string();
     options_.book_name = withoutSuffix(options_.default_book, ".cbk");
     engine1_path_ = withoutSuffix(options_.default_engine, ".exe");
     StatusBar1->setPanelText(

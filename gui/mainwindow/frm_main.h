@@ -250,6 +250,13 @@ class frmMain : public QMainWindow,
     // The header dialog in its edit use ("Save game"): returns true when it
     // was cancelled, false when OK stored the fields into the game's header.
     bool editGameHeader();
+    // "Options": the options dialog; OK applies the fonts, the layout and
+    // the options that the game model reads.
+    void mnuOptions_Click();
+    // "About Korvane" (nothing while a PGN file is open).
+    void mnuAbout_Click();
+    // "Help": the help topic help_context.
+    void mnuHelp_Click();
 
     // --- state, for the next parts and for tests -------------------------------
     chess::GameState& game() { return *game_; }

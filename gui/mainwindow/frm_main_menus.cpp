@@ -185,7 +185,8 @@ void frmMain::buildMenus() {
     // --- Technical ------------------------------------------------------------------
     mnuTechnical = bar->addMenu(QStringLiteral("&Technical"));
     mnuTechnical->setObjectName(QStringLiteral("mnuTechnical"));
-    mnuOptions = later(mnuTechnical, "Options");
+    mnuOptions = mnuTechnical->addAction(QStringLiteral("Options"), this,
+                                         [this]() { mnuOptions_Click(); });
     mnuTechnical->addSeparator();
     mnuMarkDoubles = later(mnuTechnical, "Mark doubles");
     mnuMarkblitz = later(mnuTechnical, "Mark blitz, rapid, blindfold etc.");
@@ -256,8 +257,9 @@ void frmMain::buildMenus() {
     // --- Help -------------------------------------------------------------------------
     mnuHelpMenu = bar->addMenu(QStringLiteral("&Help"));
     mnuHelpMenu->setObjectName(QStringLiteral("mnuHelpMenu"));
-    mnuHelp = later(mnuHelpMenu, "Help");
-    mnuAbout = later(mnuHelpMenu, "About Korvane");
+    mnuHelp = mnuHelpMenu->addAction(QStringLiteral("Help"), this, [this]() { mnuHelp_Click(); });
+    mnuAbout = mnuHelpMenu->addAction(QStringLiteral("About Korvane"), this,
+                                      [this]() { mnuAbout_Click(); });
 
     buildPopupMenus();
 }
