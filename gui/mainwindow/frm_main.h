@@ -257,6 +257,8 @@ class frmMain : public QMainWindow,
     void mnuAbout_Click();
     // "Help": the help topic help_context.
     void mnuHelp_Click();
+    // "Print game": the move text (its selection, if any) on a chosen printer.
+    void mnuPrint_Click();
 
     // --- state, for the next parts and for tests -------------------------------
     chess::GameState& game() { return *game_; }

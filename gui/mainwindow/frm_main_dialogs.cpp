@@ -2,6 +2,7 @@
 // Technical and Help menus that show a dialog or the help.
 #include <QAction>
 #include <QFile>
+#include <QPrinter>
 #include <QTableView>
 #include <QTextEdit>
 
@@ -9,7 +10,9 @@
 #include "frm_about.h"
 #include "frm_options.h"
 #include "help_window.h"
+#include "message_box.h"
 #include "move_text_view.h"
+#include "print_game.h"
 
 #include "frm_game_header.h"
 #include "frm_main.h"
@@ -51,6 +54,14 @@ void frmMain::mnuAbout_Click() {
     showAbout(this, QFile::decodeName(
                         QByteArray::fromStdString((paths_.data_folder / "graphics").string())));
     draw_board(*game_);
+}
+
+void frmMain::mnuPrint_Click() {
+    QPrinter printer;
+    // A cancelled dialog prints nothing and says nothing.
+    if (!askPrinter(this, printer, Text1->textCursor().hasSelection())) return;
+    if (!printMoveText(*Text1, printer))
+        platform::message_box(this, QString::fromLatin1(kPrintErrorMessage));
 }
 
 void frmMain::mnuHelp_Click() {

@@ -66,7 +66,7 @@ void frmMain::buildMenus() {
     mnuMerge = later(mnuFile, "Merge databases");
     mnuFile->addSeparator();
     mnuSavegame = later(mnuFile, "Save game");
-    mnuPrint = later(mnuFile, "Print game");
+    mnuPrint = mnuFile->addAction(QStringLiteral("Print game"), this, [this]() { mnuPrint_Click(); });
     mnuFile->addSeparator();
     mnuSetSlics = checkItem(mnuFile, "Analyse ICS logfile");
     mnuDeleteSlics = later(mnuFile, "Delete ICS logfile");
