@@ -270,6 +270,12 @@ bool Encoder::play_move(std::size_t k)
     int m = n + 1;
     bool null_move = false;
     if (tok == "--") {
+        // A null move leaves a side in check to move on: every later
+        // position would be impossible.
+        if (gives_check(pos, !white)) {
+            error_ = null_move_in_check_message;
+            return false;
+        }
         if (n >= 1) {
             m = 0;
             null_move = true;
