@@ -107,6 +107,7 @@ class frmMain : public QMainWindow,
     void show_move_status(const chess::GameState& g, bool white) override;
     void show_player_labels(const chess::GameHeader& header) override;
     void message_box(std::string_view text) override;
+    bool ask_yes_no(std::string_view text) override;
     void process_events() override;
     void set_busy_pointer(bool busy) override;
     void set_analysis_panel_visible(bool visible) override;
@@ -204,6 +205,15 @@ class frmMain : public QMainWindow,
     void mnuOrder_Click();
     // The number of the help topic that "Help" opens (100 at start).
     int help_context = 100;
+
+    // --- dialogs of the main window (frm_main_dialogs.cpp) ---------------------------
+    // "Show game header" of the View menu and of the list's pop-up menu:
+    // the header of the current game, for viewing only.
+    void mnuShowHeader_Click();
+    void mnuViewHeader_Click();
+    // The header dialog in its edit use ("Save game"): returns true when it
+    // was cancelled, false when OK stored the fields into the game's header.
+    bool editGameHeader();
 
     // --- state, for the next parts and for tests -------------------------------
     chess::GameState& game() { return *game_; }
