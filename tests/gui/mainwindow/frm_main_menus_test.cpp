@@ -130,11 +130,15 @@ TEST(Toolbars, KeysInOrderWithTheirSeparators) {
 
 TEST(Toolbars, ButtonsFollowTheirMenuItems) {
     Window w;
-    for (const char* key : {"SaveDB", "SaveGame", "NewGame", "LoadBook", "SearchHeader",
-                            "LoadEngine", "SSEngine", "MoveNow", "Time", "InsertVariant",
-                            "ShowAnalysis"}) {
+    for (const char* key : {"SaveDB", "SaveGame", "LoadBook", "SearchHeader"}) {
         ASSERT_NE(w.win->toolbarButton(QString::fromLatin1(key)), nullptr) << key;
         EXPECT_FALSE(w.win->toolbarButton(QString::fromLatin1(key))->isEnabled()) << key;
+    }
+    // The engine commands are live.
+    for (const char* key : {"NewGame", "LoadEngine", "SSEngine", "MoveNow", "Time",
+                            "InsertVariant", "ShowAnalysis"}) {
+        ASSERT_NE(w.win->toolbarButton(QString::fromLatin1(key)), nullptr) << key;
+        EXPECT_TRUE(w.win->toolbarButton(QString::fromLatin1(key))->isEnabled()) << key;
     }
     // Enabling the menu item enables its button.
     w.win->mnuSavedb->setEnabled(true);
