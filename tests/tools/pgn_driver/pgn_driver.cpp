@@ -39,6 +39,8 @@ const char* kind_text(pgn::ImportIssue::Kind kind) {
             return "cut";
         case pgn::ImportIssue::Kind::variation_cut:
             return "variation cut";
+        case pgn::ImportIssue::Kind::note:
+            return "note";
     }
     return "";
 }
