@@ -15,6 +15,8 @@
 #include "database/doubles.h"
 #include "database/list_events.h"
 #include "database/list_pages.h"
+#include "database/list_rows.h"
+#include "gamefiles/cbf_record_reader.h"
 #include "database/list_sorting.h"
 #include "database/open_database.h"
 #include "database_fixture.h"
@@ -44,7 +46,7 @@ std::string masters_text(const std::vector<std::string>& names) {
 }
 
 // Imports PGN text into the base "base" of the harness folder and opens it
-// with the whole list as one page.
+// with pages of 30 rows.
 pgn::ImportResult import_and_open(Harness& h, const std::string& text) {
     korvane::testing::write_file(h.path("in.pgn"), text);
     pgn::ImportRequest request;
@@ -54,16 +56,29 @@ pgn::ImportResult import_and_open(Harness& h, const std::string& text) {
     EXPECT_FALSE(converted.failure.has_value());
     fs::rename(h.path("temp.cbf"), h.path("base.cbf"));
     fs::rename(h.path("temp.cbi"), h.path("base.cbi"));
-    h.db.state.list_page_rows = converted.games_written;
+    h.db.state.list_page_rows = 30;
     const OpenResult opened = open_database(h.db, h.dw, h.options, h.path("base.cbf").string());
     EXPECT_TRUE(opened.opened) << opened.message;
     return converted;
 }
 
-// Column `column` (0-based) of the whole list as shown.
-std::vector<std::string> whole_column(const Harness& h, int column) {
+// Column `column` (0-based) down the whole list, each row as the list
+// shows it.
+std::vector<std::string> whole_column(Harness& h, int column) {
+    gf::CbfCodecState codec;
+    const auto index = std::get<gf::CbiIndex>(gf::read_cbi_index_file(codec, h.path("base")));
+    gf::CbfRecordReader reader;
+    EXPECT_FALSE(reader.open(h.path("base"), index).has_value());
     std::vector<std::string> texts;
-    for (const auto& row : h.db.model.rows()) texts.push_back(row.texts[static_cast<std::size_t>(column)]);
+    for (const std::int64_t g : h.db.state.list_columns) {
+        const auto record = std::get<gf::CbfRecord>(reader.read(codec, g));
+        texts.push_back(cbf_list_row(record, g, 5, h.options, *h.db.work).texts[static_cast<std::size_t>(column)]);
+    }
+    // The page shown is the head of the same column.
+    const auto& rows = h.db.model.rows();
+    for (std::size_t r = 0; r < rows.size() && r < texts.size(); ++r) {
+        EXPECT_EQ(rows[r].texts[static_cast<std::size_t>(column)], texts[r]);
+    }
     return texts;
 }
 
