@@ -186,7 +186,13 @@ ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& wi
     // The index describes exactly the records written.
     offsets.push_back(static_cast<std::int64_t>(data.size()));
     const std::vector<std::uint8_t> index = gf::encode_cbi_index(codec, offsets);
-    if (auto error = gf::write_cbf_pair(import_scratch_path(request.private_folder), data, index)) {
+    const bool own_output = !request.output_base.empty();
+    const std::filesystem::path output =
+        own_output ? request.output_base : import_scratch_path(request.private_folder);
+    if (own_output && result.stopped) {
+        result.games_written = 0;
+        result.written_games.clear();
+    } else if (auto error = gf::write_cbf_pair(output, data, index)) {
         result.failure = *error;
         result.games_written = 0;
         result.written_games.clear();

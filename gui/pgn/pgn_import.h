@@ -36,6 +36,9 @@ struct ImportRequest {
     const PgnGameIndex* index = nullptr;   // from index_pgn_headers, when the file was listed
     std::filesystem::path private_folder;  // where the scratch pair is written
     bool alt_codepage = true;              // the user's comment code-page option
+    // When set, the pair is written here (path without extension) instead of
+    // the scratch pair, and nothing is written after a stop.
+    std::filesystem::path output_base;
 };
 
 // One game that was not converted whole.
