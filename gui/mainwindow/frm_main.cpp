@@ -123,6 +123,7 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     buildControls();
     buildMenus();
     buildToolbars();
+    wireListCommands();
 
     // Start-up, in the order of the design (steps that belong to parts not
     // built yet are left out).
