@@ -12,6 +12,7 @@ PACKAGES=(
   xboard xvfb xauth phalanx sjeng
   fonts-symbola fonts-dejavu-core
   desktop-file-utils
+  poppler-utils
 )
 
 SUDO=""
