@@ -30,6 +30,7 @@ struct Topic {
 const Topic kTopics[] = {
     {100, "The main window"},
     {230, "Opening a database"},
+    {250, "Game header"},
     {720, "Options"},
 };
 
