@@ -80,11 +80,11 @@ void FlexGrid::apply(const GridContents& contents)
         setItem(cell.row, cell.col, item);
     }
     // Runs of cells that join the cell above become one span.
-    const std::vector<bool> joined = merged_upward(contents);
+    const std::vector<std::uint8_t> joined = merged_upward(contents);
     for (int c = 0; c < contents.cols; ++c) {
         for (int r = 0; r < contents.rows;) {
             int end = r + 1;
-            while (end < contents.rows && joined[static_cast<std::size_t>(end * contents.cols + c)]) ++end;
+            while (end < contents.rows && joined[static_cast<std::size_t>(end * contents.cols + c)] != 0) ++end;
             if (end - r > 1) setSpan(r, c, end - r, 1);
             r = end;
         }
