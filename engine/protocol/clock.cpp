@@ -12,6 +12,7 @@
 #include "engine/protocol/driver_state.h"
 #include "engine/protocol/format_time.h"
 #include "engine/protocol/output.h"
+#include "engine/search/search_params.h"
 
 namespace vlek {
 
@@ -383,11 +384,18 @@ void print_clock_text() {
           format_time(clock_remaining(driver.engine_side), text));
 }
 
+// A time control replaces the node and depth limits of nodes and sd.
+static void clear_search_limits() {
+    search_params.node_limit = -1;
+    search_params.depth_limit = 0;
+}
+
 int cmd_st(const char* arg) {
     const double seconds = std::strtod(arg, nullptr);
     if (seconds > 0.0) {
         set_fixed_move_time(0, seconds);
         set_fixed_move_time(1, seconds);
+        search_params.node_limit = -1;
     }
     return 0;
 }
@@ -405,6 +413,7 @@ int cmd_time(const char* arg) {
     }
     if (parse_time_control(0, arg) == 0 || parse_time_control(1, arg) == 0)
         print(kLevelError, "Error parsing time\n");
+    clear_search_limits();
     return 0;
 }
 
@@ -416,6 +425,7 @@ int cmd_otim(const char* arg) {
 int cmd_level(const char* arg) {
     if (parse_level(0, arg) == 0 || parse_level(1, arg) == 0)
         print(kLevelError, "Error parsing level\n");
+    clear_search_limits();
     return 0;
 }
 

@@ -1,7 +1,5 @@
 // Handlers of the command table, in table order. Each takes the rest of the
-// command line and returns a handler result (command_table.h). Handlers
-// whose feature comes later are defined in *_stub.cpp files in the folder of
-// their subsystem, so that the real ones replace them there.
+// command line and returns a handler result (command_table.h).
 #pragma once
 
 namespace vlek {
@@ -151,10 +149,5 @@ int cmd_perftest(const char* arg);
 int cmd_auto_log(const char* arg);
 int cmd_score(const char* arg);
 int cmd_variant(const char* arg);
-
-// Table handlers of the two commands that main also calls at start-up,
-// where the start-up call must stay silent until they exist.
-int cmd_book_learn_row(const char* arg);
-int cmd_pos_learn_row(const char* arg);
 
 }  // namespace vlek

@@ -11,6 +11,7 @@
 #include "engine/protocol/driver_state.h"
 #include "engine/protocol/engine_services.h"
 #include "engine/protocol/output.h"
+#include "engine/search/root_search.h"
 #include "engine/search/tt.h"
 
 namespace vlek {
@@ -80,7 +81,9 @@ int cmd_fen(const char*) {
 }
 
 int cmd_tu(const char*) {
-    print(kLevelNormal, "tu=%d, maxdepth = %d\n", move_stack_high_water(), driver.max_search_ply);
+    // During a search the deepest ply so far, else that of the last search.
+    const int deepest = searching != 0 ? search_stats.max_ply : driver.max_search_ply;
+    print(kLevelNormal, "tu=%d, maxdepth = %d\n", move_stack_high_water(), deepest);
     return 0;
 }
 

@@ -15,6 +15,8 @@
 #include "engine/protocol/output.h"
 #include "engine/search/tt.h"
 #include "engine/search/zobrist.h"
+#include "engine/book/learn.h"
+#include "engine/tools/game_log.h"
 #include "engine/tools/game_record.h"
 
 namespace vlek {
@@ -69,7 +71,9 @@ void enter_move(const SearchResults& results, bool engine_moved) {
     // 2. Book holes and the learned position after an engine move.
     if (engine_moved) {
         write_book_hole(move);
-        if ((results.flags & record_flag_from_search) != 0)
+        // Learning needs a searched move of at least a second and a previous score.
+        if ((results.flags & record_flag_from_search) != 0 && results.elapsed >= 1.0 &&
+            game_record.last_score[side] != no_score)
             record_learned_position(results.score, results.iteration_score, results.depth,
                                     game_record.last_score[side], game_record.last_book_ply, move);
     }
@@ -354,6 +358,8 @@ int vlek_main(int argc, char** argv) {
     // 7. Close what is open.
     close_command_script();
     close_log_file();
+    close_game_log_files();
+    close_learn_files();
     return 0;
 }
 

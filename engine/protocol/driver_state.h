@@ -44,7 +44,7 @@ struct DriverState {
     std::string current_eco;        // opening texts, up to 255 characters each
     std::string announced_eco;
     std::string found_eco;
-    int show_eco = 0;  // 1 print opening names, 2 also announce them
+    int show_eco = 1;  // 1 print opening names, 2 also announce them
 
     // Seconds and search depth of the move of half-move ply (1-based); -1.0 = not measured.
     double ply_time[max_recorded_plies + 1] = {};
@@ -68,8 +68,23 @@ struct DriverState {
     std::string whisper_word = "whisper";
     std::string version_text = "0.99.56";
     int max_search_ply = 0;  // deepest ply of the last search (tu)
-    unsigned hint_move = 0;  // predicted reply of the opponent (0 = none)
+
+    // xboard and ICS settings.
+    std::string ics_host = "-";                 // up to 255 characters
+    std::string announce_mate_word = "whisper";  // up to 99 characters
+    int announce_mate_flag = 0;                  // announce found mates under ICS
+    int op_info = 0;                             // pondering prints the internal clock first
+    int bell = 0;                                // ring after engine moves outside xboard
+
+    // Book learning margins (centipawns) of the engine's moves after its book.
+    int margin_book_learn_white = -50;
+    int margin_book_learn_black = -70;
 };
+
+// Longest texts of the ICS words, the opponent's name, the ratings and the result.
+constexpr std::size_t ics_text_max = 99;
+// Longest host and version texts.
+constexpr std::size_t host_text_max = 255;
 
 extern DriverState driver;
 

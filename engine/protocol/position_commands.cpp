@@ -8,6 +8,7 @@
 #include "engine/protocol/command_parse.h"
 #include "engine/protocol/driver_state.h"
 #include "engine/protocol/output.h"
+#include "engine/tools/game_record.h"
 
 namespace vlek {
 
@@ -27,6 +28,8 @@ void take_back(int n) {
         }
         side_to_move ^= 1;
         undo_move(side_to_move, undo_top().move);
+        // The record holds the moves on the board: a game logged now ends here.
+        game_record.record_ply = board.game_ply;
     }
 }
 

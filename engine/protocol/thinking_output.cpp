@@ -159,6 +159,9 @@ void print_thinking(const std::uint16_t* pv, int score, int depth, double second
             print(kLevelNormal, "tellics %s time: %.*f %s: %lu score: %s depth: %d%s PV: %s\n",
                   driver.whisper_word.c_str(), decimals, seconds, unit,
                   static_cast<unsigned long>(speed), score_text, depth, mark, cut.c_str());
+        if (score > kMateBound && driver.announce_mate_flag != 0)
+            print(kLevelNormal, "tellics %s Mate in %d\n", driver.announce_mate_word.c_str(),
+                  (30001 - score) / 2);
     }
     print_console_report(console_level, text, score, depth, seconds, mark);
     if (kind != 0) print_final_statistics(console_level, seconds);

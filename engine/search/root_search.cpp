@@ -15,6 +15,7 @@
 #include "engine/search/search_params.h"
 #include "engine/search/supervision.h"
 #include "engine/search/tablebase.h"
+#include "engine/book/book.h"
 #include "engine/tools/game_record.h"
 
 namespace vlek {
@@ -146,6 +147,7 @@ int think(int side, int& flags, int& score, int& iteration_score, int& depth) {
     searching = 1;
     const int move = iterative_deepening(side, flags, score, iteration_score, depth);
     searching = 0;
+    driver.max_search_ply = search_stats.max_ply;
     return move;
 }
 
@@ -464,6 +466,23 @@ int iterative_deepening(int side, int& flags, int& score, int& iteration_score, 
     // 12. Sort the root list, best first.
     for (int i = 0; i < count; ++i) pick_best_root_move(count - i, root_moves + i);
 
+    // 13. First-move mode: a fixed first move (or its mirror) instead of a search.
+    if (!analysing && game_record.start_position_game != 0 &&
+        ((board.game_ply == 0 && (halvec_mode & 1) != 0) ||
+         (board.game_ply == 1 && (halvec_mode & 2) != 0))) {
+        move_entry choices[kMaxRootMoves];
+        for (int i = 0; i < count; ++i)
+            choices[i] = move_entry{root_moves[i].move, root_moves[i].score};
+        move_word first = 0;
+        if (choose_first_move(side, choices, count, &first) != 0) {
+            root_moves[0].move = first;
+            root_moves[0].score = 0;
+            report_single(first, 0, "lm", early_kind());
+            flags = kThinkBook;
+            return static_cast<int>(first);
+        }
+    }
+
     // 14. Opening book.
     bool book_move_found = false;
     if ((!analysing || show_book != 0) && driver.out_of_book_count < 5 && driver.use_book != 0) {
@@ -485,6 +504,13 @@ int iterative_deepening(int side, int& flags, int& score, int& iteration_score, 
         }
     }
     if (!book_move_found) ++driver.out_of_book_count;
+
+    // 15. Kids mode: any legal move, at random.
+    if (kids_mode == 1 && !pondering_or_analysing) {
+        const move_word pick = root_moves[rng_next() % static_cast<std::uint32_t>(count)].move;
+        report_single(pick, 0, "km", early_kind());
+        return static_cast<int>(pick);
+    }
 
     // 16. Iterations.
     int alpha = -kInfinity;
@@ -590,6 +616,7 @@ int iterative_deepening(int side, int& flags, int& score, int& iteration_score, 
         }
         if (mate_search_moves > 0 && v >= kMateScore - (2 * mate_search_moves - 1)) stop = true;
         if (search_params.depth_limit > 0 && d >= search_params.depth_limit) stop = true;
+        if (normal_search() && kids_mode != 0) stop = true;
         if (stop) {
             ran_out = false;
             break;

@@ -49,4 +49,9 @@ void set_qsearch_mask();
 // Writes the names of the set mask bits, comma-separated ("NOTHING" for 0).
 char* qsearch_mask_text(char* buffer, std::size_t size);
 
+// The parameter dump of the parameters command and the test summary:
+// the search settings as "name=value, " items wrapped at `width` columns
+// into `buffer` of `size` bytes (stops at the first item that does not fit).
+void format_parameters(char* buffer, int size, int width);
+
 }  // namespace vlek

@@ -6,6 +6,7 @@
 
 #include "engine/protocol/clock.h"
 #include "engine/protocol/command_reader.h"
+#include "engine/protocol/engine_services.h"
 #include "engine/search/root_search.h"
 #include "engine/search/search_board.h"
 #include "engine/search/search_params.h"
@@ -203,6 +204,7 @@ int cmd_search_stats(const char* argument) {
 
 int ponder_on_hint(int side, int& flags, int& score, int& iteration_score, int& depth,
                    int& outcome) {
+    if (driver.op_info != 0) print_clock_text();
     outcome = 0;
     ponder_move_out = 0;
     ponder_hit = 0;
@@ -220,6 +222,18 @@ int ponder_on_hint(int side, int& flags, int& score, int& iteration_score, int& 
     const int reply = think(side ^ 1, flags, score, iteration_score, depth);
     engine_state = engine_normal;
     if (ponder_hit != 0) {
+        if (driver.show_eco != 0 && board.game_ply < 60) {
+            char text[768];
+            char code[256];
+            char opening[256];
+            char variation[256];
+            if (eco_lookup(side ^ 1, text, key_lo(), key_hi(), code, opening, variation) != 0) {
+                driver.found_eco = text;
+                game_record.eco_code = code;
+                game_record.opening_text = opening;
+                game_record.variation_text = variation;
+            }
+        }
         side_to_move ^= 1;
         outcome = 1;
         age_history();

@@ -14,6 +14,7 @@
 #include "engine/protocol/command_parse.h"
 #include "engine/protocol/engine_services.h"
 #include "engine/protocol/output.h"
+#include "engine/search/root_search.h"
 #include "engine/search/tt.h"
 
 namespace vlek {
@@ -47,7 +48,7 @@ void clear_game_marks() {
 
 // Makes and records a move; `same` keeps the stored score and flags of a
 // move that the record already held here.
-void record_move(int side, move_word move, int score, int flags, bool same) {
+void record_move(int side, move_word move, int score, int flags, bool same, int annotation) {
     do_move(side, move);
     game_record.record_ply = board.game_ply;
     undo_record& entry = undo_top();
@@ -58,7 +59,8 @@ void record_move(int side, move_word move, int score, int flags, bool same) {
         entry.score = no_score;
     if (!(same && (flags & record_flag_from_search) == 0))
         game_record.record_flags[ply] =
-            flags | (side == 0 ? record_flag_white_moved : record_flag_black_moved);
+            (flags & ~record_annotation_mask) | ((annotation + 3) << record_annotation_shift) |
+            (side == 0 ? record_flag_white_moved : record_flag_black_moved);
     char text[move_text_size];
     move_to_san(move, text);
     const std::size_t length = std::min(std::strlen(text), sizeof entry.san - 1);
@@ -92,10 +94,10 @@ bool make_room_for_move(int side) {
     return true;
 }
 
-void play_and_record_move(int side, move_word move, int score, int flags) {
+void play_and_record_move(int side, move_word move, int score, int flags, int annotation) {
     make_room_for_move(side);
     const bool same = fritz_mode != 0 && next_slot_holds(move);
-    record_move(side, move, score, flags, same);
+    record_move(side, move, score, flags, same, annotation);
 }
 
 int play_and_record_uci_move(int side, move_word move, int score, int flags, int check) {
@@ -105,7 +107,7 @@ int play_and_record_uci_move(int side, move_word move, int score, int flags, int
         const undo_record& next = board.undo_stack[board.game_ply + 1];
         same = next.key_lo == key_lo() && next.key_hi == key_hi();
     }
-    record_move(side, move, score, flags, same);
+    record_move(side, move, score, flags, same, 0);
     return same ? 1 : 0;
 }
 
@@ -212,6 +214,6 @@ void reset_game_record(int side, int clear_hash) {
     driver.resigned = 0;
     clear_history();
     clocks_reset();
-    driver.hint_move = 0;
+    hint_move = 0;
     game_record.start_position_game = 0;
 }

@@ -17,8 +17,12 @@ namespace vlek {
 
 // record_flags bits besides the search-result flags.
 constexpr int record_flag_from_search = 1024;
-constexpr int record_flag_from_book = 2048;
+// A book move chosen among several (the root search's 0x801 minus its 0x01).
+constexpr int record_flag_book_choice = 2048;
 constexpr int record_flag_white_moved = 4096;
+// Bits 14-16: the move's annotation + 3 (3 = none, 0 = "??").
+constexpr int record_annotation_shift = 14;
+constexpr int record_annotation_mask = 7 << record_annotation_shift;
 constexpr int record_flag_black_moved = 8192;
 
 // Game-level state of the record.
@@ -63,8 +67,9 @@ void reset_game();
 // would take it past max_recorded_plies half-moves; true when it did.
 bool make_room_for_move(int side);
 
-// Makes `move` for `side` and records it with its score and search flags.
-void play_and_record_move(int side, move_word move, int score, int flags);
+// Makes `move` for `side` and records it with its score and search flags;
+// `annotation` (-3..3) goes into bits 14-16 of its record flags as value + 3.
+void play_and_record_move(int side, move_word move, int score, int flags, int annotation = 0);
 
 // As play_and_record_move; with `check`, tells whether the record already
 // held this move here from the same position ("same", kept as recorded).

@@ -1,9 +1,9 @@
 #include "frm_main.h"
 
-#include <QActionGroup>
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QColorDialog>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFontDatabase>
@@ -35,6 +35,7 @@
 #include "chess/notation.h"
 #include "chess/replay.h"
 #include "chess_text.h"
+#include "cool_bar.h"
 #include "data_folder.h"
 #include "database/list_events.h"
 #include "database/list_pages.h"
@@ -118,6 +119,7 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     database::connect_list_checks(db_);
     buildControls();
     buildMenus();
+    buildToolbars();
 
     // Start-up, in the order of the design (steps that belong to parts not
     // built yet are left out).
@@ -341,116 +343,6 @@ void frmMain::buildControls() {
     Timer1->setObjectName(QStringLiteral("Timer1"));
 }
 
-void frmMain::buildMenus() {
-    // Items whose commands come with later work are shown disabled.
-    auto later = [](QMenu* menu, const char* caption) {
-        QAction* action = menu->addAction(QString::fromLatin1(caption));
-        action->setEnabled(false);
-        return action;
-    };
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-    mnuOpendb =
-        file->addAction(QStringLiteral("&Open database..."), this, [this]() { mnuOpendb_Click(); });
-    mnuNewDataBase = file->addAction(QStringLiteral("&New database..."), this,
-                                     [this]() { mnuNewDataBase_Click(); });
-    later(file, "&Save game");
-    later(file, "Save &as...");
-    later(file, "&Print game");
-    mnuFileSeparator5 = file->addSeparator();
-    for (int i = 0; i < kRecentFileCount; ++i) {
-        mnuFileRecentFileItem[static_cast<std::size_t>(i)] =
-            file->addAction(QString(), this, [this, i]() { mnuFileRecentFileItem_Click(i + 1); });
-    }
-    file->addSeparator();
-    file->addAction(QStringLiteral("E&xit"), this, [this]() { mnuExit_Click(); });
-
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    later(edit, "&Options...");
-    later(edit, "&Game header...");
-
-    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
-    QMenu* size = view->addMenu(QStringLiteral("Board size"));
-    auto* size_group = new QActionGroup(this);
-    const char* sizes[] = {"Mini", "Small", "Medium", "Large"};
-    for (int i = 0; i < 4; ++i) {
-        QAction* action = size->addAction(QString::fromLatin1(sizes[i]), this,
-                                          [this, i]() { mnuBoard_Click(i); });
-        action->setCheckable(true);
-        size_group->addAction(action);
-        mnuBoard[static_cast<std::size_t>(i)] = action;
-    }
-    QMenu* type = view->addMenu(QStringLiteral("Board type"));
-    auto* type_group = new QActionGroup(this);
-    const char* types[] = {"Classic", "Wooden light", "Wooden dark"};
-    for (int i = 0; i < 3; ++i) {
-        QAction* action = type->addAction(QString::fromLatin1(types[i]), this,
-                                          [this, i]() { mnuBoardType_Click(i); });
-        action->setCheckable(true);
-        type_group->addAction(action);
-        mnuBoardType[static_cast<std::size_t>(i)] = action;
-    }
-    QMenu* pieces = view->addMenu(QStringLiteral("Pieces"));
-    auto* piece_group = new QActionGroup(this);
-    const char* sets[] = {"Standard", "Merida", "Kingdom", "Staunton", "Wooden3D"};
-    for (int i = 0; i < 5; ++i) {
-        QAction* action = pieces->addAction(QString::fromLatin1(sets[i]), this,
-                                            [this, i]() { mnuPieces_Click(i); });
-        action->setCheckable(true);
-        piece_group->addAction(action);
-        mnuPieces[static_cast<std::size_t>(i)] = action;
-    }
-    mnuWab = view->addAction(QStringLiteral("White at bottom"), this, [this]() { mnuWab_Click(); });
-    mnuBab = view->addAction(QStringLiteral("Black at bottom"), this, [this]() { mnuBab_Click(); });
-    mnuWab->setCheckable(true);
-    mnuBab->setCheckable(true);
-    QMenu* colours = view->addMenu(QStringLiteral("Font colors"));
-    const char* colour_items[] = {"Main line color", "Variant 1 color", "Variant 2 color",
-                                  "Variant 3 color", "Variant 4 color", "Variant 5 color",
-                                  "Variant 6 color", "Comment color",   "Clipboard color"};
-    std::int32_t Options::*colour_fields[] = {
-        &Options::main_line_color, &Options::variant1_color, &Options::variant2_color,
-        &Options::variant3_color,  &Options::variant4_color, &Options::variant5_color,
-        &Options::variant6_color,  &Options::comment_color,  &Options::mark_color};
-    for (int i = 0; i < 9; ++i) {
-        std::int32_t Options::*field = colour_fields[i];
-        colours->addAction(QString::fromLatin1(colour_items[i]), this, [this, field]() {
-            // mnuColor_Click: the slot takes the chosen colour; Cancel keeps it.
-            const auto value = static_cast<std::uint32_t>(options_.*field);
-            const QColor current(static_cast<int>(value & 0xFF),
-                                 static_cast<int>((value >> 8) & 0xFF),
-                                 static_cast<int>((value >> 16) & 0xFF));
-            const QColor chosen =
-                QColorDialog::getColor(current, this, QStringLiteral("Select font color"));
-            if (!chosen.isValid()) return;
-            options_.*field = chosen.red() + 256 * chosen.green() + 65536 * chosen.blue();
-            optionsToGame();
-        });
-    }
-    mnuMainLineBold = view->addAction(QStringLiteral("Main line bold"), this,
-                                      [this]() { mnuMainLineBold_Click(); });
-    mnuMainLineBold->setCheckable(true);
-    view->addAction(QStringLiteral("Refresh board"), this, [this]() { mnuRefreshBoard_Click(); });
-    later(view, "Refresh game text window");
-    later(view, "Show initial moves");
-    later(view, "Show ending codes");
-    later(view, "Show game header");
-
-    QMenu* game = menuBar()->addMenu(QStringLiteral("&Game"));
-    later(game, "New game");
-    later(game, "Set position");
-    mnuTraining =
-        game->addAction(QStringLiteral("Training mode"), this, [this]() { mnuTraining_Click(); });
-    mnuTraining->setCheckable(true);
-
-    for (const char* name : {"&Database", "&Search", "&Engine", "&Book"}) {
-        QMenu* menu = menuBar()->addMenu(QString::fromLatin1(name));
-        menu->setEnabled(false);
-    }
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
-    later(help, "&Contents");
-    later(help, "&About");
-}
-
 int frmMain::toPixels(int twips) const {
     return platform::twipsToPixels(twips, logicalDpiX());
 }
@@ -519,6 +411,9 @@ void frmMain::setOrientation(bool white_at_bottom) {
     Picture1->setWhiteAtBottom(white_at_bottom);
     mnuWab->setChecked(white_at_bottom);
     mnuBab->setChecked(!white_at_bottom);
+    if (QAction* flip = toolbarButton(QStringLiteral("WhiteTop")))
+        flip->setToolTip(white_at_bottom ? QStringLiteral("Black at bottom")
+                                         : QStringLiteral("White at bottom"));
     draw_board(*game_);
     show_player_labels(game_->header);
 }
@@ -619,6 +514,10 @@ void frmMain::arrange_main_window() {
     in.inner_width = toTwips(client->width());
     in.inner_height = toTwips(client->height()) + 300;
     in.outer_width = toTwips(frameGeometry().width());
+    arrangeCoolBar();
+    in.toolbar_left = mnuToolbarLeft->isChecked();
+    in.coolbar_width = toTwips(CoolBar1->width());
+    in.coolbar_height = toTwips(CoolBar1->height());
     in.board_width = toTwips(Picture1->width());
     in.board_height = toTwips(Picture1->height());
     in.list_font_points = ListView1->font().pointSize() > 0 ? ListView1->font().pointSize() : 9;
@@ -667,12 +566,6 @@ void frmMain::arrange_main_window() {
     Text1->setMinimumHeight(0);
     Text1->setMaximumHeight(QWIDGETSIZE_MAX);
     place(Text1, layout_.move_text);
-    // The FEN box has no place of its own in the layout: it takes the last
-    // line of the move text's column, just above the chart (which covers
-    // the lower end of the move text anyway).
-    const int fen_height = Text7->sizeHint().height();
-    Text7->setGeometry(Text1->x(), MSChart1->y() - fen_height, Text1->width(), fen_height);
-    Text7->raise();
     place(Text4, layout_.comment_box);
     place(cmdAccept, layout_.accept_button);
     place(txtOutput, layout_.engine_output);
@@ -915,8 +808,8 @@ void frmMain::set_chart_marker(int row) {
 }
 
 void frmMain::Text1_MouseDown(Qt::MouseButton button) {
-    // The move text's pop-up menu comes with game editing.
     nav_->mouse_down(button == Qt::RightButton);
+    if (button == Qt::RightButton) mnuPopUp1->popup(QCursor::pos());
 }
 
 // --- board mouse move entry -----------------------------------------------------------------
@@ -1010,8 +903,10 @@ void frmMain::Picture1_MouseUp(Qt::MouseButton /*button*/, double x, double y) {
 
 void frmMain::Picture1_Click() {
     chess::GameState& g = *game_;
-    if (nav_->state.right_button_down)
-        return;  // the board's pop-up menu comes with position set-up
+    if (nav_->state.right_button_down) {
+        mnuPopup3->popup(QCursor::pos());
+        return;
+    }
     if (!g.options.training_mode) return;
     // Training: on to the next move of the game.
     int n = g.current_ply + 1;

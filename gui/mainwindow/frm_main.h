@@ -15,7 +15,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "board_view.h"
 #include "chess/game_state.h"
@@ -40,6 +42,7 @@ class QScrollBar;
 class QTableView;
 class QTextEdit;
 class QTimer;
+class QToolBar;
 
 namespace korvane::platform {
 class EngineProcess;
@@ -48,6 +51,7 @@ class StatusPanels;
 
 namespace korvane::mainwindow {
 
+class CoolBar;
 class EvalChartView;
 class MoveTextView;
 
@@ -183,6 +187,24 @@ class frmMain : public QMainWindow,
     void mnuTraining_Click();
     void mnuExit_Click();
 
+    // --- menus and toolbars (frm_main_menus.cpp) -------------------------------
+    // "Stop search": asks the running long operation to stop; live while it runs.
+    void mnuStopSearch_Click();
+    // The toolbars' buttons: each runs the command of its key, nothing else.
+    void Toolbar1_ButtonClick(const QString& key);
+    void Toolbar2_ButtonClick(const QString& key);
+    // The button of a toolbar key ("OpenDB", "StopSearch", ...), or nullptr.
+    QAction* toolbarButton(const QString& key) const;
+    void mnuToolbarTop_Click();
+    void mnuToolbarLeft_Click();
+    void mnuShowGame_Click();
+    void mnuShowMoves_Click();
+    void mnuShowEnding_Click();
+    void mnuRefreshList_Click();
+    void mnuOrder_Click();
+    // The number of the help topic that "Help" opens (100 at start).
+    int help_context = 100;
+
     // --- state, for the next parts and for tests -------------------------------
     chess::GameState& game() { return *game_; }
     Options& options() { return options_; }
@@ -231,6 +253,131 @@ class frmMain : public QMainWindow,
     std::array<QAction*, kRecentFileCount> mnuFileRecentFileItem{};
     QAction* mnuFileSeparator5 = nullptr;
 
+    // The menu bar. Items whose commands come with later work exist and are
+    // disabled; enabling one is setEnabled(true) plus its triggered handler.
+    // A toolbar button follows the enabled state of its menu item.
+    QMenu* mnuFile = nullptr;
+    QAction* mnuSavegame = nullptr;
+    QAction* mnuSavedb = nullptr;
+    QAction* mnuMerge = nullptr;
+    QAction* mnuPrint = nullptr;
+    QAction* mnuSetFENPosition = nullptr;
+    QAction* mnuSetSlics = nullptr;
+    QAction* mnuDeleteSlics = nullptr;
+    QAction* mnuExit = nullptr;
+    QMenu* mnuView = nullptr;
+    QMenu* mnuFontColors = nullptr;
+    std::array<QAction*, 9> mnuColor{};
+    QAction* mnuRefreshBoard = nullptr;
+    QAction* mnuShowGame = nullptr;
+    QAction* mnuShowMoves = nullptr;
+    QAction* mnuShowEnding = nullptr;
+    QAction* mnuShowHeader = nullptr;
+    QAction* mnuShowCrossTable = nullptr;
+    QAction* mnuRefreshList = nullptr;
+    QAction* mnuOrder = nullptr;
+    QAction* mnuShowAnalysis = nullptr;
+    QAction* mnuToolbarTop = nullptr;
+    QAction* mnuToolbarLeft = nullptr;
+    QMenu* mnuGame = nullptr;
+    QAction* mnuNewgame = nullptr;
+    QMenu* mnuTechnical = nullptr;
+    QAction* mnuOptions = nullptr;
+    QAction* mnuMarkDoubles = nullptr;
+    QAction* mnuMarkblitz = nullptr;
+    QAction* mnuCleanComments = nullptr;
+    QAction* mnuCleanVariants = nullptr;
+    QAction* mnuCleanAll = nullptr;
+    QAction* mnuCreateBook = nullptr;
+    QMenu* mnuSearch = nullptr;  // "&Export and search"
+    QAction* mnuExportGames = nullptr;
+    QAction* mnuExportClipboard = nullptr;
+    QAction* mnuSearchHeader = nullptr;
+    QAction* mnuSearchPosition = nullptr;
+    QAction* mnuSearchPawn = nullptr;
+    QAction* mnuStatistics = nullptr;
+    QAction* mnuECOStat = nullptr;
+    QAction* mnuStopSearch = nullptr;
+    QMenu* mnuBook = nullptr;
+    QAction* mnuLoadBook = nullptr;
+    QAction* mnuSearchBook = nullptr;
+    QAction* mnuRefine = nullptr;
+    QAction* mnuUnrefine = nullptr;
+    QAction* mnuShowFromBook = nullptr;
+    QAction* mnuShowTree = nullptr;
+    QAction* mnuClassifyAll = nullptr;
+    QAction* mnuClassifyGameOpening = nullptr;
+    QAction* mnuImport = nullptr;
+    QMenu* mnuEngine = nullptr;  // "&Chess engine"
+    QAction* mnuLoadEngine = nullptr;
+    QAction* mnuLoadSecond = nullptr;
+    QAction* mnuTimeControl = nullptr;
+    QAction* mnuStart = nullptr;
+    QAction* mnuStop = nullptr;
+    QAction* mnuEvaluate = nullptr;
+    QAction* mnuInsert = nullptr;
+    QAction* mnuFree = nullptr;
+    QAction* mnuMainLIne = nullptr;
+    QAction* mnuAutoinsert = nullptr;
+    QAction* mnuPlaygame = nullptr;
+    QAction* mnuEngineAgainst = nullptr;
+    QAction* mnuReverse = nullptr;
+    QAction* mnuPlayPosition = nullptr;
+    QAction* mnuMoveNow = nullptr;
+    QAction* mnuResign = nullptr;
+    QMenu* mnuHelpMenu = nullptr;
+    QAction* mnuHelp = nullptr;
+    QAction* mnuAbout = nullptr;
+
+    // The move text's pop-up menu: annotation, comment and editing commands.
+    QMenu* mnuPopUp1 = nullptr;
+    QAction* mnuPUaddtext = nullptr;
+    QMenu* mnuPUadd1 = nullptr;
+    QMenu* mnuPUadd2 = nullptr;
+    QMenu* mnuPUAdd3 = nullptr;
+    std::array<QAction*, 9> mnuAdd1{};
+    std::array<QAction*, 16> mnuAdd2{};
+    std::array<QAction*, 4> mnuAdd3{};
+    QAction* mnuDeleteComments = nullptr;
+    QAction* mnuDeleteEval = nullptr;
+    QAction* mnuDeleteVariants = nullptr;
+    QAction* mnuDeleteLine = nullptr;
+    QAction* mnuPromote = nullptr;
+    // The game list's pop-up menu (CBF lists only).
+    QMenu* mnuPopup2 = nullptr;
+    QAction* mnuMoveToGame = nullptr;
+    QAction* mnuMoveToClipboard = nullptr;
+    QAction* mnuMoveToNextSource = nullptr;
+    QAction* mnuMoveToNextOpening = nullptr;
+    QAction* mnuDelete1 = nullptr;
+    QAction* mnuDeleteMarked = nullptr;
+    QAction* mnuMark = nullptr;
+    QAction* mnuUnmark = nullptr;
+    QAction* mnuUnmarkAll = nullptr;
+    QAction* mnuInvert = nullptr;
+    QAction* mnuSortClipboard = nullptr;
+    QAction* mnuViewHeader = nullptr;
+    QAction* mnuCrossTable = nullptr;
+    // The board's pop-up menu: position set-up.
+    QMenu* mnuPopup3 = nullptr;
+    QAction* mnuSetposition = nullptr;
+    QAction* mnuEndsetposition = nullptr;
+    QAction* mnuSETFENPosition1 = nullptr;
+    QAction* mnuClear = nullptr;
+    QAction* mnuClearcase = nullptr;
+    QAction* mnuWhite = nullptr;
+    QAction* mnuBlack = nullptr;
+    std::array<QAction*, 6> mnuAddpiece{};
+    QAction* mnuWhitetomove = nullptr;
+    QAction* mnuBlacktomove = nullptr;
+
+    // CoolBar1 with its three bands: Toolbar1 (database, game, view),
+    // Toolbar2 (books, searches, engine, tools), Toolbar3 (the FEN box).
+    CoolBar* CoolBar1 = nullptr;
+    QToolBar* Toolbar1 = nullptr;
+    QToolBar* Toolbar2 = nullptr;
+    QToolBar* Toolbar3 = nullptr;
+
     // Runs after a move dragged on the board has entered the game: the game
     // files write the one-game scratch database here.
     std::function<void(chess::GameState&)> after_move_entered;
@@ -256,6 +403,12 @@ class frmMain : public QMainWindow,
   private:
     void buildControls();
     void buildMenus();
+    // The toolbars in CoolBar1 (Text7 goes into the third band).
+    void buildToolbars();
+    // Places the cool bar's bands for the window's size; its size goes to the layout.
+    void arrangeCoolBar();
+    // The pop-up menus of the move text, the game list and the board.
+    void buildPopupMenus();
     // Shows the list, its scroll bar and its column layout as the database
     // operations left them.
     void showGameList();
@@ -292,6 +445,12 @@ class frmMain : public QMainWindow,
     gamefiles::GameFilesState files_;
     database::DatabaseWindow dw_{*this, *this};
     bool stop_request_ = false;
+    // While a long operation runs, the menu items it switched off (switched
+    // on again when it ends); empty otherwise.
+    std::vector<QAction*> commands_before_long_operation_;
+    bool long_operation_running_ = false;
+    // Toolbar keys and their buttons.
+    std::vector<std::pair<QString, QAction*>> toolbar_buttons_;
     // The database named on the command line, opened when the window is
     // first shown (its list then has the rows of the window's real size).
     std::string command_line_database_;

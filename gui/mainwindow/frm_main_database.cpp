@@ -3,6 +3,8 @@
 // the game list's presses and keys, its scroll bar, and the progress bar of
 // long operations. The work itself is the database library's.
 #include <QAction>
+#include <QCursor>
+#include <QMenu>
 #include <QEvent>
 #include <QFile>
 #include <QHeaderView>
@@ -62,17 +64,6 @@ void frmMain::set_progress_value(std::int64_t value) {
 
 void frmMain::set_progress_visible(bool visible) {
     ProgressBar1->setVisible(visible);
-}
-
-void frmMain::longOperation(bool running) {
-    // Nothing that changes the open database, its list or the game shown
-    // runs inside the operation.
-    for (QAction* action : {mnuOpendb, mnuNewDataBase}) action->setEnabled(!running);
-    for (QAction* item : mnuFileRecentFileItem) item->setEnabled(!running);
-    ListView1->setEnabled(!running);
-    VScroll1->setEnabled(!running && db_.scroll.enabled);
-    Picture1->setEnabled(!running);
-    Text1->setEnabled(!running);
 }
 
 // --- opening ---------------------------------------------------------------------------
@@ -163,8 +154,10 @@ void frmMain::ListView1_Click(int row, bool right_button) {
     nav_->state.right_button_down = right_button;
     const database::ClickResult result =
         database::game_list_click(db_, dw_, *game_, files_, row, right_button);
-    // The list's pop-up menu comes with the list commands; a right click
-    // on a CBF row does nothing more until then.
+    if (result.action == database::ClickAction::show_popup) {
+        mnuPopup2->popup(QCursor::pos());
+        return;
+    }
     if (result.action == database::ClickAction::loaded) {
         nav_->state.current_line_level = 0;
         gameToOptions();

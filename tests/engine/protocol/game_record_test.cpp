@@ -67,13 +67,15 @@ TEST_F(GameRecordTest, RecordedMovesKeepTextScoreAndFlags) {
     EXPECT_STREQ(first.san, "e4");
     EXPECT_EQ(first.score, 35);
     EXPECT_EQ(first.game_move, 1);
-    EXPECT_EQ(game_record.record_flags[1], 1024 | 4096);
+    // Bits 14-16 hold the annotation + 3: 3 for a move without one.
+    constexpr int no_annotation = 3 << 14;
+    EXPECT_EQ(game_record.record_flags[1], 1024 | 4096 | no_annotation);
     EXPECT_EQ(board.undo_stack[2].score, no_score);
-    EXPECT_EQ(game_record.record_flags[2], 8192);
+    EXPECT_EQ(game_record.record_flags[2], 8192 | no_annotation);
     EXPECT_STREQ(board.undo_stack[2].san, "e5");
     // Without the search flag the score is not stored.
     EXPECT_EQ(board.undo_stack[3].score, no_score);
-    EXPECT_EQ(game_record.record_flags[3], 2048 | 4096);
+    EXPECT_EQ(game_record.record_flags[3], 2048 | 4096 | no_annotation);
     EXPECT_EQ(game_record.last_score[0], 35);
     EXPECT_EQ(game_record.last_score[1], no_score);
 }

@@ -34,6 +34,18 @@ class VlekRun {
         std::ofstream(dir_ / name, std::ios::binary) << text;
     }
 
+    // Reads a file of the working folder ("" when it is missing).
+    std::string read_file(const std::string& name) const {
+        std::string text;
+        std::FILE* file = std::fopen((dir_ / name).c_str(), "rb");
+        if (file == nullptr) return text;
+        char buffer[4096];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
+        std::fclose(file);
+        return text;
+    }
+
     // Runs vlek with `arguments` (already shell-quoted) and `input` on
     // standard input; returns standard output and sets `exit_status`.
     std::string run(const std::string& input, const std::string& arguments = "") {

@@ -165,7 +165,8 @@ TEST(VlekTranscript, IllegalLinesQuitAndLaterCommands) {
     EXPECT_NE(out.find("Illegal move ("), std::string::npos) << out;
     EXPECT_NE(out.find("): hashx 64M\n"), std::string::npos);
     EXPECT_NE(out.find("): xyz\n"), std::string::npos);
-    EXPECT_NE(out.find("sd: not available yet\n"), std::string::npos);
+    EXPECT_NE(out.find("search depth=5\n"), std::string::npos);
+    EXPECT_EQ(out.find("not available yet"), std::string::npos);
     EXPECT_EQ(out.find("after quit"), std::string::npos);
     EXPECT_EQ(vlek.exit_status, 0);
 }

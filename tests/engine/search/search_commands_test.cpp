@@ -2,6 +2,9 @@
 // through the engine binary: their parsing and their echoes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -76,6 +79,65 @@ TEST(SearchCommands, ConsoleSearchPrintsTheThinkingAndPlays) {
     EXPECT_TRUE(found);
     engine.send("quit");
     engine.finish(30);
+}
+
+// The deepest iteration of a console search: the depth field of its
+// thinking lines ("  20   0.000   0.27  1.   1. e4"), read until the search's
+// final statistics.
+int deepest_console_iteration(VlekProcess& engine) {
+    engine.send("go");
+    int deepest = 0;
+    for (const std::string& line : engine.read_until("egtb probes", 60)) {
+        char mark[8] = "";
+        long nodes = 0;
+        double seconds = 0;
+        double score = 0;
+        int depth = 0;
+        if (std::sscanf(line.c_str(), "%ld %lf %lf %d%7s", &nodes, &seconds, &score, &depth,
+                        mark) == 5)
+            deepest = std::max(deepest, depth);
+    }
+    return deepest;
+}
+
+TEST(SearchCommands, DepthLimitAndTheTimeControlThatClearsIt) {
+    VlekProcess limited(VLEK_EXECUTABLE);
+    limited.send("use_book off");
+    limited.send("pos_learn 0");
+    limited.send("sd 2");
+    limited.send("post");
+    EXPECT_EQ(deepest_console_iteration(limited), 2);
+    // tu reports the deepest ply the search reached, beyond its iterations.
+    limited.send("tu");
+    // The answer follows the prompt for Black's move.
+    const std::string tu = vlek_test::last_line_with(limited.read_until("black ( 1): tu=", 10),
+                                                     "black ( 1): tu=");
+    EXPECT_EQ(tu.find("maxdepth = 0"), std::string::npos) << tu;
+    EXPECT_NE(tu.find("maxdepth = "), std::string::npos) << tu;
+
+    // "level" replaces the depth limit with a time control (60 s for the game).
+    VlekProcess timed(VLEK_EXECUTABLE);
+    timed.send("use_book off");
+    timed.send("pos_learn 0");
+    timed.send("sd 1");
+    timed.send("level 0 1 0");
+    timed.send("post");
+    EXPECT_GT(deepest_console_iteration(timed), 1);
+}
+
+TEST(SearchCommands, NodeLimitStopsTheSearch) {
+    VlekProcess engine(VLEK_EXECUTABLE);
+    engine.send("use_book off");
+    engine.send("pos_learn 0");
+    engine.send("nodes 3000");
+    engine.send("post");
+    engine.send("go");
+    const auto lines = engine.read_until("egtb probes", 60);
+    long nodes = -1;
+    for (const std::string& line : lines)
+        if (line.find(" Nodes, ") != std::string::npos) nodes = std::atol(line.c_str());
+    EXPECT_GE(nodes, 3000);
+    EXPECT_LT(nodes, 6000);
 }
 
 }  // namespace

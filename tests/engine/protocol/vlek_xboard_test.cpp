@@ -1,0 +1,219 @@
+// Transcripts of the xboard protocol and the console setters through a pipe
+// to the vlek binary, at fixed depths, with the book and learning off
+// where a search runs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "vlek_runner.h"
+
+namespace vlek_test {
+namespace {
+
+// Lines of `text` that begin with `prefix`.
+std::vector<std::string> lines_with(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(at, end - at);
+        if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
+// Commands that put the engine into xboard mode with a quiet, fixed search.
+constexpr const char* xboard_start =
+    "xboard\nprotover 2\nuse_book off\npos_learn 0\nnew\nsd 2\n";
+// The same without a depth limit, for a time control first.
+constexpr const char* xboard_start_untimed = "xboard\nprotover 2\nuse_book off\npos_learn 0\nnew\n";
+
+TEST(VlekXboard, ProtoverTwoSendsTheFeatureListExactly) {
+    VlekRun vlek;
+    const std::string out = vlek.run("xboard\nprotover 2\nquit\n");
+    EXPECT_NE(out.find("xboard_mode is On\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("feature ping=1\nfeature setboard=1\nfeature playother=0\nfeature san=0\n"
+                       "feature usermove=0\nfeature time=1\nfeature draw=0\nfeature reuse=1\n"
+                       "feature analyze=1\nfeature myname=\"Vlek 0.99.56\"\n"
+                       "feature variants=\"normal\"\nfeature colors=1\nfeature ics=1\n"
+                       "feature name=1\nfeature done=1\n"),
+              std::string::npos)
+        << out;
+}
+
+TEST(VlekXboard, ProtoverOneSendsNoFeaturesAndNameSwitchesIcsOn) {
+    VlekRun vlek;
+    const std::string out = vlek.run("xboard\nprotover 1\nname Tester\nics -\nics myhost\n");
+    EXPECT_EQ(out.find("feature ping"), std::string::npos) << out;
+    EXPECT_EQ(count_of(out, "tellics set 1 Vlek (Velkorn) 0.99.56\n"), 2) << out;
+    EXPECT_NE(out.find("tellics say Hello from Vlek version 0.99.56\n"), std::string::npos);
+}
+
+TEST(VlekXboard, AMoveIsAnsweredAndPingAfterIt) {
+    VlekRun vlek;
+    const std::string out =
+        vlek.run(std::string(xboard_start_untimed) + "level 40 5 0\nsd 2\ntime 30000\notim 30000\ne2e4\n"
+                                             "ping 17\nquit\n");
+    const size_t move = out.find("\nmove ");
+    const size_t pong = out.find("pong 17\n");
+    ASSERT_NE(move, std::string::npos) << out;
+    ASSERT_NE(pong, std::string::npos) << out;
+    EXPECT_LT(move, pong);
+    // Under xboard the move echo and prompts are off.
+    EXPECT_EQ(out.find("black ( 1):"), std::string::npos);
+}
+
+TEST(VlekXboard, PingWhenIdleAnswersAtOnce) {
+    VlekRun vlek;
+    const std::string out = vlek.run("xboard\nprotover 2\nping 3\nping 4\nquit\n");
+    EXPECT_NE(out.find("pong 3\npong 4\n"), std::string::npos) << out;
+}
+
+TEST(VlekXboard, GoPlaysTheSideToMoveAndQuestionMarkMovesAtOnce) {
+    VlekRun vlek;
+    // "?" arrives while the engine thinks without a limit: it moves at once.
+    const std::string out = vlek.run(
+        "xboard\nprotover 2\nuse_book off\npos_learn 0\nnew\nst 1000\nforce\ne2e4\ngo\n?\nquit\n");
+    const auto moves = lines_with(out, "move ");
+    ASSERT_EQ(moves.size(), 1u) << out;
+    EXPECT_EQ(moves[0].size(), std::string("move e7e5").size());
+}
+
+TEST(VlekXboard, ForceUndoRemoveAndSetboard) {
+    VlekRun vlek;
+    const std::string out = vlek.run(
+        "xboard\nprotover 2\nnew\nforce\ne2e4\ne7e5\ng1f3\nundo\nfen\nremove\nfen\nundo\n"
+        "setboard 4k3/8/8/8/8/8/4P3/4K3 b - - 0 1\nfen\nquit\n");
+    EXPECT_EQ(lines_with(out, "move ").size(), 0u) << out;
+    EXPECT_NE(out.find("rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1\n"),
+              std::string::npos);
+    EXPECT_EQ(count_of(out, "cannot undo\n"), 1);
+    EXPECT_NE(out.find("4k3/8/8/8/8/8/4P3/4K3 b - - 0 1\n"), std::string::npos);
+}
+
+TEST(VlekXboard, AnalyzeReportsStatisticsAndExitStops) {
+    VlekRun vlek;
+    const std::string out =
+        vlek.run("xboard\nprotover 2\nuse_book off\npos_learn 0\nnew\npost\nanalyze\n.\nexit\n"
+                 "ping 9\nquit\n");
+    EXPECT_NE(out.find("stat01: "), std::string::npos) << out;
+    EXPECT_NE(out.find("pong 9\n"), std::string::npos);
+    EXPECT_EQ(lines_with(out, "move ").size(), 0u);
+}
+
+TEST(VlekXboard, HintAfterASearchAndWithout) {
+    VlekRun vlek;
+    const std::string out =
+        vlek.run(std::string(xboard_start) + "hint\ne2e4\nhint\nquit\n");
+    EXPECT_NE(out.find("Hint: no hint available\n"), std::string::npos) << out;
+    const auto hints = lines_with(out, "Hint: ");
+    ASSERT_EQ(hints.size(), 2u) << out;
+    EXPECT_EQ(hints[1].size(), std::string("Hint: g1f3").size()) << hints[1];
+}
+
+TEST(VlekXboard, ResultIsLoggedIntoTheSgamesFile) {
+    VlekRun vlek;
+    const std::string out = vlek.run(std::string(xboard_start) +
+                                     "sgames games.pgn\nname Opponent\ne2e4\nresult 1-0 {White "
+                                     "wins}\nnew\nquit\n");
+    const std::string pgn = vlek.read_file("games.pgn");
+    EXPECT_NE(pgn.find("[White \"Opponent\"]\n[Black \"Vlek 0.99.56\"]\n[Result \"1-0\"]\n"),
+              std::string::npos)
+        << pgn;
+    EXPECT_NE(pgn.find("1. e4 {"), std::string::npos) << pgn;
+    EXPECT_NE(pgn.find("{White wins} 1-0\n\n"), std::string::npos) << pgn;
+    EXPECT_EQ(count_of(pgn, "[Event "), 1) << pgn;
+}
+
+TEST(VlekXboard, RandomDrawAndVariantAreSilentUnderXboard) {
+    VlekRun console;
+    EXPECT_EQ(count_of(console.run("random\ndraw\nvariant\n"), "Not implemented yet\n"), 3);
+    VlekRun xboard;
+    EXPECT_EQ(count_of(xboard.run("xboard\nrandom\ndraw\nvariant\n"), "Not implemented yet"), 0);
+}
+
+TEST(VlekXboard, XboardOffRestoresTheConsole) {
+    VlekRun vlek;
+    const std::string out = vlek.run("xboard\nxboard off\nforce\ne4\nquit\n");
+    EXPECT_NE(out.find("xboard_mode is Off\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("white ( 1): e4\n"), std::string::npos) << out;
+}
+
+TEST(VlekXboard, GuiSelectsTheInterfaceType) {
+    // Type 2 writes coordinate moves without the line break before "move".
+    VlekRun chess;
+    const std::string out =
+        chess.run(std::string(xboard_start) + "gui Chess\ne2e4\nquit\n");
+    EXPECT_NE(out.find("\nmove "), std::string::npos) << out;
+    EXPECT_EQ(out.find("\n\nmove "), std::string::npos) << out;
+    VlekRun other;
+    const std::string out2 = other.run(std::string(xboard_start) + "gui Other\ne2e4\nquit\n");
+    EXPECT_NE(out2.find("\n\nmove "), std::string::npos) << out2;
+}
+
+// Setters of the console: echoes, range checks and the limits they clear.
+TEST(VlekSetters, EchoesAndRangeChecks) {
+    struct Case {
+        const char* input;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"sd 7", "search depth=7\n"},
+        {"depth 3", "search depth=3\n"},
+        {"nodes 20k", "search_nodes=20000\n"},
+        {"snodes 0", "search_nodes=0\n"},
+        {"rscore -3", "rscore = -300/100\n"},
+        {"rscore -2.9", "Value between -3 and -20 required\n"},
+        {"rmoves 2", "Value between 3 and 20 required\n"},
+        {"rmoves 5", "rmove = 5\n"},
+        {"use_book OFF", "I am not using the opening book\n"},
+        {"use_book no", "I am using the opening book\n"},
+        {"margin_book_learn -30", "margin_book_learn = -30\n"},
+        {"margin_book_learn_white -10", "margin_book_learn_white = -10\n"},
+        {"kids_mode 1", "kids_mode = 1\n"},
+        {"halvec_mode 3", "halvec_mode = 3\n"},
+        {"overwrite_vgm 1", "overwrite_vgm = 1\n"},
+        {"show_book 1", "show_book = 1\n"},
+        {"book_random 0", "book_random = 0\n"},
+        {"autokibitz 1", "autokibitz = 1\n"},
+        {"op_info 1", "op_info = 1\n"},
+        {"ignore_time 1", "ignore_time = 1\n"},
+        {"margin_pos_learn 30", "margin_pos_learn = 30\n"},
+        {"book_holes 0", "book_holes = 0\n"},
+        {"eco", "Sorry, don't know the opening\n"},
+        {"parameters", "null_low=3.00, null_high=3.00, null_endgame=2.00, null_split=4.50, "},
+    };
+    for (const Case& c : cases) {
+        VlekRun vlek;
+        const std::string out = vlek.run(std::string(c.input) + "\n");
+        EXPECT_NE(out.find(c.expected), std::string::npos) << c.input << "\n" << out;
+        EXPECT_EQ(out.find("not available yet"), std::string::npos) << c.input;
+    }
+}
+
+TEST(VlekSetters, EditorSetsUpAndRefusesAsFenDoes) {
+    VlekRun vlek;
+    const std::string out = vlek.run("edit\n#\nc\nKe8\nc\nKe1\nQd1\n.\nfen\n"
+                                     "edit\n#\nKe1\n.\nfen\n");
+    EXPECT_NE(out.find("4k3/8/8/8/8/8/8/3QK3 w - - 0 1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("edit: position refused"), std::string::npos) << out;
+    EXPECT_EQ(count_of(out, "4k3/8/8/8/8/8/8/3QK3 w - - 0 1\n"), 2) << out;
+}
+
+TEST(VlekSetters, EditorKeepsAnEnPassantSquareOnlyBesideAPawn) {
+    VlekRun vlek;
+    const std::string out =
+        vlek.run("edit\n#\nKe1\nPd5\nc\nKe8\nPe5\nep e6\n.\nfen\n"
+                 "edit\n#\nKe1\nPa5\nc\nKe8\nPe5\nep e6\n.\nfen\n");
+    EXPECT_NE(out.find("4k3/8/8/3Pp3/8/8/8/4K3 w - e6 0 1\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("4k3/8/8/P3p3/8/8/8/4K3 w - - 0 1\n"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace vlek_test

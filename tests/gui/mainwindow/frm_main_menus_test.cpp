@@ -1,0 +1,247 @@
+// The main window's menus, pop-up menus and toolbars: every command in its
+// place, the buttons running their commands, and "Stop search" the only
+// live command while a long operation runs.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QLineEdit>
+#include <QTableView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTimer>
+#include <QToolBar>
+#include <string>
+#include <vector>
+
+#include "cool_bar.h"
+#include "frm_main.h"
+#include "main_window_fixture.h"
+#include "status_panels.h"
+
+namespace korvane::mainwindow {
+namespace {
+
+using namespace korvane::mainwindow::test;
+
+// The captions of a menu in order, "-" for a separator, "&" removed.
+std::vector<std::string> captions(const QMenu* menu) {
+    std::vector<std::string> out;
+    for (const QAction* action : menu->actions()) {
+        out.push_back(action->isSeparator() ? std::string("-")
+                                            : action->text().remove(QLatin1Char('&')).toStdString());
+    }
+    return out;
+}
+
+// The keys of a toolbar in order, "-" for a separator.
+std::vector<std::string> keys(const QToolBar* bar) {
+    std::vector<std::string> out;
+    for (const QAction* action : bar->actions()) {
+        if (action->isSeparator()) {
+            out.emplace_back("-");
+        } else if (!action->objectName().isEmpty()) {
+            out.push_back(action->objectName().toStdString());
+        }
+    }
+    return out;
+}
+
+TEST(Menus, BarHoldsTheMenusInOrder) {
+    Window w;
+    std::vector<std::string> titles;
+    for (const QAction* action : w.win->menuBar()->actions())
+        titles.push_back(action->text().remove(QLatin1Char('&')).toStdString());
+    EXPECT_EQ(titles, (std::vector<std::string>{"File", "View", "Game", "Technical",
+                                                "Export and search", "Book", "Chess engine",
+                                                "Help"}));
+    EXPECT_EQ(captions(w.win->mnuGame), (std::vector<std::string>{"New game", "Training mode"}));
+    EXPECT_EQ(captions(w.win->mnuBook),
+              (std::vector<std::string>{"Load book", "-", "Search position from book",
+                                        "Refine book keys", "Unrefine book keys",
+                                        "Show position from book", "Show opening table", "-",
+                                        "Classify all games from CBF file",
+                                        "Classify game opening", "-", "Import devudazi.txt"}));
+    EXPECT_EQ(captions(w.win->mnuEngine),
+              (std::vector<std::string>{
+                  "Load engine", "Load second engine", "-", "Time control", "-", "Start", "Stop",
+                  "Evaluate possible moves", "Insert variant", "-", "Free analysis",
+                  "Main line analysis", "Auto insert", "Play game", "-", "Engine against engine",
+                  "Reverse colors", "-", "Play position", "Move now", "Resign"}));
+    // "Stop search" is the last item of its menu and is live from the start.
+    EXPECT_EQ(w.win->mnuSearch->actions().back(), w.win->mnuStopSearch);
+    EXPECT_TRUE(w.win->mnuStopSearch->isEnabled());
+    // The File menu: "Set FEN position" stands before the recent files.
+    const QList<QAction*> file = w.win->mnuFile->actions();
+    const auto fen = file.indexOf(w.win->mnuSetFENPosition);
+    EXPECT_EQ(file.at(fen + 1), w.win->mnuFileSeparator5);
+}
+
+TEST(Menus, PopupMenusInTheirOrder) {
+    Window w;
+    EXPECT_EQ(captions(w.win->mnuPopup2),
+              (std::vector<std::string>{
+                  "Move to game...", "Move to next game in clipboard", "Move to next source",
+                  "Move to next opening code", "-", "Delete game", "Delete all marked games", "-",
+                  "Mark (clipboard = yes)", "Unmark (clipboard = no)", "Unmark all",
+                  "Invert clipboard selecton", "Sort games by clipboard", "-",
+                  "Show game header", "Show tournament cross table"}));
+    EXPECT_EQ(captions(w.win->mnuPopup3),
+              (std::vector<std::string>{"Set position", "End set position", "-",
+                                        "Set FEN position", "-", "Clear board", "Clear case", "-",
+                                        "White", "Black", "-", "King", "Queen", "Rook", "Bishop",
+                                        "Knight", "Pawn", "-", "White to move", "Black to move"}));
+    EXPECT_EQ(captions(w.win->mnuPopUp1),
+              (std::vector<std::string>{"Text after move", "!, !?, ...", "+-, -+, ...",
+                                        "RR, better..., with idea...", "-",
+                                        "Delete all game comments", "Delete evaluations",
+                                        "Delete all variants", "Delete remaining moves",
+                                        "Promote variant"}));
+    EXPECT_EQ(captions(w.win->mnuPUadd1).size(), 9U);
+    EXPECT_EQ(captions(w.win->mnuPUadd2).size(), 16U);
+    EXPECT_EQ(captions(w.win->mnuPUAdd3).size(), 4U);
+    EXPECT_TRUE(w.win->mnuWhite->isChecked());
+    EXPECT_TRUE(w.win->mnuWhitetomove->isChecked());
+    EXPECT_FALSE(w.win->mnuBlack->isChecked());
+    EXPECT_FALSE(w.win->mnuBlacktomove->isChecked());
+}
+
+TEST(Toolbars, KeysInOrderWithTheirSeparators) {
+    Window w;
+    const std::vector<std::string> first = keys(w.win->Toolbar1);
+    EXPECT_EQ(first, (std::vector<std::string>{"OpenDB", "NewDB", "SaveDB", "-", "NewGame",
+                                               "SaveGame", "-", "WhiteTop", "MiniB", "SmallB",
+                                               "MediumB", "LargeB", "-", "Refresh",
+                                               "ShowAnalysis"}));
+    ASSERT_EQ(first.size(), 15U);
+    const std::vector<std::string> second = keys(w.win->Toolbar2);
+    ASSERT_EQ(second.size(), 17U);
+    EXPECT_EQ(second[2], "StopSearch");
+    EXPECT_EQ(second[3], "-");
+    EXPECT_EQ(second[5], "SSEngine");  // entry 6
+    EXPECT_EQ(second.back(), "Exit");
+    // Every button has its picture.
+    for (QToolBar* bar : {w.win->Toolbar1, w.win->Toolbar2}) {
+        for (const QAction* action : bar->actions()) {
+            if (action->isSeparator()) continue;
+            EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
+        }
+    }
+}
+
+TEST(Toolbars, ButtonsFollowTheirMenuItems) {
+    Window w;
+    for (const char* key : {"SaveDB", "SaveGame", "NewGame", "LoadBook", "SearchHeader",
+                            "LoadEngine", "SSEngine", "MoveNow", "Time", "InsertVariant",
+                            "ShowAnalysis"}) {
+        ASSERT_NE(w.win->toolbarButton(QString::fromLatin1(key)), nullptr) << key;
+        EXPECT_FALSE(w.win->toolbarButton(QString::fromLatin1(key))->isEnabled()) << key;
+    }
+    // Enabling the menu item enables its button.
+    w.win->mnuSavedb->setEnabled(true);
+    EXPECT_TRUE(w.win->toolbarButton(QStringLiteral("SaveDB"))->isEnabled());
+    // A key no toolbar has runs nothing.
+    w.win->Toolbar1_ButtonClick(QStringLiteral("NoSuchKey"));
+    w.win->Toolbar2_ButtonClick(QStringLiteral("NoSuchKey"));
+}
+
+TEST(Toolbars, EnabledButtonsRunTheirCommands) {
+    Window w;
+    auto press = [&](const char* key) {
+        QAction* button = w.win->toolbarButton(QString::fromLatin1(key));
+        ASSERT_NE(button, nullptr) << key;
+        ASSERT_TRUE(button->isEnabled()) << key;
+        button->trigger();
+    };
+    // "WhiteTop" turns the board and back.
+    press("WhiteTop");
+    EXPECT_FALSE(w.win->white_at_bottom());
+    EXPECT_EQ(w.win->toolbarButton(QStringLiteral("WhiteTop"))->toolTip().toStdString(),
+              "White at bottom");
+    press("WhiteTop");
+    EXPECT_TRUE(w.win->white_at_bottom());
+    // The board sizes.
+    const char* sizes[] = {"MiniB", "SmallB", "MediumB", "LargeB"};
+    for (int i = 0; i < 4; ++i) {
+        press(sizes[i]);
+        EXPECT_TRUE(w.win->mnuBoard[static_cast<std::size_t>(i)]->isChecked()) << sizes[i];
+    }
+    // "StopSearch" asks for a stop.
+    w.win->clear_stop_request();
+    press("StopSearch");
+    EXPECT_TRUE(w.win->stop_requested());
+    // "NewDB" empties the list.
+    press("NewDB");
+    EXPECT_EQ(w.win->database_name(), "");
+    // "Refresh" with an empty game does nothing; with moves it renders the game again.
+    press("Refresh");
+    EXPECT_EQ(w.win->StatusBar1->panelText(5).toStdString(), "");
+    // "Exit" saves the settings and closes the window.
+    press("Exit");
+    EXPECT_FALSE(w.win->isVisible());
+}
+
+TEST(Toolbars, LeftAndTopPlacement) {
+    Window w;
+    w.win->mnuToolbarLeft->trigger();
+    EXPECT_TRUE(w.win->mnuToolbarLeft->isChecked());
+    EXPECT_FALSE(w.win->mnuToolbarTop->isChecked());
+    EXPECT_TRUE(w.win->CoolBar1->isVertical());
+    // The list starts at the top edge, right of the bar.
+    EXPECT_EQ(w.win->ListView1->y(), 0);
+    EXPECT_GE(w.win->ListView1->x(), w.win->CoolBar1->width() - 1);
+    EXPECT_GT(w.win->Text7->height(), w.win->Text7->width());
+    w.win->mnuToolbarTop->trigger();
+    EXPECT_TRUE(w.win->mnuToolbarTop->isChecked());
+    EXPECT_FALSE(w.win->mnuToolbarLeft->isChecked());
+    EXPECT_FALSE(w.win->CoolBar1->isVertical());
+    EXPECT_EQ(w.win->ListView1->x(), 0);
+    EXPECT_GE(w.win->ListView1->y(), w.win->CoolBar1->height() - 1);
+    EXPECT_GT(w.win->Text7->width(), w.win->Text7->height());
+}
+
+// While a PGN file is converted for "Show initial moves", "Stop search" is
+// the one live command, and it stops the conversion.
+TEST(Toolbars, OnlyStopSearchIsLiveDuringALongOperationAndStopsIt) {
+    Window w;
+    w.win->mnuShowMoves->trigger();
+    ASSERT_TRUE(w.win->mnuShowMoves->isChecked());
+    const std::string pgn = std::string(KORVANE_MASTERS_FOLDER) + "/Morphy.pgn";
+    struct Seen {
+        int polls = 0;
+        std::vector<std::string> live;
+    } seen;
+    QTimer probe;
+    probe.setInterval(0);
+    QObject::connect(&probe, &QTimer::timeout, [&]() {
+        if (!w.win->gameDatabase().busy || seen.polls > 0) return;
+        ++seen.polls;
+        for (QMenu* menu : w.win->findChildren<QMenu*>()) {
+            for (QAction* action : menu->actions()) {
+                if (!action->isSeparator() && action->isEnabled() && action->isVisible() &&
+                    action->menu() == nullptr)
+                    seen.live.push_back(action->text().toStdString());
+            }
+        }
+        for (QToolBar* bar : {w.win->Toolbar1, w.win->Toolbar2}) {
+            for (QAction* action : bar->actions()) {
+                if (!action->isSeparator() && action->isEnabled())
+                    seen.live.push_back(action->objectName().toStdString());
+            }
+        }
+        w.win->toolbarButton(QStringLiteral("StopSearch"))->trigger();
+    });
+    probe.start();
+    w.win->open_database(pgn);
+    probe.stop();
+    ASSERT_EQ(seen.polls, 1);
+    EXPECT_EQ(seen.live, (std::vector<std::string>{"Stop search", "StopSearch"}));
+    // The conversion stopped early: fewer games than the file's 211.
+    EXPECT_LT(w.win->gameDatabase().state.game_count, 211);
+    // Afterwards the commands are back.
+    EXPECT_TRUE(w.win->mnuFile->actions().first()->isEnabled());
+    EXPECT_TRUE(w.win->toolbarButton(QStringLiteral("OpenDB"))->isEnabled());
+    EXPECT_FALSE(w.win->toolbarButton(QStringLiteral("SaveDB"))->isEnabled());
+}
+
+}  // namespace
+}  // namespace korvane::mainwindow
