@@ -120,6 +120,7 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     buildControls();
     buildMenus();
     buildToolbars();
+    setupBookCommands();
 
     // Start-up, in the order of the design (steps that belong to parts not
     // built yet are left out).
@@ -140,10 +141,8 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     mnuMainLineBold->setChecked(options_.main_line_bold);
     Timer1->setInterval(500);
 
-    options_.book_name = withoutSuffix(options_.default_book, ".cbk");
+    set_book_name(withoutSuffix(options_.default_book, ".cbk"));
     engine1_path_ = withoutSuffix(options_.default_engine, ".exe");
-    StatusBar1->setPanelText(
-        8, QString::fromStdString(baseName(options_.book_name)) + QStringLiteral(".cbk "));
     StatusBar1->setPanelText(
         6, QString::fromStdString(baseName(engine1_path_)) + QStringLiteral("     "));
 
