@@ -67,7 +67,6 @@ void frmMain::setupBookCommands()
     wire(mnuSearchBook, &frmMain::mnuSearchBook_Click);
     wire(mnuRefine, &frmMain::mnuRefine_Click);
     wire(mnuUnrefine, &frmMain::mnuUnrefine_Click);
-    wire(mnuShowFromBook, &frmMain::mnuShowFromBook_Click);
     wire(mnuShowTree, &frmMain::mnuShowTree_Click);
     wire(mnuClassifyGameOpening, &frmMain::mnuClassifyGameOpening_Click);
     wire(mnuImport, &frmMain::mnuImport_Click);
@@ -148,22 +147,6 @@ void frmMain::mnuSearchBook_Click()
     if (result.record != 0 && result.browse) show_book_position(result.record, false);
 }
 
-void frmMain::mnuShowFromBook_Click()
-{
-    auto opened = openings::BookFile::open(options_.book_name);
-    if (auto* message = std::get_if<std::string>(&opened)) {
-        message_box(*message);
-        return;
-    }
-    const std::int32_t count = std::get<openings::BookFile>(opened).record_count();
-    const std::optional<std::string> answer =
-        ask_record_number ? ask_record_number(std::to_string(count)) : std::optional<std::string>();
-    const std::int32_t n = answer ? openings::typed_record_number(*answer) : 0;
-    // A number outside the book shows nothing.
-    if (n < 1 || n > count) return;
-    show_book_position(n, true);
-}
-
 void frmMain::loadGamesFromBook(std::int32_t record)
 {
     const std::string& book = options_.book_name;
@@ -179,7 +162,6 @@ void frmMain::loadGamesFromBook(std::int32_t record)
     std::fill(db_.state.game_marks.begin(), db_.state.game_marks.end(), false);
     runOpeningTable(record, false, false);
     database::vscroll_change(db_, *this, game_->options);
-    if (export_marked_games) export_marked_games();
 }
 
 openings::MakeOpeningTableResult frmMain::runOpeningTable(std::int32_t record, bool refine, bool show_table)

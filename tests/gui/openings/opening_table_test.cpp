@@ -36,7 +36,7 @@ std::string write_book(const korvane::testing::ScratchDir& dir)
     return (dir / "book").string();
 }
 
-struct Run {
+struct TableRun {
     database::GameDatabase db;
     chess::HeadlessWindow window;
     pgn::HeadlessConversionServices progress;
@@ -58,7 +58,7 @@ TEST(OpeningTable, RefineTwiceAndUnrefineRestore)
     korvane::testing::ScratchDir dir;
     const std::string book = write_book(dir);
     const auto built = file_bytes(dir / "book.cbk");
-    Run r;
+    TableRun r;
     const auto first = r.run(book, true, false);
     ASSERT_TRUE(first.ran) << first.error;
     const auto refined = file_bytes(dir / "book.cbk");
@@ -86,7 +86,7 @@ TEST(OpeningTable, ReadOnlyBookIsNotRefined)
     const std::string book = write_book(dir);
     std::filesystem::permissions(dir / "book.cbk", std::filesystem::perms::owner_read);
     const auto built = file_bytes(dir / "book.cbk");
-    Run r;
+    TableRun r;
     const auto result = r.run(book, true, false);
     EXPECT_NE(result.error, "");
     EXPECT_EQ(file_bytes(dir / "book.cbk"), built);
@@ -96,7 +96,7 @@ TEST(OpeningTable, RowsNameTheirLines)
 {
     korvane::testing::ScratchDir dir;
     const std::string book = write_book(dir);
-    Run r;
+    TableRun r;
     ASSERT_TRUE(r.run(book, true, false).ran);
     const auto result = r.run(book, false, true);
     ASSERT_TRUE(result.ran);
@@ -155,7 +155,9 @@ TEST_P(OpeningGrid, Columns)
     }
     EXPECT_EQ(g.text(0, c.key_col), "key");
     for (int j = c.headers + 1; j < c.cols; ++j) {
-        if (j != c.key_col) EXPECT_EQ(g.text(0, j), "") << j;
+        if (j != c.key_col) {
+            EXPECT_EQ(g.text(0, j), "") << j;
+        }
     }
 }
 

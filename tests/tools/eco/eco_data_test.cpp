@@ -28,7 +28,9 @@ namespace fs = std::filesystem;
 std::string read_text(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 struct Row {
