@@ -9,6 +9,7 @@ PACKAGES=(
   libzip-dev zip unzip
   libgtest-dev libgmock-dev libbenchmark-dev
   stockfish pgn-extract polyglot
+  xboard xvfb xauth phalanx sjeng
   fonts-symbola fonts-dejavu-core
 )
 

@@ -73,8 +73,11 @@ int book_collect_moves(const book_file& book, int side, std::uint32_t key_lo,
                        char (*out_names)[book_name_size]) {
     int n = 0;
     book_entry entry;
+    // A damaged chain may run in a circle: no more entries than the book holds.
+    std::uint32_t visited = 0;
     for (book_entry* e = book_entry_find(&entry, book, key_lo, key_hi, side);
-         e != nullptr && n < limit; e = book_entry_next_match(&entry, book, key_lo, key_hi, side)) {
+         e != nullptr && n < limit && visited++ < book.next_free;
+         e = book_entry_next_match(&entry, book, key_lo, key_hi, side)) {
         int matches = 0;
         int found = -1;
         for (int i = 0; i < legal_count; ++i) {

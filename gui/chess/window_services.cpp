@@ -91,4 +91,13 @@ void HeadlessWindow::set_analysis_button(int image, std::string_view tooltip, bo
     analysis_checked = checked;
 }
 
+bool HeadlessWindow::ask_yes_no(std::string_view text)
+{
+    questions.emplace_back(text);
+    if (yes_no_used >= yes_no_answers.size()) {
+        return false;
+    }
+    return yes_no_answers[yes_no_used++];
+}
+
 }  // namespace korvane::chess

@@ -80,6 +80,9 @@ public:
     // --- messages and events --------------------------------------------------
     // A message box with an OK button, titled with the program's title.
     virtual void message_box(std::string_view /*text*/) {}
+    // A question with Yes and No buttons, No the default, titled with the
+    // program's title; returns true for Yes. A window that cannot ask answers No.
+    virtual bool ask_yes_no(std::string_view /*text*/) { return false; }
     // Lets pending window events run once.
     virtual void process_events() {}
     virtual void set_busy_pointer(bool /*busy*/) {}
@@ -130,6 +133,8 @@ public:
     void show_player_labels(const GameHeader& header) override;
 
     void message_box(std::string_view text) override { messages.emplace_back(text); }
+    // Records the question and gives the next scripted answer (No once the script is used up).
+    bool ask_yes_no(std::string_view text) override;
     void process_events() override { ++events_processed; }
     void set_busy_pointer(bool busy) override { busy_pointer = busy; }
 
@@ -158,6 +163,9 @@ public:
     std::string white_label;
     std::string black_label;
     std::vector<std::string> messages;
+    std::vector<std::string> questions;      // texts of the Yes/No questions asked
+    std::vector<bool> yes_no_answers;        // answers to give in turn (true = Yes)
+    std::size_t yes_no_used = 0;             // answers given so far
     int events_processed = 0;
     bool busy_pointer = false;
     bool analysis_panel_visible = true;

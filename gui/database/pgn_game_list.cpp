@@ -20,14 +20,6 @@ bool known(std::string_view text) {
     return !text.empty() && text != "?";
 }
 
-// The tag name of a tag line: the characters after "[" up to the first blank.
-std::string_view tag_name(std::string_view line) {
-    if (line.empty() || line.front() != '[') return {};
-    const std::size_t end = line.find(' ', 1);
-    if (end == std::string_view::npos) return {};
-    return line.substr(1, end - 1);
-}
-
 bool is_blank(std::string_view line) {
     return line.find_first_not_of(" \t") == std::string_view::npos;
 }
@@ -78,7 +70,7 @@ PgnColumnValues pgn_column_values(const pgn::PgnGame& game) {
     for (const std::string& line : game.lines) {
         if (is_blank(line)) continue;
         if (line.front() != '[') break;  // the move text begins
-        const std::string_view name = tag_name(line);
+        const std::string_view name = pgn::pgn_tag_name(line);
         if (name == "PlyCount") {
             std::string text = line;
             ply_count = chess::pgn_tag_value(text).value_or(std::string());
@@ -121,7 +113,7 @@ std::variant<PgnListing, std::string> list_pgn_file(
     PgnListing listing;
     pgn::PgnGame game;
     while (reader.next_game(game)) {
-        listing.index.pgn_game_line.push_back(game.first_line);
+        listing.index.add(game);
         listing.values.push_back(pgn_column_values(game));
         if (on_game) on_game(listing.index.game_count(), reader.bytes_consumed());
     }

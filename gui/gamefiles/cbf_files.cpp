@@ -1,5 +1,8 @@
 #include "gamefiles/cbf_files.h"
 
+#include "gamefiles/cbf_record_reader.h"
+#include "gamefiles/file_replacing.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -94,59 +97,6 @@ std::variant<std::vector<std::uint8_t>, int> read_whole_file(const fs::path& pat
     return bytes;
 }
 
-// Writes bytes to a new file and flushes it to the disk; returns errno of
-// a failure or 0.
-int write_flushed_file(const fs::path& path, std::span<const std::uint8_t> bytes)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        return errno;
-    }
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const int error = errno;
-            ::close(fd);
-            return error;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    if (::fsync(fd) != 0) {
-        const int error = errno;
-        ::close(fd);
-        return error;
-    }
-    if (::close(fd) != 0) {
-        return errno;
-    }
-    return 0;
-}
-
-// Flushes a folder so that renames inside it reach the disk.
-void sync_folder(const fs::path& folder)
-{
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-void remove_quietly(const fs::path& path)
-{
-    std::error_code ignored;
-    fs::remove(path, ignored);
-}
-
-std::string write_failure(const fs::path& path, int error)
-{
-    return "Cannot write file:" + crlf + path.string() + crlf + std::strerror(error);
-}
-
 }  // namespace
 
 fs::path cbf_path(const fs::path& base) { return existing_with_suffix(base, ".cbf"); }
@@ -211,32 +161,39 @@ std::variant<CbfRecord, std::string> read_cbf_record_file(CbfCodecState& state, 
     if (game < 1 || game > index.game_count) {
         return std::string("Game file not found");
     }
-    const fs::path data_path = cbf_path(base);
-    const std::int64_t start = index.offsets[static_cast<std::size_t>(game)];
-    const std::int64_t end = index.offsets[static_cast<std::size_t>(game + 1)];
-    // No record needs more than its longest parts; bytes past them are not read.
-    const std::int64_t length = std::min<std::int64_t>(end - start, cbf_record_max);
-    std::vector<std::uint8_t> stored(static_cast<std::size_t>(length));
-    std::ifstream in(data_path, std::ios::binary);
-    if (!in) {
-        return open_failure(data_path, errno != 0 ? errno : ENOENT);
+    CbfRecordReader reader;
+    if (auto failure = reader.open(base, index)) {
+        return *failure;
     }
-    in.seekg(start);
-    in.read(reinterpret_cast<char*>(stored.data()), static_cast<std::streamsize>(stored.size()));
-    if (static_cast<std::size_t>(in.gcount()) != stored.size()) {
-        return "Damaged game record:" + crlf + data_path.string() + crlf + "game " + std::to_string(game) +
-               ": the data file ends inside the record";
+    return reader.read(state, game);
+}
+
+std::optional<std::string> install_new_pair(const fs::path& base, bool with_data)
+{
+    if (::rename(cbi_new_path(base).c_str(), cbi_pending_path(base).c_str()) != 0) {
+        const int error = errno;
+        remove_quietly(cbf_new_path(base));
+        remove_quietly(cbi_new_path(base));
+        return write_failure(cbi_path(base), error);
     }
-    state.cbf_pos = start;
-    auto record = decode_record(state, stored);
-    if (const std::string* cause = std::get_if<std::string>(&record)) {
-        if (*cause == "Game file not found") {
-            return *cause;
+    sync_folder(base.parent_path());
+    file_step_done();
+    if (with_data) {
+        if (::rename(cbf_new_path(base).c_str(), cbf_path(base).c_str()) != 0) {
+            const int error = errno;
+            remove_quietly(cbf_new_path(base));
+            remove_quietly(cbi_pending_path(base));
+            return write_failure(cbf_path(base), error);
         }
-        return "Damaged game record:" + crlf + data_path.string() + crlf + "game " + std::to_string(game) + ": " +
-               *cause;
+        file_step_done();
     }
-    return record;
+    if (::rename(cbi_pending_path(base).c_str(), cbi_path(base).c_str()) != 0) {
+        // The data is in place; the next open finishes the index.
+        return write_failure(cbi_path(base), errno);
+    }
+    sync_folder(base.parent_path());
+    file_step_done();
+    return std::nullopt;
 }
 
 std::optional<std::string> write_cbf_pair(const fs::path& base, std::span<const std::uint8_t> cbf_bytes,
@@ -247,29 +204,14 @@ std::optional<std::string> write_cbf_pair(const fs::path& base, std::span<const 
         remove_quietly(cbf_new_path(base));
         return write_failure(cbf_path(base), error);
     }
+    file_step_done();
     if (const int error = write_flushed_file(cbi_new_path(base), cbi_bytes); error != 0) {
         remove_quietly(cbf_new_path(base));
         remove_quietly(cbi_new_path(base));
         return write_failure(cbi_path(base), error);
     }
-    if (::rename(cbi_new_path(base).c_str(), cbi_pending_path(base).c_str()) != 0) {
-        const int error = errno;
-        remove_quietly(cbf_new_path(base));
-        remove_quietly(cbi_new_path(base));
-        return write_failure(cbi_path(base), error);
-    }
-    if (::rename(cbf_new_path(base).c_str(), cbf_path(base).c_str()) != 0) {
-        const int error = errno;
-        remove_quietly(cbf_new_path(base));
-        remove_quietly(cbi_pending_path(base));
-        return write_failure(cbf_path(base), error);
-    }
-    if (::rename(cbi_pending_path(base).c_str(), cbi_path(base).c_str()) != 0) {
-        // The data is in place; the next open finishes the index.
-        return write_failure(cbi_path(base), errno);
-    }
-    sync_folder(base.parent_path());
-    return std::nullopt;
+    file_step_done();
+    return install_new_pair(base, true);
 }
 
 }  // namespace korvane::gamefiles

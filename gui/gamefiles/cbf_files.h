@@ -57,4 +57,12 @@ std::variant<CbfRecord, std::string> read_cbf_record_file(CbfCodecState& state, 
 std::optional<std::string> write_cbf_pair(const std::filesystem::path& base, std::span<const std::uint8_t> cbf_bytes,
                                           std::span<const std::uint8_t> cbi_bytes);
 
+// The last steps of a replacement whose new files are complete and flushed
+// (base.cbi.new, and base.cbf.new when with_data): the new index becomes
+// pending, the new data replaces the old, the pending index replaces the old
+// index. An append (with_data false) has written its records after the end
+// of the old data and replaces only the index. Returns the failure message
+// or nothing.
+std::optional<std::string> install_new_pair(const std::filesystem::path& base, bool with_data);
+
 }  // namespace korvane::gamefiles

@@ -747,6 +747,16 @@ void frmMain::message_box(std::string_view text) {
     platform::message_box(this, platform::windows1252ToQString(text));
 }
 
+bool frmMain::ask_yes_no(std::string_view text) {
+    platform::MessageBoxRequest request;
+    request.title = platform::applicationTitle();
+    request.text = platform::windows1252ToQString(text);
+    request.icon = platform::MessageIcon::Exclamation;
+    request.buttons = platform::MessageButtons::YesNo;
+    request.default_answer = platform::MessageAnswer::No;
+    return platform::showMessage(this, request) == platform::MessageAnswer::Yes;
+}
+
 void frmMain::process_events() {
     // User input is handled too, so that Stop stays live; a long operation
     // disables every command that could change what it works on.

@@ -113,6 +113,7 @@ class frmMain : public QMainWindow,
     void show_move_status(const chess::GameState& g, bool white) override;
     void show_player_labels(const chess::GameHeader& header) override;
     void message_box(std::string_view text) override;
+    bool ask_yes_no(std::string_view text) override;
     void process_events() override;
     void set_busy_pointer(bool busy) override;
     void set_analysis_panel_visible(bool visible) override;
@@ -238,6 +239,20 @@ class frmMain : public QMainWindow,
     statistics::frmCrossTable* crossTable() const { return frmCrossTable1; }
     // When set, the book browser's answers come from here instead of its window (tests).
     std::function<int(const openings::BrowseView&)> browse_presenter;
+    // The grid window (made when first needed): its clicks open games of the
+    // list and book positions in this window.
+    statistics::frmCrossTable& crossTableWindow();
+    // Pages the list to the first row that holds game and loads it (nothing when no row does).
+    void openListedGame(std::int64_t game);
+
+    // --- dialogs of the main window (frm_main_dialogs.cpp) ---------------------------
+    // "Show game header" of the View menu and of the list's pop-up menu:
+    // the header of the current game, for viewing only.
+    void mnuShowHeader_Click();
+    void mnuViewHeader_Click();
+    // The header dialog in its edit use ("Save game"): returns true when it
+    // was cancelled, false when OK stored the fields into the game's header.
+    bool editGameHeader();
 
     // --- state, for the next parts and for tests -------------------------------
     chess::GameState& game() { return *game_; }

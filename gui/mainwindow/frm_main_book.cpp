@@ -196,14 +196,34 @@ void frmMain::mnuUnrefine_Click()
     openings::unrefine_book(options_.book_name, *this, *this);
 }
 
+statistics::frmCrossTable& frmMain::crossTableWindow()
+{
+    if (frmCrossTable1 == nullptr) {
+        frmCrossTable1 = new statistics::frmCrossTable(this);
+        frmCrossTable1->show_tree_position = [this](std::int32_t record, int col) { showTreePosition(record, col); };
+        frmCrossTable1->open_database_name = [this] { return db_.state.database_name; };
+        frmCrossTable1->open_game = [this](std::int64_t game) { openListedGame(game); };
+    }
+    return *frmCrossTable1;
+}
+
+void frmMain::openListedGame(std::int64_t game)
+{
+    // The first row of the list's order that holds the game.
+    for (std::int64_t row = 1; row <= db_.state.game_count; ++row) {
+        if (database::listed_game(db_.state, row) != game) continue;
+        database::show_list_page(db_, *this, game_->options, row, row + db_.state.list_page_rows);
+        showGameList();
+        ListView1_Click(0, false);
+        return;
+    }
+}
+
 void frmMain::mnuShowTree_Click()
 {
     const openings::MakeOpeningTableResult result = runOpeningTable(0, false, true);
     if (!result.ran) return;
-    if (frmCrossTable1 == nullptr) {
-        frmCrossTable1 = new statistics::frmCrossTable(this);
-        frmCrossTable1->show_tree_position = [this](std::int32_t record, int col) { showTreePosition(record, col); };
-    }
+    crossTableWindow();
     frmCrossTable1->tree_grid_mode = true;
     frmCrossTable1->opening_table_records = book_tree_->opening_table_records;
     frmCrossTable1->setGrid(openings::opening_table_grid(result.table, game_->options.use_figurines));

@@ -160,7 +160,8 @@ void frmMain::buildMenus() {
     mnuShowEnding = mnuView->addAction(QStringLiteral("Show ending codes"), this,
                                        [this]() { mnuShowEnding_Click(); });
     mnuShowEnding->setCheckable(true);
-    mnuShowHeader = later(mnuView, "Show game header");
+    mnuShowHeader = mnuView->addAction(QStringLiteral("Show game header"), this,
+                                       [this]() { mnuShowHeader_Click(); });
     mnuShowCrossTable = later(mnuView, "Show tournament cross table");
     mnuShowAnalysis = checkItem(mnuView, "Show analysis window");
     mnuView->addSeparator();
@@ -304,7 +305,8 @@ void frmMain::buildPopupMenus() {
     mnuInvert = later(mnuPopup2, "Invert clipboard selecton");
     mnuSortClipboard = later(mnuPopup2, "Sort games by clipboard");
     mnuPopup2->addSeparator();
-    mnuViewHeader = later(mnuPopup2, "Show game header");
+    mnuViewHeader = mnuPopup2->addAction(QStringLiteral("Show game header"), this,
+                                         [this]() { mnuViewHeader_Click(); });
     mnuCrossTable = later(mnuPopup2, "Show tournament cross table");
 
     // The board's menu.

@@ -105,7 +105,11 @@ bool board_shows_game_position(const chess::GameState& g)
     if (g.current_ply < chess::first_ply || g.current_ply > chess::last_ply) return false;
     const chess::Position& stored = g.ply_history[g.current_ply];
     const chess::Position& shown = g.level();
-    return stored.cells == shown.cells && stored.white_to_move == shown.white_to_move;
+    // A move's snapshot holds the side to move after it; the start snapshot
+    // (ply -1) is saved with its side inverted like every other one before
+    // any move was made, so it holds the side that does not move first.
+    const bool side_to_move = g.current_ply == chess::first_ply ? !stored.white_to_move : stored.white_to_move;
+    return stored.cells == shown.cells && side_to_move == shown.white_to_move;
 }
 
 void show_book_position(std::int32_t n, bool set_board, chess::GameState& g, const std::string& book_name,

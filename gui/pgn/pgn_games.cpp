@@ -6,17 +6,191 @@
 namespace korvane::pgn {
 namespace {
 
-constexpr std::string_view game_start_tag = "[Event ";
+constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool is_letter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool is_file_letter(char c) {
+    return c >= 'a' && c <= 'h';
+}
+bool is_rank_digit(char c) {
+    return c >= '1' && c <= '8';
+}
+bool is_blank_char(char c) {
+    return c == ' ' || c == '\t' || c == '\0' || c == '\v' || c == '\f' || c == '\x1A';
+}
+
+// Length of the blanks, NULs and byte-order marks at the start of a line.
+std::size_t noise_prefix(std::string_view line) {
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (is_blank_char(line[i])) {
+            ++i;
+        } else if (line.substr(i).starts_with(byte_order_mark)) {
+            i += byte_order_mark.size();
+        } else {
+            break;
+        }
+    }
+    return i;
+}
+
+// True when a tag begins at line[i]: "[", a name, blanks and a quote.
+bool tag_at(std::string_view line, std::size_t i) {
+    std::size_t k = i + 1;
+    if (k >= line.size() || !is_letter(line[k])) return false;
+    while (k < line.size() && (is_letter(line[k]) || is_digit(line[k]) || line[k] == '_')) ++k;
+    const std::size_t name_end = k;
+    while (k < line.size() && (line[k] == ' ' || line[k] == '\t')) ++k;
+    return k < line.size() && line[k] == '"' && k >= name_end;
+}
+
+// Where the tag that begins at line[i] ends: just after its "]" (a quoted
+// value may hold "]" and escaped quotes), or npos when it runs to the end of
+// the line.
+std::size_t tag_end(std::string_view line, std::size_t i) {
+    bool quoted = false;
+    for (std::size_t k = i + 1; k < line.size(); ++k) {
+        const char c = line[k];
+        if (quoted) {
+            if (c == '\\') ++k;
+            else if (c == '"') quoted = false;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ']') {
+            return k + 1;
+        }
+    }
+    return std::string_view::npos;
+}
+
+enum class Word { none, move, result, other };
+
+bool is_result_word(std::string_view w) {
+    return w == "1-0" || w == "0-1" || w == "1/2-1/2" || w == "*";
+}
+
+// True when w reads as a move in short algebraic notation (with or without
+// check marks, capture signs or "!"/"?" marks) or as castling.
+bool is_san_word(std::string_view w) {
+    while (!w.empty() && (w.back() == '+' || w.back() == '#' || w.back() == '!' || w.back() == '?'))
+        w.remove_suffix(1);
+    if (w == "O-O" || w == "O-O-O" || w == "0-0" || w == "0-0-0" || w == "o-o" || w == "o-o-o")
+        return true;
+    if (w.size() >= 2) {  // a promotion piece, with or without "="
+        const char last = w.back();
+        if ((last == 'Q' || last == 'R' || last == 'B' || last == 'N') &&
+            (w[w.size() - 2] == '=' || is_rank_digit(w[w.size() - 2]))) {
+            w.remove_suffix(1);
+            if (w.back() == '=') w.remove_suffix(1);
+        }
+    }
+    if (w.size() < 2 || !is_file_letter(w[w.size() - 2]) || !is_rank_digit(w.back())) return false;
+    std::string_view head = w.substr(0, w.size() - 2);
+    const bool piece = !head.empty() && std::string_view("KQRBNP").find(head.front()) !=
+                                            std::string_view::npos;
+    if (piece) head.remove_prefix(1);
+    else if (!head.empty() && !is_file_letter(head.front())) return false;
+    if (head.size() > 3) return false;
+    for (char c : head) {
+        if (!is_file_letter(c) && !is_rank_digit(c) && c != 'x' && c != ':' && c != '-')
+            return false;
+    }
+    return true;
+}
+
+Word classify_word(std::string_view w) {
+    if (w.empty()) return Word::none;
+    if (is_result_word(w)) return Word::result;
+    if (w == "--" || is_san_word(w)) return Word::move;
+    std::size_t k = 0;
+    while (k < w.size() && is_digit(w[k])) ++k;
+    if (k > 0 && k < w.size() && w[k] == '.') return Word::move;  // a move number
+    return Word::other;
+}
+
+bool is_word_break(char c) {
+    return is_blank_char(c) || c == '{' || c == '}' || c == '(' || c == ')' || c == ';' ||
+           c == '[' || c == '$';
+}
+
+// What one move-text line shows the boundary rule.
+struct LineScan {
+    std::size_t tag = std::string_view::npos;  // where a tag begins after text
+    Word first = Word::none;                   // the first word outside comments
+};
+
+// Reads one move-text line from state: comments opened and closed, whether
+// the last word is a result marker, the first word, and a tag after text.
+LineScan scan_movetext(std::string_view line, PgnGameReader::ScanState& state) {
+    LineScan out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (state.in_comment) {
+            if (c == '}') state.in_comment = false;
+            ++i;
+            continue;
+        }
+        if (c == '{') {
+            state.in_comment = true;
+            ++i;
+            continue;
+        }
+        if (c == ';') break;  // the rest of the line is a comment
+        if (c == '[') {
+            if (tag_at(line, i)) {
+                out.tag = i;
+                break;
+            }
+            ++i;
+            continue;
+        }
+        if (c == '$') {  // a numeric annotation glyph
+            ++i;
+            while (i < line.size() && is_digit(line[i])) ++i;
+            continue;
+        }
+        if (is_word_break(c)) {
+            ++i;
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < line.size() && !is_word_break(line[i])) ++i;
+        const Word word = classify_word(line.substr(start, i - start));
+        if (out.first == Word::none) out.first = word;
+        if (word == Word::result) state.result_last = true;
+        if (word == Word::move) state.result_last = false;
+    }
+    return out;
+}
 
 }  // namespace
 
 bool is_game_start_line(std::string_view line) {
-    return line.starts_with(game_start_tag);
+    const std::size_t n = noise_prefix(line);
+    return n < line.size() && line[n] == '[';
 }
 
 std::int64_t PgnGameIndex::line_of_game(std::int64_t n) const {
     assert(n >= 1 && n <= game_count());
     return pgn_game_line[static_cast<std::size_t>(n - 1)];
+}
+
+std::int64_t PgnGameIndex::column_of_game(std::int64_t n) const {
+    assert(n >= 1 && n <= game_count());
+    if (static_cast<std::size_t>(n) > pgn_game_column.size()) return -1;
+    return pgn_game_column[static_cast<std::size_t>(n - 1)];
+}
+
+void PgnGameIndex::add(const PgnGame& game) {
+    pgn_game_line.push_back(game.first_line);
+    pgn_game_column.resize(pgn_game_line.size() - 1, 0);
+    pgn_game_column.push_back(game.first_column);
 }
 
 std::variant<PgnGameReader, std::string> PgnGameReader::open(const std::filesystem::path& path) {
@@ -25,7 +199,70 @@ std::variant<PgnGameReader, std::string> PgnGameReader::open(const std::filesyst
     return PgnGameReader(std::move(std::get<TextReader>(opened)));
 }
 
-std::optional<std::string> PgnGameReader::seek_game(std::int64_t game_no, std::int64_t first_line) {
+void PgnGameReader::take_line(std::string& line, std::vector<std::string>* current,
+                              std::size_t from) {
+    if (line.empty() || (from == 0 && !state_.in_comment && noise_prefix(line) == line.size())) {
+        // A blank line (in a comment too).
+        if (!starts_.empty()) {
+            starts_.back().lines.push_back(std::move(line));
+        } else if (current != nullptr) {
+            current->push_back(std::move(line));
+        }
+        return;
+    }
+    std::size_t at = from;
+    while (at < line.size()) at = take_part(line, at, current);
+}
+
+std::size_t PgnGameReader::take_part(const std::string& line, std::size_t from,
+                                     std::vector<std::string>* current) {
+    const std::int64_t line_no = reader_.line_number();
+    const std::string_view text = std::string_view(line).substr(from);
+    const bool in_game = current != nullptr || !starts_.empty();
+    std::vector<std::string>* const lines = !starts_.empty() ? &starts_.back().lines : current;
+    const auto begin_game = [&](std::string_view first, std::size_t column) {
+        starts_.push_back({{std::string(first)}, line_no, static_cast<std::int64_t>(column)});
+    };
+    if (!state_.in_comment) {
+        const std::size_t n = noise_prefix(text);
+        if (n == text.size()) return line.size();  // blanks after a tag
+        if (text[n] == '[') {
+            // A tag line; text after the tag's "]" is read as the next part.
+            std::size_t end = tag_end(text, n);
+            if (end == std::string_view::npos || noise_prefix(text.substr(end)) == text.size() - end)
+                end = text.size();
+            const std::string_view tag = text.substr(n, end - n);
+            if (!in_game || state_.seen_moves) {
+                begin_game(tag, from + n);
+                state_ = ScanState{};
+            } else {
+                lines->push_back(std::string(tag));
+            }
+            return from + end;
+        }
+        if (from == 0 && text.front() == '%') {  // an escape line
+            if (in_game) lines->push_back(line);
+            return line.size();
+        }
+    }
+    const ScanState before = state_;
+    const LineScan scan = scan_movetext(text, state_);
+    const std::string_view own = text.substr(0, std::min(scan.tag, text.size()));
+    if (!before.in_comment && scan.first == Word::move &&
+        (!in_game || (before.seen_moves && before.result_last))) {
+        begin_game(own, from);  // a game without tags
+        state_.seen_moves = true;
+    } else if (in_game) {
+        state_.seen_moves = true;
+        lines->push_back(std::string(own));
+    } else {
+        state_ = ScanState{};  // text before the first game belongs to no game
+    }
+    return scan.tag == std::string_view::npos ? line.size() : from + scan.tag;
+}
+
+std::optional<std::string> PgnGameReader::seek_game(std::int64_t game_no, std::int64_t first_line,
+                                                    std::int64_t first_column) {
     assert(!started_);
     started_ = true;
     const auto changed = [&] {
@@ -40,9 +277,27 @@ std::optional<std::string> PgnGameReader::seek_game(std::int64_t game_no, std::i
         }
     }
     if (!reader_.next_line(line)) return reader_.error().empty() ? changed() : reader_.error();
-    if (!is_game_start_line(line)) return changed();
-    start_line_ = std::move(line);
-    start_line_no_ = reader_.line_number();
+    if (first_column < 0) {
+        // Find the start: a tag (at the line's start or after text), else a
+        // game without tags.
+        ScanState probe;
+        const std::size_t n = noise_prefix(line);
+        if (n < line.size() && line[n] == '[') {
+            first_column = static_cast<std::int64_t>(n);
+        } else if (const LineScan scan = scan_movetext(line, probe);
+                   scan.tag != std::string_view::npos) {
+            first_column = static_cast<std::int64_t>(scan.tag);
+        } else {
+            first_column = 0;
+        }
+    }
+    if (static_cast<std::size_t>(first_column) >= line.size()) return changed();
+    state_ = ScanState{};
+    take_line(line, nullptr, static_cast<std::size_t>(first_column));
+    if (starts_.empty() || starts_.front().column != first_column) {
+        starts_.clear();
+        return changed();
+    }
     games_read_ = game_no - 1;
     return std::nullopt;
 }
@@ -50,30 +305,23 @@ std::optional<std::string> PgnGameReader::seek_game(std::int64_t game_no, std::i
 bool PgnGameReader::next_game(PgnGame& game) {
     started_ = true;
     std::string line;
-    // 1. Find the game's "[Event " line: read ahead by the previous game, or
-    //    the first such line (lines before it belong to no game).
-    if (start_line_no_ == 0) {
-        for (;;) {
-            if (!reader_.next_line(line)) return false;
-            if (is_game_start_line(line)) break;
-        }
-        start_line_ = std::move(line);
-        start_line_no_ = reader_.line_number();
+    // 1. Find where the game begins: found already, or the first start in
+    //    the file (text before it belongs to no game).
+    while (starts_.empty()) {
+        if (!reader_.next_line(line)) return false;
+        state_ = ScanState{};
+        take_line(line, nullptr);
     }
+    Start start = std::move(starts_.front());
+    starts_.pop_front();
     game.number = ++games_read_;
-    game.first_line = start_line_no_;
-    game.lines.clear();
-    game.lines.push_back(std::move(start_line_));
-    start_line_no_ = 0;
-    // 2. Every line up to the next game's "[Event " line or the end of the file.
-    while (reader_.next_line(line)) {
-        if (is_game_start_line(line)) {
-            start_line_ = std::move(line);
-            start_line_no_ = reader_.line_number();
-            return true;
-        }
-        game.lines.push_back(std::move(line));
-    }
+    game.first_line = start.line;
+    game.first_column = start.column;
+    game.lines = std::move(start.lines);
+    if (!starts_.empty()) return true;  // the next game began on the same line
+    // 2. Every line up to the next game's start or the end of the file.
+    while (starts_.empty() && reader_.next_line(line)) take_line(line, &game.lines);
+    if (!starts_.empty()) return true;
     // The end of the file ends the game; a read error ends the reading and
     // the game, whose end was not seen, is not returned.
     return reader_.error().empty();
@@ -87,7 +335,7 @@ std::variant<PgnGameIndex, std::string> index_pgn_headers(
     PgnGameIndex index;
     PgnGame game;
     while (reader.next_game(game)) {
-        index.pgn_game_line.push_back(game.first_line);
+        index.add(game);
         if (on_game) on_game(game);
     }
     if (!reader.error().empty()) return reader.error();

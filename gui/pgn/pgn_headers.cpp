@@ -21,15 +21,24 @@ std::string cut_to(std::string text, std::size_t size) {
     return text;
 }
 
-// The tag name of a tag line: the characters after "[" up to the first
-// blank ("" when the line is no tag line, such as '[Event"x"]').
-std::string_view tag_name(std::string_view line) {
+}  // namespace
+
+std::string_view pgn_tag_name(std::string_view line) {
     if (line.empty() || line.front() != '[') return {};
-    const std::size_t end = line.find(' ', 1);
-    if (end == std::string_view::npos) return {};
-    const std::string_view name = line.substr(1, end - 1);
-    if (name.find('"') != std::string_view::npos) return {};
-    return name;
+    std::size_t start = 1;
+    while (start < line.size() && (line[start] == ' ' || line[start] == '\t')) ++start;
+    std::size_t end = start;
+    while (end < line.size() && line[end] != ' ' && line[end] != '\t' && line[end] != '"' &&
+           line[end] != ']')
+        ++end;
+    if (end == start || end == line.size() || line[end] == ']') return {};
+    return line.substr(start, end - start);
+}
+
+namespace {
+
+std::string_view tag_name(std::string_view line) {
+    return pgn_tag_name(line);
 }
 
 }  // namespace

@@ -32,6 +32,11 @@ struct PgnTags {
     bool operator==(const PgnTags&) const = default;
 };
 
+// The name of a tag line: after "[" and any blanks, up to the next blank or
+// quote ('[Event "x"]', '[Event"x"]' and '[ Event  "x"]' all name Event);
+// "" when the line is no tag line.
+std::string_view pgn_tag_name(std::string_view line);
+
 // Reads one tag line ("[Name "value"]") into tags when its name is one the
 // import uses: Event, Site, Date, Round, White, Black, WhiteElo (or
 // WhiteELO), BlackElo (or BlackELO), Result, ECO, Annotator, FEN. Only exact

@@ -89,7 +89,8 @@ ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& wi
             if (request.game_no > request.index->game_count()) {
                 result.failure = "The PGN file has no game " + std::to_string(request.game_no);
             } else if (auto error = reader.seek_game(
-                           request.game_no, request.index->line_of_game(request.game_no))) {
+                           request.game_no, request.index->line_of_game(request.game_no),
+                           request.index->column_of_game(request.game_no))) {
                 result.failure = *error;
             }
         }

@@ -132,6 +132,8 @@ void MoveTextTokenizer::end_token() {
     glyph_mark_ = false;
     if (!pending_.empty() && token_count() > 0) flush(Occasion::move);
     if (is_result(token)) return;
+    // A result marker written against the last move ("a5*") ends the game.
+    if (token.size() > 1 && token.back() == '*' && token[token.size() - 2] != '*') token.pop_back();
     normalize_castling(token);
     store(std::move(token));
 }

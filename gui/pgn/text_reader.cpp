@@ -8,6 +8,7 @@ namespace korvane::pgn {
 namespace {
 
 constexpr std::size_t read_block_size = 1 << 16;
+constexpr char32_t zero_width_no_break_space = 0xFEFF;  // the byte-order mark
 
 // The Unicode characters of the Windows-1252 codes 0x80..0x9F; the five
 // codes that Windows-1252 leaves unassigned map to the C1 control of the
@@ -93,8 +94,9 @@ std::string line_to_windows1252(std::string_view line) {
     while (i < line.size()) {
         char32_t code_point = 0;
         const std::size_t length = decode_utf8(line, i, code_point);
-        // The whole line was checked above.
-        out.push_back(unicode_to_windows1252(code_point));
+        // The whole line was checked above. A byte-order mark inside the
+        // text (files joined with cat) is no character and is dropped.
+        if (code_point != zero_width_no_break_space) out.push_back(unicode_to_windows1252(code_point));
         i += length;
     }
     return out;

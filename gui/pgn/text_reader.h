@@ -4,7 +4,8 @@
 // code page in which the program keeps every text:
 // - a line ends at CR LF, LF or CR (each counts as one line end; CR CR is
 //   two), and the last line needs no line end;
-// - a UTF-8 byte-order mark at the start of the file is dropped;
+// - a UTF-8 byte-order mark at the start of the file is dropped, and so is
+//   one inside a UTF-8 line;
 // - a line that is valid UTF-8 is converted character by character to
 //   Windows-1252, a character that Windows-1252 lacks becoming "?";
 // - a line that is not valid UTF-8 is taken as Windows-1252 as it stands

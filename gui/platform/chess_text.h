@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 #include <string_view>
 
 namespace korvane::platform {
@@ -11,6 +12,12 @@ namespace korvane::platform {
 // palette, the moves column, the status-bar move line) with each chess code
 // as its Unicode glyph and every other byte by Windows-1252.
 QString chessTextToQString(std::string_view bytes);
+
+// The inverse of chessTextToQString for text the user typed or chose: each
+// character becomes the byte that shows it (a plain Windows-1252 character
+// its own byte, a chess glyph its chess code); a character that no byte
+// shows becomes "?".
+std::string qStringToChessText(const QString& text);
 
 // Returns a plain Windows-1252 text (player names, sources, file names
 // stored in databases) as a QString.

@@ -22,6 +22,9 @@ std::vector<std::string> start_uci(VlekProcess& engine) {
     bool found = false;
     auto lines = engine.read_until("uciok", kTimeout, &found);
     EXPECT_TRUE(found);
+    // Searches here are the engine's own: no book moves, nothing learned.
+    engine.send("setoption name OwnBook value false");
+    engine.send("setoption name Position Learning value false");
     return lines;
 }
 

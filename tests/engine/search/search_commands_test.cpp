@@ -63,6 +63,7 @@ TEST(SearchCommands, SettersEcho) {
 
 TEST(SearchCommands, ConsoleSearchPrintsTheThinkingAndPlays) {
     VlekProcess engine(VLEK_EXECUTABLE);
+    engine.send("use_book off");
     engine.send("st 0.3");
     engine.send("go");
     bool found = false;

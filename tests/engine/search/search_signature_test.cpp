@@ -62,6 +62,8 @@ SearchResult search(VlekProcess& engine, const SearchCase& c) {
 void start(VlekProcess& engine) {
     engine.send("uci");
     engine.read_until("uciok", 30);
+    engine.send("setoption name OwnBook value false");
+    engine.send("setoption name Position Learning value false");
     engine.send("setoption name Hash value 16");
     engine.send("isready");
     engine.read_until("readyok", 30);

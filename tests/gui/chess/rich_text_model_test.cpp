@@ -58,5 +58,19 @@ TEST(HeadlessWindow, RecordsPanelsAndSelection)
     EXPECT_EQ(w.status_panel(3), "");
 }
 
+TEST(HeadlessWindowQuestions, AnswersFromTheScriptThenNo)
+{
+    HeadlessWindow w;
+    EXPECT_FALSE(w.ask_yes_no("First ?"));
+    w.yes_no_answers = {true, false, true};
+    EXPECT_TRUE(w.ask_yes_no("Second ?"));
+    EXPECT_FALSE(w.ask_yes_no("Third ?"));
+    EXPECT_TRUE(w.ask_yes_no("Fourth ?"));
+    EXPECT_FALSE(w.ask_yes_no("Fifth ?"));
+    EXPECT_EQ(w.questions, (std::vector<std::string>{"First ?", "Second ?", "Third ?", "Fourth ?", "Fifth ?"}));
+    NullWindow none;
+    EXPECT_FALSE(none.ask_yes_no("Anyone ?"));
+}
+
 }  // namespace
 }  // namespace korvane::chess

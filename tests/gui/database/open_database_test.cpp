@@ -198,7 +198,7 @@ TEST(OpenDatabase, AnArchiveWithABaseAndAPgnFileOpensTheBase) {
     EXPECT_EQ(h.db.state.game_count, 2);
 
     // An archive with only a PGN file of its name opens that file.
-    korvane::testing::write_file(h.path("src2/solo.pgn"), "[Event \"a\"]\n\n[Event \"b\"]\n");
+    korvane::testing::write_file(h.path("src2/solo.pgn"), "[Event \"a\"]\n\n*\n[Event \"b\"]\n\n*\n");
     korvane::testing::run_in(h.path("src2"), "zip -q ../solo.zip solo.pgn");
     const OpenResult solo = open_database(h.db, h.dw, h.options, h.path("solo.zip").string());
     ASSERT_TRUE(solo.opened) << solo.message;

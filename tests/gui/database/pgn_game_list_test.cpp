@@ -109,7 +109,9 @@ TEST(PgnGameList, GameNOfTheListIsGameNOfTheConverter) {
         ASSERT_TRUE(std::holds_alternative<PgnListing>(listed));
         const PgnListing& listing = std::get<PgnListing>(listed);
         ASSERT_EQ(listing.index.game_count(), 3);
-        EXPECT_EQ(listing.index.pgn_game_line, (std::vector<std::int64_t>{3, 10, 17}));
+        // A tag after move text begins a game: "[EventDate" and the tags after
+        // it are the third game's tag section.
+        EXPECT_EQ(listing.index.pgn_game_line, (std::vector<std::int64_t>{3, 10, 16}));
         for (std::int64_t n = 1; n <= 3; ++n) {
             pgn::ImportRequest request;
             request.pgn_file = h.path("t.pgn");
@@ -164,7 +166,7 @@ TEST(PgnGameList, OpensAndPagesThroughTheHeaders) {
 
 TEST(PgnGameList, AFileWithoutGamesGivesAnEmptyList) {
     Harness h;
-    korvane::testing::write_file(h.path("none.pgn"), "just text\n[EventX \"y\"]\n");
+    korvane::testing::write_file(h.path("none.pgn"), "just text\n% and an escape line\n");
     const OpenResult result = open_database(h.db, h.dw, h.options, h.path("none.pgn").string());
     EXPECT_TRUE(result.opened);
     EXPECT_EQ(h.db.state.game_count, 0);

@@ -130,12 +130,14 @@ TEST(Toolbars, KeysInOrderWithTheirSeparators) {
 
 TEST(Toolbars, ButtonsFollowTheirMenuItems) {
     Window w;
-    for (const char* key : {"SaveDB", "SaveGame", "NewGame", "LoadBook", "SearchHeader",
+    for (const char* key : {"SaveDB", "SaveGame", "NewGame", "SearchHeader",
                             "LoadEngine", "SSEngine", "MoveNow", "Time", "InsertVariant",
                             "ShowAnalysis"}) {
         ASSERT_NE(w.win->toolbarButton(QString::fromLatin1(key)), nullptr) << key;
         EXPECT_FALSE(w.win->toolbarButton(QString::fromLatin1(key))->isEnabled()) << key;
     }
+    // The book commands are live, "LoadBook" with them.
+    EXPECT_TRUE(w.win->toolbarButton(QStringLiteral("LoadBook"))->isEnabled());
     // Enabling the menu item enables its button.
     w.win->mnuSavedb->setEnabled(true);
     EXPECT_TRUE(w.win->toolbarButton(QStringLiteral("SaveDB"))->isEnabled());

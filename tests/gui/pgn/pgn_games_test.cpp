@@ -14,6 +14,7 @@ namespace {
 using korvane::testing::ScratchDir;
 using korvane::testing::write_file;
 using Lines = std::vector<std::string>;
+using namespace std::string_literals;
 
 std::vector<PgnGame> read_games(const std::filesystem::path& path) {
     auto opened = PgnGameReader::open(path);
@@ -33,13 +34,15 @@ std::string join(const Lines& lines, std::string_view end) {
     return out;
 }
 
-TEST(GameStartLine, FirstSevenCharacters) {
+TEST(GameStartLine, ATagAfterBlanksNulsAndByteOrderMarks) {
     EXPECT_TRUE(is_game_start_line("[Event \"x\"]"));
-    EXPECT_TRUE(is_game_start_line("[Event "));
-    EXPECT_FALSE(is_game_start_line("[EventDate \"2000.01.01\"]"));
-    EXPECT_FALSE(is_game_start_line("[Event"));
-    EXPECT_FALSE(is_game_start_line(" [Event \"x\"]"));
-    EXPECT_FALSE(is_game_start_line("[event \"x\"]"));
+    EXPECT_TRUE(is_game_start_line("[White \"x\"]"));
+    EXPECT_TRUE(is_game_start_line("[EventDate \"2000.01.01\"]"));
+    EXPECT_TRUE(is_game_start_line(" [Event \"x\"]"));
+    EXPECT_TRUE(is_game_start_line(std::string("\0[Event \"x\"]", 12)));
+    EXPECT_TRUE(is_game_start_line("\xEF\xBB\xBF[Event \"x\"]"));
+    EXPECT_FALSE(is_game_start_line("1. e4 e5"));
+    EXPECT_FALSE(is_game_start_line("   "));
     EXPECT_FALSE(is_game_start_line(""));
 }
 
@@ -85,7 +88,7 @@ TEST(PgnGameReader, BoundariesAndLineNumbersWithEveryLineEnd) {
 }
 
 TEST(PgnGameReader, FilesWithoutGames) {
-    for (std::string content : {"", "\n\n", "no games here\n[EventDate \"x\"]\n"}) {
+    for (std::string content : {"", "\n\n", "no games here\n% an escape line\n"}) {
         ScratchDir dir;
         write_file(dir / "g.pgn", content);
         EXPECT_TRUE(read_games(dir / "g.pgn").empty());
@@ -101,7 +104,7 @@ TEST(PgnGameReader, SeekFindsTheSameGameAsReadingInOrder) {
     for (int g = 1; g <= 30; ++g) {
         lines.push_back("[Event \"E" + std::to_string(g) + "\"]");
         lines.push_back("");
-        for (int k = 0; k < g % 4; ++k) lines.push_back("1. e4 e5 " + std::to_string(k));
+        for (int k = 0; k <= g % 4; ++k) lines.push_back("1. e4 e5 " + std::to_string(k));
         if (g % 5 != 0) lines.push_back("");
     }
     write_file(dir / "g.pgn", join(lines, "\r"));
@@ -139,6 +142,117 @@ TEST(PgnGameReader, SeekIntoAChangedFileSaysSo) {
         ASSERT_TRUE(error.has_value());
         EXPECT_NE(error->find("game " + std::to_string(c.game)), std::string::npos) << *error;
     }
+}
+
+// Where games begin in files that nobody here wrote: games without Event
+// tags, tags before the Event tag, files joined with cat, a tag in a comment.
+// pgn-extract reads the same number of games from each.
+struct BoundaryCase {
+    const char* name;
+    std::string content;
+    // (line, column) of each game's start.
+    std::vector<std::pair<std::int64_t, std::int64_t>> starts;
+};
+
+const BoundaryCase boundary_cases[] = {
+    {"NoEventTags",
+     "[White \"a\"]\n[Black \"b\"]\n\n1. e4 e5 1-0\n\n[White \"c\"]\n\n1. d4 0-1\n",
+     {{1, 0}, {6, 0}}},
+    {"TagsBeforeEvent",
+     "[Event \"A\"]\n\n1. e4 1-0\n\n[White \"W2\"]\n[Black \"B2\"]\n[Result \"0-1\"]\n"
+     "[Event \"B\"]\n\n1. d4 0-1\n",
+     {{1, 0}, {5, 0}}},
+    {"NoTagsAtAll", "1. e4 e5 *\n\n1. d4 d5 *\n\n1. c4 *\n", {{1, 0}, {3, 0}, {5, 0}}},
+    {"MidFileGameWithoutTags",
+     "[Event \"A\"]\n\n1. e4 1-0\n\n1. d4 d5 0-1\n\n[Event \"C\"]\n\n1. c4 *\n",
+     {{1, 0}, {5, 0}, {7, 0}}},
+    {"ByteOrderMarkBeforeTag", "[Event \"A\"]\n\n1. e4 1-0\n\xEF\xBB\xBF[Event \"B\"]\n\n1. d4 0-1\n",
+     {{1, 0}, {4, 0}}},
+    {"Latin1ByteOrderMarkBeforeTag",
+     "[Event \"A\xE9\"]\n\n1. e4 1-0\n\xEF\xBB\xBF[Event \"B\xE9\"]\n\n1. d4 0-1\n",
+     {{1, 0}, {4, 3}}},
+    {"BlankBeforeTag", "[Event \"A\"]\n\n1. e4 1-0\n [Event \"B\"]\n\n1. d4 0-1\n", {{1, 0}, {4, 1}}},
+    {"NulBeforeTag", "[Event \"A\"]\n\n1. e4 1-0\n\0[Event \"B\"]\n\n1. d4 0-1\n"s,
+     {{1, 0}, {4, 1}}},
+    {"ResultThenTagOnOneLine", "[Event \"A\"]\n\n1. e4 1-0[Event \"B\"]\n\n1. d4 0-1\n",
+     {{1, 0}, {3, 9}}},
+    {"JoinedWithoutFinalLineEnd", "[Event \"A\"]\n\n1. e4 e5 *[Event \"B\"]\n\n1. d4 0-1",
+     {{1, 0}, {3, 10}}},
+    {"TagInsideComment", "[Event \"A\"]\n\n1. e4 {\n[Event \"x\"] } e5 *\n", {{1, 0}}},
+    {"TaglessGameAndTagOnOneLine", "1. e4 1-0\n1. d4 0-1[Event \"C\"]\n\n1. c4 *\n",
+     {{1, 0}, {2, 0}, {2, 9}}},
+    {"TagSectionsWithoutMovesJoin",
+     "[Event \"A\"]\n[White \"x\"]\n\n[Event \"B\"]\n[White \"y\"]\n\n1. e4 e5 *\n", {{1, 0}}},
+    {"StrayTextBeforeTheFirstGame", "some garbage here\n\n[Event \"A\"]\n\n1. e4 *\n", {{3, 0}}},
+};
+
+class Boundaries : public ::testing::TestWithParam<BoundaryCase> {};
+
+TEST_P(Boundaries, StartsSeekAndPgnExtractAgree) {
+    const BoundaryCase& c = GetParam();
+    ScratchDir dir;
+    write_file(dir / "g.pgn", c.content);
+    const auto games = read_games(dir / "g.pgn");
+    std::vector<std::pair<std::int64_t, std::int64_t>> starts;
+    for (const auto& game : games) starts.emplace_back(game.first_line, game.first_column);
+    EXPECT_EQ(starts, c.starts);
+    for (const auto& game : games) {
+        ASSERT_FALSE(game.lines.empty());
+        EXPECT_EQ(game.lines.front().find_first_of(std::string("\0\xEF", 2)), std::string::npos)
+            << "game " << game.number << " keeps what stood before its tag";
+    }
+
+    // Every game is found again from the index, with and without its column.
+    auto indexed = index_pgn_headers(dir / "g.pgn");
+    ASSERT_TRUE(std::holds_alternative<PgnGameIndex>(indexed));
+    const auto& index = std::get<PgnGameIndex>(indexed);
+    ASSERT_EQ(index.game_count(), static_cast<std::int64_t>(games.size()));
+    for (std::int64_t n = 1; n <= index.game_count(); ++n) {
+        for (const std::int64_t column : {index.column_of_game(n), std::int64_t{-1}}) {
+            const bool shared = (n > 1 && index.line_of_game(n - 1) == index.line_of_game(n)) ||
+                                (n < index.game_count() &&
+                                 index.line_of_game(n + 1) == index.line_of_game(n));
+            if (column < 0 && shared) continue;  // two games on one line need the column
+            auto opened = PgnGameReader::open(dir / "g.pgn");
+            auto& reader = std::get<PgnGameReader>(opened);
+            ASSERT_EQ(reader.seek_game(n, index.line_of_game(n), column), std::nullopt);
+            PgnGame game;
+            ASSERT_TRUE(reader.next_game(game));
+            EXPECT_EQ(game.number, n);
+            EXPECT_EQ(game.lines, games[static_cast<std::size_t>(n - 1)].lines) << "game " << n;
+        }
+    }
+
+    // pgn-extract writes every game it reads with an Event tag.
+    const std::string oracle = PGN_EXTRACT_EXECUTABLE;
+    if (oracle.empty() || !std::filesystem::exists(oracle)) GTEST_SKIP() << "no pgn-extract";
+    const std::string counted = korvane::testing::run_in(
+        dir.path(), "'" + oracle + "' -s -o out.pgn g.pgn 2>/dev/null; grep -c '^\\[Event ' out.pgn");
+    EXPECT_EQ(std::stoll(counted), static_cast<std::int64_t>(games.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(PgnGameReader, Boundaries, ::testing::ValuesIn(boundary_cases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(PgnGameReader, TagsBeforeTheEventTagStayWithTheirGame) {
+    ScratchDir dir;
+    write_file(dir / "g.pgn",
+               "[Event \"A\"]\n[White \"W1\"]\n\n1. e4 1-0\n\n[White \"W2\"]\n[Result \"0-1\"]\n"
+               "[Event \"B\"]\n\n1. d4 0-1\n");
+    const auto games = read_games(dir / "g.pgn");
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_EQ(games[0].lines, (Lines{"[Event \"A\"]", "[White \"W1\"]", "", "1. e4 1-0", ""}));
+    EXPECT_EQ(games[1].lines,
+              (Lines{"[White \"W2\"]", "[Result \"0-1\"]", "[Event \"B\"]", "", "1. d4 0-1"}));
+}
+
+TEST(PgnGameReader, TextBeforeATagOnOneLineEndsTheEarlierGame) {
+    ScratchDir dir;
+    write_file(dir / "g.pgn", "[Event \"A\"]\n\n1. e4 e5 1-0[Event \"B\"]\n\n1. d4 0-1\n");
+    const auto games = read_games(dir / "g.pgn");
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_EQ(games[0].lines, (Lines{"[Event \"A\"]", "", "1. e4 e5 1-0"}));
+    EXPECT_EQ(games[1].lines, (Lines{"[Event \"B\"]", "", "1. d4 0-1"}));
 }
 
 TEST(PgnGameReader, MissingFile) {

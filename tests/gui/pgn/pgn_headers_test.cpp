@@ -52,9 +52,11 @@ TEST(TagLines, MalformedLinesAreNotTags) {
     };
     const Case cases[] = {
         {R"([Event "x"])", true},
-        {R"([Event"x"])", false},     // no blank after the name
-        {R"([ Event  "x"])", false},  // no name right after "["
-        {R"([Round"13"])", false},
+        {R"([Event"x"])", true},     // no blank after the name
+        {R"([ Event  "x"])", true},  // blanks around the name
+        {R"([Round"13"])", true},
+        {R"([Event])", false},
+        {R"([ "x"])", false},
         {R"([White "a \"b\" c"])", true},
         {R"([White])", false},
         {R"(White "x")", false},

@@ -117,8 +117,10 @@ TEST(IrregularFile, ImportsAndAgreesWithPgnExtract) {
     ImportRun run;
     run_import(run, original, dir.path());
     ASSERT_FALSE(run.result.failure.has_value());
-    EXPECT_EQ(run.result.games_read, 12);
-    EXPECT_EQ(run.result.games_written, 12);
+    // pgn-extract finds more "games" in the stray text, the ";" comments and
+    // the "%" lines, which it does not read; ours are the fifteen tag sections.
+    EXPECT_EQ(run.result.games_read, 15);
+    EXPECT_EQ(run.result.games_written, 15);
 
     // Every game cut or skipped is named with its reason.
     std::set<std::int64_t> incomplete;
@@ -127,14 +129,15 @@ TEST(IrregularFile, ImportsAndAgreesWithPgnExtract) {
         RecordProperty("game" + std::to_string(issue.game), issue.reason);
         if (issue.kind != ImportIssue::Kind::variation_cut) incomplete.insert(issue.game);
     }
-    // Game 10 runs on into the lines of the two "[Event"..."]" games and of
-    // "[ Event ...]", which start no game, and stops at their first move.
-    EXPECT_EQ(incomplete, (std::set<std::int64_t>{10}));
+    // The tags packed on one line with their moves ('[Event"..."][Round
+    // "11"]a4(b4$6)a6!?{comment}a5*[Event"...') and the tags with blanks
+    // inside ("[ Event  ...]") start games of their own, read whole.
+    EXPECT_EQ(incomplete, (std::set<std::int64_t>{}));
 
     chess::HeadlessWindow window;
     const ExportResult exported = run_export(dir / "temp", dir / "out.pgn", window);
     ASSERT_FALSE(exported.failure.has_value());
-    EXPECT_EQ(exported.games_written, 12);
+    EXPECT_EQ(exported.games_written, 15);
     if (!have_pgn_extract()) GTEST_SKIP() << "pgn-extract not found";
 
     // pgn-extract's reading of the original, game by game with its Event.

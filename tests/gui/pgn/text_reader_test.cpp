@@ -59,7 +59,7 @@ TEST(TextReader, LineEnds) {
         {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},  // mixed in one file
         {"\xEF\xBB\xBF[Event \"x\"]\r\n", {"[Event \"x\"]"}},
         {"\xEF\xBB\xBF", {}},
-        {"x\xEF\xBB\xBFy", {"x?y"}},  // a mark inside the text is no mark: U+FEFF has no byte
+        {"x\xEF\xBB\xBFy", {"xy"}},  // a mark inside the text (files joined with cat) is dropped
     };
     for (const auto& c : cases) EXPECT_EQ(read_bytes(c.content), c.lines) << c.content;
 }

@@ -1,0 +1,80 @@
+#pragma once
+
+// Writing game records to a CBF/CBI pair one after another, in the two forms
+// a database is changed by:
+//  - a new pair (begin_new): the records go to base.cbf.new as they come, so
+//    no database is held in memory; finish() writes base.cbi.new and
+//    replaces the pair in the safe order of cbf_files.h, so a kill leaves the
+//    old pair or the new one;
+//  - an append (begin_append): the records go after the end of the data of
+//    the existing pair, where no reader looks; finish() replaces only the
+//    index the same way. A failure cuts the data file back to its old length.
+// A writer dropped before finish() abandons its work and leaves the old pair.
+
+#include "gamefiles/cbf_format.h"
+#include "gamefiles/file_replacing.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace korvane::gamefiles {
+
+// The message for a pair whose index could not hold its games: every index
+// word must stay below 2^31.
+std::string index_limit_failure(const std::filesystem::path& base);
+
+class CbfPairWriter {
+public:
+    CbfPairWriter() = default;
+    CbfPairWriter(const CbfPairWriter&) = delete;
+    CbfPairWriter& operator=(const CbfPairWriter&) = delete;
+    ~CbfPairWriter();
+
+    // Starts a new pair that will replace (or create) the pair at base.
+    // Returns the failure message or nothing.
+    std::optional<std::string> begin_new(const std::filesystem::path& base);
+    // Starts adding games to the existing pair at base, whose index is read
+    // and checked first ("Damaged index:" and the like stop it). Returns the
+    // failure message or nothing.
+    std::optional<std::string> begin_append(CbfCodecState& state, const std::filesystem::path& base);
+
+    // Adds one stored record (as encode_record gives it or as copied from
+    // another pair) as the next game. Returns the failure message or nothing;
+    // after a failure the writer is abandoned.
+    std::optional<std::string> add_record(std::span<const std::uint8_t> stored);
+    // Whether games more records with total bytes more would still fit the index.
+    bool fits(std::int64_t games, std::int64_t bytes) const;
+
+    // Completes the pair (see above). Returns the failure message or nothing;
+    // after a failure the old pair is as it was.
+    std::optional<std::string> finish(CbfCodecState& state);
+    // Drops the work: removes the new files, or cuts appended data back.
+    void abandon();
+
+    bool active() const { return active_; }
+    // Games in the pair being written (old games of an append included).
+    std::int64_t game_count() const { return static_cast<std::int64_t>(offsets_.size()) - 1; }
+    // Games added by this writer.
+    std::int64_t games_added() const { return game_count() - first_game_count_; }
+    // Offset just past the last record.
+    std::int64_t data_end() const { return data_.position(); }
+    const std::filesystem::path& base() const { return base_; }
+
+private:
+    void fail_cleanup();
+
+    std::filesystem::path base_;
+    FlushedFile data_;
+    // offsets_[k] for k = 1 .. games: start of game k ([0] unused).
+    std::vector<std::int64_t> offsets_;
+    std::int64_t first_game_count_ = 0;
+    std::int64_t old_data_size_ = 0;  // length of the data file before an append
+    bool append_ = false;
+    bool active_ = false;
+};
+
+}  // namespace korvane::gamefiles

@@ -1,0 +1,425 @@
+// The two writer forms (a new pair streamed record by record, games appended
+// after the end of data), the sequential record reader and the one-file
+// replacement: results read back, and a crash after any step or a failing
+// write leaves the old pair or the new one.
+
+#include "gamefiles/cbf_files.h"
+#include "gamefiles/cbf_pair_writer.h"
+#include "gamefiles/cbf_record_reader.h"
+#include "gamefiles/file_replacing.h"
+
+#include "test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace korvane::gamefiles {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> file_bytes(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+CbfRecord game(int n)
+{
+    CbfRecord record;
+    record.player = "White" + std::to_string(n) + "-Black";
+    record.source = "Event " + std::to_string(n);
+    record.header.year = 90;
+    record.header.result = cbf_result_draw;
+    for (int i = 0; i < n % 50 + 1; ++i) {
+        record.move_bytes.push_back(static_cast<std::uint8_t>(1 + i % 20));
+    }
+    return record;
+}
+
+// Writes games first .. last as a new pair at base through the streaming form.
+std::optional<std::string> stream_games(const fs::path& base, int first, int last)
+{
+    CbfCodecState state;
+    CbfPairWriter writer;
+    if (auto failure = writer.begin_new(base)) {
+        return failure;
+    }
+    for (int n = first; n <= last; ++n) {
+        if (auto failure = writer.add_record(encode_record(state, game(n)))) {
+            return failure;
+        }
+    }
+    return writer.finish(state);
+}
+
+// Appends games first .. last to the pair at base.
+std::optional<std::string> append_games(const fs::path& base, int first, int last)
+{
+    CbfCodecState state;
+    CbfPairWriter writer;
+    if (auto failure = writer.begin_append(state, base)) {
+        return failure;
+    }
+    for (int n = first; n <= last; ++n) {
+        if (auto failure = writer.add_record(encode_record(state, game(n)))) {
+            return failure;
+        }
+    }
+    return writer.finish(state);
+}
+
+// The player strings of every game of the pair at base, or the failure.
+std::variant<std::vector<std::string>, std::string> players(const fs::path& base)
+{
+    CbfCodecState state;
+    auto index = read_cbi_index_file(state, base);
+    if (auto* failure = std::get_if<std::string>(&index)) {
+        return *failure;
+    }
+    CbfRecordReader reader;
+    if (auto failure = reader.open(base, std::get<CbiIndex>(index))) {
+        return *failure;
+    }
+    std::vector<std::string> names;
+    for (std::int64_t g = 1; g <= reader.game_count(); ++g) {
+        auto record = reader.read(state, g);
+        if (auto* failure = std::get_if<std::string>(&record)) {
+            return *failure;
+        }
+        names.push_back(std::get<CbfRecord>(record).player);
+    }
+    return names;
+}
+
+std::vector<std::string> expected_players(int first, int last)
+{
+    std::vector<std::string> names;
+    for (int n = first; n <= last; ++n) {
+        names.push_back(game(n).player);
+    }
+    return names;
+}
+
+// Runs body in a child process; returns its wait status.
+template <typename Body>
+int in_child(Body body)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        body();
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return status;
+}
+
+class CbfPairWriting : public ::testing::Test {
+protected:
+    TestFolder folder;
+    fs::path base = folder.path() / "games";
+
+    void expect_no_leftovers()
+    {
+        EXPECT_FALSE(fs::exists(cbf_new_path(base)));
+        EXPECT_FALSE(fs::exists(cbi_new_path(base)));
+        EXPECT_FALSE(fs::exists(cbi_pending_path(base)));
+    }
+};
+
+TEST_F(CbfPairWriting, StreamedPairReadsBackAndEndsAtItsEndOfData)
+{
+    ASSERT_FALSE(stream_games(base, 1, 40).has_value());
+    expect_no_leftovers();
+    auto names = players(base);
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::string>>(names)) << std::get<std::string>(names);
+    EXPECT_EQ(std::get<std::vector<std::string>>(names), expected_players(1, 40));
+    CbfCodecState state;
+    const auto index = std::get<CbiIndex>(read_cbi_index_file(state, base));
+    EXPECT_EQ(static_cast<std::uintmax_t>(index.offsets.back()), fs::file_size(cbf_path(base)));
+    EXPECT_EQ(fs::file_size(cbi_path(base)), 4u * 42u);
+}
+
+TEST_F(CbfPairWriting, StreamedPairWithoutGamesHasAnIndexOfNoGames)
+{
+    ASSERT_FALSE(stream_games(base, 1, 0).has_value());
+    EXPECT_EQ(fs::file_size(cbf_path(base)), 0u);
+    auto names = players(base);
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::string>>(names));
+    EXPECT_TRUE(std::get<std::vector<std::string>>(names).empty());
+}
+
+TEST_F(CbfPairWriting, StreamedPairEqualsTheOneWrittenFromMemory)
+{
+    ASSERT_FALSE(stream_games(base, 1, 12).has_value());
+    CbfCodecState state;
+    std::vector<std::uint8_t> data;
+    std::vector<std::int64_t> offsets{0};
+    for (int n = 1; n <= 12; ++n) {
+        offsets.push_back(static_cast<std::int64_t>(data.size()));
+        const auto record = encode_record(state, game(n));
+        data.insert(data.end(), record.begin(), record.end());
+    }
+    offsets.push_back(static_cast<std::int64_t>(data.size()));
+    const fs::path other = folder.path() / "other";
+    ASSERT_FALSE(write_cbf_pair(other, data, encode_cbi_index(state, offsets)).has_value());
+    EXPECT_EQ(file_bytes(cbf_path(base)), file_bytes(cbf_path(other)));
+    EXPECT_EQ(file_bytes(cbi_path(base)), file_bytes(cbi_path(other)));
+}
+
+TEST_F(CbfPairWriting, AppendKeepsTheOldRecordsAndAddsTheNewOnes)
+{
+    ASSERT_FALSE(stream_games(base, 1, 5).has_value());
+    const auto old_data = file_bytes(cbf_path(base));
+    ASSERT_FALSE(append_games(base, 6, 9).has_value());
+    expect_no_leftovers();
+    const auto new_data = file_bytes(cbf_path(base));
+    ASSERT_GT(new_data.size(), old_data.size());
+    EXPECT_TRUE(std::equal(old_data.begin(), old_data.end(), new_data.begin()));
+    auto names = players(base);
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::string>>(names)) << std::get<std::string>(names);
+    EXPECT_EQ(std::get<std::vector<std::string>>(names), expected_players(1, 9));
+}
+
+TEST_F(CbfPairWriting, AppendWritesOverBytesPastTheEndOfData)
+{
+    ASSERT_FALSE(stream_games(base, 1, 3).has_value());
+    {
+        std::ofstream junk(cbf_path(base), std::ios::binary | std::ios::app);
+        junk << "left over from a crashed append";
+    }
+    ASSERT_FALSE(append_games(base, 4, 6).has_value());
+    auto names = players(base);
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::string>>(names)) << std::get<std::string>(names);
+    EXPECT_EQ(std::get<std::vector<std::string>>(names), expected_players(1, 6));
+}
+
+TEST_F(CbfPairWriting, AppendToAnEmptyPairAndToADamagedOne)
+{
+    ASSERT_FALSE(stream_games(base, 1, 0).has_value());
+    ASSERT_FALSE(append_games(base, 1, 2).has_value());
+    EXPECT_EQ(std::get<std::vector<std::string>>(players(base)), expected_players(1, 2));
+
+    // An index that points past its data stops the append before anything is written.
+    std::filesystem::resize_file(cbf_path(base), 10);
+    const auto data = file_bytes(cbf_path(base));
+    const auto index = file_bytes(cbi_path(base));
+    auto failure = append_games(base, 3, 4);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->rfind("Damaged index:", 0), 0u) << *failure;
+    EXPECT_EQ(file_bytes(cbf_path(base)), data);
+    EXPECT_EQ(file_bytes(cbi_path(base)), index);
+}
+
+TEST_F(CbfPairWriting, AbandonedWritersLeaveThePairByteForByte)
+{
+    ASSERT_FALSE(stream_games(base, 1, 5).has_value());
+    const auto data = file_bytes(cbf_path(base));
+    const auto index = file_bytes(cbi_path(base));
+    CbfCodecState state;
+    {
+        CbfPairWriter writer;
+        ASSERT_FALSE(writer.begin_new(base).has_value());
+        ASSERT_FALSE(writer.add_record(encode_record(state, game(7))).has_value());
+    }
+    {
+        CbfPairWriter writer;
+        ASSERT_FALSE(writer.begin_append(state, base).has_value());
+        ASSERT_FALSE(writer.add_record(encode_record(state, game(8))).has_value());
+        writer.abandon();
+    }
+    expect_no_leftovers();
+    EXPECT_EQ(file_bytes(cbf_path(base)), data);
+    EXPECT_EQ(file_bytes(cbi_path(base)), index);
+}
+
+TEST_F(CbfPairWriting, IndexLimitIsRefused)
+{
+    CbfCodecState state;
+    CbfPairWriter writer;
+    ASSERT_FALSE(writer.begin_new(base).has_value());
+    EXPECT_TRUE(writer.fits(1000, 1000000));
+    EXPECT_FALSE(writer.fits(1, (std::int64_t{1} << 31) - 2));
+    EXPECT_TRUE(writer.fits(1, (std::int64_t{1} << 31) - 4));
+}
+
+// A crash after each step of each form: the pair then opens with exactly
+// the old games or exactly the new ones.
+struct CrashCase {
+    const char* name;
+    bool append;
+};
+
+class CbfPairCrash : public CbfPairWriting, public ::testing::WithParamInterface<CrashCase> {};
+
+TEST_P(CbfPairCrash, EveryStepLeavesTheOldOrTheNewPair)
+{
+    const bool append = GetParam().append;
+    bool saw_new = false;
+    for (int crash_after = 1; crash_after < 20; ++crash_after) {
+        fs::remove_all(folder.path());
+        fs::create_directories(folder.path());
+        ASSERT_FALSE(stream_games(base, 1, 6).has_value());
+        const int status = in_child([&] {
+            int steps = 0;
+            set_file_step_hook([&] {
+                if (++steps == crash_after) {
+                    ::_exit(9);
+                }
+            });
+            if (append) {
+                append_games(base, 7, 12);
+            } else {
+                stream_games(base, 101, 104);
+            }
+        });
+        ASSERT_TRUE(WIFEXITED(status));
+        auto names = players(base);
+        ASSERT_TRUE(std::holds_alternative<std::vector<std::string>>(names))
+            << "crash after step " << crash_after << ": " << std::get<std::string>(names);
+        const auto& got = std::get<std::vector<std::string>>(names);
+        const auto fresh = append ? expected_players(1, 12) : expected_players(101, 104);
+        EXPECT_TRUE(got == expected_players(1, 6) || got == fresh) << "crash after step " << crash_after;
+        expect_no_leftovers();
+        if (WEXITSTATUS(status) == 0) {
+            EXPECT_EQ(got, fresh);
+            saw_new = true;
+            break;
+        }
+    }
+    EXPECT_TRUE(saw_new) << "the writer never finished";
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, CbfPairCrash,
+                         ::testing::Values(CrashCase{"Streaming", false}, CrashCase{"Append", true}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A write that fails for the file size limit (as on a full disk) leaves the
+// pair byte for byte and gives the pair writer's message.
+class CbfPairFull : public CbfPairWriting, public ::testing::WithParamInterface<CrashCase> {};
+
+TEST_P(CbfPairFull, FailingWriteLeavesThePairByteForByte)
+{
+    ASSERT_FALSE(stream_games(base, 1, 300).has_value());
+    const auto data = file_bytes(cbf_path(base));
+    const auto index = file_bytes(cbi_path(base));
+    const bool append = GetParam().append;
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    const int status = in_child([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(data.size() + 100), static_cast<rlim_t>(data.size() + 100)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        auto failure = append ? append_games(base, 301, 2000) : stream_games(base, 1, 2000);
+        const std::string text = failure.value_or("no failure");
+        (void)!::write(pipe_fds[1], text.data(), text.size());
+    });
+    ::close(pipe_fds[1]);
+    std::string message;
+    char chunk[512];
+    for (ssize_t n; (n = ::read(pipe_fds[0], chunk, sizeof chunk)) > 0;) {
+        message.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(pipe_fds[0]);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(message.rfind("Cannot write file:\r\n" + cbf_path(base).string() + "\r\n", 0), 0u) << message;
+    EXPECT_EQ(file_bytes(cbf_path(base)), data);
+    EXPECT_EQ(file_bytes(cbi_path(base)), index);
+    expect_no_leftovers();
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, CbfPairFull,
+                         ::testing::Values(CrashCase{"Streaming", false}, CrashCase{"Append", true}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST_F(CbfPairWriting, RecordReaderGivesEachGameAndItsStoredBytes)
+{
+    ASSERT_FALSE(stream_games(base, 1, 30).has_value());
+    CbfCodecState state;
+    const auto index = std::get<CbiIndex>(read_cbi_index_file(state, base));
+    const auto data = file_bytes(cbf_path(base));
+    CbfRecordReader reader;
+    ASSERT_FALSE(reader.open(base, index).has_value());
+    // Out of order on purpose: the read-ahead block must follow.
+    for (std::int64_t g : {1, 2, 30, 5, 4, 29, 17}) {
+        auto stored = reader.stored(g);
+        ASSERT_TRUE(std::holds_alternative<std::span<const std::uint8_t>>(stored));
+        const auto bytes = std::get<std::span<const std::uint8_t>>(stored);
+        const auto start = static_cast<std::size_t>(index.offsets[static_cast<std::size_t>(g)]);
+        const auto end = static_cast<std::size_t>(index.offsets[static_cast<std::size_t>(g + 1)]);
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), data.begin() + static_cast<std::ptrdiff_t>(start),
+                               data.begin() + static_cast<std::ptrdiff_t>(end)));
+        auto record = reader.read(state, g);
+        ASSERT_TRUE(std::holds_alternative<CbfRecord>(record));
+        EXPECT_EQ(std::get<CbfRecord>(record), std::get<CbfRecord>(read_cbf_record_file(state, base, index, g)));
+        EXPECT_EQ(std::get<CbfRecord>(record).player, game(static_cast<int>(g)).player);
+    }
+    EXPECT_EQ(std::get<std::string>(reader.read(state, 0)), "Game file not found");
+    EXPECT_EQ(std::get<std::string>(reader.read(state, 31)), "Game file not found");
+}
+
+TEST_F(CbfPairWriting, RecordReaderReportsADataFileCutShort)
+{
+    ASSERT_FALSE(stream_games(base, 1, 10).has_value());
+    CbfCodecState state;
+    const auto index = std::get<CbiIndex>(read_cbi_index_file(state, base));
+    fs::resize_file(cbf_path(base), static_cast<std::uintmax_t>(index.offsets[9] + 3));
+    CbfRecordReader reader;
+    ASSERT_FALSE(reader.open(base, index).has_value());
+    EXPECT_TRUE(std::holds_alternative<CbfRecord>(reader.read(state, 8)));
+    auto cut = reader.read(state, 9);
+    ASSERT_TRUE(std::holds_alternative<std::string>(cut));
+    EXPECT_EQ(std::get<std::string>(cut),
+              "Damaged game record:\r\n" + cbf_path(base).string() + "\r\ngame 9: the data file ends inside the record");
+}
+
+TEST_F(CbfPairWriting, FileReplacingWritesBesideAndRenames)
+{
+    const fs::path target = folder.path() / "list.pgn";
+    const std::string first = "first text";
+    ASSERT_FALSE(write_file_replacing(target, std::span(reinterpret_cast<const std::uint8_t*>(first.data()),
+                                                        first.size())).has_value());
+    EXPECT_EQ(file_bytes(target), std::vector<std::uint8_t>(first.begin(), first.end()));
+    EXPECT_FALSE(fs::exists(replacing_path(target)));
+
+    // Abandoned: the target stays.
+    {
+        ReplacingFile file;
+        ASSERT_FALSE(file.begin(target).has_value());
+        ASSERT_FALSE(file.write(std::string_view("second")).has_value());
+    }
+    EXPECT_EQ(file_bytes(target), std::vector<std::uint8_t>(first.begin(), first.end()));
+    EXPECT_FALSE(fs::exists(replacing_path(target)));
+
+    // A folder that does not exist gives the message and writes nothing.
+    const fs::path nowhere = folder.path() / "missing" / "x.pgn";
+    auto failure = write_file_replacing(nowhere, {});
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->rfind("Cannot write file:\r\n" + nowhere.string() + "\r\n", 0), 0u) << *failure;
+
+    // A crash after each step leaves the old text or the new one.
+    for (int crash_after = 1; crash_after <= 3; ++crash_after) {
+        in_child([&] {
+            int steps = 0;
+            set_file_step_hook([&] {
+                if (++steps == crash_after) {
+                    ::_exit(9);
+                }
+            });
+            write_file_replacing(target, std::span(reinterpret_cast<const std::uint8_t*>("new text"), 8));
+        });
+        const auto now = file_bytes(target);
+        EXPECT_TRUE(now == std::vector<std::uint8_t>(first.begin(), first.end()) ||
+                    now == std::vector<std::uint8_t>({'n', 'e', 'w', ' ', 't', 'e', 'x', 't'}));
+    }
+}
+
+}  // namespace
+}  // namespace korvane::gamefiles
