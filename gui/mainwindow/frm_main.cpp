@@ -144,6 +144,8 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     set_book_name(withoutSuffix(options_.default_book, ".cbk"));
     engine1_path_ = withoutSuffix(options_.default_engine, ".exe");
     StatusBar1->setPanelText(
+        8, QString::fromStdString(baseName(options_.book_name)) + QStringLiteral(".cbk "));
+    StatusBar1->setPanelText(
         6, QString::fromStdString(baseName(engine1_path_)) + QStringLiteral("     "));
 
     close_comment_box();
