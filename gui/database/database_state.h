@@ -67,6 +67,13 @@ struct DatabaseState {
     bool pgn_listed_converted = false;
     // Game number in the PGN file of each record of the converted base.
     std::vector<std::int64_t> converted_game_numbers;
+
+    // --- sorting by column ------------------------------------------------
+    // Direction flag of list columns 1..15 (index 0..14), flipped when a
+    // column is clicked twice in a row; kept while the program runs.
+    std::array<bool, 15> list_sort_toggle{};
+    // The column (1..11) of the last sorting click, 0 before any.
+    int list_sort_column = 0;
 };
 
 // True when a database is loaded (its type is "cbf" or "pgn").

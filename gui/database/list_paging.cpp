@@ -89,4 +89,23 @@ std::int64_t page_key_value(int key_code, std::int64_t value, std::int64_t game_
     }
 }
 
+std::int64_t value_for_row(std::int64_t row, std::int64_t game_count, std::int64_t page_rows) {
+    if (game_count <= 0) return 0;
+    if (scrolls_per_game(game_count, page_rows)) {
+        return std::clamp<std::int64_t>(row - 1, 0, game_count - page_rows);
+    }
+    // Adding the whole page height makes a row one page from the end show
+    // the last page, which begins right after it.
+    std::int64_t last = row + page_rows;
+    if (last > game_count) {
+        last = game_count;
+        row = game_count - page_rows + 1;
+    }
+    if (row <= 1) return 0;
+    if (last == game_count) return scroll_maximum;
+    return round_half_even(static_cast<double>(row) * static_cast<double>(scroll_maximum) /
+                               static_cast<double>(game_count) -
+                           1.0);
+}
+
 }  // namespace korvane::database

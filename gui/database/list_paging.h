@@ -68,4 +68,13 @@ PageRange page_for_value(std::int64_t value, std::int64_t game_count, std::int64
 std::int64_t page_key_value(int key_code, std::int64_t value, std::int64_t game_count,
                             std::int64_t page_rows);
 
+// The scroll position that shows list position `row` (1-based), the
+// inverse of page_for_value used by the commands that move through the
+// list. In the fixed range: 0 for row 1; the last position when the row's
+// page would reach the end of the list (so a row exactly one page from
+// the end shows the last page, which begins after it); else
+// row × 32767 / game_count − 1 rounded half to even. When the list scrolls
+// one game per step the row heads the page, or the last page is shown.
+std::int64_t value_for_row(std::int64_t row, std::int64_t game_count, std::int64_t page_rows);
+
 }  // namespace korvane::database

@@ -1,0 +1,53 @@
+// What the commands that read every record of a CBF base in turn share
+// (the column sort, the moves to the next source or opening code, the
+// doubles and the special games): the checked index with its messages, the
+// progress bar's scale, and the report of records that could not be read.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "chess/window_services.h"
+#include "database/game_database.h"
+#include "gamefiles/cbi_index.h"
+
+namespace korvane::database {
+
+// The checked index of the base at base (path without extension). When it
+// cannot be read, or holds no games ("No games:" and the index's path),
+// shows the message and gives nothing.
+std::optional<gamefiles::CbiIndex> read_scan_index(GameDatabase& db, chess::WindowServices& window,
+                                                   const std::string& base);
+
+// ProgressBar1 over n steps: at most 32767 positions, values scaled down
+// above that.
+struct ProgressScale {
+    explicit ProgressScale(std::int64_t steps);
+    std::int64_t maximum = 0;
+    std::int64_t value(std::int64_t step) const;
+
+  private:
+    std::int64_t steps_ = 0;
+};
+
+// Game numbers of records that could not be decoded during one run; shown
+// once at its end as "error in game: " and the number, one line a game.
+class BadRecords {
+  public:
+    void add(std::int64_t game) { games_.push_back(game); }
+    bool empty() const { return games_.empty(); }
+    const std::vector<std::int64_t>& games() const { return games_; }
+    // Shows the message box when any record failed.
+    void report(chess::WindowServices& window) const;
+
+  private:
+    std::vector<std::int64_t> games_;
+};
+
+// The list position (1-based) of game `game` in the list order of a CBF
+// list, or 0 when it is not listed.
+std::int64_t list_position_of(const DatabaseState& state, std::int64_t game);
+
+}  // namespace korvane::database
