@@ -45,6 +45,7 @@ frmBrowseTree::frmBrowseTree(QWidget* parent) : QDialog(parent)
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label1->setWordWrap(true);
     place(Label1, {360, 0, 3735, 1695});
     QFont chess_font = font();
     chess_font.setPointSize(button_font_size);

@@ -75,8 +75,12 @@ void FlexGrid::apply(const GridContents& contents)
         const std::uint32_t rgb = cell.colour;
         item->setForeground(QColor(static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
                                    static_cast<int>((rgb >> 16) & 0xFF)));
-        if (cell.row < contents.fixed_rows || cell.col < contents.fixed_cols)
+        if (cell.row < contents.fixed_rows || cell.col < contents.fixed_cols) {
             item->setBackground(palette().button());
+        } else {
+            // A merged run shows its text at its top, beside the rows it starts.
+            item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+        }
         setItem(cell.row, cell.col, item);
     }
     // Runs of cells that join the cell above become one span.
