@@ -244,10 +244,12 @@ void frmMain::showTreePosition(std::int32_t record, int col)
     }
     const openings::BookFile& book = std::get<openings::BookFile>(opened);
     bool outside = false;
+    std::int32_t shown_from = record;
     const std::int32_t shown = statistics::tree_click_record(
-        record, col, [&](std::int32_t n, int& ply, std::int32_t& parent_no) {
+        record, col, book.record_count(), [&](std::int32_t n, int& ply, std::int32_t& parent_no) {
             if (!book.read(n, game_->current_cbk_entry)) {
                 outside = true;
+                shown_from = n;
                 return false;
             }
             ply = openings::record_ply(game_->current_cbk_entry);
@@ -255,7 +257,7 @@ void frmMain::showTreePosition(std::int32_t record, int col)
             return true;
         });
     if (outside) {
-        message_box(openings::record_out_of_range_message(book, record));
+        message_box(openings::record_out_of_range_message(book, shown_from));
         return;
     }
     show_book_position(shown, true);
