@@ -129,12 +129,13 @@ int pgn_reader::skip_comments(int c) {
 
 int pgn_reader::read_token(int c, char* buffer, int size) {
     int n = 0;
+    // A result written straight after a move ("a5*") ends the move.
     do {
         if (n < size - 1) buffer[n++] = static_cast<char>(c);
         c = getc();
-    } while (!ends_token(c));
+    } while (!ends_token(c) && c != '*');
     buffer[n] = '\0';
-    if (c == '[')
+    if (c == '[' && buffer[0] != '*')
         print(kLevelToolError, "[ at end of book move at line %ld\n", line_ + 1);
     token_ended_line_ = c == '\n';
     return c;

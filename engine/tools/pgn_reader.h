@@ -48,7 +48,7 @@ class pgn_reader {
     // order; returns the first character of the next token.
     int skip_comments(int c);
     // Reads a token starting with `c` up to white space, the end, "[", "{",
-    // "(", ")" or ";"; at most size - 1 characters are stored. Returns the
+    // "(", ")", ";" or a "*" after it; at most size - 1 characters are stored. Returns the
     // character after the token.
     int read_token(int c, char* buffer, int size);
     // Reads the tag section starting at `c`; returns the first character of

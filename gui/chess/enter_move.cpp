@@ -235,6 +235,8 @@ ChessStatus enter_move(GameState& g, std::string& move, int index)
     (void)save_position(g, cur);
     std::string sign;
     if (gives_check(pos, white)) sign = no_legal_reply(pos) ? "#" : "+";
+    // No legal reply without check: stalemate.
+    const bool stalemate = sign.empty() && no_legal_reply(pos);
     move = rivals.found ? to_short_notation_disambiguated(long_text, rivals.rival_count, rivals.rival_line)
                         : to_short_notation(long_text);
     move = to_figurine(move, g.options.use_figurines);
@@ -280,8 +282,8 @@ ChessStatus enter_move(GameState& g, std::string& move, int index)
     const bool white_now = pos.white_to_move;
     if (e.play_game_mode && std::fabs(e.eval_score) > g.options.resign_material &&
         (white_now != e.reverse_sides || e.engine_vs_engine)) {
-        const int black_left = e.time_allowance[1] - e.clock_used_ms[1] / 1000;
-        const int white_left = e.time_allowance[0] - e.clock_used_ms[0] / 1000;
+        const std::int64_t black_left = e.time_allowance[1] - e.clock_used_ms[1] / 1000;
+        const std::int64_t white_left = e.time_allowance[0] - e.clock_used_ms[0] / 1000;
         if (white_now && black_left > g.options.resign_time && e.eval_score > 0) resign = true;
         if (!white_now && white_left > g.options.resign_time && e.eval_score < 0) resign = true;
     }
@@ -304,8 +306,9 @@ ChessStatus enter_move(GameState& g, std::string& move, int index)
         end_engine_game(g);
     }
 
-    // 21. Draw rules.
-    if (check_draw(g)) {
+    // 21. Stalemate and the draw rules.
+    if (stalemate) w.set_status_panel(message_panel, "stalemate");
+    if (stalemate || check_draw(g)) {
         if (g.header.hdr_result.empty() && p.level == 0) {
             g.header.hdr_result = "1/2";
             write_result(g);

@@ -55,8 +55,8 @@ struct GameOptions {
 // State of an engine game that move entry reads and writes.
 struct EngineGameState {
     float eval_score = 0.0F;                 // last engine score in pawns, White's view
-    std::array<int, 2> time_allowance{};     // seconds allowed so far, White then Black
-    std::array<int, 2> clock_used_ms{};      // milliseconds used, White then Black
+    std::array<std::int64_t, 2> time_allowance{300, 300};  // seconds allowed so far, White then Black
+    std::array<std::int64_t, 2> clock_used_ms{};           // milliseconds used, White then Black
     bool reverse_sides = false;
     bool engine_vs_engine = false;
     bool play_game_mode = false;             // a game against an engine is being played

@@ -77,7 +77,7 @@ bool load_game_list(GameDatabase& db, chess::WindowServices& window,
             state.list_game_numbers[static_cast<std::size_t>(i)] = i + 1;
         }
         state.list_columns = state.list_game_numbers;
-        db.scroll.visible = state.game_count >= state.list_page_rows;
+        db.scroll.visible = needs_scrolling(state.game_count, state.list_page_rows);
     }
 
     // 4. One row per list position; a record that cannot be read ends the page.
@@ -143,6 +143,8 @@ void update_scroll_steps(GameDatabase& db) {
     db.scroll.large_change = steps.large_change;
     db.scroll.value =
         std::clamp<std::int64_t>(db.scroll.value, 0, std::max<std::int64_t>(steps.maximum, 0));
+    // A page of another height may now hold the whole list, or no longer.
+    db.scroll.visible = needs_scrolling(db.state.game_count, db.state.list_page_rows);
 }
 
 void vscroll_change(GameDatabase& db, chess::WindowServices& window,

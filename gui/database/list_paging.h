@@ -1,18 +1,22 @@
 // The arithmetic of the game list's scroll bar: its range and steps, the
 // page that a scroll position shows, and the page keys.
 //
-// Up to scroll_maximum × page rows games the scroll bar has the fixed range
-// 0..32767 and a position stands for a fraction of the list. Above that a
-// step of the fixed range would pass over games, so the range becomes
-// 0..game_count − page rows with one step per game and the position is the
-// number of games above the page.
+// The scroll position is the number of games above the page shown, so one
+// step of the bar is one game and one page is page rows steps, however long
+// the list. The pages that Page Down walks from the first game start at
+// whole multiples of the page: the last of them may hold fewer rows, and
+// the end of the range is its first game, so that Page Up from the end
+// walks back over the same pages and every game is shown exactly once in
+// either direction. (A fixed range of 0..32767 positions, where one page
+// is a fraction of the range rounded to whole positions, passes over games
+// or shows them twice when the page rows do not divide the list.)
 #pragma once
 
 #include <cstdint>
 
 namespace korvane::database {
 
-// The fixed range of the scroll bar.
+// The range of the scroll bar before a list is open.
 inline constexpr std::int64_t scroll_maximum = 32767;
 
 // Key codes of the page keys.
@@ -51,30 +55,31 @@ struct PageRange {
     bool operator==(const PageRange&) const = default;
 };
 
-// True when the list is too long for the fixed range and scrolls one game
-// per step.
-bool scrolls_per_game(std::int64_t game_count, std::int64_t page_rows);
+// The first game of the last page, less one: the end of the scroll range
+// (0 when the list fits one page).
+std::int64_t last_page_top(std::int64_t game_count, std::int64_t page_rows);
+
+// True when the list holds more games than one page shows: the scroll bar
+// is shown then.
+bool needs_scrolling(std::int64_t game_count, std::int64_t page_rows);
 
 // The scroll bar's range and steps for game_count games (at least 1) shown
-// page_rows at a time; fractional steps round half to even and are at least 1.
+// page_rows at a time: a step is a game, a page step is a page.
 ScrollSteps scroll_steps(std::int64_t game_count, std::int64_t page_rows);
 
-// The page that scroll position value shows (game_count at least 1). The
-// page may run past game_count when the list is shorter than a page.
+// The page that scroll position value shows (game_count at least 1): the
+// page_rows games below the value's games, cut at the end of the list.
 PageRange page_for_value(std::int64_t value, std::int64_t game_count, std::int64_t page_rows);
 
-// The scroll position after a key in the list; other keys and an empty list
-// leave it unchanged.
+// The scroll position after a key in the list: Page Up and Page Down move a
+// whole page, held at the ends of the range; End goes to the last page, Home
+// to the first. Other keys and an empty list leave it unchanged.
 std::int64_t page_key_value(int key_code, std::int64_t value, std::int64_t game_count,
                             std::int64_t page_rows);
 
-// The scroll position that shows list position `row` (1-based), the
-// inverse of page_for_value used by the commands that move through the
-// list. In the fixed range: 0 for row 1; the last position when the row's
-// page would reach the end of the list (so a row exactly one page from
-// the end shows the last page, which begins after it); else
-// row × 32767 / game_count − 1 rounded half to even. When the list scrolls
-// one game per step the row heads the page, or the last page is shown.
+// The scroll position that shows list position `row` (1-based), used by the
+// commands that move through the list: the row heads the page, or, near the
+// end, the last page (which holds the row) is shown.
 std::int64_t value_for_row(std::int64_t row, std::int64_t game_count, std::int64_t page_rows);
 
 }  // namespace korvane::database

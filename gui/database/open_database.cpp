@@ -4,6 +4,7 @@
 #include <cctype>
 #include <fstream>
 #include <system_error>
+#include <vector>
 
 #include "chess/text_utils.h"
 #include "database/list_pages.h"
@@ -195,7 +196,7 @@ OpenResult open_pgn(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptio
     }
     state.list_columns = state.list_game_numbers;
     state.game_marks.assign(static_cast<std::size_t>(state.game_count), false);
-    db.scroll.visible = state.list_page_rows <= state.game_count;
+    db.scroll.visible = needs_scrolling(state.game_count, state.list_page_rows);
     db.scroll.enabled = true;
     db.model.clear_rows();
     db.list_visible = true;
@@ -238,7 +239,34 @@ std::optional<fs::path> unpack_database_archive(const fs::path& archive, const f
         if (auto found = find_file_any_case(folder, base.substr(0, base.size() - 1) + ".cbf"))
             return found;
     }
-    return find_file_any_case(folder, base + ".pgn");
+    if (auto found = find_file_any_case(folder, base + ".pgn")) return found;
+    // A database named apart from its archive ("Morphy.cbf" and "Morphy.cbi"
+    // in "collection.zip"): the archive's one pair, or else its one PGN file.
+    std::vector<std::string> pairs;
+    std::vector<std::string> pgn_files;
+    std::vector<std::string> names;
+    for (const auto& entry : zip.zip_entries) names.push_back(pgn::file_parsename(entry.Filename));
+    const auto has_name = [&names](const std::string& wanted) {
+        return std::any_of(names.begin(), names.end(),
+                           [&](const std::string& name) { return lower(name) == lower(wanted); });
+    };
+    for (const std::string& name : names) {
+        const std::string low = lower(name);
+        if (low.size() <= 4) continue;
+        const std::string stem = name.substr(0, name.size() - 4);
+        const std::string extension = low.substr(low.size() - 4);
+        if (extension == ".cbf" && has_name(stem + ".cbi") &&
+            std::find(pairs.begin(), pairs.end(), lower(stem)) == pairs.end()) {
+            pairs.push_back(lower(stem));
+        } else if (extension == ".pgn" &&
+                   std::find(pgn_files.begin(), pgn_files.end(), low) == pgn_files.end()) {
+            pgn_files.push_back(low);
+        }
+    }
+    if (pairs.size() == 1) return find_file_any_case(folder, pairs.front() + ".cbf");
+    if (pairs.empty() && pgn_files.size() == 1)
+        return find_file_any_case(folder, pgn_files.front());
+    return std::nullopt;
 }
 
 OpenResult open_database(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
@@ -258,8 +286,9 @@ OpenResult open_database(GameDatabase& db, DatabaseWindow& dw, const chess::Game
         const auto unpacked =
             unpack_database_archive(path, db.private_folder / archive_folder_name, ui);
         if (!unpacked) return fail(window, result, archive_without_database_message);
-        result.recent_path = unpacked->string();
-        chosen = split_database_path(result.recent_path, db.state.database_type);
+        // The recent list keeps the archive: its unpacked file is replaced
+        // by the next archive opened.
+        chosen = split_database_path(unpacked->string(), db.state.database_type);
     }
 
     if (chosen.type == type_cbf) {

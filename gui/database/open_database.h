@@ -49,8 +49,9 @@ std::optional<std::filesystem::path> unpack_database_archive(const std::filesyst
 struct OpenResult {
     // The database is now the open one and its first page is listed.
     bool opened = false;
-    // The path for the recent-file list: the file opened (for an archive the
-    // unpacked file), or the archive when it held no database.
+    // The path for the recent-file list when the database opened: the path
+    // chosen (an archive under its own path, which opens the same games
+    // again; the file unpacked from it is replaced by the next archive).
     std::string recent_path;
     // The message shown when it was not opened ("" when none was shown).
     std::string message;

@@ -18,9 +18,11 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolBar>
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -182,8 +184,8 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
 
     // The font that draws the chess codes, for the move text and its neighbours.
     game_->options.use_figurines = add_font();
-    QFont list_font(chess_font_family_, options_.list_font_size > 0 ? options_.list_font_size : 9);
-    ListView1->setFont(list_font);
+    applyListFont(
+        QFont(chess_font_family_, options_.list_font_size > 0 ? options_.list_font_size : 9));
     Text1->setFont(
         QFont(chess_font_family_, options_.text_font_size > 0 ? options_.text_font_size : 13));
     Text4->setFont(
@@ -195,6 +197,9 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     StatusBar1->setFont(status_font);
 
     arrange_main_window();
+    // The columns take their default order and widths for the list's width.
+    db_.columns = database::default_column_layout(toTwips(ListView1->width()));
+    showGameList();
     Text1->setFixedHeight(std::max(0, toPixels(layout_.notation_height)));
     MSChart1->hide();
     Text1->hide();
@@ -281,6 +286,14 @@ void frmMain::buildControls() {
     ListView1->setShowGrid(true);
     ListView1->verticalHeader()->hide();
     ListView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // One scroll bar pages the list (VScroll1): the view shows exactly the
+    // rows of one page and never scrolls them itself. The horizontal bar is
+    // always there, so that the rows' room does not depend on the columns.
+    ListView1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ListView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    ListView1->setWordWrap(false);
+    ListView1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    ListView1->verticalHeader()->setMinimumSectionSize(1);
     // Clicks on the column headers do nothing until the list can be sorted.
     ListView1->horizontalHeader()->setSectionsClickable(false);
     VScroll1 = new QScrollBar(Qt::Vertical, client);
@@ -505,7 +518,10 @@ void frmMain::saveSettings() {
 // --- layout ----------------------------------------------------------------------
 
 void frmMain::arrange_main_window() {
-    StatusBar1->setFixedHeight(toPixels(300));
+    // The status bar is as high as its panels' text needs, at least 300 twips.
+    const int status_px =
+        std::max(toPixels(kStatusBarHeight), StatusBar1->panelLabel(1)->sizeHint().height() + 6);
+    StatusBar1->setFixedHeight(status_px);
     auto rectOf = [this](const QWidget* w) {
         return TwipsRect{toTwips(w->x()), toTwips(w->y()), toTwips(w->width()),
                          toTwips(w->height())};
@@ -513,15 +529,33 @@ void frmMain::arrange_main_window() {
     LayoutInputs in;
     const QWidget* client = centralWidget();
     in.inner_width = toTwips(client->width());
-    in.inner_height = toTwips(client->height()) + 300;
+    in.status_height = toTwips(status_px);
+    in.status_min_width = toTwips(StatusBar1->minimumSizeHint().width()) + 1;
+    in.inner_height = toTwips(client->height()) + in.status_height;
     in.outer_width = toTwips(frameGeometry().width());
     arrangeCoolBar();
     in.toolbar_left = mnuToolbarLeft->isChecked();
     in.coolbar_width = toTwips(CoolBar1->width());
     in.coolbar_height = toTwips(CoolBar1->height());
+    for (const QToolBar* band : CoolBar1->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) {
+        const QSize band_size = band->sizeHint();
+        in.coolbar_min_length =
+            std::max(in.coolbar_min_length,
+                     toTwips(in.toolbar_left ? band_size.height() : band_size.width()) + 1);
+    }
     in.board_width = toTwips(Picture1->width());
     in.board_height = toTwips(Picture1->height());
     in.list_font_points = ListView1->font().pointSize() > 0 ? ListView1->font().pointSize() : 9;
+    const int row_px = ListView1->verticalHeader()->defaultSectionSize();
+    const int chrome_px = listChromeHeight();
+    in.list_row_height = toTwips(row_px);
+    in.list_chrome_height = toTwips(chrome_px);
+    const QFontMetrics button_metrics(nav_buttons[0]->font());
+    int button_text = 0;
+    for (const QPushButton* button : nav_buttons)
+        button_text = std::max(button_text, button_metrics.horizontalAdvance(button->text()));
+    in.nav_button_height = toTwips(button_metrics.height() + 6) + 1;
+    in.nav_button_min_width = toTwips(button_text + 12) + 1;
     in.engine_picture_black = rectOf(Command5);
     in.engine_picture_white = rectOf(Command6);
     in.clock_black = rectOf(Command3);
@@ -541,6 +575,15 @@ void frmMain::arrange_main_window() {
     for (int panel = 1; panel <= 9; ++panel)
         in.status_panel_widths_1_to_9 += StatusBar1->panelWidthTwips(panel);
     layout_ = arrange_layout(in);
+    // The window is never smaller than the layout's least client (the status
+    // bar lies outside the central widget).
+    const ClientSize least = minimum_client_size(in);
+    centralWidget()->setMinimumSize(toPixels(least.width) + 1,
+                                    toPixels(least.height - in.status_height) + 1);
+    // The list's rows in pixels: as many whole rows as the room above the
+    // upper label holds; the list is exactly that high.
+    const int list_room = toPixels(layout_.label_top.top) - toPixels(layout_.list.top);
+    layout_.list_page_rows = std::max(0, (list_room - chrome_px) / std::max(row_px, 1));
 
     auto place = [this](QWidget* w, const TwipsRect& r) {
         w->setGeometry(toPixels(r.left), toPixels(r.top), std::max(0, toPixels(r.width)),
@@ -561,8 +604,12 @@ void frmMain::arrange_main_window() {
     Command4->move(toPixels(layout_.clock_white.left), toPixels(layout_.clock_white.top));
     Label2->move(toPixels(layout_.label_bottom.left), toPixels(layout_.label_bottom.top));
     Label1->move(toPixels(layout_.label_top.left), toPixels(layout_.label_top.top));
-    place(ListView1, layout_.list);
-    place(VScroll1, layout_.scroll);
+    const int list_height = std::max(layout_.list_page_rows, 1) * row_px + chrome_px;
+    ListView1->setGeometry(toPixels(layout_.list.left), toPixels(layout_.list.top),
+                           std::max(0, toPixels(layout_.list.width)), list_height);
+    VScroll1->setGeometry(toPixels(layout_.scroll.left), toPixels(layout_.scroll.top),
+                          std::max(0, toPixels(layout_.scroll.width)),
+                          std::max(0, list_height - toPixels(60)));
     place(MSChart1, layout_.chart);
     Text1->setMinimumHeight(0);
     Text1->setMaximumHeight(QWIDGETSIZE_MAX);
@@ -589,6 +636,21 @@ void frmMain::arrange_main_window() {
             if (focused != nullptr) focused->setFocus();
         }
     }
+}
+
+int frmMain::listChromeHeight() const {
+    return 2 * ListView1->frameWidth() + ListView1->horizontalHeader()->sizeHint().height() +
+           ListView1->horizontalScrollBar()->sizeHint().height();
+}
+
+void frmMain::applyListFont(const QFont& font) {
+    // One font for the rows and the headers; rows as compact as a desktop
+    // list: the font's height (or the check box's, when taller) and a margin.
+    ListView1->setFont(font);
+    ListView1->horizontalHeader()->setFont(font);
+    const int indicator = ListView1->style()->pixelMetric(QStyle::PM_IndicatorHeight);
+    ListView1->verticalHeader()->setDefaultSectionSize(
+        std::max(QFontMetrics(font).height(), indicator) + 4);
 }
 
 void frmMain::resizeEvent(QResizeEvent* event) {

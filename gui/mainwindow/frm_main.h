@@ -35,6 +35,7 @@
 
 class QAbstractItemModel;
 class QAction;
+class QFont;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -479,6 +480,13 @@ class frmMain : public QMainWindow,
     bool add_font();
     // Stops the running engines (the shutdown's part of engine play).
     void stopEngines();
+    // Sets the game list's font (rows and headers) and its row height.
+    void applyListFont(const QFont& font);
+    // What the game list takes besides its rows: frame, header, horizontal bar.
+    int listChromeHeight() const;
+    // Widens each column of the list to its header and its widest value on
+    // the page (the number column to the largest game number).
+    void fitListColumns();
     int toPixels(int twips) const;
     int toTwips(int pixels) const;
 

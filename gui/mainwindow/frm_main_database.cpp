@@ -3,6 +3,7 @@
 // the game list's presses and keys, its scroll bar, and the progress bar of
 // long operations. The work itself is the database library's.
 #include <QAction>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
 #include <QEvent>
@@ -12,6 +13,9 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+#include <QAbstractItemDelegate>
 #include <QTableView>
 #include <algorithm>
 #include <limits>
@@ -87,12 +91,13 @@ void frmMain::mnuOpendb_Click() {
         options_.open_dir = std::filesystem::path(path).parent_path().string();
         const database::OpenResult result = database::open_database(db_, dw_, game_->options, path);
         showGameList();
-        // The recent list takes the file opened (for an archive the file
-        // unpacked from it, or the archive when it held none), even when
-        // its files turned out to be missing.
-        if (add_recent_file(recent_, result.recent_path)) showRecentFiles();
-        if (auto error = recent_files("Save", recent_, paths_.recent_files_store)) {
-            StatusBar1->setPanelText(10, QString::fromStdString(*error));
+        // Only a database that opened enters the recent list (an archive
+        // under its own path, so that its entry opens the same games again).
+        if (result.opened) {
+            if (add_recent_file(recent_, result.recent_path)) showRecentFiles();
+            if (auto error = recent_files("Save", recent_, paths_.recent_files_store)) {
+                StatusBar1->setPanelText(10, QString::fromStdString(*error));
+            }
         }
         if (result.opened && !db_.state.book_name.empty()) set_book_name(db_.state.book_name);
     }
@@ -147,6 +152,51 @@ void frmMain::showGameList() {
             break;
         }
     }
+    fitListColumns();
+}
+
+void frmMain::fitListColumns() {
+    QHeaderView* header = ListView1->horizontalHeader();
+    const QFontMetrics header_metrics(header->font());
+    const QFontMetrics row_metrics(ListView1->font());
+    const int header_margin = 2 * ListView1->style()->pixelMetric(QStyle::PM_HeaderMargin) + 6;
+    // The widest number of the list: as many digits as the largest game number.
+    int number_digits = 1;
+    for (std::int64_t count = db_.state.game_count; count >= 10; count /= 10) ++number_digits;
+    // The width a cell's text, check box and margins take, as the view draws it.
+    const QAbstractItemDelegate* delegate = ListView1->itemDelegate();
+    QStyleOptionViewItem option;
+    option.initFrom(ListView1);
+    option.font = ListView1->font();
+    option.fontMetrics = row_metrics;
+    for (int column = 0; column < kGameListColumnCount; ++column) {
+        const QString caption = list_model->headerData(column, Qt::Horizontal).toString();
+        int width = std::max(header->sectionSize(column),
+                             header_metrics.horizontalAdvance(caption) + header_margin);
+        if (list_model->rowCount() > 0) {
+            int content = 0;
+            for (int row = 0; row < list_model->rowCount(); ++row) {
+                content = std::max(content, delegate->sizeHint(option, list_model->index(row, column))
+                                                .width());
+            }
+            if (ListView1->showGrid()) content += 1;
+            if (column == database::col_number) {
+                int shown_digits = 0;
+                for (int row = 0; row < list_model->rowCount(); ++row) {
+                    shown_digits = std::max(
+                        shown_digits,
+                        static_cast<int>(
+                            list_model->index(row, column).data().toString().size()));
+                }
+                if (number_digits > shown_digits) {
+                    content += row_metrics.horizontalAdvance(
+                        QString(number_digits - shown_digits, QLatin1Char('8')));
+                }
+            }
+            width = std::max(width, content);
+        }
+        if (width != header->sectionSize(column)) header->resizeSection(column, width);
+    }
 }
 
 void frmMain::ListView1_Click(int row, bool right_button) {
@@ -166,6 +216,8 @@ void frmMain::ListView1_Click(int row, bool right_button) {
 
 void frmMain::ListView1_KeyDown(int key_code) {
     if (database::game_list_key_down(db_, *this, game_->options, key_code)) showGameList();
+    // A key in the list ends what a right press there began.
+    nav_->state.right_button_down = false;
 }
 
 void frmMain::VScroll1_Change(int value) {
@@ -180,12 +232,24 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         const auto* press = static_cast<QMouseEvent*>(event);
         const int row = ListView1->rowAt(static_cast<int>(press->position().y()));
         if (row >= 0) ListView1_Click(row, press->button() == Qt::RightButton);
+    } else if (ListView1 != nullptr && watched == ListView1->viewport() &&
+               event->type() == QEvent::Wheel) {
+        // The wheel over the list moves the list's one scroll bar.
+        if (VScroll1->isVisible() && VScroll1->isEnabled())
+            QCoreApplication::sendEvent(VScroll1, event);
+        return true;
     } else if (ListView1 != nullptr && watched == ListView1 && event->type() == QEvent::KeyPress) {
-        const int code = listKeyCode(static_cast<QKeyEvent*>(event)->key());
-        if (code != 0) {
-            ListView1_KeyDown(code);
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            // Return on a row does what a click on it does.
+            const int row = ListView1->currentIndex().row();
+            ListView1_KeyDown(0);
+            if (row >= 0) ListView1_Click(row, false);
             return true;
         }
+        const int code = listKeyCode(key);
+        ListView1_KeyDown(code);
+        if (code != 0) return true;
     }
     return QMainWindow::eventFilter(watched, event);
 }

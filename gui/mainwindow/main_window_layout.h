@@ -2,6 +2,16 @@
 // and toolbar position, in twips, and the three layout values that other
 // parts read (rows of a game-list page and the two move-text heights).
 // Pure arithmetic: the window converts the rectangles to pixels.
+//
+// The window is divided without overlaps: the status bar at the bottom;
+// above it the row of navigation buttons with the progress bar to their
+// right; above that the board between its two player labels at the left,
+// and the move text, the FEN box and the evaluation chart at the right; the
+// game list across the top takes the rest of the height. The list, the move
+// text, the chart and the progress bar take the extra width. The comment
+// box and the engine output, when shown, cover the lower end of the right
+// column. `minimum_client_size` gives the least window at which nothing
+// overlaps or is cut.
 #pragma once
 
 namespace korvane::mainwindow {
@@ -25,9 +35,22 @@ struct LayoutInputs {
     bool toolbar_left = false;
     int coolbar_width = 0;
     int coolbar_height = 0;
+    // Length of the cool bar's longest band along the bar (across the
+    // window at the top, down it at the left): the least room the bar needs.
+    int coolbar_min_length = 0;
     int board_width = 0;   // PW
     int board_height = 0;  // PH
     int list_font_points = 9;
+    // Height of one list row, and of what the list takes besides its rows
+    // (header, frame, horizontal scroll bar); 0 takes 28 twips a point and
+    // one row plus 150.
+    int list_row_height = 0;
+    int list_chrome_height = 0;
+    // Least height of the navigation buttons and of the FEN box, least width
+    // of a navigation button (what their texts need).
+    int nav_button_height = 250;
+    int nav_button_min_width = 0;
+    int fen_height = 0;
     TwipsRect engine_picture_black;      // Command5 (sizes read)
     TwipsRect engine_picture_white;      // Command6
     TwipsRect clock_black;               // Command3
@@ -44,6 +67,10 @@ struct LayoutInputs {
     TwipsRect engine_label[6];           // Label6 .. Label11
     TwipsRect progress;                  // ProgressBar1
     int status_panel_widths_1_to_9 = 0;  // sum of the widths of panels 1 to 9
+    // Height of the status bar (what its font needs, at least 300), and the
+    // least width that shows its panels whole (0: panels 1 to 9 and 200).
+    int status_height = 300;
+    int status_min_width = 0;
 };
 
 struct LayoutResult {
@@ -65,6 +92,7 @@ struct LayoutResult {
     TwipsRect accept_button;
     TwipsRect engine_output;
     TwipsRect engine_label[6];
+    TwipsRect fen_box;  // Text7, between the move text and the chart
     int list_page_rows = 0;
     int notation_height = 0;
     int notation_height_analysis = 0;
@@ -74,5 +102,26 @@ struct LayoutResult {
 // Places every control, in the order in which each may read the one placed
 // before it.
 LayoutResult arrange_layout(const LayoutInputs& in);
+
+// Rows of the game list that stand whole on the page, and the list's least
+// height: the chrome and at least this many rows.
+inline constexpr int kMinimumListRows = 3;
+// Least size of the move text beside the board.
+inline constexpr int kMinimumMoveTextWidth = 3000;
+inline constexpr int kMinimumMoveTextHeight = 700;
+// Height of the evaluation chart, and the least height of the status bar.
+inline constexpr int kChartHeight = 1700;
+inline constexpr int kStatusBarHeight = 300;
+
+// The least client width and height (status bar included, menus and
+// toolbars outside the client not) at which every control of the layout
+// has its place, none overlapping another: for the board, labels, buttons,
+// list, move text and chart of `in` and the status panels' widths.
+struct ClientSize {
+    int width = 0;
+    int height = 0;
+    bool operator==(const ClientSize&) const = default;
+};
+ClientSize minimum_client_size(const LayoutInputs& in);
 
 }  // namespace korvane::mainwindow

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace korvane::platform {
 
@@ -38,7 +39,30 @@ int checkProgram(const QString& path) {
     return 0;
 }
 
+// The holds alive and the engines whose queues wait for them.
+int hold_count = 0;
+std::vector<EngineProcess*>& liveEngines() {
+    static std::vector<EngineProcess*> engines;
+    return engines;
+}
+
 }  // namespace
+
+DeliveryHold::DeliveryHold() {
+    ++hold_count;
+}
+
+DeliveryHold::~DeliveryHold() {
+    if (--hold_count > 0) return;
+    // The last hold has ended: queued output goes out from the event loop.
+    for (EngineProcess* engine : liveEngines()) {
+        if (!engine->queue_.empty()) engine->postDelivery();
+    }
+}
+
+bool DeliveryHold::active() {
+    return hold_count > 0;
+}
 
 EngineProcess::EngineProcess(QObject* parent) : QObject(parent) {
     // The engine's diagnostics go to Korvane's own error stream; only its
@@ -46,16 +70,18 @@ EngineProcess::EngineProcess(QObject* parent) : QObject(parent) {
     process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     connect(&process_, &QProcess::readyReadStandardOutput, this, &EngineProcess::onReadyRead);
     connect(&process_, &QProcess::finished, this, &EngineProcess::onFinished);
+    liveEngines().push_back(this);
 }
 
 EngineProcess::~EngineProcess() {
+    auto& engines = liveEngines();
+    engines.erase(std::remove(engines.begin(), engines.end(), this), engines.end());
     process_.disconnect(this);
     if (process_.state() != QProcess::NotRunning) {
         process_.kill();
         process_.waitForFinished(-1);
     }
 }
-
 void EngineProcess::setProgramPath(const QString& path) {
     program_path_ = path;
 }
@@ -99,10 +125,18 @@ bool EngineProcess::isRunning() const {
     return process_.state() != QProcess::NotRunning;
 }
 
+std::size_t EngineProcess::queuedLines() const {
+    std::size_t lines = 0;
+    for (const QByteArray& entry : queue_) lines += entry.isEmpty() ? 0 : 1;
+    return lines;
+}
+
 int EngineProcess::Start() {
     if (isRunning()) return kAlreadyRunning;
-    ++run_;
-    pending_.clear();
+    // Nothing of an earlier run is delivered after a new start.
+    queue_.clear();
+    partial_.clear();
+    skipping_ = false;
     error_code_ = checkProgram(program_path_);
     if (error_code_ != 0) return kStartFailed;
     process_.setWorkingDirectory(working_directory_);
@@ -116,15 +150,17 @@ int EngineProcess::Start() {
 
 void EngineProcess::Stop() {
     if (!isRunning()) return;
-    pending_.clear();
     process_.closeWriteChannel();
     process_.terminate();
     if (!process_.waitForFinished(std::max<std::int32_t>(setting2_, 0))) {
         process_.kill();
         process_.waitForFinished(-1);
     }
-    // Output that arrived while the program was ending is not wanted.
-    pending_.clear();
+    // Output not yet delivered is not wanted; the end notice stays.
+    const bool ended = !queue_.empty() && queue_.back().isEmpty();
+    queue_.clear();
+    partial_.clear();
+    if (ended) queue_.emplace_back();
 }
 
 std::int64_t EngineProcess::Send(const QByteArray& text) {
@@ -133,18 +169,46 @@ std::int64_t EngineProcess::Send(const QByteArray& text) {
     return written < 0 ? 0 : written;
 }
 
+// Moves the whole lines of what the program wrote into the queue; an
+// unfinished line waits for its end, and a line longer than Setting1 bytes
+// is dropped whole.
+void EngineProcess::takeLines() {
+    const QByteArray data = process_.readAllStandardOutput();
+    const qsizetype longest = std::max<std::int32_t>(setting1_, 1);
+    qsizetype start = 0;
+    while (start < data.size()) {
+        const qsizetype end = data.indexOf('\n', start);
+        if (end < 0) {
+            if (!skipping_) partial_.append(data.mid(start));
+            if (partial_.size() > longest) {
+                partial_.clear();
+                skipping_ = true;
+            }
+            break;
+        }
+        if (!skipping_) {
+            partial_.append(data.mid(start, end + 1 - start));
+            if (partial_.size() <= longest) queue_.push_back(partial_);
+        }
+        partial_.clear();
+        skipping_ = false;
+        start = end + 1;
+    }
+}
+
 void EngineProcess::onReadyRead() {
-    pending_.append(process_.readAllStandardOutput());
-    if (!pending_.isEmpty()) postDelivery();
+    takeLines();
+    if (!queue_.empty()) postDelivery();
 }
 
 void EngineProcess::onFinished() {
-    // Output that the program wrote just before it ended comes first.
-    pending_.append(process_.readAllStandardOutput());
-    if (!pending_.isEmpty()) postDelivery();
-    const std::uint64_t run = run_;
-    QMetaObject::invokeMethod(
-        this, [this, run] { deliverEnded(run); }, Qt::QueuedConnection);
+    // Lines that the program wrote just before it ended come first; an
+    // unfinished last line is dropped.
+    takeLines();
+    partial_.clear();
+    skipping_ = false;
+    queue_.emplace_back();
+    postDelivery();
 }
 
 void EngineProcess::postDelivery() {
@@ -153,31 +217,22 @@ void EngineProcess::postDelivery() {
     QMetaObject::invokeMethod(this, &EngineProcess::deliverPending, Qt::QueuedConnection);
 }
 
-// Emits the pending output, oldest first, in pieces of at most Setting1
-// bytes. A handler may let events run and so re-enter here; each piece is
-// taken off the front when it is emitted, so the order stays that of
-// arrival.
+// Emits the queued lines, oldest first, each under a hold, and the end
+// notice after them. While some other hold lives nothing is emitted: the
+// end of the last hold posts the delivery again.
 void EngineProcess::deliverPending() {
     delivery_posted_ = false;
     const QPointer<EngineProcess> self(this);
-    while (self && !pending_.isEmpty()) {
-        const qsizetype size =
-            std::min<qsizetype>(pending_.size(), std::max<std::int32_t>(setting1_, 1));
-        const QByteArray piece = pending_.left(size);
-        pending_.remove(0, size);
-        emit DataReceived(piece);
+    while (self && !DeliveryHold::active() && !queue_.empty()) {
+        const QByteArray line = queue_.front();
+        queue_.pop_front();
+        DeliveryHold hold;
+        if (line.isEmpty()) {
+            emit ProcessEnded();
+        } else {
+            emit DataReceived(line);
+        }
     }
-}
-
-void EngineProcess::deliverEnded(std::uint64_t run) {
-    // A notice that belongs to an earlier run is dropped once a new program
-    // has been started.
-    if (run != run_) return;
-    // Output still waiting (a handler let events run in the middle of a
-    // delivery) goes out before the end notice.
-    const QPointer<EngineProcess> self(this);
-    deliverPending();
-    if (self) emit ProcessEnded();
 }
 
 }  // namespace korvane::platform

@@ -9,15 +9,35 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <deque>
 
 namespace korvane::platform {
 
+// Holds the delivery of every engine's output while it lives. A handler of
+// DataReceived or ProcessEnded runs under one (the delivery takes it), and
+// so do message boxes and long operations of the window: output that
+// arrives meanwhile waits in its engine's queue and is delivered, in order,
+// once the last hold has ended and the event loop runs again. So no engine
+// handler ever runs inside another handler. The holds count, on the one
+// thread of the program.
+class DeliveryHold {
+  public:
+    DeliveryHold();
+    ~DeliveryHold();
+    DeliveryHold(const DeliveryHold&) = delete;
+    DeliveryHold& operator=(const DeliveryHold&) = delete;
+
+    // True while at least one hold lives.
+    static bool active();
+};
+
 // One engine child process. The program is started directly with an
 // argument list (never through a shell). Its output reaches the owner as
-// DataReceived signals in arrival order with arbitrary boundaries, and its
-// end as ProcessEnded; both are always delivered by the Qt event loop of the
-// object's thread, never from inside Start, Send or Stop, so a handler never
-// runs inside the call that caused it.
+// DataReceived signals, one whole line each (with its line end) in arrival
+// order, and its end as ProcessEnded after the last line; both are always
+// delivered by the Qt event loop of the object's thread, never from inside
+// Start, Send or Stop, and never while a DeliveryHold lives, so a handler
+// never runs inside the call that caused it nor inside another handler.
 class EngineProcess : public QObject {
     Q_OBJECT
 
@@ -53,8 +73,8 @@ class EngineProcess : public QObject {
     void setWorkingDirectory(const QString& folder);
     QString workingDirectory() const;
 
-    // Setting1: the largest number of bytes one DataReceived signal carries
-    // (values below 1 count as 1).
+    // Setting1: the longest line in bytes that is delivered; a longer line
+    // is dropped whole (values below 1 count as 1).
     void setSetting1(std::int32_t value);
     std::int32_t Setting1() const;
 
@@ -70,7 +90,8 @@ class EngineProcess : public QObject {
 
     // Ends the running program: closes its input, asks it to terminate and
     // kills it when it has not ended after Setting2 milliseconds. Output not
-    // yet delivered is dropped. Does nothing when no program runs.
+    // yet delivered is dropped; the end is still reported. Does nothing when
+    // no program runs.
     void Stop();
 
     // Writes text unchanged to the program's standard input and returns the
@@ -87,18 +108,22 @@ class EngineProcess : public QObject {
     // True while the program runs.
     bool isRunning() const;
 
+    // Lines received and not yet delivered (for tests).
+    std::size_t queuedLines() const;
+
   signals:
-    // The next piece of the program's standard output.
+    // The next whole line of the program's standard output, with its end.
     void DataReceived(const QByteArray& text);
     // The program has ended (by itself or through Stop).
     void ProcessEnded();
 
   private:
+    friend class DeliveryHold;
     void onReadyRead();
     void onFinished();
+    void takeLines();
     void postDelivery();
     void deliverPending();
-    void deliverEnded(std::uint64_t run);
 
     QProcess process_;
     QString program_path_;
@@ -107,11 +132,14 @@ class EngineProcess : public QObject {
     std::int32_t setting1_ = kDefaultSetting1;
     std::int32_t setting2_ = kDefaultSetting2;
     int error_code_ = 0;
-    // Output read from the program and not yet delivered, oldest first.
-    QByteArray pending_;
-    // Counts the starts; a queued end notice of an earlier run is dropped.
-    std::uint64_t run_ = 0;
-    // True while a delivery of pending_ is queued on the event loop.
+    // The unfinished last line read from the program.
+    QByteArray partial_;
+    // True while the rest of an over-long line is being skipped.
+    bool skipping_ = false;
+    // Whole lines read and not yet delivered, oldest first; an empty entry
+    // is the end of the program, always last.
+    std::deque<QByteArray> queue_;
+    // True while a delivery of the queue is posted on the event loop.
     bool delivery_posted_ = false;
 };
 

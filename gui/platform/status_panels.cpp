@@ -24,7 +24,8 @@ StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent) {
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setMinimumWidth(0);
         labels_[static_cast<std::size_t>(i)] = label;
-        addWidget(label);
+        // The message panel takes whatever room the others leave.
+        addWidget(label, i + 1 == kMessagePanel ? 1 : 0);
     }
     for (int panel = 1; panel < kPanelCount; ++panel) {
         setPanelWidthTwips(panel, kDefaultWidthsTwips[static_cast<std::size_t>(panel - 1)]);
@@ -65,6 +66,13 @@ void StatusPanels::fitMessagePanel(int outer_width_twips) {
 
 void StatusPanels::applyWidth(int panel) {
     QLabel* label = panelLabel(panel);
+    if (panel == kMessagePanel) {
+        // The message panel stretches over the rest of the bar (the bar's
+        // margins and spacing included), never narrower than its least width.
+        label->setMinimumWidth(twipsToPixels(kMessagePanelMinimumTwips, logicalDpiX()));
+        label->setMaximumWidth(QWIDGETSIZE_MAX);
+        return;
+    }
     label->setFixedWidth(twipsToPixels(panelWidthTwips(panel), logicalDpiX()));
 }
 

@@ -18,6 +18,8 @@
 #include "engine/board/movegen.h"
 #include "engine/board/notation.h"
 #include "engine/book/book.h"
+#include "engine/book/learn.h"
+#include "engine/tools/game_log.h"
 #include "engine/eval/evaluate.h"
 #include "engine/protocol/driver_state.h"
 #include "engine/protocol/engine_services.h"
@@ -436,6 +438,82 @@ TEST_F(BookTest, FirstLearnEventCreatesTheLearnBook) {
     learn_book_update(e4, key_lo(), key_hi(), 0);
     EXPECT_TRUE(fs::exists("qvlearn.bin.bad"));
     EXPECT_EQ(fs::file_size("qvlearn.bin"), 400128u);
+}
+
+// Learned positions, in a private folder.
+TEST_F(BookTest, LearnRingWrapsAfterCapacityRecords) {
+    alloc_hash_table(1 << 16);
+    cmd_pos_learn("1");
+    ASSERT_NE(learn.bin, nullptr);
+    EXPECT_EQ(fs::file_size("learnpos.bin"), 128u);
+    for (int i = 0; i < 10001; ++i) write_learn_record(i % 100, 5, 0);
+    std::fflush(learn.bin);
+    EXPECT_EQ(fs::file_size("learnpos.bin"), 128u + 16u * 10000u);
+    std::FILE* f = std::fopen("learnpos.bin", "rb");
+    ASSERT_NE(f, nullptr);
+    unsigned char header[16];
+    ASSERT_EQ(std::fread(header, 1, 16, f), 16u);
+    std::fclose(f);
+    EXPECT_EQ(header[12] | header[13] << 8, 1);  // the ring index
+    EXPECT_EQ(learn.count, 10000u);
+    EXPECT_EQ(learn.ring, 1u);
+    cmd_pos_learn("0");
+}
+
+TEST_F(BookTest, LearningNeedsAMarginFromAPreviousScoreNotTooLow) {
+    alloc_hash_table(1 << 16);
+    cmd_pos_learn("1");
+    game_record.start_position_game = 1;
+    struct Case {
+        int last, score, learned;
+    };
+    const Case cases[] = {{50, 5, 1}, {50, 15, 0}, {-250, -400, 0}, {-150, -200, 1}};
+    const move_word e4 = parse_move("e4", 0, nullptr, nullptr);
+    for (const Case& c : cases) {
+        const std::uint32_t before = learn.count;
+        record_learned_position(c.score, c.score, 8, c.last, 0, e4);
+        EXPECT_EQ(learn.count - before, static_cast<std::uint32_t>(c.learned))
+            << c.last << " -> " << c.score;
+    }
+    cmd_pos_learn("0");
+}
+
+TEST_F(BookTest, ClearingTheHashTablePlantsTheLearnedPositionsAgain) {
+    alloc_hash_table(1 << 16);
+    cmd_pos_learn("1");
+    write_learn_record(-77, 12, parse_move("e4", 0, nullptr, nullptr));
+    clear_hash_table();
+    int score = 0;
+    int depth = 0;
+    std::uint32_t move = 0;
+    ASSERT_EQ(hash_probe(0, 0, score, move, depth), 3);
+    EXPECT_EQ(score, -77);
+    EXPECT_EQ(depth, 12 * 64);
+    // With learning off, a cleared table stays empty.
+    cmd_pos_learn("0");
+    clear_hash_table();
+    EXPECT_EQ(hash_probe(0, 0, score, move, depth), 0);
+}
+
+// The move text of the game log: score, depth and time of each move.
+TEST_F(BookTest, LoggedMovesCarryScoreDepthAndTime) {
+    driver.ply_time[1] = 2.6;
+    driver.ply_depth[1] = 9;
+    play_and_record_move(0, parse_move("e4", 0, nullptr, nullptr), 35, 1024);
+    driver.ply_time[2] = 12.4;
+    play_and_record_move(1, parse_move("e5", 1, nullptr, nullptr), no_score, 0);
+    driver.ply_time[3] = -1.0;
+    driver.ply_depth[3] = 12;
+    play_and_record_move(0, parse_move("Qh5", 0, nullptr, nullptr), 29995, 1024, 2);
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    write_pgn_moves(f, "1-0 {White mates}", 1);
+    std::rewind(f);
+    char text[512] = "";
+    const std::size_t n = std::fread(text, 1, sizeof text - 1, f);
+    text[n] = '\0';
+    std::fclose(f);
+    EXPECT_STREQ(text, "1. e4 {0.35/9 3s} e5 {12s} 2. Qh5! {+M03/12 0s} {White mates} 1-0");
 }
 
 }  // namespace

@@ -79,10 +79,13 @@ TEST(VlekTranscript, TypedMovesForBothSidesAndFen) {
 TEST(VlekTranscript, ForceModeEchoesEveryMove) {
     VlekRun vlek;
     const std::string out = vlek.run("force\nd4\nd5\nc4\nquit\n");
-    // Each echo follows the prompt of the move it answers.
+    // Each echo follows the prompt of the move it answers; the opening's
+    // name follows when it changes.
     EXPECT_NE(
         out.find(
-            "white ( 1): white ( 1): d4\nblack ( 1): black ( 1): d5\nwhite ( 2): white ( 2): c4\n"),
+            "white ( 1): white ( 1): d4\nECO: A40 Queen's Pawn Game\nblack ( 1): black ( 1): "
+            "d5\nECO: D00 Queen's Pawn Game\nwhite ( 2): white ( 2): c4\nECO: D06 Queen's "
+            "Gambit\n"),
         std::string::npos)
         << out;
 }

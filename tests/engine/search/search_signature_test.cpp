@@ -18,16 +18,19 @@ struct SearchCase {
     int depth;
     const char* best;  // expected best move, or "" when only the count matters
     bool mate;         // the best move mates (found at a smaller depth too)
+    // Nodes of the full-depth search. A change of the search changes them:
+    // update them on purpose, with the reason, when the search changes.
+    const char* nodes;
 };
 
 const SearchCase kCases[] = {
-    {"start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 6, "", false},
+    {"start", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 6, "", false, "33811"},
     {"kiwipete", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 5, "",
-     false},
-    {"wac001", "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", 5, "g3g6", true},
-    {"wac003", "5rk1/1ppb3p/p1pb4/6q1/3P1p1r/2P1R2P/PP1BQ1P1/5RKN w - - 0 1", 6, "e3g3", false},
-    {"wac004", "r1bq2rk/pp3pbp/2p1p1pQ/7P/3P4/2PB1N2/PP3PPR/2KR4 w - - 0 1", 5, "h6h7", true},
-    {"wac008", "r4q1k/p2bR1rp/2p2Q1N/5p2/5p2/2P5/PP3PPP/R5K1 w - - 0 1", 6, "e7f7", false},
+     false, "254388"},
+    {"wac001", "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", 5, "g3g6", true, "10930"},
+    {"wac003", "5rk1/1ppb3p/p1pb4/6q1/3P1p1r/2P1R2P/PP1BQ1P1/5RKN w - - 0 1", 6, "e3g3", false, "52608"},
+    {"wac004", "r1bq2rk/pp3pbp/2p1p1pQ/7P/3P4/2PB1N2/PP3PPR/2KR4 w - - 0 1", 5, "h6h7", true, "907"},
+    {"wac008", "r4q1k/p2bR1rp/2p2Q1N/5p2/5p2/2P5/PP3PPP/R5K1 w - - 0 1", 6, "e7f7", false, "44743"},
 };
 
 // Depth searched: one less in the sanitizer build, which runs several times slower.
@@ -99,6 +102,9 @@ TEST_P(SearchSignature, ReproducibleNodesAndBestMove) {
     const bool check_best = c.mate;
 #else
     const bool check_best = true;
+#endif
+#ifndef VLEK_SEARCH_SMALL
+    EXPECT_EQ(first.nodes, c.nodes) << c.name << ": the search's node count changed";
 #endif
     if (c.best[0] != '\0' && check_best) {
         EXPECT_EQ(first.best, c.best) << c.name;

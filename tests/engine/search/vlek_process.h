@@ -28,6 +28,8 @@ class VlekProcess {
     // to end; returns the lines. `exit_status` then holds its status (-1 when killed).
     std::vector<std::string> finish(double timeout_seconds);
     int exit_status() const { return status_; }
+    // The engine's working folder (removed when this object goes).
+    const std::string& folder() const { return folder_; }
 
   private:
     bool read_line(std::string& line, double deadline);

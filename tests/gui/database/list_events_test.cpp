@@ -125,16 +125,18 @@ TEST(GameListEvents, PageKeysMoveThroughTheList) {
     h.db.state.list_page_rows = 25;
     ASSERT_TRUE(open_database(h.db, h.dw, h.options, h.path("n.cbf").string()).opened);
     EXPECT_TRUE(game_list_key_down(h.db, h.window, h.options, key_page_down));
-    EXPECT_EQ(h.db.scroll.value, 819);
-    EXPECT_EQ(h.db.model.rows().front().game, 25);  // 819 / 32767 * 1000 = 24.99
+    EXPECT_EQ(h.db.scroll.value, 25);
+    EXPECT_EQ(h.db.model.rows().front().game, 26);
+    EXPECT_TRUE(game_list_key_down(h.db, h.window, h.options, key_page_up));
+    EXPECT_EQ(h.db.model.rows().front().game, 1);
     EXPECT_TRUE(game_list_key_down(h.db, h.window, h.options, key_end));
     EXPECT_EQ(page_games(h.db).front(), 976);
     EXPECT_EQ(page_games(h.db).back(), 1000);
     EXPECT_FALSE(game_list_key_down(h.db, h.window, h.options, key_page_down));
     EXPECT_TRUE(game_list_key_down(h.db, h.window, h.options, key_home));
     EXPECT_EQ(page_games(h.db).front(), 1);
-    EXPECT_EQ(h.db.scroll.small_change, 33);
-    EXPECT_EQ(h.db.scroll.large_change, 819);
+    EXPECT_EQ(h.db.scroll.small_change, 1);
+    EXPECT_EQ(h.db.scroll.large_change, 25);
     EXPECT_TRUE(h.db.scroll.enabled);
 }
 
@@ -159,7 +161,7 @@ namespace {
 using namespace testing;
 
 TEST(GameListEvents, ALongListScrollsOneGamePerStep) {
-    // 40,000 games one to a page pass 32,767 pages: a step per game.
+    // 40,000 games one to a page: a step per game whatever the length.
     Harness h;
     write_database(h.path("long"), numbered_records(40000));
     h.db.state.list_page_rows = 1;
@@ -175,10 +177,10 @@ TEST(GameListEvents, ALongListScrollsOneGamePerStep) {
     EXPECT_EQ(h.db.scroll.value, 39999);
     EXPECT_TRUE(game_list_key_down(h.db, h.window, h.options, key_page_up));
     EXPECT_EQ(page_games(h.db), (std::vector<std::int64_t>{39999}));
-    // Another database of the fixed range brings the fixed range back.
+    // Another database: its own range, back at the top.
     write_database(h.path("short"), numbered_records(10));
     ASSERT_TRUE(open_database(h.db, h.dw, h.options, h.path("short.cbf").string()).opened);
-    EXPECT_EQ(h.db.scroll.maximum, 32767);
+    EXPECT_EQ(h.db.scroll.maximum, 9);
     EXPECT_EQ(h.db.scroll.value, 0);
 }
 

@@ -27,30 +27,15 @@ struct RowCase {
     std::int64_t row, games, rows, value;
 };
 
-TEST(ListPositioning, RowToScrollValueInBothModes) {
-    constexpr std::int64_t per_game = 32767 * 20 + 1;  // one game more than the fixed range holds
+TEST(ListPositioning, RowToScrollValue) {
     const RowCase cases[] = {
-        // The fixed range: row × 32767 / games − 1, halves to even.
-        {1, 1000, 25, 0},
-        {2, 1000, 25, 65},       // 64.534
-        {500, 1000, 25, 16382},  // 16382.5 -> even
-        {974, 1000, 25, 31914},
-        {975, 1000, 25, 32767},   // games − rows: its page would end at the last game
-        {976, 1000, 25, 32767},
-        {5000, 1000, 25, 32767},  // past the end
-        {0, 1000, 25, 0},
-        {3, 10, 25, 0},           // a list shorter than a page
-        {32767 * 20 - 20, 32767 * 20, 20, 32767},
-        // Near the top of the fixed range a step stands for up to a page of
-        // games, and the formula's − 1 can show the page before the row.
-        {263, 32767 * 20, 20, 12},
-        // One step per game: the row heads the page.
-        {1, per_game, 20, 0},
-        {100, per_game, 20, 99},
-        {per_game - 21, per_game, 20, per_game - 22},
-        {per_game - 20, per_game, 20, per_game - 21},  // heads the page, one before the last
-        {per_game - 19, per_game, 20, per_game - 20},  // the last page
-        {per_game, per_game, 20, per_game - 20},
+        {1, 1000, 25, 0},       {2, 1000, 25, 1},
+        {500, 1000, 25, 499},   {976, 1000, 25, 975},  // the first row of the last page
+        {990, 1000, 25, 975},                          // a row of the last page: that page
+        {5000, 1000, 25, 975},                         // past the end
+        {0, 1000, 25, 0},       {3, 10, 25, 0},        // a list shorter than a page
+        {1001, 1001, 25, 1000},                        // the last page holds one game
+        {100, 2000000, 20, 99},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(value_for_row(c.row, c.games, c.rows), c.value)
@@ -60,23 +45,15 @@ TEST(ListPositioning, RowToScrollValueInBothModes) {
 
 TEST(ListPositioning, ThePageShownHoldsTheRow) {
     for (const auto& [games, rows] : {std::pair<std::int64_t, std::int64_t>{1000, 25},
-                                     {32767, 20},
-                                     {32767 * 20 + 1, 20},
-                                     {2000000, 30}}) {
+                                      {1001, 25},
+                                      {32767, 20},
+                                      {2000000, 30}}) {
         const std::int64_t stride = std::max<std::int64_t>(1, games / 5000);
-        ASSERT_EQ(page_for_value(value_for_row(games - rows, games, rows), games, rows).first,
-                  scrolls_per_game(games, rows) ? games - rows : games - rows + 1);
         for (std::int64_t row = 1; row <= games; row += stride) {
-            // The fixed range shows the last page for the row one page from
-            // the end, which begins right after it.
-            if (!scrolls_per_game(games, rows) && row == games - rows) {
-                ASSERT_EQ(page_for_value(value_for_row(row, games, rows), games, rows).first, row + 1);
-                continue;
-            }
             const PageRange page = page_for_value(value_for_row(row, games, rows), games, rows);
             ASSERT_LE(page.first, row) << games << " games, row " << row;
             ASSERT_GE(page.last, row) << games << " games, row " << row;
-            if (scrolls_per_game(games, rows) && row <= games - rows + 1) {
+            if (row <= last_page_top(games, rows)) {
                 ASSERT_EQ(page.first, row);
             }
         }
@@ -89,8 +66,8 @@ TEST(MoveToGame, AnswersGiveTheirRow) {
         std::int64_t row;
     };
     const AnswerCase cases[] = {
-        {"0", 1},     {"-7", 1},      {"abc", 1},    {"", 1},       {std::nullopt, 1},
-        {"12", 12},   {" 12abc", 12}, {"12.5", 12},  {"13.5", 14},  {"99", 99},
+        {"0", 1},     {"-7", 1},      {"abc", 1},   {"", 1},      {std::nullopt, 1},
+        {"12", 12},   {" 12abc", 12}, {"12.5", 12}, {"13.5", 14}, {"99", 99},
         {"100", 100}, {"2000", 100},  {"1e30", 1},
     };
     for (const auto& c : cases) {
@@ -107,7 +84,7 @@ TEST(MoveToGame, ScrollsToTheRowOrAsksNothingOnAShortList) {
     const auto page = page_games(h.db);
     EXPECT_NE(std::find(page.begin(), page.end(), 50), page.end());
     EXPECT_TRUE(move_to_game(h.db, h.window, h.options, std::string("500")));
-    EXPECT_EQ(h.db.scroll.value, scroll_maximum);
+    EXPECT_EQ(h.db.scroll.value, h.db.scroll.maximum);
     EXPECT_EQ(page_games(h.db).back(), 100);
     EXPECT_TRUE(move_to_game(h.db, h.window, h.options, std::nullopt));
     EXPECT_EQ(h.db.scroll.value, 0);
@@ -133,7 +110,7 @@ TEST(MoveToNextMarked, StartsAtTheClickedGamesRow) {
     EXPECT_EQ(h.db.scroll.value, value_for_row(12, 100, 10));
     // Nothing marked at or after the clicked row: the last page.
     EXPECT_TRUE(move_to_next_marked(h.db, h.window, h.options, 13));
-    EXPECT_EQ(h.db.scroll.value, scroll_maximum);
+    EXPECT_EQ(h.db.scroll.value, h.db.scroll.maximum);
     // A game that is not listed does nothing.
     EXPECT_FALSE(move_to_next_marked(h.db, h.window, h.options, 101));
 
@@ -154,7 +131,7 @@ TEST(ClipboardMarks, UnmarkAllAndInvertActOnEveryGame) {
     invert_marks(h.db, h.window, h.options);
     EXPECT_FALSE(h.db.state.game_marks[2]);
     EXPECT_TRUE(h.db.state.game_marks[0]);
-    EXPECT_TRUE(h.db.state.game_marks[49]);  // off the page
+    EXPECT_TRUE(h.db.state.game_marks[49]);    // off the page
     EXPECT_TRUE(h.db.model.rows()[0].marked);  // the page is shown again
     invert_marks(h.db, h.window, h.options);
     EXPECT_EQ(h.db.state.game_marks, marks);
@@ -212,7 +189,7 @@ TEST(NextGameChange, SourceIgnoresAnnotatorAndRoundAndOpeningReadsTheCode) {
     h.db.scroll.value = 0;
     EXPECT_TRUE(find_next_game_change(h.db, h.dw, h.options, h.db.state.list_base, 6,
                                       NextChangeKind::source));
-    EXPECT_EQ(h.db.scroll.value, scroll_maximum);
+    EXPECT_EQ(h.db.scroll.value, h.db.scroll.maximum);
     EXPECT_FALSE(find_next_game_change(h.db, h.dw, h.options, h.db.state.list_base, 99,
                                        NextChangeKind::source));
 }
@@ -232,7 +209,7 @@ TEST(NextGameChange, LooksAtMost5000RowsFurther) {
 TEST(NextGameChange, ADamagedIndexLeavesTheListWhereItWas) {
     Harness h;
     open_records(h, numbered_records(30), 10);
-    h.db.scroll.value = 20000;
+    h.db.scroll.value = 15;
     vscroll_change(h.db, h.window, h.options);
     const auto page = page_games(h.db);
     korvane::testing::write_file(h.path("games.cbi"), std::string("\x00\x00\x00\x09", 4));
@@ -240,7 +217,7 @@ TEST(NextGameChange, ADamagedIndexLeavesTheListWhereItWas) {
     EXPECT_FALSE(find_next_game_change(h.db, h.dw, h.options, h.db.state.list_base, 1,
                                        NextChangeKind::source));
     EXPECT_EQ(h.window.messages.size(), 1u);
-    EXPECT_EQ(h.db.scroll.value, 20000);
+    EXPECT_EQ(h.db.scroll.value, 15);
     EXPECT_EQ(page_games(h.db), page);
 }
 

@@ -237,7 +237,7 @@ TEST(ListSorting, PgnListSortsItsTextsAndReadsBackwardsForDescending) {
 TEST(ListSorting, AStoppedSortLeavesTheListAsItWas) {
     Harness h;
     open_records(h, numbered_records(300), 10);
-    h.db.scroll.value = 500;
+    h.db.scroll.value = 150;
     vscroll_change(h.db, h.window, h.options);
     const auto page_before = page_games(h.db);
     const auto order_before = list_order(h);
@@ -246,7 +246,7 @@ TEST(ListSorting, AStoppedSortLeavesTheListAsItWas) {
     EXPECT_EQ(list_column_click(h.db, h.dw, h.options, 2), ColumnClickEffect::not_sorted);
     EXPECT_EQ(list_order(h), order_before);
     EXPECT_EQ(page_games(h.db), page_before);
-    EXPECT_EQ(h.db.scroll.value, 500);
+    EXPECT_EQ(h.db.scroll.value, 150);
     EXPECT_FALSE(h.db.busy);
     EXPECT_FALSE(h.progress.stop_request);
     EXPECT_FALSE(h.progress.progress_visible);

@@ -38,18 +38,34 @@ std::string concatenated_masters() {
 }
 
 // Pages to the last game with End and back to the first with Home, then
-// walks the scroll positions: every one of them (in steps of SmallChange)
-// when `every_position`, else about 300 of them; each page shows consecutive
-// games, and with every position no game is passed over.
+// walks the list with Page Down from the first page and with Page Up from
+// the last: each walk shows every game exactly once, in order. Then walks
+// the scroll positions (every one when `every_position`, else about 300):
+// each page shows consecutive games, and with every position no game is
+// passed over.
 void page_through(Harness& h, std::int64_t games, bool every_position) {
-    const auto& rows = h.db.model.rows();
-    ASSERT_EQ(static_cast<std::int64_t>(rows.size()), h.db.state.list_page_rows);
-    EXPECT_EQ(rows.front().game, 1);
+    const std::int64_t rows = h.db.state.list_page_rows;
+    ASSERT_EQ(static_cast<std::int64_t>(h.db.model.rows().size()), rows);
+    EXPECT_EQ(h.db.model.rows().front().game, 1);
     EXPECT_TRUE(game_list_key_down(h.db, h.window, h.options, key_end));
     EXPECT_EQ(h.db.model.rows().back().game, games);
-    EXPECT_EQ(h.db.model.rows().front().game, games - h.db.state.list_page_rows + 1);
+    EXPECT_EQ(h.db.model.rows().front().game, (games - 1) / rows * rows + 1);
     EXPECT_TRUE(game_list_key_down(h.db, h.window, h.options, key_home));
     EXPECT_EQ(h.db.model.rows().front().game, 1);
+
+    // Page Down from the first page, then Page Up from the last.
+    std::int64_t expected = 1;
+    do {
+        for (const ListRow& row : h.db.model.rows()) ASSERT_EQ(row.game, expected++);
+    } while (game_list_key_down(h.db, h.window, h.options, key_page_down));
+    EXPECT_EQ(expected, games + 1);
+    expected = games;
+    do {
+        const auto& page = h.db.model.rows();
+        for (auto row = page.rbegin(); row != page.rend(); ++row) ASSERT_EQ(row->game, expected--);
+    } while (game_list_key_down(h.db, h.window, h.options, key_page_up));
+    EXPECT_EQ(expected, 0);
+
     // Every scroll position in turn: no game is passed over.
     std::int64_t stride = h.db.scroll.small_change;
 #ifdef KORVANE_SANITIZE
@@ -61,7 +77,8 @@ void page_through(Harness& h, std::int64_t games, bool every_position) {
         h.db.scroll.value = std::min(value, h.db.scroll.maximum);
         vscroll_change(h.db, h.window, h.options);
         const auto& page = h.db.model.rows();
-        ASSERT_EQ(static_cast<std::int64_t>(page.size()), h.db.state.list_page_rows)
+        ASSERT_EQ(static_cast<std::int64_t>(page.size()),
+                  std::min(rows, games - h.db.scroll.value))
             << "value " << value;
         for (std::size_t r = 1; r < page.size(); ++r) ASSERT_EQ(page[r].game, page[r - 1].game + 1);
         if (every_position) {

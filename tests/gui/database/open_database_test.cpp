@@ -182,7 +182,7 @@ TEST(OpenDatabase, OpensTheBaseInsideAnArchive) {
     const auto unpacked = h.db.private_folder / "temp" / "wch2004";
     EXPECT_EQ(h.db.state.database_name, unpacked.string());
     EXPECT_EQ(h.db.state.database_type, "cbf");
-    EXPECT_EQ(result.recent_path, unpacked.string() + ".cbf");
+    EXPECT_EQ(result.recent_path, h.path("wch2004a.zip").string());
     EXPECT_EQ(h.db.state.game_count, 4);
 }
 
@@ -204,7 +204,75 @@ TEST(OpenDatabase, AnArchiveWithABaseAndAPgnFileOpensTheBase) {
     ASSERT_TRUE(solo.opened) << solo.message;
     EXPECT_EQ(h.db.state.database_type, "pgn");
     EXPECT_EQ(h.db.state.game_count, 2);
-    EXPECT_EQ(solo.recent_path, (h.db.private_folder / "temp" / "solo.pgn").string());
+    EXPECT_EQ(solo.recent_path, h.path("solo.zip").string());
+    EXPECT_EQ(h.db.state.database_name, (h.db.private_folder / "temp" / "solo").string());
+}
+
+// Archives whose files are named apart from the archive: after the choices
+// by the archive's name, its one pair, or else its one PGN file, is opened;
+// none or several give the message and leave the open database.
+TEST(OpenDatabase, ArchivesNamedApartFromTheirDatabase) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;  // written into the archive, in this order
+        std::string opened;              // base name opened, "" for the message
+        std::string type;
+    };
+    const Case cases[] = {
+        {"OnePairNamedApart", {"Morphy.cbf", "Morphy.cbi"}, "Morphy", "cbf"},
+        {"OnePairUpperCase", {"WCH.CBF", "WCH.CBI"}, "WCH", "cbf"},
+        {"OnePgnNamedApart", {"lichess.pgn"}, "lichess", "pgn"},
+        {"PairBeforeAPgnFile", {"Morphy.cbf", "Morphy.cbi", "other.pgn"}, "Morphy", "cbf"},
+        {"PairInAFolder", {"db/Morphy.cbf", "db/Morphy.cbi"}, "Morphy", "cbf"},
+        {"TwoPairs", {"a.cbf", "a.cbi", "b.cbf", "b.cbi"}, "", ""},
+        {"TwoPgnFiles", {"a.pgn", "b.pgn"}, "", ""},
+        {"DataWithoutIndex", {"lone.cbf"}, "", ""},
+        {"NoDatabase", {"readme.txt"}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Harness h;
+        write_database(h.path("first"), numbered_records(3));
+        ASSERT_TRUE(open_database(h.db, h.dw, h.options, h.path("first.cbf").string()).opened);
+        const std::filesystem::path src = h.path(std::string("src_") + c.name);
+        std::string list;
+        for (const std::string& file : c.files) {
+            const std::filesystem::path target = src / file;
+            std::filesystem::create_directories(target.parent_path());
+            const std::string ext = target.extension().string();
+            if (ext == ".cbf" || ext == ".CBF") {
+                write_database((target.parent_path() / target.stem()).string(),
+                               numbered_records(5));
+                if (ext == ".CBF") {
+                    std::filesystem::rename(target.parent_path() / (target.stem().string() + ".cbf"),
+                                            target);
+                    std::filesystem::rename(target.parent_path() / (target.stem().string() + ".cbi"),
+                                            target.parent_path() / (target.stem().string() + ".CBI"));
+                }
+            } else if (ext == ".pgn") {
+                korvane::testing::write_file(
+                    target, "[Event \"a\"]\n\n1. e4 *\n\n[Event \"b\"]\n\n1. d4 *\n");
+            } else if (!std::filesystem::exists(target)) {
+                korvane::testing::write_file(target, "text");
+            }
+            list += " " + file;
+        }
+        korvane::testing::run_in(src, "zip -q ../collection.zip" + list);
+        const std::string archive = h.path("collection.zip").string();
+        const OpenResult result = open_database(h.db, h.dw, h.options, archive);
+        if (c.opened.empty()) {
+            EXPECT_FALSE(result.opened);
+            EXPECT_EQ(result.message, archive_without_database_message);
+            EXPECT_EQ(h.db.state.database_name, h.path("first").string());
+            EXPECT_EQ(h.db.state.game_count, 3);
+            continue;
+        }
+        ASSERT_TRUE(result.opened) << result.message;
+        EXPECT_EQ(h.db.state.database_name, (h.db.private_folder / "temp" / c.opened).string());
+        EXPECT_EQ(h.db.state.database_type, c.type);
+        EXPECT_EQ(h.db.state.game_count, c.type == "cbf" ? 5 : 2);
+        EXPECT_EQ(result.recent_path, archive);
+    }
 }
 
 TEST(OpenDatabase, NewDatabaseEmptiesTheList) {

@@ -152,9 +152,9 @@ TEST(PgnGameList, OpensAndPagesThroughTheHeaders) {
     EXPECT_EQ(cell(h.db, 4, col_move_list), "");
     EXPECT_TRUE(h.db.scroll.visible);
 
-    h.db.scroll.value = scroll_maximum;
+    h.db.scroll.value = h.db.scroll.maximum;
     vscroll_change(h.db, h.window, h.options);
-    EXPECT_EQ(page_games(h.db), (std::vector<std::int64_t>{8, 9, 10, 11, 12}));
+    EXPECT_EQ(page_games(h.db), (std::vector<std::int64_t>{11, 12}));
     EXPECT_EQ(h.window.focus, "game list");
 
     // Descending order walks the list positions downwards.
@@ -162,6 +162,9 @@ TEST(PgnGameList, OpensAndPagesThroughTheHeaders) {
     h.db.scroll.value = 0;
     vscroll_change(h.db, h.window, h.options);
     EXPECT_EQ(page_games(h.db), (std::vector<std::int64_t>{12, 11, 10, 9, 8}));
+    h.db.scroll.value = h.db.scroll.maximum;
+    vscroll_change(h.db, h.window, h.options);
+    EXPECT_EQ(page_games(h.db), (std::vector<std::int64_t>{2, 1}));
 }
 
 TEST(PgnGameList, AFileWithoutGamesGivesAnEmptyList) {

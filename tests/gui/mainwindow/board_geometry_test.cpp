@@ -65,21 +65,32 @@ LayoutInputs sampleInputs() {
     in.board_width = 5400;
     in.board_height = 5400;
     in.label_top.height = 270;
-    in.inner_height = 2400 + 270 + 5400 + 470 + 300;
+    in.label_bottom.height = 270;
+    in.inner_height = 2400 + 270 + 5400 + 270 + 250 + 300;
     in.inner_width = 15000;
     in.outer_width = 15120;
     in.list_font_points = 8;
     in.scroll.width = 260;
     in.engine_label[0].height = 200;
     in.accept_button = {0, 0, 900, 300};
+    in.fen_height = 330;
     return in;
 }
 
 TEST(MainWindowLayout, GameListSnapsToWholeRows) {
+    // Rows of 224 twips (8 points) and the header row plus 150: a list
+    // 2400 twips high holds 9 whole rows.
     const LayoutResult r = arrange_layout(sampleInputs());
     EXPECT_EQ(r.list_page_rows, 9);
-    EXPECT_EQ(r.list.height, 2390);
-    EXPECT_EQ(r.scroll.height, 2330);
+    EXPECT_EQ(r.list.height, 10 * 224 + 150);
+    EXPECT_EQ(r.scroll.height, r.list.height - 60);
+    // Measured rows and chrome.
+    LayoutInputs in = sampleInputs();
+    in.list_row_height = 300;
+    in.list_chrome_height = 600;
+    const LayoutResult m = arrange_layout(in);
+    EXPECT_EQ(m.list_page_rows, 6);
+    EXPECT_EQ(m.list.height, 6 * 300 + 600);
 }
 
 TEST(MainWindowLayout, ShortListHasOneRow) {
@@ -87,20 +98,32 @@ TEST(MainWindowLayout, ShortListHasOneRow) {
     in.inner_height -= 2400 - 300;  // first list height 300 < two rows + 150
     const LayoutResult r = arrange_layout(in);
     EXPECT_EQ(r.list_page_rows, 0);
-    EXPECT_EQ(r.list.height, 224 + 150);
+    EXPECT_EQ(r.list.height, 224 + 224 + 150);
 }
 
-TEST(MainWindowLayout, PlacesBoardTextAndChart) {
+TEST(MainWindowLayout, PlacesBoardTextAndChartWithoutOverlaps) {
     const LayoutInputs in = sampleInputs();
     const LayoutResult r = arrange_layout(in);
     const int H = in.inner_height;
-    EXPECT_EQ(r.board.top, H - 300 - 5400 - 470);
+    // From the bottom: status bar, button row, lower label, board, upper label, list.
+    EXPECT_EQ(r.nav_button[5], (TwipsRect{5 * 900, H - 300 - 250, 900, 250}));
+    EXPECT_EQ(r.label_bottom.top, H - 300 - 250 - 270);
+    EXPECT_EQ(r.board.top + r.board.height, r.label_bottom.top);
+    EXPECT_EQ(r.label_top.top, r.board.top - 270);
+    EXPECT_LE(r.list.top + r.list.height, r.label_top.top);
     EXPECT_EQ(r.board.left, 0);
-    EXPECT_EQ(r.nav_button[5], (TwipsRect{5 * 900, H - 300 - 240, 900, 250}));
+    // The right column: move text, FEN box, chart down to the button row.
     EXPECT_EQ(r.chart.height, 1700);
-    EXPECT_EQ(r.chart.left, 5300);
+    EXPECT_EQ(r.chart.left, 5520);
+    EXPECT_EQ(r.chart.top + r.chart.height, r.nav_button[0].top);
+    EXPECT_EQ(r.fen_box.top + r.fen_box.height, r.chart.top);
+    EXPECT_EQ(r.move_text.top + r.move_text.height, r.fen_box.top);
     EXPECT_EQ(r.move_text.left, 5520);
     EXPECT_EQ(r.move_text.width, 15000 - 5520 - 120);
+    // The progress bar in the button row, right of the buttons.
+    EXPECT_EQ(r.progress.top, r.nav_button[0].top);
+    EXPECT_EQ(r.progress.left, 6 * 900 + 100);
+    EXPECT_EQ(r.progress.left + r.progress.width, 15000 - 120);
     EXPECT_EQ(r.notation_height, r.move_text.height);
     EXPECT_EQ(r.notation_height_analysis, r.notation_height - 2000);
     EXPECT_EQ(r.accept_button.left, r.comment_box.left + r.comment_box.width - 900);
@@ -116,6 +139,39 @@ TEST(MainWindowLayout, ToolbarOnTheLeftMovesEveryLeftEdge) {
     EXPECT_EQ(r.list.top, 0);
     EXPECT_EQ(r.move_text.left + r.move_text.width, in.inner_width - 120);
     EXPECT_EQ(r.engine_output.left + r.engine_output.width, in.inner_width - 600);
+}
+
+TEST(MainWindowLayout, MinimumSizeHoldsEveryControl) {
+    // At the least client size of each board the list keeps its least rows,
+    // the move text its least size, and the button row its progress bar.
+    for (const int board : {2700, 4800, 6000, 7500, 9000}) {
+        for (const bool left : {false, true}) {
+            LayoutInputs in = sampleInputs();
+            in.board_width = in.board_height = board;
+            in.toolbar_left = left;
+            in.coolbar_width = 500;
+            in.coolbar_height = 450;
+            in.nav_button_min_width = 600;
+            in.status_panel_widths_1_to_9 = 11100;
+            const ClientSize least = minimum_client_size(in);
+            in.inner_width = least.width;
+            in.inner_height = least.height;
+            in.outer_width = least.width;
+            const LayoutResult r = arrange_layout(in);
+            SCOPED_TRACE("board " + std::to_string(board) + (left ? " left" : " top"));
+            EXPECT_GE(r.list_page_rows, kMinimumListRows);
+            EXPECT_GE(r.move_text.width, kMinimumMoveTextWidth);
+            EXPECT_GE(r.move_text.height, kMinimumMoveTextHeight);
+            EXPECT_GE(r.progress.width, 500);
+            EXPECT_GE(r.list.top, 0);
+            EXPECT_LE(r.list.top + r.list.height, r.label_top.top);
+            EXPECT_GE(r.message_panel_width, 200);
+            EXPECT_LE(r.nav_button[5].left + r.nav_button[5].width, r.progress.left);
+            // One twip less in either direction no longer holds the least list.
+            in.inner_height = least.height - 1;
+            EXPECT_LT(arrange_layout(in).list_page_rows, kMinimumListRows);
+        }
+    }
 }
 
 TEST(MainWindowLayout, MessagePanelNeverNarrowerThan200) {

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cerrno>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -89,37 +90,43 @@ TEST(EngineProcess, ArgumentsReachTheProgramUnchangedWithoutAShell) {
     EngineProcess process;
     Recorder recorder(process);
     setUp(process, QStringLiteral("/usr/bin/printf"),
-          {QStringLiteral("%s|"), QStringLiteral("a b"), QStringLiteral("$HOME"),
+          {QStringLiteral("%s|\\n"), QStringLiteral("a b"), QStringLiteral("$HOME"),
            QStringLiteral(";echo x"), QStringLiteral("*"), QStringLiteral("\"q\"")});
     ASSERT_EQ(process.Start(), EngineProcess::kStarted);
     ASSERT_TRUE(waitFor([&] { return recorder.ended == 1; }));
-    EXPECT_EQ(recorder.text, QByteArray("a b|$HOME|;echo x|*|\"q\"|"));
+    EXPECT_EQ(recorder.text, QByteArray("a b|\n$HOME|\n;echo x|\n*|\n\"q\"|\n"));
     EXPECT_FALSE(recorder.data_after_end);
 }
 
-// Output written in bursts, with lines split across them, arrives whole and
-// in order whatever the size of the pieces.
-TEST(EngineProcess, PiecesHaveArbitraryBoundariesButKeepOrder) {
-    const QByteArray expected =
-        "id name Fake\r\nuciok\r\ninfo depth 1 score cp 12\r\nbestmove e2e4\r\n";
-    for (const int piece_size : {1, 3, 7, 8192}) {
-        SCOPED_TRACE(piece_size);
+// Output written in bursts, with lines split across them, arrives as whole
+// lines in order; an unfinished last line is dropped, and so is a line
+// longer than Setting1 bytes.
+TEST(EngineProcess, OutputArrivesAsWholeLinesInOrder) {
+    struct Case {
+        const char* name;
+        int setting1;
+        QList<QByteArray> lines;
+    };
+    const Case cases[] = {
+        {"AllLines", 8192,
+         {"id name Fake\r\n", "uciok\r\n", "info depth 1 score cp 12\r\n",
+          "bestmove e2e4\n"}},
+        {"LongLinesDropped", 14,
+         {"id name Fake\r\n", "uciok\r\n", "bestmove e2e4\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         EngineProcess process;
         Recorder recorder(process);
-        setUp(
-            process, QStringLiteral("/bin/sh"),
-            {QStringLiteral("-c"),
-             QStringLiteral("printf 'id name Fa'; sleep 0.05; printf 'ke\\r\\nuciok\\r\\ninfo de';"
-                            "sleep 0.05; printf 'pth 1 score cp 12\\r\\nbestmove e2e4\\r\\n'")});
-        process.setSetting1(piece_size);
+        setUp(process, QStringLiteral("/bin/sh"),
+              {QStringLiteral("-c"),
+               QStringLiteral("printf 'id name Fa'; sleep 0.05; printf 'ke\\r\\nuciok\\r\\ninfo de';"
+                              "sleep 0.05; printf 'pth 1 score cp 12\\r\\nbestmove e2e4\\nunfinis'")});
+        process.setSetting1(c.setting1);
         ASSERT_EQ(process.Start(), EngineProcess::kStarted);
         ASSERT_TRUE(waitFor([&] { return recorder.ended == 1; }));
-        EXPECT_EQ(recorder.text, expected);
+        EXPECT_EQ(recorder.pieces, c.lines);
         EXPECT_FALSE(recorder.data_after_end);
-        for (const QByteArray& piece : recorder.pieces) {
-            EXPECT_FALSE(piece.isEmpty());
-            EXPECT_LE(piece.size(), piece_size);
-        }
     }
 }
 
@@ -137,29 +144,59 @@ TEST(EngineProcess, LargeOutputArrivesCompleteBeforeTheEnd) {
     EXPECT_FALSE(recorder.data_after_end);
 }
 
-// A handler that lets events run in the middle of a piece may receive the
-// next piece then; the text still arrives in order and the end comes last.
-TEST(EngineProcess, HandlersThatLetEventsRunKeepTheOrder) {
+// A handler that lets events run receives nothing inside itself: the next
+// line waits until it has returned, so the text arrives in order, line by
+// line, and the end comes last.
+TEST(EngineProcess, HandlersThatLetEventsRunAreNotReentered) {
     EngineProcess process;
     QByteArray text;
     int ended = 0;
+    int depth = 0;
+    int deepest = 0;
     bool data_after_end = false;
-    QObject::connect(&process, &EngineProcess::DataReceived, [&](const QByteArray& piece) {
-        text.append(piece);
+    QObject::connect(&process, &EngineProcess::DataReceived, [&](const QByteArray& line) {
+        ++depth;
+        deepest = std::max(deepest, depth);
+        text.append(line);
         if (ended > 0) data_after_end = true;
         QCoreApplication::processEvents();
+        QThread::usleep(200);
+        QCoreApplication::processEvents();
+        --depth;
     });
     QObject::connect(&process, &EngineProcess::ProcessEnded, [&] { ++ended; });
     setUp(process, QStringLiteral("/bin/sh"),
           {QStringLiteral("-c"), QStringLiteral("i=0; while [ $i -lt 500 ]; do "
                                                 "echo \"line $i\"; i=$((i+1)); done")});
-    process.setSetting1(5);
     ASSERT_EQ(process.Start(), EngineProcess::kStarted);
     ASSERT_TRUE(waitFor([&] { return ended == 1; }));
     QByteArray expected;
     for (int i = 0; i < 500; ++i) expected += "line " + QByteArray::number(i) + "\n";
     EXPECT_EQ(text, expected);
+    EXPECT_EQ(deepest, 1);
     EXPECT_FALSE(data_after_end);
+}
+
+// Lines that arrive while a hold lives (a message box, a long operation)
+// wait in the queue and follow in order once the hold has ended.
+TEST(EngineProcess, LinesWaitWhileAHoldLives) {
+    EngineProcess process;
+    Recorder recorder(process);
+    setUp(process, QStringLiteral("/bin/cat"));
+    ASSERT_EQ(process.Start(), EngineProcess::kStarted);
+    {
+        korvane::platform::DeliveryHold hold;
+        EXPECT_TRUE(korvane::platform::DeliveryHold::active());
+        process.Send("one\ntwo\n");
+        ASSERT_TRUE(waitFor([&] { return process.queuedLines() == 2; }));
+        drainEvents(50);
+        EXPECT_TRUE(recorder.pieces.isEmpty());
+    }
+    EXPECT_FALSE(korvane::platform::DeliveryHold::active());
+    ASSERT_TRUE(waitFor([&] { return recorder.pieces.size() == 2; }));
+    EXPECT_EQ(recorder.pieces, (QList<QByteArray>{"one\n", "two\n"}));
+    process.Stop();
+    ASSERT_TRUE(waitFor([&] { return recorder.ended == 1; }));
 }
 
 TEST(EngineProcess, SecondStartReportsAlreadyRunningAndLeavesTheProgramAlone) {

@@ -1,0 +1,1234 @@
+#include "engineplay/engine_play.h"
+
+#include "chess/board.h"
+#include "chess/check.h"
+#include "chess/enter_move.h"
+#include "chess/fen.h"
+#include "chess/make_move.h"
+#include "chess/movegen.h"
+#include "chess/notation.h"
+#include "chess/text_utils.h"
+#include "database/quick_sort.h"
+#include "engine_process.h"
+#include "engineplay/book_choice.h"
+#include "engineplay/uci_output.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+namespace korvane::engineplay {
+
+namespace {
+
+constexpr chess::Colour comment_blue = chess::blue_colour;
+constexpr chess::Colour comment_red = chess::red_colour;
+constexpr int panel_last_move = 2;
+constexpr int panel_engine = 6;
+constexpr int panel_engine_state = 7;
+constexpr int panel_book = 9;
+constexpr int panel_message = 10;
+
+// A score as "#0.00" writes it.
+std::string fixed2(double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.2f", value);
+    return buffer;
+}
+
+// A score with as many decimals as it needs.
+std::string general(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
+    return std::string(buffer, result.ptr);
+}
+
+// A number with thousands groups, nothing for 0 ("#,###").
+std::string grouped(long long value) {
+    if (value == 0) return {};
+    std::string digits = std::to_string(value < 0 ? -value : value);
+    std::string text;
+    const int n = static_cast<int>(digits.size());
+    for (int i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0) text += ',';
+        text += digits[static_cast<std::size_t>(i)];
+    }
+    return value < 0 ? "-" + text : text;
+}
+
+std::string base_name(const std::string& path) {
+    return chess::get_base_name(path);
+}
+
+}  // namespace
+
+EnginePlay::EnginePlay(chess::GameState& g, EngineWindow& window, platform::EngineProcess& engine1,
+                       platform::EngineProcess& engine2, int& book_miss_count)
+    : g_(g), w_(window), proc_{&engine1, &engine2}, book_miss_count_(book_miss_count) {
+    for (int e = 0; e < 2; ++e) {
+        connect(proc_[static_cast<std::size_t>(e)], &platform::EngineProcess::DataReceived, this,
+                [this, e](const QByteArray& line) { onLine(e, line); });
+        connect(proc_[static_cast<std::size_t>(e)], &platform::EngineProcess::ProcessEnded, this,
+                [this, e]() { onEnded(e); });
+        auto* timer = new QTimer(this);
+        timer->setSingleShot(true);
+        connect(timer, &QTimer::timeout, this, [this, e]() { restartAfterSilence(e); });
+        stop_timer_[static_cast<std::size_t>(e)] = timer;
+    }
+    book_timer_ = new QTimer(this);
+    book_timer_->setSingleShot(true);
+    connect(book_timer_, &QTimer::timeout, this, [this]() {
+        // The pause after a book move between engines: the game goes on
+        // only while it runs.
+        if (g_.engine.play_game_mode && g_.engine.game_running && !g_.engine.game_over) play_move();
+    });
+    analysis_board = g_.level();
+}
+
+EnginePlay::~EnginePlay() = default;
+
+double EnginePlay::random01() {
+    return std::uniform_real_distribution<double>(0.0, 1.0)(random_engine);
+}
+
+// --- sending ------------------------------------------------------------------------
+
+void EnginePlay::send(int e, const std::string& line) {
+    proc_[static_cast<std::size_t>(e)]->Send(QByteArray::fromStdString(line + "\n"));
+    emit lineSent(e, QString::fromStdString(line));
+}
+
+void EnginePlay::takeSnapshot() {
+    analysis_board = g_.level();
+    analysis_side = g_.level().white_to_move;
+}
+
+std::string EnginePlay::positionLine() const {
+    return g_.current_fen.empty() ? "position startpos" : "position fen " + g_.current_fen;
+}
+
+std::string EnginePlay::moveTimeLine() const {
+    return "go movetime " +
+           std::to_string(static_cast<std::int64_t>(std::max(options.movetime_seconds, 1)) * 1000);
+}
+
+void EnginePlay::searchPosition(int e, const std::string& go_line) {
+    takeSnapshot();
+    chess::make_fen(g_);
+    g_.position_changed = false;
+    sendSearch(e, {positionLine(), go_line});
+}
+
+// Sends the lines of a search now when the engine is free; a busy engine is
+// asked to stop and gets them after its bestmove, a starting one after its
+// readyok.
+void EnginePlay::sendSearch(int e, std::vector<std::string> lines) {
+    SearchState& s = search[static_cast<std::size_t>(e)];
+    if (s.awaiting_ready) {
+        s.held = std::move(lines);
+        return;
+    }
+    if (s.searching) {
+        s.held = std::move(lines);
+        s.drop_bestmove = true;
+        if (!s.stop_sent) {
+            send(e, "stop");
+            s.stop_sent = true;
+            stop_timer_[static_cast<std::size_t>(e)]->start(stop_timeout_ms);
+        }
+        return;
+    }
+    for (const std::string& line : lines) send(e, line);
+    s.searching = true;
+    s.stop_sent = false;
+    s.drop_bestmove = false;
+    s.held.clear();
+}
+
+void EnginePlay::restartAfterSilence(int e) {
+    SearchState& s = search[static_cast<std::size_t>(e)];
+    if (!s.searching || !s.stop_sent) return;
+    platform::EngineProcess& p = *proc_[static_cast<std::size_t>(e)];
+    std::vector<std::string> held = std::move(s.held);
+    const bool drop = s.drop_bestmove;
+    p.Stop();
+    s = SearchState{};
+    g_.services().set_status_panel(panel_engine_state, "restarted");
+    if (p.Start() != platform::EngineProcess::kStarted) {
+        started[static_cast<std::size_t>(e)] = false;
+        w_.set_engine_button(started[0] || started[1]);
+        g_.services().set_status_panel(panel_engine_state, "Error: " + std::to_string(p.ErrorCode()) + "!");
+        return;
+    }
+    s.awaiting_ready = true;
+    // A search stopped by "Move now" gets a fresh search for its move.
+    s.held = drop ? std::move(held) : std::vector<std::string>{};
+    send(e, "uci");
+    send(e, "isready");
+}
+
+// --- starting and stopping -------------------------------------------------------------
+
+std::filesystem::path EnginePlay::engine_folder(const std::string& path,
+                                                const std::filesystem::path& private_folder) {
+    const std::filesystem::path program(path);
+    const std::filesystem::path folder = program.parent_path();
+    const QFileInfo info(QFile::decodeName(QByteArray::fromStdString(folder.string())));
+    if (folder.empty() || (info.isDir() && info.isWritable()) || private_folder.empty())
+        return folder;
+    // An installed engine runs in a folder of its own in the private folder.
+    const std::filesystem::path own = private_folder / "engines" / program.filename();
+    QDir().mkpath(QFile::decodeName(QByteArray::fromStdString(own.string())));
+    return own;
+}
+
+void EnginePlay::start_engine() {
+    startEngineIndex(engine_turn == 1 ? 0 : 1);
+}
+
+void EnginePlay::startEngineIndex(int e) {
+    chess::WindowServices& ws = g_.services();
+    // 1. The analysis snapshot.
+    takeSnapshot();
+    // 2. The engine.
+    const std::string& path = engine_path[static_cast<std::size_t>(e)];
+    if (path.empty()) {
+        ws.message_box(e == 0 ? "no chess engine loaded" : "no second chess engine loaded");
+        return;
+    }
+    // 3.-4. The status text and the engine's folder.
+    ws.set_status_panel(panel_engine, base_name(path) + " ");
+    platform::EngineProcess& p = *proc_[static_cast<std::size_t>(e)];
+    const std::filesystem::path folder = engine_folder(path, options.private_folder);
+    p.setWorkingDirectory(QFile::decodeName(QByteArray::fromStdString(folder.string())));
+    // 5. Start.
+    p.setProgramPath(QFile::decodeName(QByteArray::fromStdString(path)));
+    const int status = p.Start();
+    SearchState& s = search[static_cast<std::size_t>(e)];
+    // 6. By status.
+    if (status == platform::EngineProcess::kStarted) {
+        started[static_cast<std::size_t>(e)] = true;
+        s = SearchState{};
+        s.awaiting_ready = true;
+        w_.set_engine_button(true);
+        ws.set_status_panel(panel_engine_state, path + " is running ...");
+        playedGameSetup(e);
+    } else if (status == platform::EngineProcess::kAlreadyRunning) {
+        ws.set_status_panel(panel_engine_state, "Running !");
+    } else {
+        ws.set_status_panel(panel_engine_state, "Error: " + std::to_string(p.ErrorCode()) + "!");
+    }
+    // 7. The connection; the engine answers "readyok" once it is ready.
+    w_.output_clear();
+    if (status == platform::EngineProcess::kAlreadyRunning && s.searching) return;
+    send(e, "uci");
+    send(e, "isready");
+    if (status == platform::EngineProcess::kAlreadyRunning) s.awaiting_ready = true;
+    w_.engine_state_changed();
+}
+
+void EnginePlay::playedGameSetup(int e) {
+    chess::EngineGameState& eg = g_.engine;
+    chess::GameHeader& h = g_.header;
+    if (!eg.play_game_mode) return;
+    const std::string name1 = base_name(engine_path[0]) + " ";
+    const std::string name2 = base_name(engine_path[1]) + " ";
+    auto picture = [](const std::string& path) {
+        const std::string file = path + ".jpg";
+        return chess::file_exists(file) ? file : std::string();
+    };
+    if (e == 0 && !eg.engine_vs_engine) {
+        g_.services().set_move_text_visible(true);
+        w_.set_clocks_visible(true);
+        h.hdr_source = "human vs. engine " + time_control.time_control_text;
+        h.hdr_white_elo.clear();
+        h.hdr_black_elo.clear();
+        h.hdr_round.clear();
+        const bool engine_white = g_.level().white_to_move;
+        h.hdr_white = engine_white ? name1 : options.human_player_name;
+        h.hdr_black = engine_white ? options.human_player_name : name1;
+        if (options.square_size > 20) w_.set_engine_picture(engine_white ? 0 : 1, picture(engine_path[0]));
+    } else if (e == 1) {
+        eg.game_running = true;
+        w_.set_clocks_visible(true);
+        g_.services().set_move_text_visible(true);
+        h.hdr_source = "engine vs. engine " + time_control.time_control_text;
+        h.hdr_white_elo.clear();
+        h.hdr_black_elo.clear();
+        h.hdr_round.clear();
+        h.hdr_white = eg.reverse_sides ? name1 : name2;
+        h.hdr_black = eg.reverse_sides ? name2 : name1;
+        if (options.square_size > 20) {
+            w_.set_engine_picture(0, picture(engine_path[eg.reverse_sides ? 0 : 1]));
+            w_.set_engine_picture(1, picture(engine_path[eg.reverse_sides ? 1 : 0]));
+        }
+    } else {
+        return;
+    }
+    h.hdr_year = std::to_string(QDate::currentDate().year());
+    g_.services().show_player_labels(h);
+}
+
+void EnginePlay::onEnded(int e) {
+    // Either engine's end clears its flag and the button; a later use
+    // starts it again.
+    started[static_cast<std::size_t>(e)] = false;
+    search[static_cast<std::size_t>(e)] = SearchState{};
+    stop_timer_[static_cast<std::size_t>(e)]->stop();
+    w_.set_engine_button(started[0] || started[1]);
+    g_.services().set_status_panel(panel_engine_state, "Stopped !");
+    w_.engine_state_changed();
+}
+
+void EnginePlay::mnuStop_Click() {
+    chess::WindowServices& ws = g_.services();
+    // 1.
+    w_.set_progress(false, 0, 0);
+    help_context = 100;
+    // 2. Both processes end (each waits for its program).
+    for (int e = 0; e < 2; ++e) {
+        proc_[static_cast<std::size_t>(e)]->Stop();
+        search[static_cast<std::size_t>(e)] = SearchState{};
+        stop_timer_[static_cast<std::size_t>(e)]->stop();
+    }
+    book_timer_->stop();
+    // 3.-4.
+    started = {false, false};
+    mate_in = 0;
+    w_.set_engine_button(false);
+    // 5.
+    if (g_.engine.play_game_mode) {
+        g_.engine.game_running = false;
+        g_.engine.game_over = false;
+    }
+    // An evaluation run ends with the engines.
+    evaluate_mode = false;
+    for (EngineAnalysisState& a : analysis) a.final_ply_queued = false;
+    if (running_long_operation_) {
+        running_long_operation_ = false;
+        w_.engine_long_operation(false);
+    }
+    // 6.
+    w_.set_engine_picture(0, {});
+    w_.set_engine_picture(1, {});
+    // 7.-8.
+    ws.focus_move_text();
+    ws.draw_board(g_);
+    w_.engine_state_changed();
+}
+
+void EnginePlay::shutdown() {
+    for (int e = 0; e < 2; ++e) proc_[static_cast<std::size_t>(e)]->Stop();
+    started = {false, false};
+    search = {};
+}
+
+// --- commands -----------------------------------------------------------------------------
+
+void EnginePlay::applyAnalysisWindow() {
+    w_.show_analysis_window(w_.analysis_window_checked());
+}
+
+void EnginePlay::mnuShowAnalysis_Click() {
+    w_.show_analysis_window(!w_.analysis_window_checked());
+}
+
+void EnginePlay::mnuStart_Click() {
+    applyAnalysisWindow();
+    const chess::EngineGameState& eg = g_.engine;
+    if (eg.play_game_mode && eg.game_running) {
+        play_move();
+        help_context = 570;
+    } else {
+        if (main_line_mode) {
+            for (EngineAnalysisState& a : analysis) a.final_ply_queued = false;
+            if (!running_long_operation_) {
+                running_long_operation_ = true;
+                w_.engine_long_operation(true);
+            }
+        }
+        start_engine();
+        help_context = 520;
+    }
+    g_.services().draw_board(g_);
+}
+
+void EnginePlay::SSEngine_Click() {
+    if (started[0] || started[1]) {
+        mnuStop_Click();
+    } else {
+        mnuStart_Click();
+    }
+}
+
+void EnginePlay::load_engine(const std::string& path) {
+    engine_path[0] = path;
+    g_.services().set_status_panel(panel_engine, base_name(path) + " ");
+}
+
+void EnginePlay::load_second_engine(const std::string& path) {
+    engine_path[1] = path;
+}
+
+void EnginePlay::setModes(bool free, bool auto_insert, bool main_line, bool play) {
+    free_mode = free;
+    auto_insert_mode = auto_insert;
+    main_line_mode = main_line;
+    g_.engine.play_game_mode = play;
+    w_.engine_state_changed();
+}
+
+void EnginePlay::mnuFree_Click() {
+    setModes(true, false, false, false);
+    engine_turn = 1;
+}
+
+void EnginePlay::mnuAutoinsert_Click() {
+    const bool on = !auto_insert_mode;
+    engine_turn = 1;
+    setModes(!on, on, false, false);
+}
+
+void EnginePlay::mnuMainLIne_Click() {
+    const bool on = !main_line_mode;
+    engine_turn = 1;
+    g_.options.training_mode = false;
+    setModes(!on, false, on, false);
+}
+
+void EnginePlay::mnuPlaygame_Click() {
+    const bool on = !g_.engine.play_game_mode;
+    g_.options.training_mode = false;
+    if (!on) engine_turn = 1;
+    setModes(on ? free_mode : true, false, false, on);
+}
+
+void EnginePlay::mnuReverse_Click() {
+    mnu_reverse_checked = !mnu_reverse_checked;
+    g_.engine.reverse_sides = mnu_reverse_checked;
+    w_.engine_state_changed();
+}
+
+void EnginePlay::mnuEngineAgainst_Click(const std::optional<std::string>& second_engine) {
+    if (g_.engine.engine_vs_engine) {
+        g_.engine.engine_vs_engine = false;
+    } else if (second_engine) {
+        engine_path[1] = *second_engine;
+        g_.engine.engine_vs_engine = true;
+    }
+    w_.engine_state_changed();
+}
+
+// --- played games ---------------------------------------------------------------------------
+
+int EnginePlay::colourTurn() const {
+    const bool white = g_.level().white_to_move;
+    const bool reverse = g_.engine.reverse_sides;
+    return white ? (reverse ? 1 : 2) : (reverse ? 2 : 1);
+}
+
+int EnginePlay::movingEngine() const {
+    return engine_turn == 2 && g_.engine.engine_vs_engine ? 1 : 0;
+}
+
+void EnginePlay::play_move() {
+    chess::WindowServices& ws = g_.services();
+    chess::EngineGameState& eg = g_.engine;
+    // 1.-2. The engine of the side to move, started when needed.
+    engine_turn = colourTurn();
+    const int e = movingEngine();
+    if (!started[static_cast<std::size_t>(e)]) {
+        startEngineIndex(e);
+        if (!started[static_cast<std::size_t>(e)]) return;
+    }
+    // 3.-4. The book.
+    bool book_hit = false;
+    if (options.use_book) {
+        if (!w_.book_exists()) {
+            ws.message_box("Book not found");
+        } else if (const std::optional<BookProbe> probe = w_.probe_book()) {
+            ws.set_status_panel(panel_book, probe->eco_text);
+            const std::optional<int> slot =
+                choose_book_slot(probe->count, random01(), random01(), options.book_single_odds);
+            if (slot) {
+                const int k = probe->moves[static_cast<std::size_t>(*slot - 1)];
+                chess::MoveList& list = g_.move_list;
+                (void)chess::generate_moves(g_.level(), k, g_.level().white_to_move, list);
+                std::string move(list[k]);
+                if (!move.empty() && !chess::enter_move(g_, move, k)) {
+                    book_hit = true;
+                    creditEngineMove();
+                    w_.set_timer_enabled(true);
+                    w_.write_temp_game();
+                }
+            }
+        }
+    }
+    // 5. A book move was played.
+    if (book_hit) {
+        ws.set_status_panel(panel_message, "Book ");
+        if (eg.engine_vs_engine && !eg.game_over && eg.game_running) {
+            w_.set_timer_enabled(false);
+            engine_turn = 3 - engine_turn;
+            book_timer_->start(1000);
+        }
+        return;
+    }
+    if (eg.game_over) return;
+    // 6. The engine searches with both clocks.
+    ws.set_status_panel(panel_message, "");
+    auto left = [&](int side) {
+        std::int64_t ms = eg.time_allowance[static_cast<std::size_t>(side)] * 1000 -
+                          eg.clock_used_ms[static_cast<std::size_t>(side)];
+        if (ms < 0) ms = 1000;
+        return std::min<std::int64_t>(ms, 2147483647);
+    };
+    searchPosition(e, "go wtime " + std::to_string(left(white_side)) + " btime " +
+                          std::to_string(left(black_side)));
+    w_.set_timer_enabled(true);
+    ws.set_status_panel(panel_engine, base_name(engine_path[static_cast<std::size_t>(e)]) + " ");
+}
+
+// The side that has just moved gets its increment back (a book move's
+// crediting; the engine's bestmove adds 300 ms).
+void EnginePlay::creditEngineMove() {
+    chess::EngineGameState& eg = g_.engine;
+    if (time_control.clock_mode == blitz_mode || time_control.clock_mode == long_game_mode) {
+        const int moved = g_.level().white_to_move ? black_side : white_side;
+        eg.clock_used_ms[static_cast<std::size_t>(moved)] -=
+            time_control.blitz_increment[static_cast<std::size_t>(moved)] * 1000;
+    } else if (time_control.clock_mode == move_time_mode) {
+        eg.clock_used_ms = {0, 0};
+    }
+}
+
+void EnginePlay::human_moved() {
+    chess::EngineGameState& eg = g_.engine;
+    if (!eg.play_game_mode) return;
+    w_.set_timer_enabled(false);
+    w_.set_clocks_visible(true);
+    if (!eg.game_running && !eg.game_over) {
+        eg.game_running = true;
+        chess::GameHeader& h = g_.header;
+        // The human has just moved: the side now to move is the engine's.
+        const bool human_white = !g_.level().white_to_move;
+        if (human_white) {
+            h.hdr_white = options.human_player_name;
+        } else {
+            h.hdr_black = options.human_player_name;
+        }
+        h.hdr_source = "human vs. engine " + time_control.time_control_text;
+        h.hdr_year = std::to_string(QDate::currentDate().year());
+        eg.reverse_sides = !human_white;
+        g_.services().show_player_labels(h);
+    }
+    creditEngineMove();
+    if (eg.game_over) return;
+    play_move();
+}
+
+void EnginePlay::stopGame(std::string_view message) {
+    g_.services().message_box(message);
+    mnuStop_Click();
+}
+
+void EnginePlay::newGameCommon(bool play_position) {
+    chess::WindowServices& ws = g_.services();
+    chess::EngineGameState& eg = g_.engine;
+    // 1.
+    engine_turn = 1;
+    if (!play_position) {
+        g_.position_changed = true;
+        book_miss_count_ = 0;
+        ws.set_status_panel(panel_book, "");
+    }
+    // 2.-3. The game arrays and the board.
+    // Play position starts from the position of the current ply, as shown.
+    const chess::Position restored = g_.level();
+    for (int k = chess::first_ply; k < chess::stream_size; ++k) {
+        g_.ply_text_pos[k] = 0;
+        g_.ply_text_len[k] = 0;
+        g_.move_text[k].clear();
+        g_.variation_level[k] = 0;
+        g_.comment_text[k].clear();
+        g_.annotation_code[k].clear();
+    }
+    g_.board_level = 0;
+    for (chess::Position& level : g_.board) {
+        level.white_ep_marker = 0;
+        level.black_ep_marker = 0;
+        if (!play_position) level.level_ply = 0;
+    }
+    if (play_position) {
+        g_.board[0] = restored;
+        for (chess::Position& level : g_.board) level.level_ply = 0;
+    } else {
+        chess::setup_start_position(g_);
+        g_.setup_flag = false;
+        // 4. The header.
+        chess::GameHeader& h = g_.header;
+        for (std::string* field : {&h.hdr_result, &h.hdr_eco, &h.hdr_eco_sub, &h.hdr_annotator,
+                                   &h.hdr_white, &h.hdr_black, &h.hdr_source, &h.hdr_round,
+                                   &h.hdr_white_elo, &h.hdr_black_elo, &h.hdr_year})
+            field->clear();
+    }
+    g_.move_bytes.fill(0);
+    w_.forget_loaded_comment_page();
+    // 5.
+    ws.draw_board(g_);
+    (void)chess::save_position(g_, chess::first_ply);
+    g_.current_ply = chess::first_ply;
+    g_.current_game = 1;
+    // 6.
+    ws.clear_move_text();
+    ws.rtf_append(std::string(1, chess::game_mark_char) + "game" + std::to_string(g_.current_game) +
+                      " \r\n",
+                  true, chess::game_line_colour);
+    // 7.
+    g_.ply_count = 0;
+    eg.clock_used_ms = {0, 0};
+    for (int side : {white_side, black_side}) w_.set_clock(side, ClockButton{std::nullopt, ClockColour::face});
+    // 8.
+    eg.game_running = false;
+    eg.game_over = false;
+    if (!play_position) {
+        eg.eval_score = 0.0F;
+        ws.set_status_panel(panel_message, "");
+    }
+    // 9.
+    eg.reverse_sides = mnu_reverse_checked;
+    // 10.
+    if (started[0] || started[1]) mnuStop_Click();
+    // 11.
+    if (!eg.play_game_mode) {
+        w_.set_clocks_visible(false);
+        chess::GameHeader empty;
+        ws.show_player_labels(empty);
+    } else if (eg.engine_vs_engine) {
+        eg.game_running = true;
+        play_move();
+    }
+    w_.write_temp_game();
+    w_.engine_state_changed();
+}
+
+void EnginePlay::mnuNewgame_Click() {
+    newGameCommon(false);
+}
+
+void EnginePlay::mnuPlayPosition_Click() {
+    newGameCommon(true);
+}
+
+void EnginePlay::mnuMoveNow_Click() {
+    engine_turn = colourTurn();
+    if (g_.engine.game_running) {
+        const int e = movingEngine();
+        SearchState& s = search[static_cast<std::size_t>(e)];
+        if (s.searching && !s.stop_sent) {
+            send(e, "stop");
+            s.stop_sent = true;
+            stop_timer_[static_cast<std::size_t>(e)]->start(stop_timeout_ms);
+        } else if (!s.searching && !s.awaiting_ready) {
+            play_move();
+        }
+        return;
+    }
+    play_move();
+}
+
+void EnginePlay::mnuResign_Click() {
+    chess::EngineGameState& eg = g_.engine;
+    if (!eg.play_game_mode) return;
+    chess::WindowServices& ws = g_.services();
+    g_.header.hdr_result = eg.reverse_sides ? "1-0" : "0-1";
+    const std::string text = ws.move_text_plain();
+    if (text.empty() || text.back() != '\n') {
+        ws.rtf_append("\r\n" + g_.header.hdr_result, true, comment_red);
+    } else {
+        ws.rtf_append(g_.header.hdr_result, true, comment_red);
+    }
+    ws.rtf_append("\r\n", false, chess::black_colour);
+    mnuStop_Click();
+    eg.game_running = false;
+    eg.game_over = false;
+}
+
+// --- the clocks ----------------------------------------------------------------------------
+
+void EnginePlay::Timer1_Timer(std::int64_t now_ms) {
+    // A tick inside another handler or a message box waits for the next.
+    TickInputs in;
+    in.now_ms = now_ms;
+    in.skip = platform::DeliveryHold::active();
+    if (in.skip) return;
+    // Nothing else runs inside the tick.
+    platform::DeliveryHold hold;
+    if (ics_follow && follow_log) follow_log();
+    // A board that changed restarts a free analysis even when the engine
+    // says nothing meanwhile.
+    const int addressed = engine_turn == 1 ? 0 : 1;
+    if (started[static_cast<std::size_t>(addressed)] &&
+        search[static_cast<std::size_t>(addressed)].searching)
+        (void)positionChangeRestart(addressed);
+    chess::EngineGameState& eg = g_.engine;
+    in.game_running = eg.game_running;
+    in.white_to_move = g_.level().white_to_move;
+    in.level_ply = g_.level().level_ply;
+    const TickResult r = clock_tick(time_control, clock, eg, in);
+    if (!r.credited) return;
+    for (int side : {white_side, black_side}) w_.set_clock(side, r.buttons[static_cast<std::size_t>(side)]);
+    if (!r.flag_fell || !eg.play_game_mode || !eg.game_running) return;
+    // Flag fall.
+    chess::WindowServices& ws = g_.services();
+    const int side = *r.flag_fell;
+    g_.header.hdr_result = side == white_side ? "0-1" : "1-0";
+    w_.set_clock(side, ClockButton{std::nullopt, ClockColour::red});
+    const std::string text = ws.move_text_plain();
+    if (text.empty() || text.back() != '\n') {
+        ws.rtf_append("\r\n" + g_.header.hdr_result, true, comment_red);
+    } else {
+        ws.rtf_append(g_.header.hdr_result, true, comment_red);
+    }
+    ws.rtf_append("\r\n", false, chess::black_colour);
+    mnuStop_Click();
+    eg.game_running = false;
+    eg.game_over = false;
+}
+
+// --- output ----------------------------------------------------------------------------------
+
+void EnginePlay::onLine(int e, const QByteArray& raw) {
+    const auto ue = static_cast<std::size_t>(e);
+    // 7.103's line assembly over the whole line delivered.
+    const std::vector<std::string> lines = assemble_lines(raw.toStdString());
+    for (const std::string& line : lines) {
+        const LineKind kind = classify_line(line);
+        SearchState& s = search[ue];
+        // The protocol state first, whatever the mode.
+        if (kind == LineKind::bestmove) {
+            if (!s.searching) continue;  // a search that is not ours
+            s.searching = false;
+            s.stop_sent = false;
+            stop_timer_[ue]->stop();
+            if (s.drop_bestmove) {
+                s.drop_bestmove = false;
+                std::vector<std::string> held = std::move(s.held);
+                s.held.clear();
+                if (!held.empty()) sendSearch(e, std::move(held));
+                continue;
+            }
+        } else if (kind == LineKind::info) {
+            if (s.drop_bestmove) continue;
+        } else if (kind == LineKind::readyok) {
+            if (!s.awaiting_ready) {
+                if (s.searching || !s.held.empty()) continue;
+            }
+            s.awaiting_ready = false;
+            if (!s.held.empty()) {
+                std::vector<std::string> held = std::move(s.held);
+                s.held.clear();
+                sendSearch(e, std::move(held));
+                continue;
+            }
+            if (s.searching) continue;
+        } else {
+            continue;
+        }
+        // 1. Output of an engine not started or not addressed is ignored.
+        if (!started[ue]) continue;
+        if ((e == 0 && engine_turn == 2) || (e == 1 && engine_turn == 1)) continue;
+        EngineAnalysisState& a = analysis[ue];
+        chess::WindowServices& ws = g_.services();
+        // 2.-4.
+        if (g_.engine.play_game_mode) a.book_text.clear();
+        ws.set_status_panel(panel_engine, base_name(engine_path[ue]) + " ");
+        a.thinking_blink = !a.thinking_blink;
+        ws.set_status_panel(panel_engine_state, a.thinking_blink ? "is thinking" : "--------");
+        // 5. The board changed: the analysis starts again on it.
+        if (positionChangeRestart(e)) continue;
+        // 6.-7. By kind.
+        if (kind == LineKind::info) {
+            handleInfo(e, line);
+        } else if (kind == LineKind::bestmove) {
+            handleBestmove(e, line);
+        } else {
+            readyokReaction(e);
+        }
+    }
+}
+
+bool EnginePlay::positionChangeRestart(int e) {
+    const chess::EngineGameState& eg = g_.engine;
+    if (!g_.position_changed || eg.play_game_mode || evaluate_mode || main_line_mode) return false;
+    EngineAnalysisState& a = analysis[static_cast<std::size_t>(e)];
+    a.book_text = "--- ";
+    if (options.use_book && book_miss_count_ < 10) {
+        std::optional<BookProbe> probe;
+        if (!w_.book_exists()) {
+            g_.services().message_box("Book not found");
+        } else {
+            probe = w_.probe_book();
+        }
+        if (!probe) {
+            ++book_miss_count_;
+        } else {
+            book_miss_count_ = 0;
+            a.book_eco_text = probe->eco_text;
+            g_.services().set_status_panel(panel_book, probe->eco_text);
+            a.book_text = "Book: " + bookMovesText(*probe) + "\r\n";
+            w_.output_append(a.book_text);
+        }
+    }
+    searchPosition(e, "go infinite");
+    return true;
+}
+
+std::string EnginePlay::bookMovesText(const BookProbe& probe) {
+    std::string text;
+    for (int i = 0; i < probe.count; ++i) {
+        const int k = probe.moves[static_cast<std::size_t>(i)];
+        chess::MoveList list;
+        (void)chess::generate_moves(g_.level(), k, g_.level().white_to_move, list);
+        const std::string move(list[k]);
+        if (move.empty()) continue;
+        g_.pending_move = move;
+        text += chess::to_figurine(chess::to_short_notation(move), g_.options.use_figurines) + "; ";
+    }
+    return text;
+}
+
+void EnginePlay::handleInfo(int e, const std::string& line) {
+    EngineAnalysisState& a = analysis[static_cast<std::size_t>(e)];
+    const InfoLine info = parse_info(line);
+    // The score, turned to White's view at once.
+    if (info.score) {
+        const double s = *info.score;
+        g_.engine.eval_score = static_cast<float>(analysis_side ? s : -s);
+        w_.set_engine_label(6, "score cp:" + fixed2(s));
+        a.mate_text.clear();
+        if (info.mate) {
+            a.mate_text = "mate in " + std::to_string(*info.mate) + "\r\n";
+            if (*info.mate != mate_in) {
+                mate_in = *info.mate;
+                w_.output_append(a.mate_text);
+            }
+        }
+    }
+    if (!info.depth.empty()) a.depth_text = info.depth;
+    if (!info.seldepth.empty()) a.seldepth_text = info.seldepth;
+    w_.set_engine_label(7, "depth:" + a.depth_text + "/" + a.seldepth_text);
+    if (!info.nodes.empty()) {
+        a.nodes_text = info.nodes;
+        w_.set_engine_label(10, grouped(std::llround(static_cast<double>(leading_integer(a.nodes_text)) / 1024.0)) + "K");
+    }
+    if (info.time_ms) {
+        engine_time = static_cast<double>(*info.time_ms) / 1000.0;
+        w_.set_engine_label(9, clock_caption(static_cast<std::int64_t>(engine_time)) + "s");
+    }
+    if (!info.currmove.empty()) w_.set_engine_label(11, info.currmove + " ");
+    // The principal variation.
+    if (info.pv.empty()) return;
+    if (ics_follow && leading_integer(a.depth_text) <= 8 && leading_integer(a.nodes_text) <= 100000)
+        return;
+    const std::string san =
+        pv_to_san(analysis_board, analysis_side, info.pv, engine_pv, g_.options.use_figurines);
+    if (evaluate_mode && eval_index >= 1 && eval_index <= static_cast<int>(eval_texts.size()))
+        eval_texts[static_cast<std::size_t>(eval_index - 1)] = san;
+    const std::string score_text =
+        a.mate_text.empty() ? ": " + fixed2(g_.engine.eval_score) : std::string("#");
+    const std::string out_line = a.book_text + san + score_text + "\r\n";
+    if (out_line != a.last_pv_line && !san.empty()) {
+        w_.output_append(out_line);
+        a.last_pv_line = out_line;
+        w_.set_engine_label(8, info.pv.substr(0, info.pv.find(' ')) + " ");
+    }
+    if (auto_insert_mode && !san.empty()) autoInsert(e);
+}
+
+int EnginePlay::findInMoveList(const std::string& move) {
+    if (move.empty()) return 0;
+    chess::MoveList list;
+    (void)chess::generate_moves(g_.level(), 128, g_.level().white_to_move, list);
+    for (int k = 1; k <= list.count() && k <= 128; ++k) {
+        if (list[k] == move) return k;
+    }
+    return 0;
+}
+
+void EnginePlay::handleBestmove(int e, const std::string& line) {
+    const std::string move = parse_bestmove(line);
+    w_.output_append("bestmove " + move + "\r\n");
+    // No legal move in the analysed position: Korvane scores it itself.
+    chess::Position replying = analysis_board;
+    replying.white_to_move = !analysis_side;
+    const bool no_move = chess::no_legal_reply(replying);
+    if (no_move) {
+        const bool mated = chess::gives_check(analysis_board, !analysis_side);
+        const double side_score = mated ? -1000.0 : 0.0;
+        g_.engine.eval_score = static_cast<float>(analysis_side ? side_score : -side_score);
+        g_.pending_move.clear();
+        bestmoveReaction(e, 0, false, true);
+        return;
+    }
+    const std::string san =
+        pv_to_san(analysis_board, analysis_side, move, engine_pv, g_.options.use_figurines);
+    int k = 0;
+    if (!san.empty()) k = findInMoveList(engine_pv[1]);
+    const bool found = k > 0;
+    g_.pending_move = found ? engine_pv[1] : std::string();
+    bestmoveReaction(e, k, found, false);
+}
+
+void EnginePlay::bestmoveReaction(int e, int k, bool found, bool no_move) {
+    if (g_.engine.play_game_mode) {
+        playedMove(e, k, found, no_move);
+    } else if (evaluate_mode) {
+        evaluationStep(e, "");
+    } else if (main_line_mode) {
+        mainLineStep(e, "", no_move);
+    }
+}
+
+void EnginePlay::playedMove(int e, int k, bool found, bool no_move) {
+    chess::EngineGameState& eg = g_.engine;
+    chess::WindowServices& ws = g_.services();
+    const EngineAnalysisState& a = analysis[static_cast<std::size_t>(e)];
+    // 1.-2.
+    w_.set_timer_enabled(false);
+    if (!found || no_move) {
+        stopGame("engine move not found ");
+        return;
+    }
+    // 3. The move enters the game.
+    std::string move = g_.pending_move;
+    if (auto error = chess::enter_move(g_, move, k)) {
+        stopGame(error->message);
+        return;
+    }
+    if (options.insert_evaluations) {
+        const std::string comment = a.mate_text.empty()
+                                        ? "<" + fixed2(eg.eval_score) + ">"
+                                        : a.mate_text.substr(0, a.mate_text.size() - 2);
+        w_.set_move_comment(comment, comment_blue);
+    }
+    // 4. The clocks: the increment and 300 ms for the engine's move.
+    if (time_control.clock_mode == blitz_mode || time_control.clock_mode == long_game_mode) {
+        const int moved = g_.level().white_to_move ? black_side : white_side;
+        eg.clock_used_ms[static_cast<std::size_t>(moved)] -=
+            time_control.blitz_increment[static_cast<std::size_t>(moved)] * 1000 + 300;
+    } else {
+        eg.clock_used_ms = {0, 0};
+    }
+    // 5.
+    w_.set_timer_enabled(true);
+    ws.set_status_panel(panel_engine_state, "played");
+    ws.set_move_text_visible(true);
+    w_.write_temp_game();
+    // 6.-7. The other engine moves next.
+    if (eg.engine_vs_engine && !eg.game_over && eg.game_running) play_move();
+}
+
+// --- the evaluation of all moves ----------------------------------------------------------------
+
+void EnginePlay::restorePly(int ply) {
+    g_.current_ply = ply;
+    (void)chess::restore_position(g_, ply);
+    // The start snapshot records the other side to move.
+    if (ply == chess::first_ply) g_.level().white_to_move = !g_.level().white_to_move;
+}
+
+void EnginePlay::mnuEvaluate_Click() {
+    chess::WindowServices& ws = g_.services();
+    // The candidates: every legal move of the position on the board.
+    std::vector<std::string> moves;
+    std::vector<int> indices;
+    {
+        chess::MoveList list;
+        const chess::Position& pos = g_.level();
+        (void)chess::generate_moves(pos, 128, pos.white_to_move, list);
+        for (int i = 1; i <= list.count(); ++i) {
+            if (i > 127) break;
+            if (chess::is_legal_move(pos, list[i], pos.white_to_move)) {
+                moves.emplace_back(list[i]);
+                indices.push_back(i);
+            }
+        }
+    }
+    if (moves.empty()) {
+        ws.set_status_panel(panel_message, "no legal move");
+        return;
+    }
+    // 1.
+    engine_turn = 1;
+    evaluate_mode = true;
+    w_.clear_stop_request();
+    eval_start_ply = g_.current_ply;
+    eval_moves = std::move(moves);
+    eval_move_index = std::move(indices);
+    eval_count = static_cast<int>(eval_moves.size());
+    eval_scores.assign(eval_moves.size(), 0.0);
+    eval_texts.assign(eval_moves.size(), std::string());
+    ws.set_status_panel(panel_message, "");
+    // 4.-5.
+    w_.set_progress(true, eval_count, 0);
+    if (!running_long_operation_) {
+        running_long_operation_ = true;
+        w_.engine_long_operation(true);
+    }
+    if (!started[0]) startEngineIndex(0);
+    if (!started[0]) {
+        mnuStop_Click();
+        return;
+    }
+    // 6.-7.
+    restorePly(eval_start_ply);
+    eval_index = 1;
+    w_.set_progress(true, eval_count, 1);
+    g_.pending_move = eval_moves[0];
+    ws.set_status_panel(panel_last_move, g_.pending_move);
+    w_.output_append(g_.pending_move + "\r\n");
+    // 8.-9. The candidate on the board.
+    if (options.evaluate_into_game) {
+        std::string move = g_.pending_move;
+        (void)chess::enter_move(g_, move, eval_move_index[0]);
+    } else {
+        (void)chess::make_move(g_, g_.pending_move);
+        g_.level().white_to_move = !g_.level().white_to_move;
+    }
+    if (w_.training_checked()) {
+        chess::make_fen(g_);
+        ws.set_status_panel(panel_message, "");
+    } else {
+        ws.draw_board(g_);
+    }
+    // 10.-12.
+    applyAnalysisWindow();
+    searchPosition(0, moveTimeLine());
+    w_.engine_state_changed();
+}
+
+void EnginePlay::evaluationStep(int e, const std::string& /*line*/) {
+    chess::WindowServices& ws = g_.services();
+    const EngineAnalysisState& a = analysis[static_cast<std::size_t>(e)];
+    // 2. The candidate's score.
+    if (eval_index >= 1 && eval_index <= eval_count)
+        eval_scores[static_cast<std::size_t>(eval_index - 1)] = g_.engine.eval_score;
+    const std::string s = fixed2(g_.engine.eval_score);
+    if (options.evaluate_into_game) {
+        w_.set_move_comment(a.mate_text.empty() ? "<" + s + ">"
+                                                : a.mate_text.substr(0, a.mate_text.size() - 2),
+                            comment_blue);
+    }
+    // 3. The next candidate.
+    if (eval_index < eval_count && !w_.stop_requested()) {
+        restorePly(eval_start_ply);
+        ++eval_index;
+        w_.set_progress(true, eval_count, eval_index);
+        const auto i = static_cast<std::size_t>(eval_index - 1);
+        g_.pending_move = eval_moves[i];
+        ws.set_status_panel(panel_last_move, g_.pending_move);
+        w_.output_append(g_.pending_move + "\r\n");
+        if (options.evaluate_into_game) {
+            std::string move = g_.pending_move;
+            (void)chess::enter_move(g_, move, eval_move_index[i]);
+        } else {
+            (void)chess::make_move(g_, g_.pending_move);
+            g_.level().white_to_move = !g_.level().white_to_move;
+        }
+        if (w_.training_checked()) {
+            chess::make_fen(g_);
+            ws.set_status_panel(panel_message, "");
+        } else {
+            ws.draw_board(g_);
+            ws.set_status_panel(panel_message, eval_moves[i - 1] + ": " + s);
+        }
+        searchPosition(e, moveTimeLine());
+        return;
+    }
+    summary();
+}
+
+void EnginePlay::summary() {
+    chess::WindowServices& ws = g_.services();
+    const int n = eval_index;
+    // The candidates ordered by score, ascending (the one sort routine).
+    std::vector<double> keys(eval_scores.begin(), eval_scores.begin() + n);
+    std::vector<int> order(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) order[static_cast<std::size_t>(i)] = i;
+    database::quick_sort(keys, order, 0, n - 1);
+    restorePly(eval_start_ply);
+    ws.draw_board(g_);
+    std::string text = "\r\npossible moves: \r\n";
+    const bool white = g_.level().white_to_move;
+    if (white) std::reverse(order.begin(), order.end());
+    if (!order.empty()) {
+        const double first = eval_scores[static_cast<std::size_t>(order.front())];
+        for (const int i : order) {
+            const auto u = static_cast<std::size_t>(i);
+            if (std::fabs(eval_scores[u] - first) > options.analysis_threshold) break;
+            text += eval_moves[u] + ": " + general(eval_scores[u]) + " " + eval_texts[u] + "\r\n";
+        }
+    }
+    w_.output_append(text);
+    mnuStop_Click();
+    w_.set_progress(false, 0, 0);
+    evaluate_mode = false;
+}
+
+void EnginePlay::mnuInsert_Click() {
+    chess::WindowServices& ws = g_.services();
+    if (engine_pv[0].empty()) return;
+    const long long n = leading_integer(engine_pv[0]);
+    ws.set_move_text_visible(true);
+    for (long long i = 1; i <= n && i < static_cast<long long>(engine_pv.size()); ++i) {
+        const std::string& move = engine_pv[static_cast<std::size_t>(i)];
+        const int k = findInMoveList(move);
+        if (k == 0) {
+            ws.set_status_panel(panel_last_move, move + " illegal move!");
+            break;
+        }
+        ws.set_status_panel(panel_last_move, move);
+        std::string entered = move;
+        if (chess::enter_move(g_, entered, k)) break;
+        w_.write_temp_game();
+    }
+    // The score is White's view already.
+    w_.set_move_comment("<" + fixed2(g_.engine.eval_score) + ">", options.variant3_color);
+    w_.write_temp_game();
+}
+
+// --- main-line annotation ----------------------------------------------------------------------
+
+bool EnginePlay::lastMainLinePly(int ply) const {
+    for (int k = ply + 1; k < g_.ply_count; ++k) {
+        if (!g_.move_text[k].empty() && g_.variation_level[k] == 0) return false;
+    }
+    return true;
+}
+
+void EnginePlay::bookWalk(int e, bool collect_text) {
+    EngineAnalysisState& a = analysis[static_cast<std::size_t>(e)];
+    if (!options.use_book || book_miss_count_ >= 10) return;
+    if (!w_.book_exists()) {
+        g_.services().message_box("Book not found");
+        return;
+    }
+    while (true) {
+        const std::optional<BookProbe> probe = w_.probe_book();
+        if (!probe) {
+            ++book_miss_count_;
+            if (a.book_stepped) w_.set_move_comment("out of book", comment_red);
+            return;
+        }
+        book_miss_count_ = 0;
+        a.book_eco_text = probe->eco_text;
+        g_.services().set_status_panel(panel_book, probe->eco_text);
+        a.previous_engine_move.clear();
+        a.book_text = collect_text ? "Book: " + bookMovesText(*probe) : std::string();
+        a.book_stepped = true;
+        // A step that does not advance ends the walk.
+        const int before = g_.current_ply;
+        w_.step_forward();
+        if (g_.current_ply == before || lastMainLinePly(g_.current_ply)) return;
+    }
+}
+
+void EnginePlay::mainLineStep(int e, const std::string& /*line*/, bool no_move) {
+    EngineAnalysisState& a = analysis[static_cast<std::size_t>(e)];
+    chess::EngineGameState& eg = g_.engine;
+    // 2.-3.
+    a.book_stepped = false;
+    bookWalk(e, false);
+    // 4. What the side that has just moved lost.
+    const double score = eg.eval_score;
+    const double diff = g_.level().white_to_move ? score - a.previous_score : a.previous_score - score;
+    // 5. The comment on the game move.
+    if (g_.current_ply >= 0) {
+        const std::string s = fixed2(score);
+        const std::string game_move = g_.move_text[g_.current_ply];
+        const std::string engine_short =
+            chess::to_figurine(chess::to_short_notation(a.previous_engine_move), g_.options.use_figurines);
+        if (!a.mate_text.empty()) {
+            w_.set_move_comment(a.mate_text.substr(0, a.mate_text.size() - 2), comment_blue);
+        } else if (!a.book_text.empty()) {
+            w_.set_move_comment("<" + s + ">, " + a.book_text, comment_blue);
+        } else if (diff > options.analysis_threshold && !a.previous_engine_move.empty() &&
+                   a.previous_engine_move != game_move) {
+            w_.set_move_comment("<" + s + ">, " + engine_short, comment_red);
+        } else if (a.previous_engine_move.empty() || a.previous_engine_move == game_move) {
+            w_.set_move_comment("<" + s + ">", comment_blue);
+        } else {
+            w_.set_move_comment("<" + s + ">, " + engine_short, comment_blue);
+        }
+    }
+    // 6.
+    if (!a.book_text.empty()) {
+        a.book_text.clear();
+    } else {
+        a.previous_engine_move = no_move ? std::string() : g_.pending_move;
+    }
+    // 7.-8. On to the next move while the main line goes on.
+    a.previous_score = score;
+    const int before = g_.current_ply;
+    const bool last = before >= 0 && lastMainLinePly(before);
+    if (!last && !a.final_ply_queued) w_.step_forward();
+    if (!last && !a.final_ply_queued && g_.current_ply != before) {
+        searchPosition(e, moveTimeLine());
+        if (lastMainLinePly(g_.current_ply)) a.final_ply_queued = true;
+    } else {
+        mnuStop_Click();
+        a.final_ply_queued = false;
+    }
+}
+
+// --- readyok and automatic insertion ----------------------------------------------------------
+
+void EnginePlay::readyokReaction(int e) {
+    EngineAnalysisState& a = analysis[static_cast<std::size_t>(e)];
+    a.book_text.clear();
+    if (evaluate_mode) {
+        searchPosition(e, moveTimeLine());
+    } else if (main_line_mode) {
+        a.book_stepped = false;
+        a.previous_engine_move.clear();
+        bookWalk(e, true);
+        searchPosition(e, moveTimeLine());
+        if (g_.current_ply >= 0 && lastMainLinePly(g_.current_ply)) a.final_ply_queued = true;
+    } else if (g_.engine.play_game_mode) {
+        // play_move starts the searches of a game.
+    } else {
+        searchPosition(e, "go infinite");
+    }
+}
+
+void EnginePlay::autoInsert(int e) {
+    const EngineAnalysisState& a = analysis[static_cast<std::size_t>(e)];
+    if (!(engine_time > options.movetime_seconds ||
+          leading_integer(a.depth_text) >= options.analysis_depth))
+        return;
+    const int k = findInMoveList(engine_pv[1]);
+    g_.pending_move = engine_pv[1];
+    std::string move = g_.pending_move;
+    if (k == 0 || chess::enter_move(g_, move, k)) {
+        mnuStop_Click();
+        return;
+    }
+    g_.services().set_move_text_visible(true);
+    w_.write_temp_game();
+    // The game ended: nothing more to insert.
+    chess::Position replying = g_.level();
+    replying.white_to_move = !replying.white_to_move;
+    if (chess::no_legal_reply(replying) || g_.engine.game_over) {
+        mnuStop_Click();
+        return;
+    }
+    if (!g_.engine.play_game_mode) searchPosition(e, "go infinite");
+}
+
+}  // namespace korvane::engineplay

@@ -1,0 +1,361 @@
+// The main window at its least size, at the default size and large, with
+// every board size: the game list shows whole rows only and pages through a
+// long list with one scroll bar, reaching every game once in either
+// direction; no visible control overlaps another or is cut; every column of
+// the list is as wide as its header and its values.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTableView>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "../support/scratch_dir.h"
+#include "database/gamelist_model.h"
+#include "eval_chart_view.h"
+#include "frm_main.h"
+#include "message_box.h"
+#include "move_text_view.h"
+#include "status_panels.h"
+
+namespace korvane::mainwindow {
+namespace {
+
+using korvane::testing::ScratchDir;
+
+// The number of games of the masters collection.
+constexpr int kLongListGames = 35277;
+
+MainWindowPaths scratchPaths(const ScratchDir& dir) {
+    MainWindowPaths paths;
+    paths.data_folder = KORVANE_SOURCE_DATA_DIR;
+    paths.settings_file = dir / "korvane.ini";
+    paths.recent_files_store = dir / "recent_files.ini";
+    paths.home_folder = dir.path();
+    paths.engine_path = dir / "vlek";
+    return paths;
+}
+
+// Records message boxes instead of showing them.
+class QuietMessages {
+  public:
+    QuietMessages() {
+        previous_ = platform::setMessageBoxPresenter(
+            [this](QWidget*, const platform::MessageBoxRequest& request) {
+                texts.push_back(request.text.toStdString());
+                return platform::MessageAnswer::Ok;
+            });
+    }
+    ~QuietMessages() { platform::setMessageBoxPresenter(previous_); }
+    std::vector<std::string> texts;
+
+  private:
+    platform::MessageBoxPresenter previous_;
+};
+
+void settle() {
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+}
+
+// A PGN file of `games` short games whose tags fill every column: long
+// names, Elo, ECO, year, round, annotator.
+std::string longList(int games) {
+    std::string text;
+    text.reserve(static_cast<std::size_t>(games) * 200);
+    for (int k = 1; k <= games; ++k) {
+        const std::string n = std::to_string(k);
+        text += "[Event \"Championship of the Northern Provinces " + n + "\"]\n";
+        text += "[Site \"Groningen\"]\n[Date \"1946.08.1" + std::to_string(k % 10) + "\"]\n";
+        text += "[Round \"" + std::to_string(k % 19 + 1) + "\"]\n";
+        text += "[White \"Botvinnik-Smyslovsky, Mikhail " + n + "\"]\n";
+        text += "[Black \"Euwe, Machgielis Max\"]\n[Result \"1/2-1/2\"]\n";
+        text += "[WhiteElo \"2650\"]\n[BlackElo \"2610\"]\n[ECO \"C42\"]\n";
+        text += "[Annotator \"Kmoch\"]\n\n1. e4 e5 2. Nf3 Nf6 1/2-1/2\n\n";
+    }
+    return text;
+}
+
+// A window with its own scratch folder, opened on `database` when given.
+struct Window {
+    ScratchDir dir;
+    QuietMessages messages;
+    std::unique_ptr<frmMain> win;
+
+    explicit Window(const QStringList& arguments = {}) {
+        win = std::make_unique<frmMain>(scratchPaths(dir), arguments);
+        win->resize(1000, 720);
+        win->show();
+        settle();
+    }
+    ~Window() {
+        if (win) win->close();
+    }
+    // Resizes the window (a size below the least gives the least) and lets
+    // the layout follow.
+    void resize(int width, int height) {
+        win->resize(width, height);
+        settle();
+    }
+    // The game numbers of the rows on the page shown.
+    std::vector<std::int64_t> page() const {
+        std::vector<std::int64_t> games;
+        const QAbstractItemModel* model = win->list_model;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            games.push_back(
+                model->index(row, 0).data(database::GameListModel::GameNumberRole).toLongLong());
+        }
+        return games;
+    }
+};
+
+// The window sizes of the checks: the least (any smaller size gives it), the
+// default and a large one.
+struct SizeCase {
+    const char* name;
+    int width;
+    int height;
+};
+constexpr SizeCase kSizes[] = {{"least", 1, 1}, {"default", 1000, 720}, {"large", 1600, 1200}};
+
+// A widget's rectangle in the coordinates of `top`.
+QRect rectIn(const QWidget* widget, const QWidget* top) {
+    return QRect(widget->mapTo(top, QPoint(0, 0)), widget->size());
+}
+
+// Every visible control of the client area and the status bar's panels:
+// none overlaps another and each lies whole inside its parent.
+void expectNoOverlaps(frmMain& win, const std::string& where) {
+    SCOPED_TRACE(where);
+    const QWidget* client = win.centralWidget();
+    std::vector<const QWidget*> controls;
+    for (const QObject* child : client->children()) {
+        const auto* widget = qobject_cast<const QWidget*>(child);
+        if (widget != nullptr && widget->isVisible()) controls.push_back(widget);
+    }
+    ASSERT_GE(controls.size(), 10u);
+    for (const QWidget* widget : controls) {
+        EXPECT_TRUE(client->rect().contains(widget->geometry()))
+            << widget->objectName().toStdString() << " cut: " << widget->geometry().x() << ","
+            << widget->geometry().y() << " " << widget->width() << "x" << widget->height() << " in "
+            << client->width() << "x" << client->height();
+        EXPECT_GT(widget->width(), 0) << widget->objectName().toStdString();
+        EXPECT_GT(widget->height(), 0) << widget->objectName().toStdString();
+    }
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        for (std::size_t j = i + 1; j < controls.size(); ++j) {
+            EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
+                << controls[i]->objectName().toStdString() << " overlaps "
+                << controls[j]->objectName().toStdString();
+        }
+    }
+    // The status bar lies below the client, its panels side by side, each
+    // whole and as tall as its text.
+    const QRect status = rectIn(win.StatusBar1, &win);
+    EXPECT_GE(status.top(), rectIn(client, &win).bottom());
+    EXPECT_LE(status.right(), win.width());
+    QRect previous;
+    for (int panel = 1; panel <= platform::StatusPanels::kPanelCount; ++panel) {
+        const QLabel* label = win.StatusBar1->panelLabel(panel);
+        const QRect r = rectIn(label, win.StatusBar1);
+        EXPECT_TRUE(win.StatusBar1->rect().contains(r)) << "panel " << panel;
+        EXPECT_GE(r.height(), label->fontMetrics().height()) << "panel " << panel;
+        if (panel > 1) {
+            EXPECT_FALSE(r.intersects(previous)) << "panel " << panel;
+        }
+        if (panel < platform::StatusPanels::kPanelCount) {
+            EXPECT_GE(win.StatusBar1->panelWidthTwips(panel) * win.logicalDpiX() / 1440,
+                      r.width() - 1)
+                << "panel " << panel;
+        }
+        previous = r;
+    }
+}
+
+// The list shows whole rows only, with one scroll bar; every header and
+// every value of the page fits its column.
+void expectReadableList(frmMain& win, const std::string& where) {
+    SCOPED_TRACE(where);
+    QTableView* list = win.ListView1;
+    EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+    const int row_height = list->verticalHeader()->defaultSectionSize();
+    ASSERT_GT(row_height, 0);
+    EXPECT_EQ(win.list_page_rows(), list->viewport()->height() / row_height);
+    EXPECT_GE(win.list_page_rows(), 3);
+    const QAbstractItemModel* model = list->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        EXPECT_LE(list->rowViewportPosition(row) + row_height, list->viewport()->height())
+            << "row " << row << " is cut";
+    }
+    EXPECT_LE(model->rowCount(), win.list_page_rows());
+    // Row height: the font's line and a small margin.
+    EXPECT_LE(row_height, std::max(list->fontMetrics().height(),
+                                   list->style()->pixelMetric(QStyle::PM_IndicatorHeight)) +
+                              6);
+    EXPECT_EQ(list->horizontalHeader()->font(), list->font());
+    const QFontMetrics header_metrics(list->horizontalHeader()->font());
+    const QFontMetrics metrics(list->font());
+    const int indicator = list->style()->pixelMetric(QStyle::PM_IndicatorWidth);
+    for (int column = 0; column < model->columnCount(); ++column) {
+        const QString caption = model->headerData(column, Qt::Horizontal).toString();
+        const int width = list->columnWidth(column);
+        EXPECT_LE(header_metrics.horizontalAdvance(caption) + 4, width)
+            << "header " << caption.toStdString();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QString text = model->index(row, column).data().toString();
+            const int needed =
+                metrics.horizontalAdvance(text) + (column == 0 ? indicator + 4 : 0) + 4;
+            EXPECT_LE(needed, width) << "row " << row << " column " << caption.toStdString()
+                                     << " \"" << text.toStdString() << "\"";
+            if (needed > width) return;
+        }
+    }
+}
+
+// Page Down from the first page and Page Up from the last each show every
+// game of the list exactly once, in order.
+void expectPagingReachesEveryGame(Window& w, int games, const std::string& where) {
+    SCOPED_TRACE(where);
+    QTableView* list = w.win->ListView1;
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Home);
+    std::int64_t expected = 1;
+    for (int pages = 0; pages <= games; ++pages) {
+        for (const std::int64_t game : w.page()) ASSERT_EQ(game, expected++);
+        if (expected > games) break;
+        QTest::keyClick(list, Qt::Key_PageDown);
+    }
+    EXPECT_EQ(expected, games + 1);
+    // The last page is shown: Page Down stays there.
+    const std::vector<std::int64_t> last = w.page();
+    QTest::keyClick(list, Qt::Key_PageDown);
+    EXPECT_EQ(w.page(), last);
+    expected = games;
+    for (int pages = 0; pages <= games; ++pages) {
+        const std::vector<std::int64_t> shown = w.page();
+        for (auto game = shown.rbegin(); game != shown.rend(); ++game) ASSERT_EQ(*game, expected--);
+        if (expected < 1) break;
+        QTest::keyClick(list, Qt::Key_PageUp);
+    }
+    EXPECT_EQ(expected, 0);
+    EXPECT_EQ(w.win->VScroll1->value(), 0);
+}
+
+// Opens a PGN file of `games` games in a window.
+std::unique_ptr<Window> windowOnLongList(ScratchDir& files, int games) {
+    const std::filesystem::path pgn = files / "long list.pgn";
+    korvane::testing::write_file(pgn, longList(games));
+    auto w = std::make_unique<Window>(QStringList{QString::fromStdString(pgn.string())});
+    return w;
+}
+
+// Every size with one board, then the board sizes at the least window.
+TEST(WindowLayout, EverySizePagesAWholeLongListAndOverlapsNothing) {
+    ScratchDir files;
+    auto w = windowOnLongList(files, kLongListGames);
+    ASSERT_TRUE(w->messages.texts.empty()) << w->messages.texts.front();
+    ASSERT_EQ(w->win->gameDatabase().state.game_count, kLongListGames);
+    for (const SizeCase& size : kSizes) {
+        w->resize(size.width, size.height);
+        const std::string where = std::string(size.name) + " " + std::to_string(w->win->width()) +
+                                  "x" + std::to_string(w->win->height());
+        if (size.width == 1) {
+            EXPECT_EQ(w->win->size(), w->win->minimumSize());
+        } else {
+            EXPECT_EQ(w->win->size(), QSize(size.width, size.height));
+        }
+        EXPECT_TRUE(w->win->VScroll1->isVisible());
+        expectNoOverlaps(*w->win, where);
+        expectReadableList(*w->win, where);
+        expectPagingReachesEveryGame(*w, kLongListGames, where);
+        // The last page, as a player reaches it with End, is readable too.
+        QTest::keyClick(w->win->ListView1, Qt::Key_End);
+        EXPECT_EQ(w->page().back(), kLongListGames);
+        expectReadableList(*w->win, where + " last page");
+    }
+}
+
+// Every board size at the three window sizes, with the toolbars at the top
+// and at the left: layout and list; paging on a shorter list (the long list
+// is paged at every size above).
+TEST(WindowLayout, EveryBoardSizeAtEveryWindowSize) {
+    ScratchDir files;
+    auto w = windowOnLongList(files, 1000);
+    ASSERT_TRUE(w->messages.texts.empty());
+    for (const bool left : {false, true}) {
+        if (left) {
+            w->win->mnuToolbarLeft_Click();
+        } else {
+            w->win->mnuToolbarTop_Click();
+        }
+        for (int board = 0; board < 4; ++board) {
+            w->win->mnuBoard_Click(board);
+            settle();
+            for (const SizeCase& size : kSizes) {
+                w->resize(size.width, size.height);
+                const std::string where = std::string(left ? "toolbars left" : "toolbars top") +
+                                          " board " + std::to_string(board) + " " + size.name +
+                                          " " + std::to_string(w->win->width()) + "x" +
+                                          std::to_string(w->win->height());
+                // The least size follows the board.
+                if (size.width == 1) {
+                    EXPECT_EQ(w->win->size(), w->win->minimumSize()) << where;
+                }
+                expectNoOverlaps(*w->win, where);
+                expectReadableList(*w->win, where);
+                expectPagingReachesEveryGame(*w, 1000, where);
+            }
+        }
+    }
+}
+
+// Larger than the least, the list, the move text and the chart take the room.
+TEST(WindowLayout, ExtraRoomGoesToTheListTheMoveTextAndTheChart) {
+    Window w;
+    w.win->Text1->show();
+    w.win->MSChart1->show();
+    w.resize(1, 1);
+    const QSize least = w.win->size();
+    const int rows = w.win->list_page_rows();
+    const int text_width = w.win->Text1->width();
+    const int chart_width = w.win->MSChart1->width();
+    const int list_width = w.win->ListView1->width();
+    w.resize(least.width() + 300, least.height() + 200);
+    EXPECT_GT(w.win->list_page_rows(), rows + 5);
+    EXPECT_EQ(w.win->Text1->width(), text_width + 300);
+    EXPECT_EQ(w.win->MSChart1->width(), chart_width + 300);
+    EXPECT_EQ(w.win->ListView1->width(), list_width + 300);
+    // The status bar's last panel takes the rest of the width.
+    const QLabel* last = w.win->StatusBar1->panelLabel(platform::StatusPanels::kPanelCount);
+    EXPECT_GE(last->mapTo(w.win.get(), QPoint(last->width(), 0)).x(), w.win->width() - 30);
+}
+
+// Started without a database the columns have their own widths, each at
+// least as wide as its header, and the list has no vertical bar of its own.
+TEST(WindowLayout, ColumnsWithoutADatabase) {
+    Window w;
+    expectReadableList(*w.win, "no database");
+    QTableView* list = w.win->ListView1;
+    EXPECT_GT(list->columnWidth(1), list->columnWidth(2));  // white wider than wELO
+    EXPECT_FALSE(w.win->VScroll1->isVisible());
+}
+
+// The progress bar of a PGN file being read covers nothing.
+TEST(WindowLayout, ProgressBarCoversNothing) {
+    Window w;
+    w.win->Text1->show();
+    w.win->MSChart1->show();
+    w.win->set_progress_visible(true);
+    settle();
+    expectNoOverlaps(*w.win, "progress shown");
+    w.win->set_progress_visible(false);
+}
+
+}  // namespace
+}  // namespace korvane::mainwindow
