@@ -42,6 +42,7 @@
 #include "database/list_events.h"
 #include "database/list_pages.h"
 #include "engine_process.h"
+#include "engineplay/engine_play.h"
 #include "eval_chart_view.h"
 #include "frm_promote.h"
 #include "gamefiles/temp_game_writer.h"
@@ -161,6 +162,7 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     oLaunch1 = new platform::EngineProcess(this);
     oLaunch1->setSetting1(8192);
     oLaunch1->setSetting2(1000);
+    buildEnginePlay();
     Text7->setText(QString());
     Label1->setText(QString());
     Label2->setText(QString());
@@ -661,10 +663,8 @@ void frmMain::resizeEvent(QResizeEvent* event) {
 // --- start and end ----------------------------------------------------------------
 
 void frmMain::stopEngines() {
-    if (engine1_started) oLaunch->Stop();
-    engine1_started = false;
-    if (engine2_started) oLaunch1->Stop();
-    engine2_started = false;
+    // The stop command ends both engines and resets the engine state.
+    if (engine_ != nullptr) engine_->mnuStop_Click();
 }
 
 void frmMain::stop_engines() {
@@ -808,6 +808,8 @@ void frmMain::show_player_labels(const chess::GameHeader& header) {
 // --- window services: messages, panels, chart ----------------------------------------
 
 void frmMain::message_box(std::string_view text) {
+    // Engine output and clock ticks wait while the box is open.
+    platform::DeliveryHold hold;
     platform::message_box(this, platform::windows1252ToQString(text));
 }
 
@@ -840,8 +842,13 @@ void frmMain::set_analysis_panel_visible(bool visible) {
     for (QLabel* label : engine_labels) label->setVisible(visible);
 }
 
-void frmMain::set_analysis_button(int /*image*/, std::string_view /*tooltip*/, bool /*checked*/) {
-    // The analysis button belongs to the toolbars, which come later.
+void frmMain::set_analysis_button(int /*image*/, std::string_view tooltip, bool checked) {
+    // The "ShowAnalysis" button: pressed while the window is shown.
+    if (QAction* button = toolbarButton(QStringLiteral("ShowAnalysis"))) {
+        button->setCheckable(true);
+        button->setChecked(checked);
+        button->setToolTip(QString::fromLatin1(tooltip.data(), static_cast<qsizetype>(tooltip.size())));
+    }
 }
 
 void frmMain::set_chart_visible(bool visible) {
@@ -972,6 +979,8 @@ void frmMain::Picture1_MouseUp(Qt::MouseButton /*button*/, double x, double y) {
     // The one-game scratch database follows every move entered.
     if (auto failure = gamefiles::write_temp_game(g, files_)) message_box(*failure);
     if (after_move_entered) after_move_entered(g);
+    // In a played game the engine answers.
+    if (g.engine.play_game_mode && engine_ != nullptr) engine_->human_moved();
 }
 
 void frmMain::Picture1_Click() {

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -23,6 +24,7 @@
 #include "chess/game_state.h"
 #include "chess/window_services.h"
 #include "database/game_database.h"
+#include "engineplay/engine_window.h"
 #include "gamefiles/gamefiles_state.h"
 #include "main_window_layout.h"
 #include "navigation/move_navigation.h"
@@ -47,11 +49,16 @@ class QTextEdit;
 class QTimer;
 class QToolBar;
 
+namespace korvane::engineplay {
+class EnginePlay;
+}
+
 namespace korvane::statistics {
 class frmCrossTable;
 }  // namespace korvane::statistics
 
 namespace korvane::platform {
+class DeliveryHold;
 class EngineProcess;
 class StatusPanels;
 }  // namespace korvane::platform
@@ -83,6 +90,7 @@ std::variant<MainWindowPaths, std::string> defaultMainWindowPaths();
 
 class frmMain : public QMainWindow,
                 public chess::WindowServices,
+                public engineplay::EngineWindow,
                 public navigation::NavigationWindow,
                 public pgn::ConversionServices {
     Q_OBJECT
@@ -254,6 +262,36 @@ class frmMain : public QMainWindow,
     // The header dialog in its edit use ("Save game"): returns true when it
     // was cancelled, false when OK stored the fields into the game's header.
     bool editGameHeader();
+
+    // --- engine play (frm_main_engine.cpp) ---------------------------------------
+    void set_engine_label(int label, std::string_view text) override;
+    void output_append(std::string_view text) override;
+    void output_clear() override;
+    void set_engine_button(bool running) override;
+    void set_timer_enabled(bool on) override;
+    void set_clock(int side, const engineplay::ClockButton& button) override;
+    void set_clocks_visible(bool visible) override;
+    void set_engine_picture(int side, const std::string& file) override;
+    void set_progress(bool visible, std::int64_t maximum, std::int64_t value) override;
+    void show_analysis_window(bool show) override;
+    bool analysis_window_checked() const override;
+    void engine_state_changed() override;
+    void engine_long_operation(bool running) override;
+    void write_temp_game() override;
+    void set_move_comment(std::string_view text, chess::Colour colour) override;
+    void step_forward() override;
+    bool training_checked() const override;
+    std::optional<engineplay::BookProbe> probe_book() override;
+    bool book_exists() const override;
+    void forget_loaded_comment_page() override;
+    // Engine play's state and commands.
+    engineplay::EnginePlay& enginePlay() { return *engine_; }
+    // "Load engine", "Load second engine", "Engine against engine" and "Time
+    // control" with their dialogs.
+    void mnuLoadEngine_Click();
+    void mnuLoadSecond_Click();
+    void mnuEngineAgainst_Click();
+    void mnuTimeControl_Click();
 
     // --- state, for the next parts and for tests -------------------------------
     chess::GameState& game() { return *game_; }
@@ -487,6 +525,11 @@ class frmMain : public QMainWindow,
     // Widens each column of the list to its header and its widest value on
     // the page (the number column to the largest game number).
     void fitListColumns();
+    // Creates engine play over oLaunch and oLaunch1 and wires its commands.
+    void buildEnginePlay();
+    // An engine file dialog starting in the folder of current; the chosen
+    // program or nothing.
+    std::optional<std::string> chooseEngine(const QString& title, const std::string& current);
     int toPixels(int twips) const;
     int toTwips(int pixels) const;
 
@@ -533,6 +576,12 @@ class frmMain : public QMainWindow,
     std::unique_ptr<openings::BookTreeState> book_tree_;
     statistics::frmCrossTable* frmCrossTable1 = nullptr;
     bool skip_form_paint_ = false;
+    std::unique_ptr<engineplay::EnginePlay> engine_;
+    // The commands an engine mode's run switched off.
+    std::vector<QAction*> commands_before_engine_run_;
+    bool engine_run_ = false;
+    // Engine output waits while a database operation runs inside its handler.
+    std::unique_ptr<platform::DeliveryHold> long_operation_hold_;
 };
 
 }  // namespace korvane::mainwindow

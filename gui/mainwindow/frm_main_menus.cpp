@@ -18,6 +18,7 @@
 
 #include "chess/replay.h"
 #include "cool_bar.h"
+#include "engine_process.h"
 #include "database/list_columns.h"
 #include "database/list_events.h"
 #include "frm_main.h"
@@ -552,6 +553,12 @@ void frmMain::longOperation(bool running) {
     VScroll1->setEnabled(!running && db_.scroll.enabled);
     Picture1->setEnabled(!running);
     Text1->setEnabled(!running);
+    // Engine output and clock ticks wait until the operation has ended.
+    if (running && long_operation_hold_ == nullptr) {
+        long_operation_hold_ = std::make_unique<platform::DeliveryHold>();
+    } else if (!running) {
+        long_operation_hold_.reset();
+    }
 }
 
 // --- View commands that switch or refresh -------------------------------------------

@@ -130,14 +130,16 @@ TEST(Toolbars, KeysInOrderWithTheirSeparators) {
 
 TEST(Toolbars, ButtonsFollowTheirMenuItems) {
     Window w;
-    for (const char* key : {"SaveDB", "SaveGame", "NewGame", "SearchHeader",
-                            "LoadEngine", "SSEngine", "MoveNow", "Time", "InsertVariant",
-                            "ShowAnalysis"}) {
+    for (const char* key : {"SaveDB", "SaveGame", "SearchHeader"}) {
         ASSERT_NE(w.win->toolbarButton(QString::fromLatin1(key)), nullptr) << key;
         EXPECT_FALSE(w.win->toolbarButton(QString::fromLatin1(key))->isEnabled()) << key;
     }
-    // The book commands are live, "LoadBook" with them.
-    EXPECT_TRUE(w.win->toolbarButton(QStringLiteral("LoadBook"))->isEnabled());
+    // The engine commands are live, and "LoadBook" with the book commands.
+    for (const char* key : {"NewGame", "LoadEngine", "SSEngine", "MoveNow", "Time",
+                            "InsertVariant", "ShowAnalysis", "LoadBook"}) {
+        ASSERT_NE(w.win->toolbarButton(QString::fromLatin1(key)), nullptr) << key;
+        EXPECT_TRUE(w.win->toolbarButton(QString::fromLatin1(key))->isEnabled()) << key;
+    }
     // Enabling the menu item enables its button.
     w.win->mnuSavedb->setEnabled(true);
     EXPECT_TRUE(w.win->toolbarButton(QStringLiteral("SaveDB"))->isEnabled());
