@@ -44,6 +44,7 @@
 #include "engine_process.h"
 #include "engineplay/engine_play.h"
 #include "eval_chart_view.h"
+#include "frm_options.h"
 #include "frm_promote.h"
 #include "gamefiles/temp_game_writer.h"
 #include "message_box.h"
@@ -59,18 +60,6 @@ namespace {
 
 QString fromPath(const std::filesystem::path& path) {
     return QFile::decodeName(QByteArray::fromStdString(path.string()));
-}
-
-// The text with a final suffix removed whatever its case (".cbk", ".exe").
-std::string withoutSuffix(const std::string& text, std::string_view suffix) {
-    if (text.size() < suffix.size()) return text;
-    const std::string tail = text.substr(text.size() - suffix.size());
-    const bool same =
-        std::equal(tail.begin(), tail.end(), suffix.begin(), suffix.end(), [](char a, char b) {
-            return std::tolower(static_cast<unsigned char>(a)) ==
-                   std::tolower(static_cast<unsigned char>(b));
-        });
-    return same ? text.substr(0, text.size() - suffix.size()) : text;
 }
 
 // The file name of a path without folder and extension.
@@ -122,7 +111,9 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     database::connect_list_checks(db_);
     buildControls();
     buildMenus();
+    connectWriteCommands();
     buildToolbars();
+    wireListCommands();
     setupBookCommands();
 
     // Start-up, in the order of the design (steps that belong to parts not
@@ -144,6 +135,8 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     mnuMainLineBold->setChecked(options_.main_line_bold);
     Timer1->setInterval(500);
 
+    // The export target starts as "export" in the output folder.
+    options_.export_file = (std::filesystem::path(options_.save_dir) / "export").string();
     set_book_name(withoutSuffix(options_.default_book, ".cbk"));
     engine1_path_ = withoutSuffix(options_.default_engine, ".exe");
     StatusBar1->setPanelText(
@@ -214,6 +207,11 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     if (!arguments.isEmpty()) {
         command_line_database_ = QFile::encodeName(arguments.first()).toStdString();
     }
+
+    // Start values that the settings do not hold: the position counts as
+    // changed, and exports go to "export" in the private per-user folder.
+    game_->position_changed = true;
+    options_.export_file = (db_.private_folder / "export").string();
 
     // The start position and an empty game.
     chess::GameState& g = *game_;
@@ -345,8 +343,12 @@ void frmMain::buildControls() {
     Text4 = new QTextEdit(client);
     Text4->setObjectName(QStringLiteral("Text4"));
     Text4->setAcceptRichText(false);
-    cmdAccept = makeButton("cmdAccept", 60, 22);
-    cmdAccept->setText(QStringLiteral("Accept"));
+    cmdAccept = makeButton("cmdAccept", 80, 22);
+    cmdAccept->setText(QStringLiteral("Enter text"));
+    connect(cmdAccept, &QPushButton::clicked, this, [this]() { cmdAccept_Click(); });
+    // A right press in the comment box opens the symbol palette.
+    Text4->setContextMenuPolicy(Qt::NoContextMenu);
+    Text4->viewport()->installEventFilter(this);
     txtOutput = new QTextEdit(client);
     txtOutput->setObjectName(QStringLiteral("txtOutput"));
     txtOutput->setReadOnly(true);
@@ -776,10 +778,12 @@ void frmMain::animate_move(int fr, int ff, int tr, int tf, int cr, int cf,
 }
 
 void frmMain::show_move_status(const chess::GameState& g, bool white) {
+    // white: White is to move, so the move in hand is Black's ("n...");
+    // a move of White reads "n.".
     const int half = g.level().level_ply / 2;
     const int n = white ? half : half + 1;
-    const std::string line =
-        std::to_string(n) + "..." + g.pending_move + " " + chess::material_text(g.level());
+    const std::string line = std::to_string(n) + (white ? "..." : ".") + g.pending_move + " " +
+                             chess::material_text(g.level());
     const QString shown = platform::chessTextToQString(line);
     if (StatusBar1->panelText(2) == shown) return;
     StatusBar1->setPanelText(
@@ -912,6 +916,8 @@ void frmMain::Picture1_MouseDown(Qt::MouseButton button, double x, double y) {
         return;
     }
     nav_->state.right_button_down = false;
+    // 3. A left press during set-up first ends it (or says why it cannot).
+    if (mnuEndsetposition->isEnabled()) mnuEndsetposition_Click();
     // 4. The square under the pointer; a press beside the board does nothing.
     const BoardSquare square = Picture1->geometry().squareAt(x, y);
     press_.dragging = false;
@@ -967,6 +973,15 @@ void frmMain::Picture1_MouseUp(Qt::MouseButton /*button*/, double x, double y) {
         StatusBar1->setPanelText(
             2, platform::chessTextToQString(pending) + QStringLiteral(" illegal move!"));
         return;
+    }
+    // A move the game already plays here (the line's next move, or the first
+    // move of a variation in its place) is a step onto it, not a new variation.
+    for (const int next : chess::next_moves_in_line(g)) {
+        if (g.move_bytes[static_cast<std::size_t>(next)] == index) {
+            StatusBar1->setPanelText(2, platform::chessTextToQString(pending));
+            nav_->step_to_ply(next);
+            return;
+        }
     }
     // 9. The move enters the game and is shown on the board and in the move text.
     StatusBar1->setPanelText(2, platform::chessTextToQString(pending));

@@ -24,6 +24,7 @@
 #include "chess/game_state.h"
 #include "chess/window_services.h"
 #include "database/game_database.h"
+#include "database/write_targets.h"
 #include "engineplay/engine_window.h"
 #include "gamefiles/gamefiles_state.h"
 #include "main_window_layout.h"
@@ -254,6 +255,41 @@ class frmMain : public QMainWindow,
     // Pages the list to the first row that holds game and loads it (nothing when no row does).
     void openListedGame(std::int64_t game);
 
+    // --- editing the game (frm_main_edit.cpp) ---------------------------------------
+    // Annotation symbols of the current move by menu index.
+    void mnuAdd1_Click(int index);
+    void mnuAdd2_Click(int index);
+    void mnuAdd3_Click(int index);
+    // "Text after move": the comment box for the current move.
+    void mnuPUaddtext_Click();
+    // "Enter text": the comment box's text becomes the move's comment.
+    void cmdAccept_Click();
+    // A press in the comment box; the right button opens the symbol palette.
+    void Text4_MouseDown(Qt::MouseButton button);
+    void mnuDeleteComments_Click();
+    void mnuDeleteEval_Click();
+    void mnuDeleteVariants_Click();
+    void mnuDeleteLine_Click();
+    void mnuPromote_Click();
+    void open_comment_box() override { mnuPUaddtext_Click(); }
+    gamefiles::GameFilesState& gameFiles() { return files_; }
+
+    // --- position set-up (frm_main_setup.cpp) -----------------------------------------
+    void mnuSetposition_Click();
+    void mnuEndsetposition_Click();
+    void mnuSETFENPosition1_Click() { mnuSetFENPosition_Click(); }
+    void mnuSetFENPosition_Click();
+    void mnuClear_Click();
+    void mnuClearcase_Click();
+    void mnuWhite_Click();
+    void mnuBlack_Click();
+    void mnuAddpiece_Click(int index);
+    void mnuWhitetomove_Click();
+    void mnuBlacktomove_Click();
+    // Following an Internet Chess Server client's log: "Set FEN position"
+    // then keeps the board instead of reading the FEN box.
+    bool ics_follow = false;
+
     // --- dialogs of the main window (frm_main_dialogs.cpp) ---------------------------
     // "Show game header" of the View menu and of the list's pop-up menu:
     // the header of the current game, for viewing only.
@@ -262,6 +298,43 @@ class frmMain : public QMainWindow,
     // The header dialog in its edit use ("Save game"): returns true when it
     // was cancelled, false when OK stored the fields into the game's header.
     bool editGameHeader();
+    // "Options": the options dialog; OK applies the fonts, the layout and
+    // the options that the game model reads.
+    void mnuOptions_Click();
+    // "About Korvane" (nothing while a PGN file is open).
+    void mnuAbout_Click();
+    // "Help": the help topic help_context.
+    void mnuHelp_Click();
+    // "Print game": the move text (its selection, if any) on a chosen printer.
+    void mnuPrint_Click();
+
+    // --- commands that write a database (frm_main_writes.cpp) -------------------
+    void mnuSavegame_Click();
+    void mnuSavedb_Click();
+    void mnuMerge_Click();
+    void mnuExportGames_Click();
+    void mnuExportClipboard_Click();
+    void mnuCleanComments_Click();
+    void mnuCleanVariants_Click();
+    void mnuCleanAll_Click();
+    void mnuDelete1_Click();
+    void mnuDeleteMarked_Click();
+    // --- the game list's sorting, marks and moves (frm_main_list_commands.cpp) ---
+    // A click on the header of list column `column` (1..15).
+    void ListView1_ColumnClick(int column);
+    void mnuMoveToGame_Click();
+    void mnuMoveToClipboard_Click();
+    void mnuMoveToNextSource_Click();
+    void mnuMoveToNextOpening_Click();
+    void mnuMark_Click();
+    void mnuUnmark_Click();
+    void mnuUnmarkAll_Click();
+    void mnuInvert_Click();
+    void mnuSortClipboard_Click();
+    void mnuMarkDoubles_Click();
+    void mnuMarkblitz_Click();
+    // The game of the row last clicked with the right button.
+    std::int64_t clicked_game() const { return clicked_game_; }
 
     // --- engine play (frm_main_engine.cpp) ---------------------------------------
     void set_engine_label(int label, std::string_view text) override;
@@ -489,6 +562,14 @@ class frmMain : public QMainWindow,
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // Enables the items of the commands that write a database and connects them.
+    void connectWriteCommands();
+    // export_file, set to "export" in the private folder when empty.
+    std::string exportFile();
+    // frmMessage for the commands' target questions.
+    database::TargetDialog targetDialog();
+    // Shows the list and the game count after a command that wrote.
+    void afterWrite();
     void buildControls();
     void buildMenus();
     // The toolbars in CoolBar1 (Text7 goes into the third band).
@@ -497,6 +578,9 @@ class frmMain : public QMainWindow,
     void arrangeCoolBar();
     // The pop-up menus of the move text, the game list and the board.
     void buildPopupMenus();
+    // Enables the game list's sorting, marking and moving commands and
+    // connects them and the list's header clicks.
+    void wireListCommands();
     // Shows the list, its scroll bar and its column layout as the database
     // operations left them.
     void showGameList();
@@ -545,6 +629,10 @@ class frmMain : public QMainWindow,
     gamefiles::GameFilesState files_;
     database::DatabaseWindow dw_{*this, *this};
     bool stop_request_ = false;
+    // The game of the row last clicked with the right button (clicked_game).
+    std::int64_t clicked_game_ = 0;
+    // The seven kinds of special games, kept while the program runs.
+    std::array<bool, 7> doubles_mark_special_{};
     // While a long operation runs, the menu items it switched off (switched
     // on again when it ends); empty otherwise.
     std::vector<QAction*> commands_before_long_operation_;

@@ -17,6 +17,7 @@
 #include <QStyleOptionViewItem>
 #include <QAbstractItemDelegate>
 #include <QTableView>
+#include <QTextEdit>
 #include <algorithm>
 #include <limits>
 
@@ -205,6 +206,7 @@ void frmMain::ListView1_Click(int row, bool right_button) {
     const database::ClickResult result =
         database::game_list_click(db_, dw_, *game_, files_, row, right_button);
     if (result.action == database::ClickAction::show_popup) {
+        clicked_game_ = result.clicked_game;
         mnuPopup2->popup(QCursor::pos());
         return;
     }
@@ -232,6 +234,10 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         const auto* press = static_cast<QMouseEvent*>(event);
         const int row = ListView1->rowAt(static_cast<int>(press->position().y()));
         if (row >= 0) ListView1_Click(row, press->button() == Qt::RightButton);
+    } else if (Text4 != nullptr && watched == Text4->viewport() &&
+               event->type() == QEvent::MouseButtonPress) {
+        Text4_MouseDown(static_cast<QMouseEvent*>(event)->button());
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) return true;
     } else if (ListView1 != nullptr && watched == ListView1->viewport() &&
                event->type() == QEvent::Wheel) {
         // The wheel over the list moves the list's one scroll bar.

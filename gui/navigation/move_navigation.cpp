@@ -222,8 +222,8 @@ void MoveNavigation::key_down(int& key) {
         go_to_start();
         return;
     }
-    // 8. "C" opens the comment box once comments can be edited here; until
-    // then it is handled like any other key. 9. The common ending.
+    // 8. "C" opens the comment box. 9. The common ending.
+    if (key == vk_c) nav_.open_comment_box();
     common_ending(key);
 }
 
@@ -294,6 +294,15 @@ void MoveNavigation::training_mode_click() {
     g_.options.training_mode = !g_.options.training_mode;
     g_.services().set_status_panel(training_panel,
                                    g_.options.training_mode ? training_mode_text : "");
+}
+
+void MoveNavigation::step_to_ply(int j) {
+    if (j < 0 || j >= g_.ply_count) return;
+    g_.variation_depth = g_.variation_level[j];
+    scroll_and_select(j);
+    state.current_line_level = g_.variation_depth;
+    show_ply(j);
+    reset_eval_chart();
 }
 
 void MoveNavigation::chart_point_selected(int n) {
