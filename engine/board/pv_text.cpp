@@ -11,10 +11,12 @@
 #include "engine/board/make_move.h"
 #include "engine/board/notation.h"
 #include "engine/board/movegen.h"
-#include "engine/search/tablebase.h"
 #include "engine/search/tt.h"
 
 namespace vlek {
+
+int (*pv_tablebase_probe)(int side, int* score) = nullptr;
+int pv_tablebase_pieces = 0;
 
 namespace {
 
@@ -60,7 +62,7 @@ int annotate_pv_end(int side, const std::function<void(move_word, int, const cha
                     const std::function<void(const char*)>& add, move_word* made, int* made_sides,
                     int& made_count, int made_max) {
     const int men = board.piece_count[0] + board.piece_count[1];
-    if (men + 2 > tb_max_pieces) return 0;
+    if (pv_tablebase_probe == nullptr || men + 2 > pv_tablebase_pieces) return 0;
     int steps = 0;
     for (; steps < annotate_max_steps && made_count < made_max; ++steps) {
         if (fritz_mode != 0 && steps >= fritz_max_moves) break;
@@ -79,7 +81,7 @@ int annotate_pv_end(int side, const std::function<void(move_word, int, const cha
             int value = 0;
             if (reps <= 1 && !bare_kings()) {
                 int stored = 0;
-                if (probe_tablebase(side ^ 1, &stored) == 0)
+                if (pv_tablebase_probe(side ^ 1, &stored) == 0)
                     missing = true;
                 else
                     value = -stored;

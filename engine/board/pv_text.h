@@ -25,6 +25,12 @@ constexpr int pv_text_size = 2048;
 // end of the line. Returns `buffer`.
 char* pv_to_text(std::uint16_t* line, char* buffer, int annotate, int& result);
 
+// The tablebase probe and the largest piece count of the loaded tables, set
+// by the tablebase glue when it loads tables (the board library does not
+// link the search).
+extern int (*pv_tablebase_probe)(int side, int* score);
+extern int pv_tablebase_pieces;
+
 // Continues a line that ends in the tablebases with their best moves for
 // `side`: each move written through `write_move` ("!" when it was the only
 // best one), the reason the line ends through `add`; the moves made are
