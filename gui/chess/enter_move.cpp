@@ -155,6 +155,39 @@ void animate(GameState& g, const std::string& move)
 
 }  // namespace
 
+std::vector<int> next_moves_in_line(const GameState& g)
+{
+    std::vector<int> moves;
+    const int c = g.current_ply;
+    if (c < first_ply || (c >= 0 && c >= g.ply_count)) return moves;
+    const Placement p = place(g, c);
+    if (p.mode != Mode::new_variation) return moves;
+    const int next = p.text_after;
+    moves.push_back(next);
+    // The variations that follow the next move are its alternatives: each
+    // opens with a bracket and its first move.
+    int k = next + 1;
+    while (byte_at(g, k) == variation_start) {
+        if (k + 1 < g.ply_count && byte_at(g, k + 1) != variation_start &&
+            byte_at(g, k + 1) != variation_end) {
+            moves.push_back(k + 1);
+        }
+        int nested = 0;
+        int j = k + 1;
+        for (; j < g.ply_count; ++j) {
+            const std::uint8_t b = byte_at(g, j);
+            if (b == variation_start) {
+                ++nested;
+            } else if (b == variation_end) {
+                if (nested == 0) break;
+                --nested;
+            }
+        }
+        k = j + 1;
+    }
+    return moves;
+}
+
 ChessStatus enter_move(GameState& g, std::string& move, int index)
 {
     if (move.empty() || g.current_ply < first_ply) return std::nullopt;

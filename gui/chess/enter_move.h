@@ -4,6 +4,7 @@
 #include "chess/game_state.h"
 
 #include <string>
+#include <vector>
 
 namespace korvane::chess {
 
@@ -14,5 +15,12 @@ namespace korvane::chess {
 // draws. On return move holds its displayed short form. Refuses, changing
 // nothing, an index above 127 and a game that would outgrow the stream.
 ChessStatus enter_move(GameState& g, std::string& move, int index);
+
+// The positions (plies) of the moves the game already has from the current
+// ply: first the move that the line being followed plays next (nested
+// variations passed over), then the first move of each variation that
+// stands in its place. Empty when the line ends there. A move entered that
+// equals one of them is a step onto it, not a new variation.
+std::vector<int> next_moves_in_line(const GameState& g);
 
 }  // namespace korvane::chess

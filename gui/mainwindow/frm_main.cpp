@@ -123,6 +123,7 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     buildControls();
     buildMenus();
     buildToolbars();
+    wireListCommands();
 
     // Start-up, in the order of the design (steps that belong to parts not
     // built yet are left out).
@@ -213,6 +214,11 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     if (!arguments.isEmpty()) {
         command_line_database_ = QFile::encodeName(arguments.first()).toStdString();
     }
+
+    // Start values that the settings do not hold: the position counts as
+    // changed, and exports go to "export" in the private per-user folder.
+    game_->position_changed = true;
+    options_.export_file = (db_.private_folder / "export").string();
 
     // The start position and an empty game.
     chess::GameState& g = *game_;
@@ -775,10 +781,12 @@ void frmMain::animate_move(int fr, int ff, int tr, int tf, int cr, int cf,
 }
 
 void frmMain::show_move_status(const chess::GameState& g, bool white) {
+    // white: White is to move, so the move in hand is Black's ("n...");
+    // a move of White reads "n.".
     const int half = g.level().level_ply / 2;
     const int n = white ? half : half + 1;
-    const std::string line =
-        std::to_string(n) + "..." + g.pending_move + " " + chess::material_text(g.level());
+    const std::string line = std::to_string(n) + (white ? "..." : ".") + g.pending_move + " " +
+                             chess::material_text(g.level());
     const QString shown = platform::chessTextToQString(line);
     if (StatusBar1->panelText(2) == shown) return;
     StatusBar1->setPanelText(
@@ -966,6 +974,15 @@ void frmMain::Picture1_MouseUp(Qt::MouseButton /*button*/, double x, double y) {
         StatusBar1->setPanelText(
             2, platform::chessTextToQString(pending) + QStringLiteral(" illegal move!"));
         return;
+    }
+    // A move the game already plays here (the line's next move, or the first
+    // move of a variation in its place) is a step onto it, not a new variation.
+    for (const int next : chess::next_moves_in_line(g)) {
+        if (g.move_bytes[static_cast<std::size_t>(next)] == index) {
+            StatusBar1->setPanelText(2, platform::chessTextToQString(pending));
+            nav_->step_to_ply(next);
+            return;
+        }
     }
     // 9. The move enters the game and is shown on the board and in the move text.
     StatusBar1->setPanelText(2, platform::chessTextToQString(pending));

@@ -224,6 +224,23 @@ class frmMain : public QMainWindow,
     // was cancelled, false when OK stored the fields into the game's header.
     bool editGameHeader();
 
+    // --- the game list's sorting, marks and moves (frm_main_list_commands.cpp) ---
+    // A click on the header of list column `column` (1..15).
+    void ListView1_ColumnClick(int column);
+    void mnuMoveToGame_Click();
+    void mnuMoveToClipboard_Click();
+    void mnuMoveToNextSource_Click();
+    void mnuMoveToNextOpening_Click();
+    void mnuMark_Click();
+    void mnuUnmark_Click();
+    void mnuUnmarkAll_Click();
+    void mnuInvert_Click();
+    void mnuSortClipboard_Click();
+    void mnuMarkDoubles_Click();
+    void mnuMarkblitz_Click();
+    // The game of the row last clicked with the right button.
+    std::int64_t clicked_game() const { return clicked_game_; }
+
     // --- engine play (frm_main_engine.cpp) ---------------------------------------
     void set_engine_label(int label, std::string_view text) override;
     void output_append(std::string_view text) override;
@@ -458,6 +475,9 @@ class frmMain : public QMainWindow,
     void arrangeCoolBar();
     // The pop-up menus of the move text, the game list and the board.
     void buildPopupMenus();
+    // Enables the game list's sorting, marking and moving commands and
+    // connects them and the list's header clicks.
+    void wireListCommands();
     // Shows the list, its scroll bar and its column layout as the database
     // operations left them.
     void showGameList();
@@ -506,6 +526,10 @@ class frmMain : public QMainWindow,
     gamefiles::GameFilesState files_;
     database::DatabaseWindow dw_{*this, *this};
     bool stop_request_ = false;
+    // The game of the row last clicked with the right button (clicked_game).
+    std::int64_t clicked_game_ = 0;
+    // The seven kinds of special games, kept while the program runs.
+    std::array<bool, 7> doubles_mark_special_{};
     // While a long operation runs, the menu items it switched off (switched
     // on again when it ends); empty otherwise.
     std::vector<QAction*> commands_before_long_operation_;

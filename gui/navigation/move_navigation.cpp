@@ -296,6 +296,15 @@ void MoveNavigation::training_mode_click() {
                                    g_.options.training_mode ? training_mode_text : "");
 }
 
+void MoveNavigation::step_to_ply(int j) {
+    if (j < 0 || j >= g_.ply_count) return;
+    g_.variation_depth = g_.variation_level[j];
+    scroll_and_select(j);
+    state.current_line_level = g_.variation_depth;
+    show_ply(j);
+    reset_eval_chart();
+}
+
 void MoveNavigation::chart_point_selected(int n) {
     WindowServices& w = g_.services();
     int count = 0;

@@ -83,6 +83,11 @@ class MoveNavigation {
     // Marks the current ply on the evaluation chart.
     void reset_eval_chart();
 
+    // Steps to ply j of the game (a move of the line that a move dropped on
+    // the board repeats): selects its text, shows its position and marks it
+    // on the chart.
+    void step_to_ply(int j);
+
     // Number of main-line plies with a move from 0 to the current ply.
     static int main_line_row(const chess::GameState& g);
 

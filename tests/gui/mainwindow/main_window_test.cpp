@@ -394,7 +394,11 @@ TEST(MoveStatus, NumberAndCapture) {
     g.level().level_ply = 1;
     g.pending_move = "e4";
     w.win->show_move_status(g, false);
-    EXPECT_EQ(w.win->StatusBar1->panelText(2).toStdString().rfind("1...e4 ", 0), 0U);
+    EXPECT_EQ(w.win->StatusBar1->panelText(2).toStdString().rfind("1.e4 ", 0), 0U);
+    g.level().level_ply = 2;
+    g.pending_move = "e5";
+    w.win->show_move_status(g, true);
+    EXPECT_EQ(w.win->StatusBar1->panelText(2).toStdString().rfind("1...e5 ", 0), 0U);
     g.level().level_ply = 2;
     g.pending_move = "exd5";
     w.win->show_move_status(g, true);
