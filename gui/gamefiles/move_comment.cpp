@@ -52,6 +52,11 @@ bool can_take_comment(const chess::GameState& g, int ply)
            index != last_move_index;
 }
 
+bool comment_page_before(const chess::GameState& g, const GameFilesState& files, int ply)
+{
+    return page_before(g, files, ply);
+}
+
 bool comment_page_at(const chess::GameState& g, const GameFilesState& files, int ply)
 {
     const bool alt = page_before(g, files, ply);

@@ -28,6 +28,10 @@ bool can_take_comment(const chess::GameState& g, int ply);
 // ply; for a move with a record, the page its text is read with.
 bool comment_page_at(const chess::GameState& g, const GameFilesState& files, int ply);
 
+// The code page in force before the record of ply: the page at the start of
+// the game's records, carried through every record before ply.
+bool comment_page_before(const chess::GameState& g, const GameFilesState& files, int ply);
+
 // The text of the comment record at ply as the comment editor shows it ("" for none).
 std::string comment_editor_text(const chess::GameState& g, const GameFilesState& files, int ply);
 

@@ -44,6 +44,7 @@
 #include "engine_process.h"
 #include "engineplay/engine_play.h"
 #include "eval_chart_view.h"
+#include "frm_options.h"
 #include "frm_promote.h"
 #include "gamefiles/temp_game_writer.h"
 #include "message_box.h"
@@ -59,18 +60,6 @@ namespace {
 
 QString fromPath(const std::filesystem::path& path) {
     return QFile::decodeName(QByteArray::fromStdString(path.string()));
-}
-
-// The text with a final suffix removed whatever its case (".cbk", ".exe").
-std::string withoutSuffix(const std::string& text, std::string_view suffix) {
-    if (text.size() < suffix.size()) return text;
-    const std::string tail = text.substr(text.size() - suffix.size());
-    const bool same =
-        std::equal(tail.begin(), tail.end(), suffix.begin(), suffix.end(), [](char a, char b) {
-            return std::tolower(static_cast<unsigned char>(a)) ==
-                   std::tolower(static_cast<unsigned char>(b));
-        });
-    return same ? text.substr(0, text.size() - suffix.size()) : text;
 }
 
 // The file name of a path without folder and extension.
@@ -144,6 +133,8 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     mnuMainLineBold->setChecked(options_.main_line_bold);
     Timer1->setInterval(500);
 
+    // The export target starts as "export" in the output folder.
+    options_.export_file = (std::filesystem::path(options_.save_dir) / "export").string();
     options_.book_name = withoutSuffix(options_.default_book, ".cbk");
     engine1_path_ = withoutSuffix(options_.default_engine, ".exe");
     StatusBar1->setPanelText(
@@ -350,8 +341,12 @@ void frmMain::buildControls() {
     Text4 = new QTextEdit(client);
     Text4->setObjectName(QStringLiteral("Text4"));
     Text4->setAcceptRichText(false);
-    cmdAccept = makeButton("cmdAccept", 60, 22);
-    cmdAccept->setText(QStringLiteral("Accept"));
+    cmdAccept = makeButton("cmdAccept", 80, 22);
+    cmdAccept->setText(QStringLiteral("Enter text"));
+    connect(cmdAccept, &QPushButton::clicked, this, [this]() { cmdAccept_Click(); });
+    // A right press in the comment box opens the symbol palette.
+    Text4->setContextMenuPolicy(Qt::NoContextMenu);
+    Text4->viewport()->installEventFilter(this);
     txtOutput = new QTextEdit(client);
     txtOutput->setObjectName(QStringLiteral("txtOutput"));
     txtOutput->setReadOnly(true);
@@ -919,6 +914,8 @@ void frmMain::Picture1_MouseDown(Qt::MouseButton button, double x, double y) {
         return;
     }
     nav_->state.right_button_down = false;
+    // 3. A left press during set-up first ends it (or says why it cannot).
+    if (mnuEndsetposition->isEnabled()) mnuEndsetposition_Click();
     // 4. The square under the pointer; a press beside the board does nothing.
     const BoardSquare square = Picture1->geometry().squareAt(x, y);
     press_.dragging = false;

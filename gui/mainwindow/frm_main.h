@@ -215,6 +215,41 @@ class frmMain : public QMainWindow,
     // The number of the help topic that "Help" opens (100 at start).
     int help_context = 100;
 
+    // --- editing the game (frm_main_edit.cpp) ---------------------------------------
+    // Annotation symbols of the current move by menu index.
+    void mnuAdd1_Click(int index);
+    void mnuAdd2_Click(int index);
+    void mnuAdd3_Click(int index);
+    // "Text after move": the comment box for the current move.
+    void mnuPUaddtext_Click();
+    // "Enter text": the comment box's text becomes the move's comment.
+    void cmdAccept_Click();
+    // A press in the comment box; the right button opens the symbol palette.
+    void Text4_MouseDown(Qt::MouseButton button);
+    void mnuDeleteComments_Click();
+    void mnuDeleteEval_Click();
+    void mnuDeleteVariants_Click();
+    void mnuDeleteLine_Click();
+    void mnuPromote_Click();
+    void open_comment_box() override { mnuPUaddtext_Click(); }
+    gamefiles::GameFilesState& gameFiles() { return files_; }
+
+    // --- position set-up (frm_main_setup.cpp) -----------------------------------------
+    void mnuSetposition_Click();
+    void mnuEndsetposition_Click();
+    void mnuSETFENPosition1_Click() { mnuSetFENPosition_Click(); }
+    void mnuSetFENPosition_Click();
+    void mnuClear_Click();
+    void mnuClearcase_Click();
+    void mnuWhite_Click();
+    void mnuBlack_Click();
+    void mnuAddpiece_Click(int index);
+    void mnuWhitetomove_Click();
+    void mnuBlacktomove_Click();
+    // Following an Internet Chess Server client's log: "Set FEN position"
+    // then keeps the board instead of reading the FEN box.
+    bool ics_follow = false;
+
     // --- dialogs of the main window (frm_main_dialogs.cpp) ---------------------------
     // "Show game header" of the View menu and of the list's pop-up menu:
     // the header of the current game, for viewing only.
@@ -223,6 +258,15 @@ class frmMain : public QMainWindow,
     // The header dialog in its edit use ("Save game"): returns true when it
     // was cancelled, false when OK stored the fields into the game's header.
     bool editGameHeader();
+    // "Options": the options dialog; OK applies the fonts, the layout and
+    // the options that the game model reads.
+    void mnuOptions_Click();
+    // "About Korvane" (nothing while a PGN file is open).
+    void mnuAbout_Click();
+    // "Help": the help topic help_context.
+    void mnuHelp_Click();
+    // "Print game": the move text (its selection, if any) on a chosen printer.
+    void mnuPrint_Click();
 
     // --- the game list's sorting, marks and moves (frm_main_list_commands.cpp) ---
     // A click on the header of list column `column` (1..15).

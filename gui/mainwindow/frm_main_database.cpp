@@ -17,6 +17,7 @@
 #include <QStyleOptionViewItem>
 #include <QAbstractItemDelegate>
 #include <QTableView>
+#include <QTextEdit>
 #include <algorithm>
 #include <limits>
 
@@ -233,6 +234,10 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         const auto* press = static_cast<QMouseEvent*>(event);
         const int row = ListView1->rowAt(static_cast<int>(press->position().y()));
         if (row >= 0) ListView1_Click(row, press->button() == Qt::RightButton);
+    } else if (Text4 != nullptr && watched == Text4->viewport() &&
+               event->type() == QEvent::MouseButtonPress) {
+        Text4_MouseDown(static_cast<QMouseEvent*>(event)->button());
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) return true;
     } else if (ListView1 != nullptr && watched == ListView1->viewport() &&
                event->type() == QEvent::Wheel) {
         // The wheel over the list moves the list's one scroll bar.

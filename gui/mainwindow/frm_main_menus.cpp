@@ -67,11 +67,12 @@ void frmMain::buildMenus() {
     mnuMerge = later(mnuFile, "Merge databases");
     mnuFile->addSeparator();
     mnuSavegame = later(mnuFile, "Save game");
-    mnuPrint = later(mnuFile, "Print game");
+    mnuPrint = mnuFile->addAction(QStringLiteral("Print game"), this, [this]() { mnuPrint_Click(); });
     mnuFile->addSeparator();
     mnuSetSlics = checkItem(mnuFile, "Analyse ICS logfile");
     mnuDeleteSlics = later(mnuFile, "Delete ICS logfile");
-    mnuSetFENPosition = later(mnuFile, "Set FEN position");
+    mnuSetFENPosition = mnuFile->addAction(QStringLiteral("Set FEN position"), this,
+                                           [this]() { mnuSetFENPosition_Click(); });
     mnuFileSeparator5 = mnuFile->addSeparator();
     for (int i = 0; i < kRecentFileCount; ++i) {
         mnuFileRecentFileItem[static_cast<std::size_t>(i)] = mnuFile->addAction(
@@ -185,7 +186,8 @@ void frmMain::buildMenus() {
     // --- Technical ------------------------------------------------------------------
     mnuTechnical = bar->addMenu(QStringLiteral("&Technical"));
     mnuTechnical->setObjectName(QStringLiteral("mnuTechnical"));
-    mnuOptions = later(mnuTechnical, "Options");
+    mnuOptions = mnuTechnical->addAction(QStringLiteral("Options"), this,
+                                         [this]() { mnuOptions_Click(); });
     mnuTechnical->addSeparator();
     mnuMarkDoubles = later(mnuTechnical, "Mark doubles");
     mnuMarkblitz = later(mnuTechnical, "Mark blitz, rapid, blindfold etc.");
@@ -256,8 +258,9 @@ void frmMain::buildMenus() {
     // --- Help -------------------------------------------------------------------------
     mnuHelpMenu = bar->addMenu(QStringLiteral("&Help"));
     mnuHelpMenu->setObjectName(QStringLiteral("mnuHelpMenu"));
-    mnuHelp = later(mnuHelpMenu, "Help");
-    mnuAbout = later(mnuHelpMenu, "About Korvane");
+    mnuHelp = mnuHelpMenu->addAction(QStringLiteral("Help"), this, [this]() { mnuHelp_Click(); });
+    mnuAbout = mnuHelpMenu->addAction(QStringLiteral("About Korvane"), this,
+                                      [this]() { mnuAbout_Click(); });
 
     buildPopupMenus();
 }
@@ -266,28 +269,43 @@ void frmMain::buildPopupMenus() {
     // The move text's menu.
     mnuPopUp1 = new QMenu(this);
     mnuPopUp1->setObjectName(QStringLiteral("mnuPopUp1"));
-    mnuPUaddtext = later(mnuPopUp1, "Text after move");
+    mnuPUaddtext = mnuPopUp1->addAction(QStringLiteral("Text after move"), this,
+                                        [this]() { mnuPUaddtext_Click(); });
     mnuPUadd1 = mnuPopUp1->addMenu(QStringLiteral("!, !?, ..."));
     const char* marks[] = {"(none)", "!",  "?",        "!?", "?!",
                            "!!",     "??", "Zugzwang", "Development adv."};
-    for (std::size_t i = 0; i < mnuAdd1.size(); ++i) mnuAdd1[i] = later(mnuPUadd1, marks[i]);
+    for (int i = 0; i < static_cast<int>(mnuAdd1.size()); ++i) {
+        mnuAdd1[static_cast<std::size_t>(i)] = mnuPUadd1->addAction(
+            QString::fromLatin1(marks[i]), this, [this, i]() { mnuAdd1_Click(i); });
+    }
     mnuPUadd2 = mnuPopUp1->addMenu(QStringLiteral("+-, -+, ..."));
-    const char* evaluations[] = {"(none)",       "+-",          "+/-",
-                                 "+/=",          "=",           "Unclear",
-                                 "=/+",          "-/+",         "-+",
-                                 "Novelty",      "Compensation", "With counterplay",
+    const char* evaluations[] = {"(none)",          "+-",          "+/-",
+                                 "+/=",             "=",           "Unclear",
+                                 "=/+",             "-/+",         "-+",
+                                 "Novelty",         "Compensation", "With counterplay",
                                  "With initiative", "With attack", "Zeitnot",
                                  "Only move"};
-    for (std::size_t i = 0; i < mnuAdd2.size(); ++i) mnuAdd2[i] = later(mnuPUadd2, evaluations[i]);
+    for (int i = 0; i < static_cast<int>(mnuAdd2.size()); ++i) {
+        mnuAdd2[static_cast<std::size_t>(i)] = mnuPUadd2->addAction(
+            QString::fromLatin1(evaluations[i]), this, [this, i]() { mnuAdd2_Click(i); });
+    }
     mnuPUAdd3 = mnuPopUp1->addMenu(QStringLiteral("RR, better..., with idea..."));
     const char* extras[] = {"(none)", "RR", "better", "with idea"};
-    for (std::size_t i = 0; i < mnuAdd3.size(); ++i) mnuAdd3[i] = later(mnuPUAdd3, extras[i]);
+    for (int i = 0; i < static_cast<int>(mnuAdd3.size()); ++i) {
+        mnuAdd3[static_cast<std::size_t>(i)] = mnuPUAdd3->addAction(
+            QString::fromLatin1(extras[i]), this, [this, i]() { mnuAdd3_Click(i); });
+    }
     mnuPopUp1->addSeparator();  // mnusep5
-    mnuDeleteComments = later(mnuPopUp1, "Delete all game comments");
-    mnuDeleteEval = later(mnuPopUp1, "Delete evaluations");
-    mnuDeleteVariants = later(mnuPopUp1, "Delete all variants");
-    mnuDeleteLine = later(mnuPopUp1, "Delete remaining moves");
-    mnuPromote = later(mnuPopUp1, "Promote variant");
+    mnuDeleteComments = mnuPopUp1->addAction(QStringLiteral("Delete all game comments"), this,
+                                             [this]() { mnuDeleteComments_Click(); });
+    mnuDeleteEval = mnuPopUp1->addAction(QStringLiteral("Delete evaluations"), this,
+                                         [this]() { mnuDeleteEval_Click(); });
+    mnuDeleteVariants = mnuPopUp1->addAction(QStringLiteral("Delete all variants"), this,
+                                             [this]() { mnuDeleteVariants_Click(); });
+    mnuDeleteLine = mnuPopUp1->addAction(QStringLiteral("Delete remaining moves"), this,
+                                         [this]() { mnuDeleteLine_Click(); });
+    mnuPromote = mnuPopUp1->addAction(QStringLiteral("Promote variant"), this,
+                                      [this]() { mnuPromote_Click(); });
 
     // The game list's menu.
     mnuPopup2 = new QMenu(this);
@@ -313,23 +331,32 @@ void frmMain::buildPopupMenus() {
     // The board's menu.
     mnuPopup3 = new QMenu(this);
     mnuPopup3->setObjectName(QStringLiteral("mnuPopup3"));
-    mnuSetposition = later(mnuPopup3, "Set position");
-    mnuEndsetposition = later(mnuPopup3, "End set position");
+    auto item = [this](QMenu* menu, const char* caption, void (frmMain::*handler)()) {
+        return menu->addAction(QString::fromLatin1(caption), this, [this, handler]() { (this->*handler)(); });
+    };
+    mnuSetposition = item(mnuPopup3, "Set position", &frmMain::mnuSetposition_Click);
+    mnuEndsetposition = item(mnuPopup3, "End set position", &frmMain::mnuEndsetposition_Click);
     mnuPopup3->addSeparator();
-    mnuSETFENPosition1 = later(mnuPopup3, "Set FEN position");
+    mnuSETFENPosition1 = item(mnuPopup3, "Set FEN position", &frmMain::mnuSETFENPosition1_Click);
     mnuPopup3->addSeparator();
-    mnuClear = later(mnuPopup3, "Clear board");
-    mnuClearcase = later(mnuPopup3, "Clear case");
+    mnuClear = item(mnuPopup3, "Clear board", &frmMain::mnuClear_Click);
+    mnuClearcase = item(mnuPopup3, "Clear case", &frmMain::mnuClearcase_Click);
     mnuPopup3->addSeparator();
-    mnuWhite = checkItem(mnuPopup3, "White");
-    mnuBlack = checkItem(mnuPopup3, "Black");
+    mnuWhite = item(mnuPopup3, "White", &frmMain::mnuWhite_Click);
+    mnuBlack = item(mnuPopup3, "Black", &frmMain::mnuBlack_Click);
     mnuPopup3->addSeparator();
     const char* piece_names[] = {"King", "Queen", "Rook", "Bishop", "Knight", "Pawn"};
-    for (std::size_t i = 0; i < mnuAddpiece.size(); ++i)
-        mnuAddpiece[i] = later(mnuPopup3, piece_names[i]);
+    for (int i = 0; i < static_cast<int>(mnuAddpiece.size()); ++i) {
+        mnuAddpiece[static_cast<std::size_t>(i)] = mnuPopup3->addAction(
+            QString::fromLatin1(piece_names[i]), this, [this, i]() { mnuAddpiece_Click(i); });
+    }
     mnuPopup3->addSeparator();
-    mnuWhitetomove = checkItem(mnuPopup3, "White to move");
-    mnuBlacktomove = checkItem(mnuPopup3, "Black to move");
+    mnuWhitetomove = item(mnuPopup3, "White to move", &frmMain::mnuWhitetomove_Click);
+    mnuBlacktomove = item(mnuPopup3, "Black to move", &frmMain::mnuBlacktomove_Click);
+    for (QAction* check : {mnuWhite, mnuBlack, mnuWhitetomove, mnuBlacktomove}) check->setCheckable(true);
+    // Set-up mode is off at start.
+    for (QAction* off : {mnuEndsetposition, mnuClear, mnuClearcase}) off->setEnabled(false);
+    for (QAction* piece : mnuAddpiece) piece->setEnabled(false);
     mnuWhite->setChecked(true);
     mnuWhitetomove->setChecked(true);
 }

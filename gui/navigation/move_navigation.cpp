@@ -222,8 +222,8 @@ void MoveNavigation::key_down(int& key) {
         go_to_start();
         return;
     }
-    // 8. "C" opens the comment box once comments can be edited here; until
-    // then it is handled like any other key. 9. The common ending.
+    // 8. "C" opens the comment box. 9. The common ending.
+    if (key == vk_c) nav_.open_comment_box();
     common_ending(key);
 }
 

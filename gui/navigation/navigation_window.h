@@ -20,6 +20,8 @@ class NavigationWindow {
     virtual void close_comment_box() {}
     // Marks row (1-based) of the evaluation chart as the current move; 0 marks none.
     virtual void set_chart_marker(int /*row*/) {}
+    // Opens the comment box for the current move ("Text after move").
+    virtual void open_comment_box() {}
 };
 
 // A window without a screen for navigation: the headless game window plus
@@ -30,8 +32,10 @@ class HeadlessNavigationWindow : public chess::HeadlessWindow, public Navigation
     bool move_text_is_visible() const override { return move_text_visible; }
     void close_comment_box() override { ++comment_box_closes; }
     void set_chart_marker(int row) override { chart_marker = row; }
+    void open_comment_box() override { ++comment_box_opens; }
 
     int comment_box_closes = 0;
+    int comment_box_opens = 0;
     int chart_marker = -1;  // -1: never marked
 };
 

@@ -7,6 +7,7 @@
 #include "chess/fen.h"
 #include "chess/san_match.h"
 #include "gamefiles/comment_codec.h"
+#include "gamefiles/position_setup.h"
 #include "pgn/nag_tables.h"
 
 namespace korvane::pgn {
@@ -16,21 +17,6 @@ namespace gf = korvane::gamefiles;
 
 constexpr int max_byte12 = 255;
 constexpr std::size_t code_page_position = 3;  // the code-page byte of a record body with text
-
-// The set-up position as the 33 bytes of a record (byte 32, the move-number
-// byte, stays 0).
-std::array<std::uint8_t, gf::cbf_setup_size> setup_block(const chess::Position& pos) {
-    std::array<std::uint8_t, gf::cbf_setup_size> block{};
-    for (int rank = 1; rank <= 8; ++rank) {
-        for (int file = 1; file <= 8; ++file) {
-            const std::uint8_t cell = pos.at(rank + 2, file + 2);
-            const std::uint8_t nibble =
-                chess::is_piece(cell) ? static_cast<std::uint8_t>(cell & 15) : 0;
-            gf::set_setup_nibble(block, gf::setup_square(rank, file), nibble);
-        }
-    }
-    return block;
-}
 
 // The comments block: 255 and, in token order, the record of every token
 // whose comment flag the encoder put on a move byte.
@@ -158,7 +144,7 @@ ImportRecord build_import_record(chess::GameState& g, const PgnTags& tags,
         // game keeps no sub-code.
         sub = 0;
         header.eco_sub = gf::setup_ep_addend(setup);
-        record.setup = setup_block(start);
+        record.setup = gf::setup_block(start);
     } else {
         header.flags = eco_bits.flags_bits;
         header.eco_sub = gf::pack_eco_subcode(sub);

@@ -1,0 +1,104 @@
+// Position set-up: building a start position piece by piece through the
+// board's pop-up menu, or from the FEN box with "Set FEN position". The
+// position logic is the game files library's.
+#include <QAction>
+#include <QLineEdit>
+#include <QTextEdit>
+
+#include "chess_text.h"
+#include "frm_main.h"
+#include "gamefiles/position_setup.h"
+#include "move_text_view.h"
+
+namespace korvane::mainwindow {
+
+namespace {
+
+void setChecked(QAction* on, QAction* off) {
+    on->setChecked(true);
+    off->setChecked(false);
+}
+
+// The window's part of the new-game reset (steps 1 and 6), around the game's.
+void resetForNewGame(frmMain& w, chess::GameState& g, gamefiles::GameFilesState& files,
+                            bool reverse_sides) {
+    w.set_move_text_height(w.notation_height());
+    w.set_analysis_panel_visible(false);
+    gamefiles::forget_loaded_comment_page(files);
+    gamefiles::new_game_reset(g, reverse_sides);
+    w.stop_engines();
+}
+
+}  // namespace
+
+void frmMain::mnuSetposition_Click() {
+    mnuSetposition->setEnabled(false);
+    for (QAction* on : {mnuEndsetposition, mnuClear, mnuClearcase}) on->setEnabled(true);
+    for (QAction* piece : mnuAddpiece) piece->setEnabled(true);
+    resetForNewGame(*this, *game_, files_, mnuReverse->isChecked());
+}
+
+void frmMain::mnuEndsetposition_Click() {
+    chess::GameState& g = *game_;
+    if (auto refusal = gamefiles::end_setup(g, mnuWhitetomove->isChecked())) {
+        message_box(*refusal);
+        return;
+    }
+    mnuSetposition->setEnabled(true);
+    for (QAction* off : {mnuEndsetposition, mnuClear, mnuClearcase}) off->setEnabled(false);
+    for (QAction* piece : mnuAddpiece) piece->setEnabled(false);
+    draw_board(g);
+}
+
+void frmMain::mnuSetFENPosition_Click() {
+    chess::GameState& g = *game_;
+    const std::string fen = platform::qStringToChessText(Text7->text().trimmed());
+    // What would be refused is refused before anything changes.
+    if (!ics_follow && !fen.empty()) {
+        if (auto refusal = gamefiles::check_fen(fen)) {
+            message_box(*refusal);
+            return;
+        }
+    }
+    resetForNewGame(*this, g, files_, mnuReverse->isChecked());
+    gamefiles::set_fen_position(g, fen, ics_follow);
+    draw_board(g);
+}
+
+void frmMain::mnuClear_Click() {
+    gamefiles::clear_setup_board(*game_);
+    draw_board(*game_);
+}
+
+void frmMain::mnuClearcase_Click() {
+    const BoardGeometry& geo = Picture1->geometry();
+    const gamefiles::SetupSquare square = gamefiles::setup_square_at(
+        press_.board_mouse_x, press_.board_mouse_y, geo.board_border, geo.square_size, white_at_bottom_);
+    if (gamefiles::clear_setup_square(*game_, square.rank, square.file)) draw_board(*game_);
+}
+
+void frmMain::mnuWhite_Click() {
+    setChecked(mnuWhite, mnuBlack);
+}
+
+void frmMain::mnuBlack_Click() {
+    setChecked(mnuBlack, mnuWhite);
+}
+
+void frmMain::mnuAddpiece_Click(int index) {
+    const BoardGeometry& geo = Picture1->geometry();
+    const gamefiles::SetupSquare square = gamefiles::setup_square_at(
+        press_.board_mouse_x, press_.board_mouse_y, geo.board_border, geo.square_size, white_at_bottom_);
+    gamefiles::place_setup_piece(*game_, index, mnuWhite->isChecked(), square.rank, square.file);
+    draw_board(*game_);
+}
+
+void frmMain::mnuWhitetomove_Click() {
+    setChecked(mnuWhitetomove, mnuBlacktomove);
+}
+
+void frmMain::mnuBlacktomove_Click() {
+    setChecked(mnuBlacktomove, mnuWhitetomove);
+}
+
+}  // namespace korvane::mainwindow
