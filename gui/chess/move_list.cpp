@@ -27,13 +27,4 @@ bool MoveList::push(std::string_view text)
     return true;
 }
 
-MoveText* MoveList::push_slot()
-{
-    if (count_ >= max_list_moves) return nullptr;
-    MoveText* slot = &entries_[static_cast<std::size_t>(count_)];
-    ++count_;
-    slot->length = 0;
-    return slot;
-}
-
 }  // namespace korvane::chess

@@ -44,7 +44,14 @@ public:
     // Appends one entry; false (and nothing written) when the list is full.
     bool push(std::string_view text);
     // Appends a text built in place; false when the list is full.
-    MoveText* push_slot();
+    MoveText* push_slot()
+    {
+        if (count_ >= max_list_moves) return nullptr;
+        MoveText* slot = &entries_[static_cast<std::size_t>(count_)];
+        ++count_;
+        slot->length = 0;
+        return slot;
+    }
 
 private:
     std::array<MoveText, max_list_moves> entries_{};

@@ -13,6 +13,15 @@ constexpr char promotion_letters[4] = {'Q', 'R', 'B', 'N'};
 class Writer {
 public:
     explicit Writer(MoveList& list) : list_(list) {}
+    // Only entries of plain moves to target (two characters, "" for none)
+    // get their text; the others keep their place with an empty text.
+    Writer(MoveList& list, std::string_view target) : list_(list), filter_(true)
+    {
+        if (target.size() == 2) {
+            want_file_ = target[0];
+            want_rank_ = target[1];
+        }
+    }
 
     bool overflow() const { return overflow_; }
 
@@ -23,6 +32,10 @@ public:
         if (slot == nullptr) {
             overflow_ = true;
             return;
+        }
+        if (filter_ && suffix == nullptr &&
+            (static_cast<char>(tf + 94) != want_file_ || static_cast<char>('0' + tr - 2) != want_rank_)) {
+            return;  // keeps its place, empty
         }
         char* p = slot->chars.data();
         std::size_t n = 0;
@@ -46,6 +59,9 @@ public:
 private:
     MoveList& list_;
     bool overflow_ = false;
+    bool filter_ = false;
+    char want_file_ = 0;
+    char want_rank_ = 0;
 };
 
 bool is_enemy(std::uint8_t t, bool white) { return white ? (t & 15) > 7 : (t & 15) <= 7; }
@@ -130,12 +146,10 @@ void add_pawn(const Position& pos, Writer& w, int r, int f, bool white)
     }
 }
 
-}  // namespace
-
-std::optional<int> generate_moves(const Position& pos, int stop_at, bool white, MoveList& list)
+// Fills list through w in generation order (see generate_moves).
+std::optional<int> generate_into(const Position& pos, int stop_at, bool white, MoveList& list, Writer& w)
 {
     list.clear();
-    Writer w(list);
     for (int f = first_square_index; f <= last_square_index; ++f) {
         for (int r = first_square_index; r <= last_square_index; ++r) {
             const std::uint8_t p = pos.at(r, f);
@@ -157,6 +171,22 @@ std::optional<int> generate_moves(const Position& pos, int stop_at, bool white, 
         }
     }
     return list.count();
+}
+
+}  // namespace
+
+
+std::optional<int> generate_moves(const Position& pos, int stop_at, bool white, MoveList& list)
+{
+    Writer w(list);
+    return generate_into(pos, stop_at, white, list, w);
+}
+
+std::optional<int> generate_moves_to(const Position& pos, int stop_at, bool white, MoveList& list,
+                                     std::string_view target)
+{
+    Writer w(list, target);
+    return generate_into(pos, stop_at, white, list, w);
 }
 
 std::optional<int> generate_moves(GameState& g, int stop_at, bool white)

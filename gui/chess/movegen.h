@@ -4,6 +4,7 @@
 #include "chess/game_state.h"
 
 #include <optional>
+#include <string_view>
 
 namespace korvane::chess {
 
@@ -12,6 +13,14 @@ namespace korvane::chess {
 // exactly stop_at entries. Returns the count, or nothing when the position
 // has more than 256 moves (the list then holds the first 256). Allocates nothing.
 std::optional<int> generate_moves(const Position& pos, int stop_at, bool white, MoveList& list);
+
+// The same list with the texts of plain moves (no promotion, no en-passant
+// suffix) only where they go to target, a square such as "f3" ("" for
+// none): the other entries keep their places and indices with an empty
+// text. Castling, promotion, en-passant and dummy entries keep their texts.
+// For matching a move whose to-square is known.
+std::optional<int> generate_moves_to(const Position& pos, int stop_at, bool white, MoveList& list,
+                                     std::string_view target);
 
 // The same on the current level of g, into g.move_list.
 std::optional<int> generate_moves(GameState& g, int stop_at, bool white);

@@ -151,8 +151,51 @@ bool entry_fits(const TokenShape& shape, std::string_view long_text)
            same_text(token.substr(1, 2), L.substr(3, 2)) && token.back() == L.back();
 }
 
+bool is_file_char(char c) { return c >= 'a' && c <= 'h'; }
+bool is_rank_char(char c) { return c >= '1' && c <= '8'; }
+
+// True when token is a move in standard short notation: castling, a piece
+// letter with an optional from-file, from-rank and "x" before the
+// to-square, or a pawn move ("e4", "exd5", "ed5") with an optional
+// promotion ("=Q" or "Q"). target is then the to-square of a move without
+// promotion, "" otherwise. Every entry that such a token fits is castling,
+// a promotion, an en-passant capture or a plain move to target (the text
+// tests of entry_fits all compare the last two characters, or the
+// promotion), so the other entries need no text.
+bool strict_short_notation(std::string_view token, std::string_view& target)
+{
+    target = {};
+    if (same_text(token, "O-O") || same_text(token, "O-O-O")) return true;
+    std::string_view t = token;
+    bool promotion = false;
+    if (t.size() >= 3 && (t.back() == 'Q' || t.back() == 'R' || t.back() == 'B' || t.back() == 'N') &&
+        !is_piece_letter(t[0])) {
+        t.remove_suffix(1);
+        if (t.back() == '=') t.remove_suffix(1);
+        promotion = true;
+    }
+    if (t.size() < 2 || !is_file_char(t[t.size() - 2]) || !is_rank_char(t.back())) return false;
+    std::string_view head = t.substr(0, t.size() - 2);
+    if (!head.empty() && is_piece_letter(head[0])) {
+        if (promotion) return false;
+        head.remove_prefix(1);
+        if (!head.empty() && is_file_char(head[0])) head.remove_prefix(1);
+        if (!head.empty() && is_rank_char(head[0])) head.remove_prefix(1);
+        if (!head.empty() && head[0] == 'x') head.remove_prefix(1);
+        if (!head.empty()) return false;
+    } else if (!head.empty()) {
+        // A pawn capture: its file, an optional "x".
+        if (!is_file_char(head[0])) return false;
+        head.remove_prefix(1);
+        if (!head.empty() && head[0] == 'x') head.remove_prefix(1);
+        if (!head.empty()) return false;
+    }
+    if (!promotion) target = t.substr(t.size() - 2);
+    return true;
+}
+
 // Index 1..n of the first entry of list that fits token and for which
-// legal(i) holds, or n + 1. The text test comes first, so legal is asked
+// legal(i) holds, or n + 1 (entries without text fit no token). The text test comes first, so legal is asked
 // only about entries whose text fits; both tests are pure, so the entry
 // found is the one the legality-first order finds.
 template <typename Legal>
@@ -160,7 +203,8 @@ int first_legal_fit(std::string_view token, int n, const MoveList& list, Legal&&
 {
     const TokenShape shape(token);
     for (int i = 1; i <= n && i <= max_list_moves; ++i) {
-        if (entry_fits(shape, list[i]) && legal(i)) return i;
+        const std::string_view entry = list[i];
+        if (!entry.empty() && entry_fits(shape, entry) && legal(i)) return i;
     }
     return n + 1;
 }
@@ -262,7 +306,13 @@ bool Encoder::play_move(std::size_t k)
         if (tok == "e8-g8" || tok == "e8g8") tok = "O-O";
         if (tok == "e8-c8" || tok == "e8c8") tok = "O-O-O";
     }
-    const std::optional<int> generated = generate_moves(g_, 128, white);
+    // A token in standard notation needs only the texts of the entries it
+    // can fit; the others keep their places, so every index is the same.
+    std::string_view target;
+    const std::optional<int> generated =
+        !tok.empty() && strict_short_notation(tok, target)
+            ? generate_moves_to(pos, 128, white, g_.move_list, target)
+            : generate_moves(g_, 128, white);
     const int n = generated.value_or(g_.move_list.count());
     // The legality test runs only on entries whose text fits a form of the token.
     LegalityCache legal(pos, g_.move_list, white);
@@ -270,6 +320,12 @@ bool Encoder::play_move(std::size_t k)
     int m = n + 1;
     bool null_move = false;
     if (tok == "--") {
+        // A null move leaves a side in check to move on: every later
+        // position would be impossible.
+        if (gives_check(pos, !white)) {
+            error_ = null_move_in_check_message;
+            return false;
+        }
         if (n >= 1) {
             m = 0;
             null_move = true;

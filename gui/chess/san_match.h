@@ -27,6 +27,7 @@ inline constexpr const char* variation_error_message = "Error while converting P
 inline constexpr const char* too_many_moves_message = "too many moves in this position";
 inline constexpr const char* game_too_long_message = "game too long";
 inline constexpr const char* variations_too_deep_message = "variations nested too deep";
+inline constexpr const char* null_move_in_check_message = "a null move \"--\" while in check";
 
 struct EncodeResult {
     bool complete = true;  // every token was handled (bad variations dropped count as handled)

@@ -46,7 +46,7 @@ ListRow cbf_list_row(const gf::CbfRecord& record, std::int64_t game, int number_
     // ECO code and sub-code.
     const int eco_number =
         gf::eco_number_from_header(h.player_len_byte, h.source_len_byte, h.flags);
-    const int subcode = gf::unpack_eco_subcode(h.eco_sub);
+    const int subcode = setup ? no_subcode : gf::unpack_eco_subcode(h.eco_sub);
     std::string eco = eco_number > 0 ? gf::eco_text(eco_number) : std::string();
     if (subcode != no_subcode && subcode != blank_subcode) eco += "/" + zero_padded(subcode, 2);
 

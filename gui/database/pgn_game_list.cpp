@@ -79,6 +79,9 @@ PgnColumnValues pgn_column_values(const pgn::PgnGame& game) {
             if (name == "ECO") setup_shown = false;
         }
     }
+    if (tags.result.empty() || tags.result == "*") {
+        if (std::string marker = pgn::movetext_result(game); !marker.empty()) tags.result = marker;
+    }
     std::string eco = tags.eco;
     if (!tags.eco_sub.empty()) eco += "/" + tags.eco_sub;
 

@@ -136,6 +136,9 @@ void scramble_move_bytes(std::span<std::uint8_t> move_bytes)
 
 int eco_number_from_header(std::uint8_t player_len_byte, std::uint8_t source_len_byte, std::uint8_t flags)
 {
+    // In a set-up record bits 1-5 of the flags hold the side to move and the
+    // castling rights: the number formed with them would be a wrong code.
+    if ((flags & cbf_flag_setup) != 0) return 0;
     return 128 * (source_len_byte >> 6) + 32 * (player_len_byte >> 6) + ((flags >> 1) & 31);
 }
 

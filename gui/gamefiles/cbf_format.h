@@ -151,7 +151,8 @@ void scramble_strings(CbfCodecState& state);
 void scramble_move_bytes(std::span<std::uint8_t> move_bytes);
 
 // The ECO number (0 none, 1..500 A00..E99, up to 511 possible) that the
-// readers form from three header bytes, whatever bit 0 of flags says.
+// readers form from three header bytes; 0 for a record with a set-up
+// position, whose flags hold the side to move and castling rights instead.
 int eco_number_from_header(std::uint8_t player_len_byte, std::uint8_t source_len_byte,
                            std::uint8_t flags);
 // The bits that an ECO number adds to player_len_byte, source_len_byte and

@@ -80,7 +80,8 @@ std::vector<std::string> apply_cbf_game(chess::GameState& g, GameFilesState& fil
     h.hdr_byte12 = info.byte12;
     const int eco = eco_number_from_header(info.player_len_byte, info.source_len_byte, info.flags);
     h.hdr_eco = eco_text(eco);
-    const int sub = unpack_eco_subcode(info.eco_sub);
+    // A set-up record keeps the e.p. file where the sub-code would be.
+    const int sub = (info.flags & cbf_flag_setup) != 0 ? 0 : unpack_eco_subcode(info.eco_sub);
     h.hdr_eco_sub = sub != 0 ? std::string(1, '\\') + two_digits(sub) : std::string();
     g.services().set_status_panel(eco_panel, h.hdr_eco + h.hdr_eco_sub);
 

@@ -111,6 +111,7 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     database::connect_list_checks(db_);
     buildControls();
     buildMenus();
+    connectWriteCommands();
     buildToolbars();
     wireListCommands();
 

@@ -24,6 +24,7 @@
 #include "chess/game_state.h"
 #include "chess/window_services.h"
 #include "database/game_database.h"
+#include "database/write_targets.h"
 #include "engineplay/engine_window.h"
 #include "gamefiles/gamefiles_state.h"
 #include "main_window_layout.h"
@@ -268,6 +269,17 @@ class frmMain : public QMainWindow,
     // "Print game": the move text (its selection, if any) on a chosen printer.
     void mnuPrint_Click();
 
+    // --- commands that write a database (frm_main_writes.cpp) -------------------
+    void mnuSavegame_Click();
+    void mnuSavedb_Click();
+    void mnuMerge_Click();
+    void mnuExportGames_Click();
+    void mnuExportClipboard_Click();
+    void mnuCleanComments_Click();
+    void mnuCleanVariants_Click();
+    void mnuCleanAll_Click();
+    void mnuDelete1_Click();
+    void mnuDeleteMarked_Click();
     // --- the game list's sorting, marks and moves (frm_main_list_commands.cpp) ---
     // A click on the header of list column `column` (1..15).
     void ListView1_ColumnClick(int column);
@@ -511,6 +523,14 @@ class frmMain : public QMainWindow,
     void resizeEvent(QResizeEvent* event) override;
 
   private:
+    // Enables the items of the commands that write a database and connects them.
+    void connectWriteCommands();
+    // export_file, set to "export" in the private folder when empty.
+    std::string exportFile();
+    // frmMessage for the commands' target questions.
+    database::TargetDialog targetDialog();
+    // Shows the list and the game count after a command that wrote.
+    void afterWrite();
     void buildControls();
     void buildMenus();
     // The toolbars in CoolBar1 (Text7 goes into the third band).

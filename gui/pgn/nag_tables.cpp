@@ -271,7 +271,44 @@ GlyphCode glyph_code(std::uint64_t n) {
     return {};
 }
 
+namespace {
+
+// The braced comments of an annotation joined into one, with one blank
+// between their texts, after the glyphs outside them: "$1 {a}" stays, "{a}
+// $1 {b}" becomes "$1 {a b}". Empty when the annotation has fewer than two.
+std::string join_comments(std::string_view annotation) {
+    std::string outside;
+    std::string joined;
+    std::size_t groups = 0;
+    std::size_t at = 0;
+    while (at < annotation.size()) {
+        const std::size_t open = annotation.find('{', at);
+        const std::size_t close =
+            open == std::string_view::npos ? open : annotation.find('}', open + 1);
+        if (close == std::string_view::npos) {
+            outside += annotation.substr(at);
+            break;
+        }
+        outside += annotation.substr(at, open - at);
+        const std::string_view body = trim_blanks(annotation.substr(open + 1, close - open - 1));
+        if (!body.empty()) {
+            if (!joined.empty()) joined.push_back(' ');
+            joined += body;
+        }
+        ++groups;
+        at = close + 1;
+    }
+    if (groups < 2) return {};
+    const std::string_view glyphs = trim_blanks(outside);
+    return glyphs.empty() ? "{" + joined + "}" : std::string(glyphs) + " {" + joined + "}";
+}
+
+}  // namespace
+
 AnnotationCodes parse_annotation(std::string_view annotation) {
+    if (const std::string joined = join_comments(annotation); !joined.empty()) {
+        return parse_annotation(joined);
+    }
     AnnotationCodes result;
     std::string_view rest = annotation;
     std::string text;

@@ -76,8 +76,7 @@ void write_header_tags(const gf::CbfRecord& record, std::vector<std::string>& ta
     std::string white;
     std::string black;
     gf::split_record_strings(record.player, source, white, black, header);
-    const int eco = gf::eco_number_from_header(h.player_len_byte, h.source_len_byte,
-                                               (h.flags & gf::cbf_flag_setup) != 0 ? 0 : h.flags);
+    const int eco = gf::eco_number_from_header(h.player_len_byte, h.source_len_byte, h.flags);
     // In a set-up game the low bits of the sub-code byte hold the e.p. file.
     const int sub = (h.flags & gf::cbf_flag_setup) != 0 ? 0 : gf::unpack_eco_subcode(h.eco_sub);
 

@@ -327,6 +327,45 @@ bool PgnGameReader::next_game(PgnGame& game) {
     return reader_.error().empty();
 }
 
+std::string movetext_result(const PgnGame& game) {
+    PgnGameReader::ScanState state;
+    std::string last;  // the last result marker or move word
+    for (const std::string& line : game.lines) {
+        if (!state.in_comment && is_game_start_line(line)) continue;
+        if (!state.in_comment && !line.empty() && line.front() == '%') continue;
+        std::size_t i = 0;
+        while (i < line.size()) {
+            const char c = line[i];
+            if (state.in_comment) {
+                if (c == '}') state.in_comment = false;
+                ++i;
+            } else if (c == '{') {
+                state.in_comment = true;
+                ++i;
+            } else if (c == ';') {
+                break;
+            } else if (c == '$') {
+                ++i;
+                while (i < line.size() && is_digit(line[i])) ++i;
+            } else if (is_word_break(c)) {
+                ++i;
+            } else {
+                const std::size_t start = i;
+                while (i < line.size() && !is_word_break(line[i])) ++i;
+                const std::string_view word = std::string_view(line).substr(start, i - start);
+                const Word kind = classify_word(word);
+                if (kind == Word::result) last = word;
+                if (kind == Word::move) last.clear();
+                // A result marker written against the last move ("a5*").
+                if (kind != Word::result && word.size() > 1 && word.back() == '*' &&
+                    classify_word(word.substr(0, word.size() - 1)) == Word::move)
+                    last = "*";
+            }
+        }
+    }
+    return last;
+}
+
 std::variant<PgnGameIndex, std::string> index_pgn_headers(
     const std::filesystem::path& pgn_file, const std::function<void(const PgnGame&)>& on_game) {
     auto opened = PgnGameReader::open(pgn_file);

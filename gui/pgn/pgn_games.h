@@ -125,6 +125,10 @@ class PgnGameReader {
     bool started_ = false;  // a line has been read
 };
 
+// The result marker that ends a game's move text ("1-0", "0-1", "1/2-1/2"
+// or "*"), or "" when its last word outside comments is no result marker.
+std::string movetext_result(const PgnGame& game);
+
 // Counts the games of a PGN file and records the line of each game's first
 // line. When on_game is given it sees every game as it is read, so that a
 // caller can collect tag values in the same pass.

@@ -1,6 +1,7 @@
 #include "pgn/pgn_headers.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "chess/text_utils.h"
@@ -68,6 +69,8 @@ bool apply_tag_line(std::string_view line, PgnTags& tags) {
         field = &tags.annotator;
     else if (name == "FEN")
         field = &tags.fen;
+    else if (name == "Variant")
+        field = &tags.variant;
     else if (name != "ECO")
         return false;
 
@@ -88,6 +91,30 @@ bool apply_tag_line(std::string_view line, PgnTags& tags) {
         tags.eco_sub = value->substr(slash + 1);
     }
     return true;
+}
+
+std::string unsupported_variant(const PgnTags& tags) {
+    std::string lower;
+    for (char c : tags.variant) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (!lower.empty() && lower != "standard" && lower != "chess" && lower != "from position")
+        return "variant " + tags.variant;
+    if (tags.setup_flag) {
+        // The third field of the FEN: castling rights by KQkq or "-"; rook
+        // files (Chess960, "HAha") are no standard chess.
+        std::size_t at = 0;
+        for (int field = 0; field < 2; ++field) {
+            at = tags.fen.find_first_not_of(' ', at);
+            at = at == std::string::npos ? at : tags.fen.find(' ', at);
+            if (at == std::string::npos) return {};
+        }
+        at = tags.fen.find_first_not_of(' ', at);
+        if (at == std::string::npos) return {};
+        const std::size_t end = std::min(tags.fen.find(' ', at), tags.fen.size());
+        for (char c : std::string_view(tags.fen).substr(at, end - at)) {
+            if ((c >= 'A' && c <= 'H') || (c >= 'a' && c <= 'h')) return "variant Chess960";
+        }
+    }
+    return {};
 }
 
 std::uint8_t import_year_code(std::string_view date) {

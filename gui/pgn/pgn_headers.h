@@ -27,6 +27,7 @@ struct PgnTags {
     std::string eco_sub;  // the part after it ("" without "/")
     std::string annotator;
     std::string fen;
+    std::string variant;      // the Variant tag ("" without one)
     bool setup_flag = false;  // a FEN tag was read
 
     bool operator==(const PgnTags&) const = default;
@@ -39,10 +40,16 @@ std::string_view pgn_tag_name(std::string_view line);
 
 // Reads one tag line ("[Name "value"]") into tags when its name is one the
 // import uses: Event, Site, Date, Round, White, Black, WhiteElo (or
-// WhiteELO), BlackElo (or BlackELO), Result, ECO, Annotator, FEN. Only exact
+// WhiteELO), BlackElo (or BlackELO), Result, ECO, Annotator, FEN, Variant. Only exact
 // names count (WhiteTitle, WhiteFideId, EventDate and the like are passed
 // over). Returns true when the line set a field.
 bool apply_tag_line(std::string_view line, PgnTags& tags);
+
+// Why a game is not standard chess, or "" when it is: a Variant tag that
+// names anything but "Standard", "Chess" or "From Position" (in any case)
+// gives "variant " and its value; a FEN whose castling field names rook
+// files gives "variant Chess960".
+std::string unsupported_variant(const PgnTags& tags);
 
 // Year byte of a Date value: the leading number of its first four
 // characters; "??", no number, or a year outside 1772..2026 give 127.

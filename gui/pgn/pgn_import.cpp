@@ -1,5 +1,10 @@
 #include "pgn/pgn_import.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <variant>
 
@@ -36,6 +41,25 @@ void read_game_lines(const PgnGame& game, PgnTags& tags, MoveTextTokenizer& toke
         }
     }
     tokens.finish();
+    if (tags.result.empty() || tags.result == "*") {
+        if (std::string marker = movetext_result(game); !marker.empty()) tags.result = marker;
+    }
+}
+
+// Empty, or the "Cannot write file:" message when no file can be made in the
+// folder (missing, not a folder, no permission, read-only).
+std::optional<std::string> check_output_folder(const std::filesystem::path& folder) {
+    const std::filesystem::path target = import_scratch_path(folder).string() + ".cbf";
+    std::string probe = (folder / ".korvane-write-test-XXXXXX").string();
+    errno = 0;
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        return std::string("Cannot write file:\r\n") + target.string() + "\r\n" +
+               std::strerror(errno);
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return std::nullopt;
 }
 
 // The message box text of a run's errors.
@@ -44,13 +68,18 @@ std::string error_list_text(const std::vector<ImportIssue>& issues) {
     std::size_t listed = 0;
     std::size_t unlisted = 0;
     for (const ImportIssue& issue : issues) {
-        if (issue.kind == ImportIssue::Kind::variation_cut) continue;
+        if (issue.kind == ImportIssue::Kind::variation_cut || issue.kind == ImportIssue::Kind::note)
+            continue;
         if (listed == listed_errors) {
             ++unlisted;
             continue;
         }
         if (!text.empty()) text += "\r\n";
-        text += error_in_game_message + std::to_string(issue.game);
+        text += error_in_game_message + std::to_string(issue.game) + " - ";
+        text += issue.kind == ImportIssue::Kind::skipped ? "skipped: "
+                : issue.kind == ImportIssue::Kind::cut   ? "cut: "
+                                                         : "";
+        text += issue.reason;
         ++listed;
     }
     if (unlisted > 0) text += "\r\n... and " + std::to_string(unlisted) + " more";
@@ -83,6 +112,8 @@ ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& wi
     auto opened = PgnGameReader::open(request.pgn_file);
     if (auto* open_error = std::get_if<std::string>(&opened)) {
         result.failure = *open_error;
+    } else if (auto folder_error = check_output_folder(request.private_folder)) {
+        result.failure = *folder_error;
     } else {
         PgnGameReader& reader = std::get<PgnGameReader>(opened);
         if (single && request.index != nullptr) {
@@ -129,6 +160,8 @@ ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& wi
                     }
                     break;
             }
+            for (std::string& note : built.notes)
+                result.issues.push_back({game.number, ImportIssue::Kind::note, std::move(note)});
             if (built.outcome != ImportRecord::Outcome::skipped) {
                 offsets.push_back(static_cast<std::int64_t>(data.size()));
                 const std::vector<std::uint8_t> bytes = gf::encode_record(codec, built.record);
@@ -153,7 +186,13 @@ ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& wi
     // The index describes exactly the records written.
     offsets.push_back(static_cast<std::int64_t>(data.size()));
     const std::vector<std::uint8_t> index = gf::encode_cbi_index(codec, offsets);
-    if (auto error = gf::write_cbf_pair(import_scratch_path(request.private_folder), data, index)) {
+    const bool own_output = !request.output_base.empty();
+    const std::filesystem::path output =
+        own_output ? request.output_base : import_scratch_path(request.private_folder);
+    if (own_output && result.stopped) {
+        result.games_written = 0;
+        result.written_games.clear();
+    } else if (auto error = gf::write_cbf_pair(output, data, index)) {
         result.failure = *error;
         result.games_written = 0;
         result.written_games.clear();

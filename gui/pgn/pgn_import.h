@@ -2,9 +2,11 @@
 // into the scratch database pair "temp.cbf" / "temp.cbi" of the private
 // folder.
 //
-// Games are those of the PGN game list (pgn_games.h): a game runs from its
-// "[Event " line to the next one or the end of the file, so game n of the
-// list is game n here. Every game starts with empty tag values. One bad game
+// Games are those of the PGN game list (pgn_games.h), so game n of the list
+// is game n here. Every game starts with empty tag values; a game without a
+// Result tag, or with "*", takes the result marker its move text ends with.
+// A game of another variant than standard chess is skipped with the reason.
+// The private folder is checked before the first game is read. One bad game
 // never stops the run: a game that cannot be stored is skipped, one with an
 // unreadable main-line move is written up to that move, an unreadable move
 // in a variation cuts that variation; the messages of a run are shown once
@@ -34,11 +36,17 @@ struct ImportRequest {
     const PgnGameIndex* index = nullptr;   // from index_pgn_headers, when the file was listed
     std::filesystem::path private_folder;  // where the scratch pair is written
     bool alt_codepage = true;              // the user's comment code-page option
+    // When set, the pair is written here (path without extension) instead of
+    // the scratch pair, and nothing is written after a stop.
+    std::filesystem::path output_base;
 };
 
 // One game that was not converted whole.
 struct ImportIssue {
-    enum class Kind { skipped, cut, variation_cut };
+    // skipped: not written; cut: written up to an unreadable main-line move;
+    // variation_cut: written, a variation cut; note: written, something of
+    // it (an ECO code, comment text) not stored.
+    enum class Kind { skipped, cut, variation_cut, note };
     std::int64_t game = 0;  // game number in the file
     Kind kind = Kind::skipped;
     std::string reason;

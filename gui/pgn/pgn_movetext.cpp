@@ -98,7 +98,24 @@ int black_move_number(int level_ply) {
 }
 
 void MovetextComposer::new_line() {
-    lines_.push_back(std::move(buffer_));
+    // A line longer than a reader must take (a long comment) is wrapped at
+    // its last blanks; a word longer than that is cut into pieces.
+    std::string_view rest = buffer_;
+    while (rest.size() > max_line_length) {
+        const std::size_t blank = rest.substr(0, max_line_length + 1).rfind(' ');
+        if (blank == std::string_view::npos || blank == 0) {
+            lines_.emplace_back(rest.substr(0, max_line_length));
+            rest.remove_prefix(max_line_length);
+        } else {
+            lines_.emplace_back(rest.substr(0, blank));
+            rest.remove_prefix(blank + 1);
+        }
+    }
+    if (rest.size() == buffer_.size()) {
+        lines_.push_back(std::move(buffer_));
+    } else {
+        lines_.emplace_back(rest);
+    }
     buffer_.clear();
 }
 

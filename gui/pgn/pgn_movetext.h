@@ -25,11 +25,14 @@ std::vector<std::string> export_comment_texts(std::span<const std::uint8_t> comm
 // Builds the movetext lines of one game. Every move, bracket and comment is
 // followed by one blank; a line ends once it is longer than 70 characters,
 // and a move whose annotation is longer than 10 characters ends its line
-// (the braced part then forms a line of its own).
+// (the braced part then forms a line of its own). A line that would pass 255
+// characters is wrapped at blanks.
 class MovetextComposer {
   public:
     static constexpr std::size_t line_length = 70;
     static constexpr std::size_t long_comment = 10;
+    // The longest line the PGN standard lets a reader expect.
+    static constexpr std::size_t max_line_length = 255;
 
     // A variation opens at the position before the move it replaces. Unless
     // a variation closed just before, the line in hand ends first. With Black

@@ -6,6 +6,7 @@
 #include "chess/board.h"
 #include "chess/fen.h"
 #include "chess/san_match.h"
+#include "gamefiles/cbf_format.h"
 #include "gamefiles/comment_codec.h"
 #include "gamefiles/position_setup.h"
 #include "pgn/nag_tables.h"
@@ -19,15 +20,19 @@ constexpr int max_byte12 = 255;
 constexpr std::size_t code_page_position = 3;  // the code-page byte of a record body with text
 
 // The comments block: 255 and, in token order, the record of every token
-// whose comment flag the encoder put on a move byte.
+// whose comment flag the encoder put on a move byte. Texts that would take
+// the block past the record's limit are cut from the last one backwards
+// (cut is set then); each record keeps its codes.
 std::vector<std::uint8_t> comments_block(const MoveTextTokenizer& tokens,
                                          const std::vector<bool>& flags_before,
-                                         const std::vector<bool>& flags_after, bool alt_page) {
+                                         const std::vector<bool>& flags_after, bool alt_page,
+                                         bool& cut) {
     std::vector<const TokenAnnotation*> by_slot(tokens.tokens().size(), nullptr);
     for (const TokenAnnotation& annotation : tokens.annotations()) {
         if (annotation.slot < by_slot.size()) by_slot[annotation.slot] = &annotation;
     }
-    std::vector<std::uint8_t> block;
+    std::vector<std::string> bodies;
+    std::size_t size = 1;  // the leading 255
     for (std::size_t k = 0; k < flags_before.size(); ++k) {
         // Token k of the encoder is slot k + 1 of the tokenizer.
         if (!flags_before[k] || flags_after[k]) continue;
@@ -37,7 +42,25 @@ std::vector<std::uint8_t> comments_block(const MoveTextTokenizer& tokens,
         codes.text = comment_text_for_page(codes.text, alt_page);
         std::string body = compose_comment_body(codes);
         if (!codes.text.empty() && alt_page) body[code_page_position] = 1;
-        if (block.empty()) block.push_back(gf::comment_block_lead);
+        size += body.size() + 1;
+        bodies.push_back(std::move(body));
+    }
+    cut = false;
+    const auto limit = static_cast<std::size_t>(gf::cbf_comments_max);
+    for (std::size_t k = bodies.size(); k-- > 0 && size > limit;) {
+        std::string& body = bodies[k];
+        if (body.size() <= code_page_position + 1) continue;  // no text to cut
+        const std::size_t text = body.size() - code_page_position - 1;
+        const std::size_t cut_by = std::min(text, size - limit);
+        body.resize(body.size() - cut_by);
+        size -= cut_by;
+        cut = true;
+    }
+    std::vector<std::uint8_t> block;
+    if (bodies.empty()) return block;
+    block.reserve(size);
+    block.push_back(gf::comment_block_lead);
+    for (const std::string& body : bodies) {
         block.insert(block.end(), body.begin(), body.end());
         block.push_back(gf::comment_terminator);
     }
@@ -79,6 +102,10 @@ std::string comment_text_for_page(std::string_view default_page_text, bool alt_p
 ImportRecord build_import_record(chess::GameState& g, const PgnTags& tags,
                                  const MoveTextTokenizer& tokens, bool alt_page) {
     ImportRecord out;
+    if (std::string variant = unsupported_variant(tags); !variant.empty()) {
+        out.reason = std::move(variant);
+        return out;
+    }
     if (tokens.overflowed()) {
         out.reason =
             "more than " + std::to_string(MoveTextTokenizer::max_tokens) + " moves and brackets";
@@ -128,10 +155,17 @@ ImportRecord build_import_record(chess::GameState& g, const PgnTags& tags,
     header.black_elo = import_elo_code(tags.black_elo);
     const int eco = import_eco_number(tags.eco);
     int sub = import_eco_subcode(tags.eco_sub);
-    const gf::EcoHeaderBits eco_bits = gf::eco_header_bits(eco);
+    const gf::EcoHeaderBits eco_bits = gf::eco_header_bits(tags.setup_flag ? 0 : eco);
     header.player_len_byte = eco_bits.player_len_bits;
     header.source_len_byte = eco_bits.source_len_bits;
     if (tags.setup_flag) {
+        // The ECO bits of the flags byte hold the side to move and the
+        // castling rights: the code cannot be stored whole, and a part of
+        // it would read back as another code.
+        if (eco != 0) {
+            out.notes.push_back("ECO " + gf::eco_text(eco) +
+                                " not stored: a set-up game's record has no room for it");
+        }
         gf::CbfSetupState setup;
         setup.white_to_move = start.white_to_move;
         setup.white_castle_long = start.white_castle_long;
@@ -156,12 +190,15 @@ ImportRecord build_import_record(chess::GameState& g, const PgnTags& tags,
 
     // 4. Move bytes and comments.
     record.move_bytes.assign(g.move_bytes.begin(), g.move_bytes.begin() + g.ply_count);
-    record.comments_block = comments_block(tokens, flags_before, flags, alt_page);
-    if (record.comments_block.size() > static_cast<std::size_t>(gf::cbf_comments_max)) {
-        // The record's 16-bit length field cannot hold them: the game cannot be stored.
-        ImportRecord refused;
-        refused.reason = "comments longer than " + std::to_string(gf::cbf_comments_max) + " bytes";
-        return refused;
+    bool comments_cut = false;
+    record.comments_block = comments_block(tokens, flags_before, flags, alt_page, comments_cut);
+    if (comments_cut) {
+        out.notes.push_back("comments cut to the " + std::to_string(gf::cbf_comments_max) +
+                            " bytes a record holds");
+    }
+    if (tokens.unplaced_annotations() > 0) {
+        out.notes.push_back("a comment before the first move not stored: the record has no place "
+                            "for it");
     }
     return out;
 }

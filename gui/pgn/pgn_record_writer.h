@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "chess/game_state.h"
 #include "gamefiles/cbf_record.h"
@@ -38,6 +39,8 @@ struct ImportRecord {
     gamefiles::CbfRecord record;  // when not skipped
     std::string reason;           // why cut or skipped
     std::string note;             // a variation that was cut, when written
+    // What else was not stored whole (an ECO code, cut comments), when written.
+    std::vector<std::string> notes;
 };
 
 // Builds the record of one game. g is scratch: its board levels and move

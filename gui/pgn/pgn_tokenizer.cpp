@@ -63,6 +63,7 @@ void MoveTextTokenizer::reset() {
     token_numeric_ = false;
     glyph_mark_ = false;
     overflowed_ = false;
+    unplaced_ = 0;
 }
 
 bool MoveTextTokenizer::is_bracket(std::size_t slot) const {
@@ -93,6 +94,7 @@ void MoveTextTokenizer::flush(Occasion occasion) {
         case Occasion::closing_bracket:
             if (last == 0) {  // nothing to give it to
                 pending_.clear();
+                ++unplaced_;
                 return;
             }
             break;
@@ -105,6 +107,7 @@ void MoveTextTokenizer::flush(Occasion occasion) {
     }
     AnnotationCodes codes = parse_annotation(pending_);
     pending_.clear();
+    if (slot == 0) ++unplaced_;  // slot 0 belongs to no move
     if (flags_[slot]) {
         for (auto& annotation : annotations_) {
             if (annotation.slot == slot) {
@@ -223,6 +226,7 @@ void MoveTextTokenizer::finish() {
         close_comment();
     }
     if (!pending_.empty() && token_count() > 0) flush(Occasion::move);
+    if (!pending_.empty()) ++unplaced_;
     pending_.clear();
     glyph_mark_ = false;
 }

@@ -82,6 +82,9 @@ class MoveTextTokenizer {
     // True when the game had more than max_tokens tokens; those beyond were
     // dropped and the game cannot be converted whole.
     bool overflowed() const { return overflowed_; }
+    // Number of annotations that found no move to belong to (a comment in a
+    // game without moves, or before a variation at the game's start).
+    std::size_t unplaced_annotations() const { return unplaced_; }
 
   private:
     enum class Occasion { opening_bracket, closing_bracket, move };
@@ -104,6 +107,7 @@ class MoveTextTokenizer {
     bool token_numeric_ = false;
     bool glyph_mark_ = false;  // "$" seen: the next numeric token is a glyph
     bool overflowed_ = false;
+    std::size_t unplaced_ = 0;
     CommentDecoder decoder_ = &decode_symbol_escapes;
 };
 

@@ -82,7 +82,8 @@ TEST(PgnGameList, EveryGameStartsEmpty) {
     const auto& values = std::get<PgnListing>(listed).values;
     ASSERT_EQ(values.size(), 2U);
     EXPECT_EQ(values[0], (PgnColumnValues{"A", "", "B", "", "One", "", "2001", "1-0", "002", ""}));
-    EXPECT_EQ(values[1], (PgnColumnValues{"", "", "", "", "Two", "", "?", "", "?", ""}));
+    // Without a Result tag the list shows the marker the move text ends with.
+    EXPECT_EQ(values[1], (PgnColumnValues{"", "", "", "", "Two", "", "?", "*", "?", ""}));
 }
 
 TEST(PgnGameList, GameNOfTheListIsGameNOfTheConverter) {

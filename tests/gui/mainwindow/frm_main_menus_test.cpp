@@ -130,7 +130,7 @@ TEST(Toolbars, KeysInOrderWithTheirSeparators) {
 
 TEST(Toolbars, ButtonsFollowTheirMenuItems) {
     Window w;
-    for (const char* key : {"SaveDB", "SaveGame", "LoadBook", "SearchHeader"}) {
+    for (const char* key : {"LoadBook", "SearchHeader"}) {
         ASSERT_NE(w.win->toolbarButton(QString::fromLatin1(key)), nullptr) << key;
         EXPECT_FALSE(w.win->toolbarButton(QString::fromLatin1(key))->isEnabled()) << key;
     }
@@ -141,8 +141,10 @@ TEST(Toolbars, ButtonsFollowTheirMenuItems) {
         EXPECT_TRUE(w.win->toolbarButton(QString::fromLatin1(key))->isEnabled()) << key;
     }
     // Enabling the menu item enables its button.
-    w.win->mnuSavedb->setEnabled(true);
-    EXPECT_TRUE(w.win->toolbarButton(QStringLiteral("SaveDB"))->isEnabled());
+    w.win->mnuLoadBook->setEnabled(true);
+    EXPECT_TRUE(w.win->toolbarButton(QStringLiteral("LoadBook"))->isEnabled());
+    w.win->mnuSavedb->setEnabled(false);
+    EXPECT_FALSE(w.win->toolbarButton(QStringLiteral("SaveDB"))->isEnabled());
     // A key no toolbar has runs nothing.
     w.win->Toolbar1_ButtonClick(QStringLiteral("NoSuchKey"));
     w.win->Toolbar2_ButtonClick(QStringLiteral("NoSuchKey"));
@@ -244,7 +246,7 @@ TEST(Toolbars, OnlyStopSearchIsLiveDuringALongOperationAndStopsIt) {
     // Afterwards the commands are back.
     EXPECT_TRUE(w.win->mnuFile->actions().first()->isEnabled());
     EXPECT_TRUE(w.win->toolbarButton(QStringLiteral("OpenDB"))->isEnabled());
-    EXPECT_FALSE(w.win->toolbarButton(QStringLiteral("SaveDB"))->isEnabled());
+    EXPECT_TRUE(w.win->toolbarButton(QStringLiteral("SaveDB"))->isEnabled());
 }
 
 }  // namespace

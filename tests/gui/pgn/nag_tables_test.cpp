@@ -206,7 +206,9 @@ TEST(NagToCode, Cases) {
         {"$140", bytes({0, 0, 3})},
         {"$142", bytes({0, 0, 2})},
         {"{good} $1", cat({bytes({1, 0, 0, 0}), "good"})},
-        {"{a} {b}", bytes({0, 0, 0, 0}) + "a"},
+        {"{a} {b}", bytes({0, 0, 0, 0}) + "a b"},  // comments of one move are joined
+        {"{a} $1 {b}", bytes({1, 0, 0, 0}) + "a b"},
+        {"$1 {a} { } {b}", bytes({1, 0, 0, 0}) + "a b"},
         {"$1 {a} $14", bytes({1, 0, 0, 0}) + "a} $1"},
         {"$32", bytes({0, 3, 0, 0, 200})},
         {"$1 $2 $3 $4", bytes({5})},      // $1, $2, $3 set the move mark in turn; $4 ignored

@@ -55,9 +55,10 @@ TEST_F(PgnImport, AllGamesOneBadGameNeverStopsTheRun) {
     EXPECT_EQ(r.issues[1].kind, ImportIssue::Kind::cut);
     EXPECT_EQ(r.issues[2].game, 5);
     EXPECT_EQ(r.issues[2].kind, ImportIssue::Kind::variation_cut);
-    // The messages of the run come once, at the end.
-    EXPECT_EQ(run.window.messages,
-              (std::vector<std::string>{"error in game: 3\r\nerror in game: 4"}));
+    // The messages of the run come once, at the end, each with its reason.
+    ASSERT_EQ(run.window.messages.size(), 1U);
+    EXPECT_EQ(run.window.messages[0], "error in game: 3 - skipped: " + r.issues[0].reason +
+                                          "\r\nerror in game: 4 - cut: " + r.issues[1].reason);
 
     const std::vector<gamefiles::CbfRecord> records = read_pair(pair_);
     ASSERT_EQ(records.size(), 4U);
@@ -231,7 +232,8 @@ TEST_F(PgnImport, SetUpGameWithBlackToMoveNumbersItsMoves) {
             "[SetUp \"1\"]\r\n[FEN \"rq4k1/6pp/p1p2r2/7R/4n3/1P2QP2/1P3P1P/RN4K1 b - - 0 1\"]\r\n"),
         std::string::npos)
         << text;
-    EXPECT_NE(text.find("1...Rg6+ 2.Kh1 \r\n( 2.Kf1 Qd6 ) \r\n2...Qf4 *\r\n"), std::string::npos)
+    // No Result tag: the result is the marker the move text ends with.
+    EXPECT_NE(text.find("1...Rg6+ 2.Kh1 \r\n( 2.Kf1 Qd6 ) \r\n2...Qf4 0-1\r\n"), std::string::npos)
         << text;
 }
 

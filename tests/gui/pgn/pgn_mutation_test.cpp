@@ -171,21 +171,22 @@ TEST_F(PgnImportMutation, DamagedGamesImportLoadAndExport) {
     EXPECT_GT(written, cases / 2);
 }
 
-// Comments past the 65535 bytes a record can hold: that game is skipped and
-// reported, the others are written.
-TEST_F(PgnImportMutation, CommentsTooLongForARecordSkipTheGame) {
+// Comments past the 65535 bytes a record can hold: their text is cut to fit
+// and the game reported, the others are written whole.
+TEST_F(PgnImportMutation, CommentsTooLongForARecordAreCutAndReported) {
     const std::string game = "[Event \"x\"]\n\n1. e4 e5 *\n\n";
     const std::string text = game + "[Event \"long\"]\n\n1. e4 {" + std::string(40000, 'a') + "} e5 {" +
                              std::string(40000, 'b') + "} *\n\n" + game;
-    EXPECT_EQ(import_and_check(text, "long comments"), 2);
+    EXPECT_EQ(import_and_check(text, "long comments"), 3);
     const fs::path pgn = dir_ / "long.pgn";
     write_file(pgn, text);
     testing::ImportRun run;
     testing::run_import(run, pgn, dir_.path());
-    EXPECT_EQ(run.result.written_games, (std::vector<std::int64_t>{1, 3}));
+    EXPECT_EQ(run.result.written_games, (std::vector<std::int64_t>{1, 2, 3}));
     ASSERT_EQ(run.result.issues.size(), 1U);
     EXPECT_EQ(run.result.issues[0].game, 2);
-    EXPECT_EQ(run.result.issues[0].kind, ImportIssue::Kind::skipped);
+    EXPECT_EQ(run.result.issues[0].kind, ImportIssue::Kind::note);
+    EXPECT_NE(run.result.issues[0].reason.find("comments cut"), std::string::npos);
 }
 
 // The file changes between listing and a click on one game: the import of

@@ -116,7 +116,7 @@ TEST(MoveTextTokenizer, AnnotationFlushRules) {
         {{"e4$1 e5"}, {"e4", "e5"}, {{1, bytes({1})}}},
         {{"e4 e5{x} Nf3"}, {"e4", "e5", "Nf3"}, {{2, with_text({0, 0, 0, 0}, "x")}}},
         // Two comments after one move: one annotation, the first text.
-        {{"2... Nc6 {a} {b} 3. Bb5"}, {"Nc6", "Bb5"}, {{1, with_text({0, 0, 0, 0}, "a")}}},
+        {{"2... Nc6 {a} {b} 3. Bb5"}, {"Nc6", "Bb5"}, {{1, with_text({0, 0, 0, 0}, "a b")}}},
         // Before the first move: waits and goes to the first move.
         {{"{intro} 1. e4 e5"}, {"e4", "e5"}, {{1, with_text({0, 0, 0, 0}, "intro")}}},
         {{"$1 1. e4 e5"}, {"e4", "e5"}, {{1, bytes({1})}}},

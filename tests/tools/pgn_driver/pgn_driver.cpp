@@ -3,6 +3,7 @@
 //   korvane_pgn_driver export <base> <file.pgn>            base: database path without extension
 //   korvane_pgn_driver zip-list <archive>
 //   korvane_pgn_driver zip-extract <archive> <folder> <pattern>...
+//   korvane_pgn_driver db-... (the database commands that write, database_commands.cpp)
 // Prints what the run reports; the exit code is 0 when the run did its work.
 #include <cstdlib>
 #include <iostream>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "chess/window_services.h"
+#include "database_commands.h"
 #include "pgn/conversion_services.h"
 #include "pgn/pgn_export.h"
 #include "pgn/pgn_games.h"
@@ -37,6 +39,8 @@ const char* kind_text(pgn::ImportIssue::Kind kind) {
             return "cut";
         case pgn::ImportIssue::Kind::variation_cut:
             return "variation cut";
+        case pgn::ImportIssue::Kind::note:
+            return "note";
     }
     return "";
 }
@@ -119,6 +123,7 @@ int run_zip_extract(const std::string& archive, const std::string& folder,
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty()) return usage();
+    if (const int code = korvane::driver::run_database_command(args); code >= 0) return code;
     const std::string& command = args[0];
     if (command == "import" && (args.size() == 3 || args.size() == 4)) {
         return run_import(args[1], args[2], args.size() == 4 ? std::atoll(args[3].c_str()) : 0);

@@ -1,0 +1,203 @@
+#include "database/export_games.h"
+
+#include <algorithm>
+#include <variant>
+
+#include "database/open_database.h"
+#include "database/record_copy.h"
+#include "gamefiles/cbf_files.h"
+
+namespace korvane::database {
+
+namespace gf = korvane::gamefiles;
+
+namespace {
+
+bool cbf_open_with_games(const DatabaseState& state) {
+    return !state.database_name.empty() && state.database_type == type_cbf && state.game_count > 0;
+}
+
+// Reads and checks the index of base into checked; shows the message and
+// returns false when it cannot be read.
+bool read_index(DatabaseWindow& dw, const std::string& base, gf::CbiIndex& checked) {
+    gf::CbfCodecState codec;
+    auto index = gf::read_cbi_index_file(codec, base);
+    if (auto* message = std::get_if<std::string>(&index)) {
+        dw.window.message_box(*message);
+        return false;
+    }
+    checked = std::move(std::get<gf::CbiIndex>(index));
+    return true;
+}
+
+// The total length of the stored records of games in the checked index.
+std::int64_t stored_bytes(const gf::CbiIndex& checked, const std::vector<std::int64_t>& games) {
+    std::int64_t bytes = 0;
+    for (const std::int64_t g : games) {
+        if (g >= 1 && g <= checked.game_count) {
+            bytes += checked.offsets[static_cast<std::size_t>(g + 1)] - checked.offsets[static_cast<std::size_t>(g)];
+        }
+    }
+    return bytes;
+}
+
+}  // namespace
+
+std::vector<std::int64_t> export_rows(const DatabaseState& state, std::int64_t from_row, std::int64_t to_row,
+                                      ExportMode mode) {
+    const auto rows = static_cast<std::int64_t>(state.list_columns.size());
+    if (from_row <= 0) from_row = 1;
+    if (to_row <= 0 || to_row > rows) to_row = rows;
+    std::vector<std::int64_t> games;
+    for (std::int64_t r = from_row; r <= to_row; ++r) {
+        const std::int64_t g = state.list_columns[static_cast<std::size_t>(r - 1)];
+        const bool marked = g >= 1 && g <= static_cast<std::int64_t>(state.game_marks.size()) &&
+                            state.game_marks[static_cast<std::size_t>(g - 1)];
+        if (mode == ExportMode::all || (mode == ExportMode::marked && marked) ||
+            (mode == ExportMode::unmarked && !marked)) {
+            games.push_back(g);
+        }
+    }
+    return games;
+}
+
+void show_written_database(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
+                           const std::string& base, const std::string& type) {
+    open_database(db, dw, options, base + "." + type);
+}
+
+ExportOutcome export_games(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
+                           const WriteTarget& target, const std::vector<std::int64_t>& games, bool stop_abandons) {
+    ExportOutcome outcome;
+    if (db.busy) return outcome;
+    const std::string source = db.state.database_name;
+    if (games.empty()) {
+        dw.window.message_box(no_matches_message);
+        outcome.ran = true;
+        return outcome;
+    }
+    DamagedGames damaged;
+    {
+        LongOperation running(db);
+        gf::CbiIndex index;
+        if (!read_index(dw, source, index)) return outcome;
+        const std::int64_t bytes = stored_bytes(index, games);
+        gf::CbfCodecState codec;
+        gf::CbfPairWriter writer;
+        if (!begin_target(dw, codec, target, static_cast<std::int64_t>(games.size()), bytes, writer)) {
+            return outcome;
+        }
+        CopyRun run;
+        {
+            WriteProgress progress(dw, static_cast<std::int64_t>(games.size()), exporting_games_text);
+            run = copy_stored_records(dw, source, index, games, writer, damaged, progress);
+        }
+        if (run.failed) return outcome;
+        outcome.stopped = run.stopped;
+        if ((run.stopped && stop_abandons) || run.added == 0) {
+            writer.abandon();
+            if (!run.stopped) dw.window.message_box(no_matches_message);
+            outcome.ran = !run.stopped;
+            return outcome;
+        }
+        if (auto message = writer.finish(codec)) {
+            dw.window.message_box(*message);
+            return outcome;
+        }
+        outcome.added = run.added;
+    }
+    outcome.ran = true;
+    outcome.written = true;
+    damaged.report(dw.window);
+    show_written_database(db, dw, options, target.base, type_cbf);
+    dw.window.message_box(games_written_message(outcome.added, target.append, target.base));
+    return outcome;
+}
+
+ExportOutcome export_game_range(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
+                                const std::string& export_file, const TargetDialog& dialog, std::int64_t from_row,
+                                std::int64_t to_row) {
+    if (!cbf_open_with_games(db.state)) {
+        dw.window.message_box(load_cbf_first_message);
+        return {};
+    }
+    const auto target = choose_write_target(export_file, type_cbf, db.state.database_name,
+                                            db.state.database_type, dialog);
+    if (!target) return {};
+    if (to_row > 0 && to_row < from_row) return {};
+    return export_games(db, dw, options, *target, export_rows(db.state, from_row, to_row, ExportMode::all));
+}
+
+ExportOutcome export_marked_games(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
+                                  const std::string& export_file, const TargetDialog& dialog) {
+    if (!cbf_open_with_games(db.state)) {
+        dw.window.message_box(load_cbf_first_message);
+        return {};
+    }
+    const auto target = choose_write_target(export_file, type_cbf, db.state.database_name,
+                                            db.state.database_type, dialog);
+    if (!target) return {};
+    const ExportOutcome outcome =
+        export_games(db, dw, options, *target, export_rows(db.state, 0, 0, ExportMode::marked));
+    std::fill(db.state.game_marks.begin(), db.state.game_marks.end(), false);
+    return outcome;
+}
+
+bool delete_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options, std::int64_t game) {
+    if (db.busy) return false;
+    if (db.state.database_type != type_cbf) {
+        dw.window.message_box(convert_to_cbf_first_message);
+        return false;
+    }
+    if (game < 1 || game > db.state.game_count) return false;
+    if (!dw.window.ask_yes_no(are_you_sure_text)) return false;
+    std::vector<std::int64_t> games;
+    games.reserve(static_cast<std::size_t>(db.state.game_count));
+    for (std::int64_t g = 1; g <= db.state.game_count; ++g) {
+        if (g != game) games.push_back(g);
+    }
+    const std::string base = db.state.database_name;
+    bool written = false;
+    {
+        LongOperation running(db);
+        gf::CbfCodecState codec;
+        gf::CbfPairWriter writer;
+        DamagedGames damaged;
+        gf::CbiIndex index;
+        if (read_index(dw, base, index) &&
+            begin_target(dw, codec, WriteTarget{base, false}, static_cast<std::int64_t>(games.size()),
+                         stored_bytes(index, games), writer)) {
+            CopyRun run;
+            {
+                WriteProgress progress(dw, static_cast<std::int64_t>(games.size()), exporting_games_text);
+                run = copy_stored_records(dw, base, index, games, writer, damaged, progress);
+            }
+            if (!run.failed && !run.stopped) {
+                if (auto message = writer.finish(codec)) {
+                    dw.window.message_box(*message);
+                } else {
+                    written = true;
+                }
+            }
+            writer.abandon();
+        }
+    }
+    show_written_database(db, dw, options, base, type_cbf);
+    return written;
+}
+
+bool delete_marked_games(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options) {
+    if (db.busy) return false;
+    if (db.state.database_type != type_cbf) {
+        dw.window.message_box(convert_to_cbf_first_message);
+        return false;
+    }
+    if (!dw.window.ask_yes_no(delete_marked_warning)) return false;
+    const std::string base = db.state.database_name;
+    const ExportOutcome outcome = export_games(db, dw, options, WriteTarget{base, false},
+                                               export_rows(db.state, 0, 0, ExportMode::unmarked), true);
+    if (!outcome.written) show_written_database(db, dw, options, base, type_cbf);
+    return outcome.written;
+}
+
+}  // namespace korvane::database

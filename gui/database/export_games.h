@@ -1,0 +1,69 @@
+// Exporting games of the open CBF base by raw record copy ("Export games",
+// "Export clipboard"), and the two deletions, which write the base anew
+// without the deleted games ("Delete game", "Delete all marked games").
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "chess/game_options.h"
+#include "database/game_database.h"
+#include "database/write_targets.h"
+
+namespace korvane::database {
+
+inline constexpr const char* load_cbf_first_message = "Load a CBF file first";
+inline constexpr const char* convert_to_cbf_first_message = "Convert to CBF first";
+inline constexpr const char* are_you_sure_text = "Are you sure ?";
+// The warning of "Delete all marked games".
+inline constexpr const char* delete_marked_warning =
+    "Are you sure ?\r\nAn export procedure will start.\r\nYou will be able to stop it; the file then stays as it "
+    "was.\r\nIt is wise to save a copy before.\r\n";
+
+// Which rows of the range are taken.
+enum class ExportMode { all = 0, marked = 1, unmarked = 2 };
+
+struct ExportOutcome {
+    bool ran = false;       // the export ran to its end (also when nothing matched)
+    std::int64_t added = 0;  // games written
+    bool stopped = false;
+    bool written = false;   // the target was replaced or appended to and is now open
+};
+
+// The game numbers of list rows from_row..to_row (0 = first / last row;
+// beyond the list = last row) of the open CBF list in list order, taken by
+// mode.
+std::vector<std::int64_t> export_rows(const DatabaseState& state, std::int64_t from_row, std::int64_t to_row,
+                                      ExportMode mode);
+
+// Copies the stored records of the chosen rows of the open CBF base into
+// target, in list order. With stop_abandons a stop leaves the target as it
+// was; else the games copied before the stop are kept. When games were
+// written the target becomes the open base with its first page listed and
+// the closing message is shown; nothing matched gives "no matches found".
+ExportOutcome export_games(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
+                           const WriteTarget& target, const std::vector<std::int64_t>& games,
+                           bool stop_abandons = false);
+
+// "Export games": rows from_row..to_row into the target export_file (asked
+// about through dialog when it exists).
+ExportOutcome export_game_range(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
+                                const std::string& export_file, const TargetDialog& dialog, std::int64_t from_row,
+                                std::int64_t to_row);
+// "Export clipboard": the marked games; the marks are cleared afterwards.
+ExportOutcome export_marked_games(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
+                                  const std::string& export_file, const TargetDialog& dialog);
+
+// "Delete game": game (a game number of the open CBF base) leaves the base,
+// after Yes to "Are you sure ?". Returns true when the base was rewritten.
+bool delete_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options, std::int64_t game);
+// "Delete all marked games", after Yes to the warning.
+bool delete_marked_games(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options);
+
+// Opens base.cbf (or base.pgn) as the open database, as the open command
+// does; used by every command after it wrote its target.
+void show_written_database(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
+                           const std::string& base, const std::string& type);
+
+}  // namespace korvane::database

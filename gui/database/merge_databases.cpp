@@ -1,0 +1,297 @@
+#include "database/merge_databases.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <system_error>
+#include <variant>
+
+#include "database/export_games.h"
+#include "database/open_database.h"
+#include "database/record_copy.h"
+#include "gamefiles/cbf_files.h"
+#include "gamefiles/cbf_pair_writer.h"
+#include "gamefiles/file_replacing.h"
+#include "pgn/pgn_games.h"
+#include "pgn/zip_handle.h"
+
+namespace korvane::database {
+
+namespace fs = std::filesystem;
+namespace gf = korvane::gamefiles;
+
+namespace {
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The extension of a path after its last dot, in lower case ("" when none).
+std::string extension_of(const fs::path& path) {
+    const std::string name = path.filename().string();
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : lower(name.substr(dot + 1));
+}
+
+bool same_file(const fs::path& a, const fs::path& b) {
+    std::error_code error;
+    const bool same = fs::equivalent(a, b, error);
+    return !error && same;
+}
+
+// A fresh empty folder inside the private "temp" folder for one archive.
+fs::path fresh_unpack_folder(const fs::path& private_folder) {
+    const fs::path parent = private_folder / archive_folder_name;
+    std::error_code error;
+    fs::create_directories(parent, error);
+    for (int n = 1;; ++n) {
+        const fs::path folder = parent / ("merge" + std::to_string(n));
+        if (fs::create_directory(folder, error) && !error) return folder;
+        if (n > 100000) return folder;
+    }
+}
+
+// The CBF base paths to copy from: archives are unpacked first. An archive
+// without a base gives its message and ends the list.
+std::vector<std::string> cbf_bases(GameDatabase& db, DatabaseWindow& dw, const std::vector<std::string>& sources,
+                                   std::vector<fs::path>& unpacked) {
+    std::vector<std::string> bases;
+    for (const std::string& source : sources) {
+        if (extension_of(source) != type_zip) {
+            bases.push_back(source.substr(0, source.size() - 4));
+            continue;
+        }
+        pgn::ZipExtractUi ui;
+        ui.let_events_run = [&dw] { dw.window.process_events(); };
+        ui.show_message = [&dw](const std::string& text, const std::string&) { dw.window.message_box(text); };
+        const fs::path folder = fresh_unpack_folder(db.private_folder);
+        unpacked.push_back(folder);
+        const auto found = unpack_database_archive(source, folder, ui);
+        if (!found || extension_of(*found) != type_cbf) {
+            dw.window.message_box(std::string(archive_without_database_message) + "\r\n" + source);
+            bases.clear();
+            return bases;
+        }
+        const std::string path = found->string();
+        bases.push_back(path.substr(0, path.size() - 4));
+    }
+    return bases;
+}
+
+MergeOutcome merge_cbf(GameDatabase& db, DatabaseWindow& dw, const std::vector<std::string>& sources,
+                       const WriteTarget& target) {
+    MergeOutcome outcome;
+    LongOperation running(db);
+    std::vector<fs::path> unpacked;
+    const std::vector<std::string> bases = cbf_bases(db, dw, sources, unpacked);
+    const auto remove_unpacked = [&unpacked] {
+        std::error_code ignored;
+        for (const fs::path& folder : unpacked) fs::remove_all(folder, ignored);
+    };
+    // Every source index is checked before anything is written.
+    std::int64_t games = 0;
+    std::int64_t bytes = 0;
+    std::vector<std::int64_t> counts;
+    std::vector<gf::CbiIndex> indexes;
+    for (const std::string& base : bases) {
+        gf::CbfCodecState codec;
+        auto index = gf::read_cbi_index_file(codec, base);
+        if (auto* message = std::get_if<std::string>(&index)) {
+            dw.window.message_box(*message);
+            remove_unpacked();
+            return outcome;
+        }
+        const gf::CbiIndex& checked = std::get<gf::CbiIndex>(index);
+        counts.push_back(checked.game_count);
+        indexes.push_back(checked);
+        games += checked.game_count;
+        if (checked.game_count > 0) bytes += checked.offsets.back() - checked.offsets[1];
+    }
+    if (games == 0) {
+        remove_unpacked();
+        dw.window.message_box(no_matches_message);
+        return outcome;
+    }
+    gf::CbfCodecState codec;
+    gf::CbfPairWriter writer;
+    if (!begin_target(dw, codec, target, games, bytes, writer)) {
+        remove_unpacked();
+        return outcome;
+    }
+    DamagedGames damaged;
+    {
+        WriteProgress progress(dw, games, searching_exporting_text);
+        std::int64_t done = 0;
+        for (std::size_t k = 0; k < bases.size() && !outcome.stopped; ++k) {
+            dw.window.set_status_panel(database_label_panel, gf::cbf_path(bases[k]).string());
+            dw.window.set_status_panel(game_count_panel, std::to_string(counts[k]) + " games");
+            std::vector<std::int64_t> all(static_cast<std::size_t>(counts[k]));
+            for (std::int64_t g = 1; g <= counts[k]; ++g) all[static_cast<std::size_t>(g - 1)] = g;
+            const CopyRun run = copy_stored_records(dw, bases[k], indexes[k], all, writer, damaged, progress, done);
+            if (run.failed) {
+                remove_unpacked();
+                return outcome;
+            }
+            done += counts[k];
+            outcome.added += run.added;
+            outcome.stopped = run.stopped;
+        }
+    }
+    remove_unpacked();
+    if (outcome.added == 0) {
+        writer.abandon();
+        dw.window.message_box(no_matches_message);
+        return outcome;
+    }
+    if (auto message = writer.finish(codec)) {
+        dw.window.message_box(*message);
+        return outcome;
+    }
+    damaged.report(dw.window);
+    outcome.written = true;
+    return outcome;
+}
+
+// The lines of a game without the empty lines at its end.
+std::size_t game_line_count(const pgn::PgnGame& game) {
+    std::size_t n = game.lines.size();
+    while (n > 0 && game.lines[n - 1].find_first_not_of(" \t") == std::string::npos) --n;
+    return n;
+}
+
+MergeOutcome merge_pgn(GameDatabase& db, DatabaseWindow& dw, const std::vector<std::string>& sources,
+                       const WriteTarget& target) {
+    MergeOutcome outcome;
+    LongOperation running(db);
+    const fs::path target_file = target.base + ".pgn";
+    gf::ReplacingFile out;
+    if (auto message = out.begin(target_file)) {
+        dw.window.message_box(*message);
+        return outcome;
+    }
+    std::optional<std::string> failure;
+    if (target.append) {
+        // The old games are copied first; the copy then replaces the target.
+        std::ifstream old(target_file, std::ios::binary);
+        std::vector<char> chunk(1 << 20);
+        while (!failure && old) {
+            old.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+            const auto got = static_cast<std::size_t>(old.gcount());
+            if (got == 0) break;
+            failure = out.write(std::string_view(chunk.data(), got));
+        }
+        if (!failure && old.bad()) failure = "Cannot read file:\r\n" + target_file.string();
+    }
+    {
+        WriteProgress progress(dw, static_cast<std::int64_t>(sources.size()), searching_exporting_text);
+        std::int64_t file_number = 0;
+        for (const std::string& source : sources) {
+            if (failure || outcome.stopped) break;
+            if (progress.step(++file_number)) {
+                outcome.stopped = true;
+                break;
+            }
+            dw.window.set_status_panel(database_label_panel, source);
+            auto opened = pgn::PgnGameReader::open(source);
+            if (auto* message = std::get_if<std::string>(&opened)) {
+                failure = *message;
+                break;
+            }
+            pgn::PgnGameReader& reader = std::get<pgn::PgnGameReader>(opened);
+            pgn::PgnGame game;
+            while (!failure && reader.next_game(game)) {
+                const std::size_t lines = game_line_count(game);
+                for (std::size_t i = 0; i < lines && !failure; ++i) {
+                    failure = out.write(game.lines[i]);
+                    if (!failure) failure = out.write(std::string_view("\r\n"));
+                }
+                if (!failure) failure = out.write(std::string_view("\r\n"));
+                ++outcome.added;
+                if (outcome.added % write_progress_step == 0) {
+                    dw.window.set_status_panel(pgn::game_number_panel, std::to_string(outcome.added));
+                }
+                dw.window.process_events();
+                if (dw.progress.stop_requested()) {
+                    dw.progress.clear_stop_request();
+                    outcome.stopped = true;
+                    break;
+                }
+            }
+            if (!failure && !reader.error().empty()) failure = reader.error();
+        }
+    }
+    if (failure) {
+        out.abandon();
+        dw.window.message_box(*failure);
+        outcome.added = 0;
+        return outcome;
+    }
+    if (outcome.added == 0) {
+        out.abandon();
+        dw.window.message_box(no_matches_message);
+        return outcome;
+    }
+    if (auto message = out.commit()) {
+        dw.window.message_box(*message);
+        outcome.added = 0;
+        return outcome;
+    }
+    outcome.written = true;
+    return outcome;
+}
+
+}  // namespace
+
+std::vector<std::string> merge_sources(const std::string& chosen, const std::string& target_base) {
+    const fs::path path(chosen);
+    const std::string extension = extension_of(path);
+    const std::string name = path.filename().string();
+    const std::string stem = name.substr(0, name.size() - std::min(name.size(), extension.size() + 1));
+    std::vector<std::string> sources;
+    if (stem != merge_all_name) {
+        std::error_code error;
+        if (fs::is_regular_file(path, error)) sources.push_back(chosen);
+        return sources;
+    }
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const fs::path own = extension == type_pgn ? fs::path(target_base + ".pgn") : gf::cbf_path(target_base);
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::error_code kind_error;
+        if (!it->is_regular_file(kind_error) || extension_of(it->path()) != extension) continue;
+        if (!target_base.empty() && same_file(it->path(), own)) continue;
+        sources.push_back(it->path().string());
+    }
+    std::sort(sources.begin(), sources.end());
+    return sources;
+}
+
+MergeOutcome merge_databases(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
+                             const std::string& chosen, const std::string& export_file, const TargetDialog& dialog) {
+    if (db.busy) return {};
+    const bool pgn_merge = extension_of(chosen) == type_pgn;
+    const std::string kind = pgn_merge ? type_pgn : type_cbf;
+    const auto target = choose_write_target(export_file, kind, db.state.database_name, db.state.database_type,
+                                            dialog);
+    if (!target) return {};
+    const std::vector<std::string> sources = merge_sources(chosen, target->base);
+    if (sources.empty()) {
+        dw.window.message_box(no_matches_message);
+        return {};
+    }
+    const MergeOutcome outcome =
+        pgn_merge ? merge_pgn(db, dw, sources, *target) : merge_cbf(db, dw, sources, *target);
+    if (!outcome.written) return outcome;
+    if (pgn_merge) {
+        dw.window.message_box(games_written_message(outcome.added, target->append, target->base));
+        show_written_database(db, dw, options, target->base, type_pgn);
+    } else {
+        show_written_database(db, dw, options, target->base, type_cbf);
+        dw.window.message_box(games_written_message(outcome.added, target->append, target->base));
+    }
+    return outcome;
+}
+
+}  // namespace korvane::database

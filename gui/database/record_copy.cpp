@@ -1,0 +1,115 @@
+#include "database/record_copy.h"
+
+#include <algorithm>
+#include <variant>
+
+#include "gamefiles/cbf_files.h"
+#include "gamefiles/cbf_record_reader.h"
+#include "pgn/pgn_import.h"
+
+namespace korvane::database {
+
+namespace gf = korvane::gamefiles;
+
+void DamagedGames::report(chess::WindowServices& window) const {
+    if (games.empty()) return;
+    std::string text;
+    for (const std::int64_t game : games) {
+        if (!text.empty()) text += "\r\n";
+        text += pgn::error_in_game_message + std::to_string(game);
+    }
+    window.message_box(text);
+}
+
+WriteProgress::WriteProgress(DatabaseWindow& dw, std::int64_t steps, const char* activity) : dw_(dw) {
+    std::int64_t maximum = std::max<std::int64_t>(steps, 1);
+    if (maximum > write_progress_limit) {
+        scale_ = static_cast<double>(write_progress_limit) / static_cast<double>(maximum);
+        maximum = write_progress_limit;
+    }
+    dw_.progress.set_progress_range(1, maximum);
+    dw_.progress.set_progress_visible(true);
+    dw_.window.set_status_panel(activity_panel, activity);
+    dw_.window.set_busy_pointer(true);
+}
+
+WriteProgress::~WriteProgress() {
+    dw_.progress.set_progress_visible(false);
+    dw_.window.set_status_panel(activity_panel, "");
+    dw_.window.set_busy_pointer(false);
+}
+
+bool WriteProgress::step(std::int64_t i) {
+    if (i % write_progress_step == 0) {
+        dw_.progress.set_progress_value(
+            std::clamp<std::int64_t>(static_cast<std::int64_t>(static_cast<double>(i) * scale_), 1,
+                                     write_progress_limit));
+        dw_.window.set_status_panel(pgn::game_number_panel, std::to_string(i));
+    }
+    dw_.window.process_events();
+    if (dw_.progress.stop_requested()) {
+        dw_.progress.clear_stop_request();
+        return true;
+    }
+    return false;
+}
+
+CopyRun copy_stored_records(DatabaseWindow& dw, const std::string& source, const gf::CbiIndex& index,
+                            const std::vector<std::int64_t>& games,
+                            gf::CbfPairWriter& writer, DamagedGames& damaged, WriteProgress& progress,
+                            std::int64_t progress_offset) {
+    CopyRun run;
+    gf::CbfCodecState codec;
+    gf::CbfRecordReader reader;
+    if (auto message = reader.open(source, index)) {
+        dw.window.message_box(*message);
+        run.failed = true;
+        return run;
+    }
+    std::int64_t i = progress_offset;
+    for (const std::int64_t game : games) {
+        if (progress.step(++i)) {
+            run.stopped = true;
+            break;
+        }
+        if (game < 1 || game > reader.game_count()) continue;
+        auto stored = reader.stored(game);
+        if (auto* message = std::get_if<std::string>(&stored)) {
+            dw.window.message_box(*message);
+            run.failed = true;
+            return run;
+        }
+        const auto bytes = std::get<std::span<const std::uint8_t>>(stored);
+        // The record is copied as stored; one whose parts do not fit it is reported.
+        auto decoded = gf::decode_record(codec, bytes.first(std::min<std::size_t>(bytes.size(), gf::cbf_record_max)));
+        if (std::holds_alternative<std::string>(decoded)) damaged.games.push_back(game);
+        if (auto message = writer.add_record(bytes)) {
+            dw.window.message_box(*message);
+            run.failed = true;
+            return run;
+        }
+        ++run.added;
+    }
+    return run;
+}
+
+bool begin_target(DatabaseWindow& dw, gf::CbfCodecState& codec, const WriteTarget& target, std::int64_t games,
+                  std::int64_t bytes, gf::CbfPairWriter& writer) {
+    auto failure = target.append ? writer.begin_append(codec, target.base) : writer.begin_new(target.base);
+    if (failure) {
+        dw.window.message_box(*failure);
+        return false;
+    }
+    if (!writer.fits(games, bytes)) {
+        writer.abandon();
+        dw.window.message_box(gf::index_limit_failure(target.base));
+        return false;
+    }
+    return true;
+}
+
+std::string games_written_message(std::int64_t added, bool append, const std::string& base) {
+    return std::to_string(added) + (append ? " games appended to " : " games saved to ") + base;
+}
+
+}  // namespace korvane::database

@@ -1,0 +1,76 @@
+// Copying stored game records from one CBF base into a target pair, byte for
+// byte and in a given order: the road of the export, the deletions and the
+// CBF merge. The target is written through the pair writers, so a kill, a
+// full disk or a stop leaves the old target or the complete new one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "database/game_database.h"
+#include "database/write_targets.h"
+#include "gamefiles/cbf_pair_writer.h"
+#include "gamefiles/cbi_index.h"
+
+namespace korvane::database {
+
+inline constexpr const char* no_matches_message = "no matches found";
+inline constexpr const char* exporting_games_text = "Exporting games";
+inline constexpr const char* searching_exporting_text = "Searching and exporting games";
+// Largest range of ProgressBar1, and how often the long runs move it.
+inline constexpr std::int64_t write_progress_limit = 32767;
+inline constexpr std::int64_t write_progress_step = 100;
+
+// Games whose record's parts overrun its length: copied unchanged, reported
+// once at the end of a run as "error in game: " and the number.
+struct DamagedGames {
+    std::vector<std::int64_t> games;
+    // Shows the report when there is one.
+    void report(chess::WindowServices& window) const;
+};
+
+// Progress of a run over a known number of steps: ProgressBar1 scaled to at
+// most 32767, moved every 100 steps; panel 10 the activity text.
+class WriteProgress {
+  public:
+    WriteProgress(DatabaseWindow& dw, std::int64_t steps, const char* activity);
+    ~WriteProgress();
+    WriteProgress(const WriteProgress&) = delete;
+    WriteProgress& operator=(const WriteProgress&) = delete;
+    // Moves to step i (1-based); lets pending events run. Returns true when
+    // the stop command asked the run to end (the request is then cleared).
+    bool step(std::int64_t i);
+
+  private:
+    DatabaseWindow& dw_;
+    double scale_ = 1.0;
+};
+
+// Adds the stored records of games (numbers of the source base, in the
+// order given) to a writer that has begun. Numbers outside the source are
+// passed over. On a stop returns with stopped set and the games added so
+// far; a read or write failure shows its message and returns false.
+struct CopyRun {
+    std::int64_t added = 0;
+    bool stopped = false;
+    bool failed = false;
+};
+// The source's index must have been read before the writer began (reading
+// an index finishes or clears a replacement of that base).
+CopyRun copy_stored_records(DatabaseWindow& dw, const std::string& source, const gamefiles::CbiIndex& index,
+                            const std::vector<std::int64_t>& games,
+                            gamefiles::CbfPairWriter& writer, DamagedGames& damaged, WriteProgress& progress,
+                            std::int64_t progress_offset = 0);
+
+// Starts the writer on target (a new pair, or an append after the target's
+// checked index) when bytes more in games more records still fit its index;
+// otherwise shows the message and returns false with nothing written.
+bool begin_target(DatabaseWindow& dw, gamefiles::CbfCodecState& codec, const WriteTarget& target,
+                  std::int64_t games, std::int64_t bytes, gamefiles::CbfPairWriter& writer);
+
+// The message after a run that wrote games: n " games appended to " base, or
+// n " games saved to " base.
+std::string games_written_message(std::int64_t added, bool append, const std::string& base);
+
+}  // namespace korvane::database

@@ -1,0 +1,71 @@
+#include "database/write_targets.h"
+
+#include <system_error>
+
+#include "gamefiles/cbf_files.h"
+
+namespace korvane::database {
+
+namespace fs = std::filesystem;
+namespace gf = korvane::gamefiles;
+
+namespace {
+
+bool is_file(const fs::path& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+bool same_file(const fs::path& a, const fs::path& b) {
+    std::error_code error;
+    const bool same = fs::equivalent(a, b, error);
+    return !error && same;
+}
+
+}  // namespace
+
+std::string target_question_text(const std::string& export_base, bool overwrite_allowed) {
+    return "File  <" + export_base + ">  already exists.\r\n" +
+           (overwrite_allowed ? "Do you want to overwrite, append or create a new file ?"
+                              : "Do you want to append or create a new file ?");
+}
+
+bool cbf_target_exists(const std::string& base) {
+    return is_file(gf::cbf_path(base)) || is_file(gf::cbi_path(base));
+}
+
+bool pgn_target_exists(const std::string& base) { return is_file(base + ".pgn"); }
+
+bool same_database_file(const std::string& a, const std::string& b, const std::string& kind) {
+    if (a.empty() || b.empty()) return false;
+    if (kind == "pgn") return same_file(a + ".pgn", b + ".pgn");
+    return same_file(gf::cbf_path(a), gf::cbf_path(b)) || same_file(gf::cbi_path(a), gf::cbi_path(b));
+}
+
+std::optional<WriteTarget> choose_write_target(const std::string& export_file, const std::string& kind,
+                                               const std::string& open_base, const std::string& open_type,
+                                               const TargetDialog& dialog) {
+    const bool exists = kind == "pgn" ? pgn_target_exists(export_file) : cbf_target_exists(export_file);
+    if (!exists) return WriteTarget{export_file, false};
+    TargetQuestion question;
+    question.export_base = export_file;
+    question.overwrite_allowed = !(open_type == kind && same_database_file(export_file, open_base, kind));
+    question.text = target_question_text(export_file, question.overwrite_allowed);
+    if (!dialog) return std::nullopt;
+    const TargetReply reply = dialog(question);
+    switch (reply.answer) {
+        case TargetAnswer::overwrite:
+            if (!question.overwrite_allowed) return std::nullopt;
+            return WriteTarget{export_file, false};
+        case TargetAnswer::append:
+            return WriteTarget{export_file, true};
+        case TargetAnswer::new_file:
+            if (reply.new_base.empty()) return std::nullopt;
+            return WriteTarget{reply.new_base, false};
+        case TargetAnswer::cancelled:
+            break;
+    }
+    return std::nullopt;
+}
+
+}  // namespace korvane::database

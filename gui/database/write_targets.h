@@ -1,0 +1,63 @@
+// The targets of the commands that write games: whether a target exists,
+// whether it is the open database, and the question frmMessage asks when a
+// target exists (overwrite, append or choose a new file). The dialog itself
+// is a window's; the commands reach it through a TargetDialog.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace korvane::database {
+
+// Answers of frmMessage's file question.
+enum class TargetAnswer { cancelled, overwrite, append, new_file };
+
+// What the file question shows: the target asked about, and whether
+// Overwrite is offered (not for the open database).
+struct TargetQuestion {
+    std::string export_base;
+    bool overwrite_allowed = true;
+    std::string text;  // Label1
+};
+
+// The user's answer; for new_file, new_base is the chosen target without
+// extension (the dialog asks again when the save dialog is cancelled, so a
+// new_file answer always names one).
+struct TargetReply {
+    TargetAnswer answer = TargetAnswer::cancelled;
+    std::string new_base;
+};
+
+// Shows frmMessage for a question and returns the answer.
+using TargetDialog = std::function<TargetReply(const TargetQuestion&)>;
+
+// The target a command writes into.
+struct WriteTarget {
+    std::string base;     // path without extension
+    bool append = false;  // add to the existing games, else replace the target
+};
+
+// Label1 of the file question.
+std::string target_question_text(const std::string& export_base, bool overwrite_allowed);
+
+// The files of a CBF target exist (either of the pair, extensions in any case).
+bool cbf_target_exists(const std::string& base);
+// base.pgn exists.
+bool pgn_target_exists(const std::string& base);
+
+// True when the two base paths name the same pair on disk (or, for kind
+// "pgn", the same ".pgn" file): files are compared, not path texts.
+bool same_database_file(const std::string& a, const std::string& b, const std::string& kind);
+
+// Decides the target of a command that writes into export_file: a target
+// that does not exist is new; an existing one is asked about (Overwrite not
+// offered when it is the open database open_base of type open_type).
+// Nothing when the user gave no answer. Overwrite deletes nothing: the
+// command replaces the target once its new files are complete.
+std::optional<WriteTarget> choose_write_target(const std::string& export_file, const std::string& kind,
+                                               const std::string& open_base, const std::string& open_type,
+                                               const TargetDialog& dialog);
+
+}  // namespace korvane::database

@@ -1,0 +1,201 @@
+// The commands that write, killed through the driver on a 10,000-game base:
+// after each file step of a replacement, and by SIGKILL at random moments.
+// The base then opens with exactly the old games or exactly the new ones. A
+// write that fails for the file size limit leaves it byte for byte.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "database_fixture.h"
+#include "gamefiles/cbf_record_reader.h"
+
+namespace korvane::database {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+constexpr int base_games = 10000;
+
+std::vector<std::uint8_t> bytes_of(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The player and source strings of every game of the pair, or the failure.
+std::variant<std::vector<std::string>, std::string> players(const fs::path& base) {
+    gf::CbfCodecState codec;
+    auto index = gf::read_cbi_index_file(codec, base);
+    if (auto* failure = std::get_if<std::string>(&index)) return *failure;
+    gf::CbfRecordReader reader;
+    if (auto failure = reader.open(base, std::get<gf::CbiIndex>(index))) return *failure;
+    std::vector<std::string> names;
+    for (std::int64_t g = 1; g <= reader.game_count(); ++g) {
+        auto record = reader.read(codec, g);
+        if (auto* failure = std::get_if<std::string>(&record)) return *failure;
+        const auto& got = std::get<gf::CbfRecord>(record);
+        names.push_back(got.player + "|" + got.source);
+    }
+    return names;
+}
+
+struct RunResult {
+    int status = 0;
+    std::string output;
+};
+
+// Runs the driver with args; environment additions env; the child's file
+// size limit when limit > 0; killed after kill_after_us microseconds when
+// that is not negative.
+RunResult run_driver(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                     long limit = 0, long kill_after_us = -1) {
+    int out[2];
+    if (::pipe(out) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], 1);
+        ::close(out[0]);
+        for (const std::string& assignment : env) ::putenv(const_cast<char*>(assignment.c_str()));
+        if (limit > 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit fsize{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+            ::setrlimit(RLIMIT_FSIZE, &fsize);
+        }
+        std::vector<char*> argv{const_cast<char*>(KORVANE_PGN_DRIVER)};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    if (kill_after_us >= 0) {
+        ::usleep(static_cast<useconds_t>(kill_after_us));
+        ::kill(child, SIGKILL);
+    }
+    RunResult result;
+    char chunk[4096];
+    for (ssize_t n; (n = ::read(out[0], chunk, sizeof chunk)) > 0;) result.output.append(chunk, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    ::waitpid(child, &result.status, 0);
+    return result;
+}
+
+// One command of the driver and the base it changes.
+struct CrashCase {
+    const char* name;
+    std::vector<std::string> args;  // "{base}", "{dir}" replaced
+    const char* changed;            // the base whose games are checked: "base" or "target"
+};
+
+class DatabaseCrash : public ::testing::TestWithParam<CrashCase> {
+  protected:
+    void SetUp() override {
+        // The pristine files, written once per test.
+        fs::create_directories(dir.path() / "pristine");
+        auto records = numbered_records(base_games);
+        for (std::size_t k = 0; k < records.size(); k += 3) records[k].source += " [Annotator]";
+        write_database(pristine("base"), records);
+        write_database(pristine("small"), numbered_records(37));
+        write_database(pristine("target"), numbered_records(5));
+    }
+    fs::path pristine(const std::string& name) const { return dir.path() / "pristine" / name; }
+    fs::path work(const std::string& name) const { return dir.path() / "work" / name; }
+    void reset() {
+        std::error_code ignored;
+        fs::remove_all(dir.path() / "work", ignored);
+        fs::create_directories(dir.path() / "work");
+        for (const char* name : {"base", "small", "target"}) {
+            fs::copy_file(gf::cbf_path(pristine(name)), work(std::string(name) + ".cbf"));
+            fs::copy_file(gf::cbi_path(pristine(name)), work(std::string(name) + ".cbi"));
+        }
+    }
+    std::vector<std::string> args() const {
+        std::vector<std::string> out;
+        for (std::string arg : GetParam().args) {
+            for (const auto& [key, value] : {std::pair<std::string, std::string>{"{dir}", (dir.path() / "work").string()}}) {
+                for (std::size_t at; (at = arg.find(key)) != std::string::npos;) arg.replace(at, key.size(), value);
+            }
+            out.push_back(arg);
+        }
+        return out;
+    }
+    fs::path changed() const { return work(GetParam().changed); }
+
+    korvane::testing::ScratchDir dir;
+};
+
+TEST_P(DatabaseCrash, KilledAfterEachStepOrAtRandomLeavesTheOldOrTheNewGames) {
+    reset();
+    const auto old_games = std::get<std::vector<std::string>>(players(changed()));
+    const RunResult clean_run = run_driver(args());
+    ASSERT_TRUE(WIFEXITED(clean_run.status) && WEXITSTATUS(clean_run.status) == 0) << clean_run.output;
+    auto fresh = players(changed());
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::string>>(fresh)) << std::get<std::string>(fresh);
+    const auto new_games = std::get<std::vector<std::string>>(fresh);
+    ASSERT_NE(new_games, old_games);
+
+    const auto check = [&](const std::string& when) {
+        auto now = players(changed());
+        ASSERT_TRUE(std::holds_alternative<std::vector<std::string>>(now)) << when << ": " << std::get<std::string>(now);
+        const auto& games = std::get<std::vector<std::string>>(now);
+        EXPECT_TRUE(games == old_games || games == new_games) << when << ": " << games.size() << " games";
+    };
+    bool finished = false;
+    for (int step = 1; step <= 12 && !finished; ++step) {
+        reset();
+        const RunResult run = run_driver(args(), {"KORVANE_CRASH_AFTER_STEP=" + std::to_string(step)});
+        ASSERT_TRUE(WIFEXITED(run.status));
+        finished = WEXITSTATUS(run.status) != 9;
+        check("after step " + std::to_string(step));
+    }
+    EXPECT_TRUE(finished);
+
+    // SIGKILL at 20 moments spread over a run (of about the clean run's length).
+    reset();
+    const auto start = std::chrono::steady_clock::now();
+    run_driver(args());
+    const auto length = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    std::mt19937 random(12);
+    std::uniform_int_distribution<long> moment(0, std::max<long>(1, static_cast<long>(length.count())));
+    for (int k = 0; k < 20; ++k) {
+        reset();
+        const long at = moment(random);
+        run_driver(args(), {}, 0, at);
+        check("killed after " + std::to_string(at) + " us");
+    }
+}
+
+TEST_P(DatabaseCrash, AFailingWriteLeavesTheBaseByteForByte) {
+    reset();
+    const auto data = bytes_of(gf::cbf_path(changed()));
+    const auto index = bytes_of(gf::cbi_path(changed()));
+    // Too little for any new file of the commands (the smallest is a copy of 37 games).
+    const long limit = 1000;
+    const RunResult run = run_driver(args(), {}, limit);
+    ASSERT_TRUE(WIFEXITED(run.status));
+    EXPECT_NE(run.output.find("Cannot write file:"), std::string::npos) << run.output;
+    EXPECT_EQ(bytes_of(gf::cbf_path(changed())), data);
+    EXPECT_EQ(bytes_of(gf::cbi_path(changed())), index);
+    EXPECT_FALSE(fs::exists(gf::cbf_new_path(changed())));
+    EXPECT_FALSE(fs::exists(gf::cbi_new_path(changed())));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, DatabaseCrash,
+    ::testing::Values(CrashCase{"Delete", {"db-delete", "{dir}/base", "5000"}, "base"},
+                      CrashCase{"DeleteMarked", {"db-delete-marked", "{dir}/base", "1,2,3,9999"}, "base"},
+                      CrashCase{"Clean", {"db-clean", "{dir}/base", "all"}, "base"},
+                      CrashCase{"MergeOverwrite", {"db-merge", "{dir}/small.cbf", "{dir}/base", "overwrite"}, "base"},
+                      CrashCase{"MergeAppend", {"db-merge", "{dir}/small.cbf", "{dir}/base", "append"}, "base"},
+                      CrashCase{"ExportOverwrite", {"db-export", "{dir}/small", "{dir}/base", "overwrite"}, "base"},
+                      CrashCase{"SaveGame", {"db-save-game", "{dir}/small", "7", "{dir}/base.cbf"}, "base"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+}  // namespace
+}  // namespace korvane::database

@@ -1,0 +1,432 @@
+// The commands that write a database: the index words of delete, save game,
+// export and append; the target question; the clean of one record; stops,
+// answers and bad input that leave the base as it was.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "database/clean_database.h"
+#include "database/export_games.h"
+#include "database/merge_databases.h"
+#include "database/open_database.h"
+#include "database/save_game.h"
+#include "database/record_copy.h"
+#include "database/write_targets.h"
+#include "database_fixture.h"
+
+namespace korvane::database {
+namespace {
+
+using namespace testing;
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> bytes_of(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// The big-endian words of an index file.
+std::vector<std::uint32_t> index_words(const fs::path& path) {
+    const auto bytes = bytes_of(path);
+    std::vector<std::uint32_t> words;
+    for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4) {
+        words.push_back(std::uint32_t{bytes[i]} << 24 | std::uint32_t{bytes[i + 1]} << 16 |
+                        std::uint32_t{bytes[i + 2]} << 8 | bytes[i + 3]);
+    }
+    return words;
+}
+
+// A record whose stored form is exactly length bytes (player "A-B", no source).
+gf::CbfRecord record_of_length(int length, std::uint8_t fill) {
+    RecordFields fields;
+    fields.player = "A-B";
+    fields.move_bytes.assign(static_cast<std::size_t>(length - gf::cbf_header_size - 3), fill);
+    return make_record(fields);
+}
+
+struct WriteHarness : Harness {
+    fs::path base = path("games");
+    void open(const fs::path& file) {
+        const auto opened = open_database(db, dw, options, file.string());
+        ASSERT_TRUE(opened.opened) << opened.message;
+        window.messages.clear();
+    }
+    void write_and_open(const std::vector<gf::CbfRecord>& records) {
+        write_database(base, records);
+        open(gf::cbf_path(base));
+    }
+    TargetDialog answer(TargetAnswer a, std::string new_base = {}) {
+        return [this, a, new_base](const TargetQuestion& q) {
+            questions.push_back(q);
+            return TargetReply{a, new_base};
+        };
+    }
+    std::vector<TargetQuestion> questions;
+};
+
+TEST(DatabaseWrites, DeleteGameIndexWords) {
+    struct Case {
+        const char* name;
+        std::int64_t game;
+        std::vector<std::uint32_t> words;
+        std::uintmax_t data_size;
+    };
+    // Records of 100, 200 and 300 bytes; the rewritten files end at their end of data.
+    const Case cases[] = {
+        {"first", 1, {3, 2, 203, 504}, 500},
+        {"middle", 2, {3, 2, 103, 404}, 400},
+        {"last", 3, {3, 2, 103, 304}, 300},
+    };
+    for (const auto& c : cases) {
+        WriteHarness h;
+        h.write_and_open({record_of_length(100, 1), record_of_length(200, 2), record_of_length(300, 3)});
+        const auto before = bytes_of(gf::cbf_path(h.base));
+        h.window.yes_no_answers = {true};
+        EXPECT_TRUE(delete_game(h.db, h.dw, h.options, c.game)) << c.name;
+        EXPECT_EQ(index_words(gf::cbi_path(h.base)), c.words) << c.name;
+        EXPECT_EQ(fs::file_size(gf::cbf_path(h.base)), c.data_size) << c.name;
+        // The other records keep their bytes.
+        std::vector<std::uint8_t> expected;
+        const std::size_t starts[] = {0, 100, 300, 600};
+        for (std::int64_t g = 1; g <= 3; ++g) {
+            if (g == c.game) continue;
+            expected.insert(expected.end(), before.begin() + static_cast<std::ptrdiff_t>(starts[g - 1]),
+                            before.begin() + static_cast<std::ptrdiff_t>(starts[g]));
+        }
+        EXPECT_EQ(bytes_of(gf::cbf_path(h.base)), expected) << c.name;
+        EXPECT_EQ(h.db.state.game_count, 2) << c.name;
+        EXPECT_EQ(h.window.questions, (std::vector<std::string>{"Are you sure ?"})) << c.name;
+    }
+}
+
+TEST(DatabaseWrites, DeleteTheOnlyGameLeavesABaseWithoutGames) {
+    WriteHarness h;
+    h.write_and_open({record_of_length(100, 1)});
+    h.window.yes_no_answers = {true};
+    EXPECT_TRUE(delete_game(h.db, h.dw, h.options, 1));
+    EXPECT_EQ(index_words(gf::cbi_path(h.base)), (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ(fs::file_size(gf::cbf_path(h.base)), 0u);
+}
+
+TEST(DatabaseWrites, DeleteAnsweredNoOrOnAPgnFileChangesNothing) {
+    WriteHarness h;
+    h.write_and_open(numbered_records(3));
+    const auto data = bytes_of(gf::cbf_path(h.base));
+    const auto index = bytes_of(gf::cbi_path(h.base));
+    EXPECT_FALSE(delete_game(h.db, h.dw, h.options, 2));  // No is the default
+    EXPECT_EQ(bytes_of(gf::cbf_path(h.base)), data);
+    EXPECT_EQ(bytes_of(gf::cbi_path(h.base)), index);
+    EXPECT_TRUE(h.window.messages.empty());
+
+    korvane::testing::write_file(h.path("games.pgn"), "[Event \"x\"]\n\n1. e4 e5 1-0\n");
+    h.open(h.path("games.pgn"));
+    EXPECT_FALSE(delete_game(h.db, h.dw, h.options, 1));
+    EXPECT_FALSE(delete_marked_games(h.db, h.dw, h.options));
+    EXPECT_EQ(h.window.messages,
+              (std::vector<std::string>{convert_to_cbf_first_message, convert_to_cbf_first_message}));
+}
+
+TEST(DatabaseWrites, DeleteMarkedKeepsTheUnmarkedGamesOrNothingWhenStopped) {
+    WriteHarness h;
+    h.write_and_open(numbered_records(250));
+    const auto data = bytes_of(gf::cbf_path(h.base));
+    const auto index = bytes_of(gf::cbi_path(h.base));
+    for (std::int64_t g : {2, 5, 250}) h.db.state.game_marks[static_cast<std::size_t>(g - 1)] = true;
+    // A stop during the copy leaves the base as it was.
+    h.window.yes_no_answers = {true, true};
+    h.progress.stop_after_polls = 100;
+    EXPECT_FALSE(delete_marked_games(h.db, h.dw, h.options));
+    EXPECT_EQ(bytes_of(gf::cbf_path(h.base)), data);
+    EXPECT_EQ(bytes_of(gf::cbi_path(h.base)), index);
+    EXPECT_EQ(h.db.state.game_count, 250);
+    h.progress.stop_after_polls = -1;
+    for (std::int64_t g : {2, 5, 250}) h.db.state.game_marks[static_cast<std::size_t>(g - 1)] = true;
+    EXPECT_TRUE(delete_marked_games(h.db, h.dw, h.options));
+    EXPECT_EQ(h.db.state.game_count, 247);
+    EXPECT_EQ(h.window.questions.back(), delete_marked_warning);
+    EXPECT_EQ(h.window.messages.back(), "247 games saved to " + h.base.string());
+}
+
+TEST(DatabaseWrites, DeleteMarkedWithEveryGameMarkedChangesNothing) {
+    WriteHarness h;
+    h.write_and_open(numbered_records(3));
+    const auto data = bytes_of(gf::cbf_path(h.base));
+    h.db.state.game_marks.assign(3, true);
+    h.window.yes_no_answers = {true};
+    EXPECT_FALSE(delete_marked_games(h.db, h.dw, h.options));
+    EXPECT_EQ(bytes_of(gf::cbf_path(h.base)), data);
+    EXPECT_EQ(h.window.messages, (std::vector<std::string>{no_matches_message}));
+}
+
+TEST(DatabaseWrites, ExportIntoANewTargetThenAppend) {
+    WriteHarness h;
+    h.write_and_open(numbered_records(4));
+    const fs::path target = h.path("out");
+    auto outcome = export_game_range(h.db, h.dw, h.options, target.string(), h.answer(TargetAnswer::cancelled), 0, 0);
+    EXPECT_TRUE(outcome.written);
+    EXPECT_TRUE(h.questions.empty());  // a new target asks nothing
+    const auto first_words = index_words(gf::cbi_path(target));
+    ASSERT_EQ(first_words.size(), 6u);
+    EXPECT_EQ(first_words[0], 5u);
+    EXPECT_EQ(first_words[1], 2u);
+    EXPECT_EQ(h.db.state.database_name, target.string());
+    EXPECT_EQ(h.window.messages.back(), "4 games saved to " + target.string());
+
+    // The target is now the open base: Overwrite is not offered; Append adds the games again.
+    outcome = export_game_range(h.db, h.dw, h.options, target.string(), h.answer(TargetAnswer::append), 0, 0);
+    ASSERT_EQ(h.questions.size(), 1u);
+    EXPECT_FALSE(h.questions[0].overwrite_allowed);
+    EXPECT_EQ(h.questions[0].text, "File  <" + target.string() +
+                                       ">  already exists.\r\nDo you want to append or create a new file ?");
+    const auto words = index_words(gf::cbi_path(target));
+    ASSERT_EQ(words.size(), 10u);
+    EXPECT_EQ(words[0], 9u);
+    for (std::size_t k = 1; k < first_words.size(); ++k) EXPECT_EQ(words[k], first_words[k] + (k == 5 ? 0 : 0));
+    EXPECT_EQ(h.db.state.game_count, 8);
+    EXPECT_EQ(h.window.messages.back(), "4 games appended to " + target.string());
+}
+
+TEST(DatabaseWrites, ExportFollowsTheListOrderAndTheMarks) {
+    WriteHarness h;
+    h.write_and_open(numbered_records(5));
+    h.db.state.list_columns = {5, 3, 1, 4, 2};
+    h.db.state.game_marks = {true, false, true, false, true};
+    const fs::path target = h.path("marked");
+    EXPECT_TRUE(export_marked_games(h.db, h.dw, h.options, target.string(), nullptr).written);
+    EXPECT_EQ(h.db.state.game_count, 3);
+    gf::CbfCodecState codec;
+    const auto index = std::get<gf::CbiIndex>(gf::read_cbi_index_file(codec, target));
+    std::vector<std::string> players;
+    for (std::int64_t g = 1; g <= 3; ++g) {
+        players.push_back(std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, target, index, g)).player);
+    }
+    EXPECT_EQ(players, (std::vector<std::string>{"White5-Black5", "White3-Black3", "White1-Black1"}));
+    EXPECT_TRUE(std::none_of(h.db.state.game_marks.begin(), h.db.state.game_marks.end(), [](bool m) { return m; }));
+}
+
+TEST(DatabaseWrites, ExportStoppedKeepsTheGamesDoneAndCancelWritesNothing) {
+    WriteHarness h;
+    h.write_and_open(numbered_records(30));
+    const fs::path target = h.path("out");
+    h.progress.stop_after_polls = 10;
+    auto outcome = export_game_range(h.db, h.dw, h.options, target.string(), nullptr, 0, 0);
+    EXPECT_TRUE(outcome.written);
+    EXPECT_EQ(outcome.added, 10);
+    EXPECT_EQ(index_words(gf::cbi_path(target))[0], 11u);
+
+    h.open(gf::cbf_path(h.base));
+    h.progress.stop_after_polls = -1;
+    const auto data = bytes_of(gf::cbf_path(target));
+    outcome = export_game_range(h.db, h.dw, h.options, target.string(), h.answer(TargetAnswer::cancelled), 0, 0);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_EQ(bytes_of(gf::cbf_path(target)), data);
+    EXPECT_EQ(h.db.state.database_name, h.base.string());
+
+    // Overwrite replaces the target; New file writes the chosen one.
+    outcome = export_game_range(h.db, h.dw, h.options, target.string(), h.answer(TargetAnswer::overwrite), 0, 0);
+    EXPECT_EQ(index_words(gf::cbi_path(target))[0], 31u);
+    h.open(gf::cbf_path(h.base));
+    const fs::path other = h.path("other");
+    outcome = export_game_range(h.db, h.dw, h.options, target.string(),
+                                h.answer(TargetAnswer::new_file, other.string()), 0, 0);
+    EXPECT_EQ(index_words(gf::cbi_path(other))[0], 31u);
+    EXPECT_EQ(h.db.state.database_name, other.string());
+}
+
+TEST(DatabaseWrites, ADamagedIndexStopsTheCommandBeforeAnythingIsWritten) {
+    WriteHarness h;
+    h.write_and_open(numbered_records(3));
+    const fs::path target = h.path("target");
+    write_database(target, numbered_records(2));
+    fs::resize_file(gf::cbf_path(target), 5);
+    const auto data = bytes_of(gf::cbf_path(target));
+    export_game_range(h.db, h.dw, h.options, target.string(), h.answer(TargetAnswer::append), 0, 0);
+    ASSERT_FALSE(h.window.messages.empty());
+    EXPECT_EQ(h.window.messages.back().rfind("Damaged index:", 0), 0u) << h.window.messages.back();
+    EXPECT_EQ(bytes_of(gf::cbf_path(target)), data);
+    EXPECT_EQ(h.db.state.database_name, h.base.string());
+}
+
+TEST(DatabaseWrites, CleanRecordRemovesVariationsAndComments) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> moves;
+        std::vector<std::uint8_t> comments;
+        bool no_comments, no_variations;
+        std::vector<std::uint8_t> moves_after;
+        std::vector<std::uint8_t> comments_after;
+    };
+    const std::uint8_t m1 = 5, m2 = 7, m3 = 9;
+    const Case cases[] = {
+        {"OneMoveVariation", {m1, 255, m2, 128, m3}, {}, false, true, {m1, m3}, {}},
+        {"NestedVariations", {m1, 255, m2, 255, m3, 128, m2, 128, m3}, {}, false, true, {m1, m3}, {}},
+        // The record of a flagged move inside the variation leaves with it.
+        {"CommentInsideVariation",
+         {m1 | 128, 255, m2 | 128, 128, m3 | 128},
+         {255, 1, 255, 2, 255, 3, 255},
+         false,
+         true,
+         {m1 | 128, m3 | 128},
+         {255, 1, 255, 3, 255}},
+        {"CommentsOnly", {m1 | 128, 255, m2, 128, m3}, {255, 1, 255}, true, false, {m1, 255, m2, 128, m3}, {}},
+        {"Both", {m1 | 128, 255, m2 | 128, 128, m3}, {255, 1, 255, 2, 255}, true, true, {m1, m3}, {}},
+    };
+    for (const auto& c : cases) {
+        gf::CbfRecord record;
+        record.player = "A-B";
+        record.source = "Event [Annotator] ";
+        record.move_bytes = c.moves;
+        record.comments_block = c.comments;
+        clean_record(record, c.no_comments, c.no_variations);
+        EXPECT_EQ(record.move_bytes, c.moves_after) << c.name;
+        EXPECT_EQ(record.comments_block, c.comments_after) << c.name;
+        EXPECT_EQ(record.source, c.no_comments ? "Event" : "Event [Annotator] ") << c.name;
+    }
+}
+
+TEST(DatabaseWrites, CleanRewritesTheBaseInListOrder) {
+    WriteHarness h;
+    auto records = numbered_records(3);
+    records[1].move_bytes = {5 | 128, 255, 7, 128, 9};
+    records[1].comments_block = {255, 1, 255};
+    records[1].source = "Event 2 [Someone]";
+    h.write_and_open(records);
+    h.db.state.list_columns = {3, 2, 1};
+    h.window.yes_no_answers = {true};
+    EXPECT_TRUE(clean_database(h.db, h.dw, h.options, true, true));
+    EXPECT_EQ(h.window.questions, (std::vector<std::string>{clean_all_question}));
+    gf::CbfCodecState codec;
+    const auto index = std::get<gf::CbiIndex>(gf::read_cbi_index_file(codec, h.base));
+    ASSERT_EQ(index.game_count, 3);
+    const auto cleaned = std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, h.base, index, 2));
+    EXPECT_EQ(cleaned.player, "White2-Black2");
+    EXPECT_EQ(cleaned.source, "Event 2");
+    EXPECT_EQ(cleaned.move_bytes, (std::vector<std::uint8_t>{5, 9}));
+    EXPECT_TRUE(cleaned.comments_block.empty());
+    EXPECT_EQ(std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, h.base, index, 1)).player, "White3-Black3");
+    EXPECT_EQ(h.db.state.game_count, 3);
+    EXPECT_EQ(h.db.state.list_columns, (std::vector<std::int64_t>{1, 2, 3}));
+}
+
+TEST(DatabaseWrites, CleanAnsweredNoOrStoppedLeavesTheBase) {
+    WriteHarness h;
+    h.write_and_open(numbered_records(150));
+    const auto data = bytes_of(gf::cbf_path(h.base));
+    EXPECT_FALSE(clean_database(h.db, h.dw, h.options, true, false));
+    h.window.yes_no_answers = {true};
+    h.progress.stop_after_polls = 120;
+    EXPECT_FALSE(clean_database(h.db, h.dw, h.options, false, true));
+    EXPECT_EQ(bytes_of(gf::cbf_path(h.base)), data);
+    EXPECT_FALSE(fs::exists(gf::cbf_new_path(h.base)));
+}
+
+TEST(DatabaseWrites, SaveGameIndexWordsIntoANewBase) {
+    WriteHarness h;
+    SaveGameDialogs dialogs;
+    const fs::path target = h.path("saved");
+    dialogs.choose_new_file = [&] { return std::optional<std::string>(target.string()); };
+    dialogs.edit_header = [] { return true; };
+    h.game->header.hdr_white = "Smith, J.";
+    EXPECT_TRUE(save_game(h.db, h.dw, h.options, *h.game, dialogs));
+    const auto size1 = fs::file_size(gf::cbf_path(target));
+    EXPECT_EQ(index_words(gf::cbi_path(target)), (std::vector<std::uint32_t>{2, 2, std::uint32_t(size1 + 3)}));
+    EXPECT_EQ(h.db.state.database_name, target.string());
+    EXPECT_EQ(h.db.state.database_type, "cbf");
+    // The open base is the target now: the second game is appended.
+    EXPECT_TRUE(save_game(h.db, h.dw, h.options, *h.game, dialogs));
+    const auto size2 = fs::file_size(gf::cbf_path(target));
+    EXPECT_EQ(index_words(gf::cbi_path(target)),
+              (std::vector<std::uint32_t>{3, 2, std::uint32_t(size1 + 3), std::uint32_t(size2 + 4)}));
+    EXPECT_EQ(h.db.state.game_count, 2);
+    gf::CbfCodecState codec;
+    const auto index = std::get<gf::CbiIndex>(gf::read_cbi_index_file(codec, target));
+    EXPECT_EQ(std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, target, index, 2)).player, "Smith,J");
+}
+
+TEST(DatabaseWrites, SaveGameRefusalsChangeNothing) {
+    WriteHarness h;
+    h.write_and_open(numbered_records(2));
+    korvane::testing::write_file(h.path("list.pgn"), "[Event \"x\"]\n\n1. e4 e5 1-0\n");
+    h.open(h.path("list.pgn"));
+    SaveGameDialogs dialogs;
+    std::string chosen;
+    dialogs.choose_new_file = [&] { return std::optional<std::string>(chosen); };
+    bool header_asked = false;
+    dialogs.edit_header = [&] {
+        header_asked = true;
+        return false;
+    };
+    // A .pgn name is refused.
+    chosen = h.path("x.pgn").string();
+    EXPECT_FALSE(save_game(h.db, h.dw, h.options, *h.game, dialogs));
+    EXPECT_EQ(h.window.messages.back(), std::string(select_cbf_extension_message) + "\r\n" + chosen);
+    EXPECT_EQ(h.db.state.database_name, h.path("list").string());
+    EXPECT_EQ(h.db.state.database_type, "pgn");
+    // Cancel in the header dialog writes nothing and keeps the PGN file open.
+    chosen = h.path("NEW.CBF").string();
+    EXPECT_FALSE(save_game(h.db, h.dw, h.options, *h.game, dialogs));
+    EXPECT_TRUE(header_asked);
+    EXPECT_FALSE(fs::exists(h.path("NEW.CBF")));
+    EXPECT_EQ(h.db.state.database_type, "pgn");
+    // A .cbf without its .cbi is overwritten only after Yes.
+    korvane::testing::write_file(h.path("lone.cbf"), "old data");
+    chosen = h.path("lone.cbf").string();
+    dialogs.edit_header = [] { return true; };
+    EXPECT_FALSE(save_game(h.db, h.dw, h.options, *h.game, dialogs));
+    EXPECT_EQ(h.window.questions.back(),
+              std::string(cbi_missing_message) + "\r\n" + h.path("lone.cbf").string() + "\r\n" + overwrite_cbf_question);
+    EXPECT_EQ(bytes_of(h.path("lone.cbf")).size(), 8u);
+    h.window.yes_no_answers = {true};
+    EXPECT_TRUE(save_game(h.db, h.dw, h.options, *h.game, dialogs));
+    ASSERT_FALSE(index_words(gf::cbi_path(h.path("lone"))).empty()) << ::testing::PrintToString(h.window.messages);
+    EXPECT_EQ(index_words(gf::cbi_path(h.path("lone")))[0], 2u);
+}
+
+TEST(DatabaseWrites, SaveAsRefusesTheOpenFileAndExistingTargets) {
+    WriteHarness h;
+    h.write_and_open(numbered_records(2));
+    EXPECT_FALSE(save_database_as(h.db, h.dw, h.options, h.path("games.cbf").string()));
+    EXPECT_EQ(h.window.messages.back(), cannot_overwrite_current_message);
+    write_database(h.path("taken"), numbered_records(1));
+    fs::remove(gf::cbf_path(h.path("taken")));
+    EXPECT_FALSE(save_database_as(h.db, h.dw, h.options, h.path("taken.cbf").string()));
+    EXPECT_EQ(h.window.messages.back(), "File already exists:\r\n" + h.path("taken").string());
+    EXPECT_TRUE(save_database_as(h.db, h.dw, h.options, h.path("copy.CBF").string()));
+    EXPECT_EQ(bytes_of(gf::cbf_path(h.path("copy"))), bytes_of(gf::cbf_path(h.base)));
+    EXPECT_EQ(bytes_of(gf::cbi_path(h.path("copy"))), bytes_of(gf::cbi_path(h.base)));
+    EXPECT_EQ(h.db.state.database_name, h.path("copy").string());
+}
+
+TEST(DatabaseWrites, MergeSourcesOfAFolderInNameOrderWithoutTheTarget) {
+    WriteHarness h;
+    for (const char* name : {"b", "a", "c", "target"}) write_database(h.path(name), numbered_records(1));
+    korvane::testing::write_file(h.path("notes.txt"), "x");
+    const auto sources = merge_sources(h.path("$.cbf").string(), h.path("target").string());
+    EXPECT_EQ(sources, (std::vector<std::string>{h.path("a.cbf").string(), h.path("b.cbf").string(),
+                                                 h.path("c.cbf").string()}));
+    EXPECT_TRUE(merge_sources(h.path("missing.cbf").string(), "").empty());
+}
+
+TEST(DatabaseWrites, MergeAIntoANewTargetThenBAppended) {
+    WriteHarness h;
+    write_database(h.path("a"), numbered_records(3));
+    write_database(h.path("b"), numbered_records(2));
+    const fs::path target = h.path("merged");
+    auto outcome = merge_databases(h.db, h.dw, h.options, h.path("a.cbf").string(), target.string(), nullptr);
+    EXPECT_EQ(outcome.added, 3);
+    const auto a_end = index_words(gf::cbi_path(target)).back() - 5;
+    outcome = merge_databases(h.db, h.dw, h.options, h.path("b.cbf").string(), target.string(),
+                              h.answer(TargetAnswer::append));
+    EXPECT_EQ(outcome.added, 2);
+    const auto words = index_words(gf::cbi_path(target));
+    ASSERT_EQ(words.size(), 7u);
+    EXPECT_EQ(words[0], 6u);
+    EXPECT_EQ(words[4], a_end + 4 + 1);  // B's first record starts at A's end of data
+    EXPECT_EQ(h.window.messages.back(), "2 games appended to " + target.string());
+    EXPECT_EQ(h.db.state.database_name, target.string());
+    EXPECT_EQ(h.db.state.game_count, 5);
+}
+
+}  // namespace
+}  // namespace korvane::database

@@ -1,0 +1,214 @@
+// The window's commands that write a database, driven through their menu
+// items with the dialogs answered by presenters: the target question
+// (frmMessage), the export range (frmExport), the delete from the list's
+// pop-up menu, Save game and the file dialogs.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "database/game_database.h"
+#include "database/open_database.h"
+#include "frm_game_header.h"
+#include "gamefiles/cbf_files.h"
+#include "gamefiles/cbf_record.h"
+#include "gamefiles/cbi_index.h"
+#include "main_window_fixture.h"
+#include "write_dialogs.h"
+
+namespace korvane::mainwindow {
+namespace {
+
+using test::Window;
+namespace fs = std::filesystem;
+namespace gf = korvane::gamefiles;
+
+// A base of n games "White<k>-Black<k>" at base.
+void write_base(const fs::path& base, int n) {
+    gf::CbfCodecState codec;
+    std::vector<std::uint8_t> data;
+    std::vector<std::int64_t> offsets{0};
+    for (int k = 1; k <= n; ++k) {
+        gf::CbfRecord record;
+        record.player = "White" + std::to_string(k) + "-Black" + std::to_string(k);
+        record.source = "Event";
+        record.header.result = 1;
+        offsets.push_back(static_cast<std::int64_t>(data.size()));
+        const auto bytes = gf::encode_record(codec, record);
+        data.insert(data.end(), bytes.begin(), bytes.end());
+    }
+    offsets.push_back(static_cast<std::int64_t>(data.size()));
+    ASSERT_FALSE(gf::write_cbf_pair(base, data, gf::encode_cbi_index(codec, offsets)).has_value());
+}
+
+std::int64_t games_in(const fs::path& base) {
+    gf::CbfCodecState codec;
+    auto index = gf::read_cbi_index_file(codec, base);
+    return std::holds_alternative<gf::CbiIndex>(index) ? std::get<gf::CbiIndex>(index).game_count : -1;
+}
+
+// Installs presenters for the test and puts the old ones back.
+struct Presenters {
+    explicit Presenters(WriteDialogPresenters presenters) : previous(setWriteDialogPresenters(std::move(presenters))) {}
+    ~Presenters() { setWriteDialogPresenters(previous); }
+    WriteDialogPresenters previous;
+};
+
+// Answers the message boxes: Yes to every question, OK to the rest.
+struct YesMessages {
+    YesMessages() {
+        previous = platform::setMessageBoxPresenter([this](QWidget*, const platform::MessageBoxRequest& request) {
+            texts.push_back(request.text.toStdString());
+            return request.buttons == platform::MessageButtons::YesNo ? platform::MessageAnswer::Yes
+                                                                      : platform::MessageAnswer::Ok;
+        });
+    }
+    ~YesMessages() { platform::setMessageBoxPresenter(previous); }
+    std::vector<std::string> texts;
+    platform::MessageBoxPresenter previous;
+};
+
+TEST(WriteCommands, ItemsAndToolbarButtonsAreLive) {
+    Window w;
+    for (QAction* item : {w.win->mnuSavegame, w.win->mnuSavedb, w.win->mnuMerge, w.win->mnuExportGames,
+                          w.win->mnuExportClipboard, w.win->mnuCleanComments, w.win->mnuCleanVariants,
+                          w.win->mnuCleanAll, w.win->mnuDelete1, w.win->mnuDeleteMarked}) {
+        EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
+    }
+    EXPECT_TRUE(w.win->toolbarButton(QStringLiteral("SaveDB"))->isEnabled());
+    EXPECT_TRUE(w.win->toolbarButton(QStringLiteral("SaveGame"))->isEnabled());
+    // Without a CBF base the export and the clean say so.
+    w.win->mnuExportGames->trigger();
+    w.win->mnuCleanAll->trigger();
+    EXPECT_EQ(w.messages.texts, (std::vector<std::string>{"Load a CBF file first", "Load a CBF file first"}));
+}
+
+TEST(WriteCommands, ExportGamesAsksTheTargetThenTheRows) {
+    Window w;
+    YesMessages answers;
+    const fs::path base = w.dir / "games";
+    const fs::path target = w.dir / "out";
+    write_base(base, 6);
+    write_base(target, 2);
+    ASSERT_TRUE(w.win->open_database((base.string() + ".cbf")));
+    w.win->options().export_file = target.string();
+    std::vector<database::TargetQuestion> asked;
+    WriteDialogPresenters presenters;
+    presenters.target = [&](QWidget*, const database::TargetQuestion& q, const QString&) {
+        asked.push_back(q);
+        return database::TargetReply{database::TargetAnswer::append, {}};
+    };
+    presenters.export_range = [](QWidget*, std::int64_t count) {
+        EXPECT_EQ(count, 6);
+        return std::optional<std::pair<std::int64_t, std::int64_t>>({2, 4});
+    };
+    Presenters installed(presenters);
+    w.win->mnuExportGames->trigger();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(asked[0].overwrite_allowed);
+    EXPECT_EQ(games_in(target), 5);
+    EXPECT_EQ(w.win->database_name(), target.string());
+    EXPECT_EQ(answers.texts.back(), "3 games appended to " + target.string());
+    EXPECT_EQ(w.win->gameDatabase().state.game_count, 5);
+}
+
+TEST(WriteCommands, DeleteGameFromTheListsMenu) {
+    Window w;
+    YesMessages answers;
+    const fs::path base = w.dir / "games";
+    write_base(base, 4);
+    ASSERT_TRUE(w.win->open_database((base.string() + ".cbf")));
+    w.win->ListView1_Click(1, true);  // the second row, right button: the pop-up menu's game
+    QTimer::singleShot(0, [&] { w.win->mnuPopup2->close(); });
+    w.win->mnuDelete1->trigger();
+    EXPECT_EQ(games_in(base), 3);
+    EXPECT_EQ(answers.texts.front(), "Are you sure ?");
+    EXPECT_EQ(w.win->gameDatabase().state.game_count, 3);
+}
+
+TEST(WriteCommands, SaveGameIntoANewBaseChosenInTheDialog) {
+    Window w;
+    YesMessages answers;
+    const fs::path target = w.dir / "saved.cbf";
+    WriteDialogPresenters presenters;
+    presenters.new_database_file = [&](QWidget*, const QString&) {
+        return std::optional<QString>(QString::fromStdString(target.string()));
+    };
+    Presenters installed(presenters);
+    // The header dialog is answered with OK after a White name is typed.
+    const GameHeaderPresenter previous = setGameHeaderPresenter([](frmGameHeader& dialog) {
+        dialog.txtWhite->setText(QStringLiteral("Smith, J."));
+        dialog.cmdOK_Click();
+    });
+    w.win->toolbarButton(QStringLiteral("SaveGame"))->trigger();
+    EXPECT_EQ(games_in(w.dir / "saved"), 1) << ::testing::PrintToString(answers.texts);
+    EXPECT_EQ(w.win->database_name(), (w.dir / "saved").string());
+    EXPECT_EQ(w.win->gameDatabase().state.database_type, "cbf");
+    EXPECT_EQ(w.win->gameDatabase().state.game_count, 1);
+    setGameHeaderPresenter(previous);
+}
+
+TEST(WriteCommands, TargetQuestionDialog) {
+    database::TargetQuestion question;
+    question.export_base = "/data/out";
+    question.overwrite_allowed = false;
+    question.text = database::target_question_text(question.export_base, false);
+    {
+        frmMessage dialog(question, QStringLiteral("/data/out"));
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Export file exists");
+        EXPECT_FALSE(dialog.cmdOverwrite->isEnabled());
+        EXPECT_EQ(dialog.Label1->text().toStdString(),
+                  "File  </data/out>  already exists.\nDo you want to append or create a new file ?");
+        dialog.cmdAppend_Click();
+        EXPECT_EQ(dialog.reply.answer, database::TargetAnswer::append);
+    }
+    {
+        // New file: a cancelled save dialog keeps the question open; a chosen file is the answer.
+        std::optional<QString> chosen;
+        WriteDialogPresenters presenters;
+        presenters.new_export_file = [&](QWidget*, const QString& first) {
+            EXPECT_EQ(first.toStdString(), "/data/out");
+            return chosen;
+        };
+        Presenters installed(presenters);
+        frmMessage dialog(question, QStringLiteral("/data/out"));
+        dialog.cmdNewfile_Click();
+        EXPECT_EQ(dialog.reply.answer, database::TargetAnswer::cancelled);
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        chosen = QStringLiteral("/data/other.CBF");
+        dialog.cmdNewfile_Click();
+        EXPECT_EQ(dialog.reply.answer, database::TargetAnswer::new_file);
+        EXPECT_EQ(dialog.reply.new_base, "/data/other");
+    }
+    {
+        frmMessage eco;
+        EXPECT_EQ(eco.cmdOverwrite->text().toStdString(), "Overwrite");
+        EXPECT_EQ(eco.cmdAppend->text().toStdString(), "Always overwrite");
+        EXPECT_EQ(eco.cmdNewfile->text().toStdString(), "Never overwrite");
+        eco.cmdHelp_Click();  // does nothing
+        eco.cmdAppend_Click();
+        EXPECT_FALSE(eco.eco.cancelled);
+        EXPECT_TRUE(eco.eco.overwrite && eco.eco.overwrite_always && !eco.eco.overwrite_never);
+    }
+}
+
+TEST(WriteCommands, ExportRangeDialog) {
+    frmExport dialog(250);
+    EXPECT_EQ(dialog.txtMoves[0]->text().toStdString(), "1");
+    EXPECT_EQ(dialog.txtMoves[1]->text().toStdString(), "250");
+    dialog.txtMoves[0]->setText(QStringLiteral("2.6"));
+    dialog.txtMoves[1]->setText(QStringLiteral("40"));
+    dialog.cmdOK_Click();
+    EXPECT_FALSE(dialog.dialog_cancelled);
+    EXPECT_EQ(dialog.export_from_game, 3);
+    EXPECT_EQ(dialog.export_to_game, 40);
+    frmExport closed(10);
+    closed.reject();  // the close box cancels
+    EXPECT_TRUE(closed.dialog_cancelled);
+}
+
+}  // namespace
+}  // namespace korvane::mainwindow

@@ -1,0 +1,12 @@
+// The driver's database commands (see database_commands.cpp).
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace korvane::driver {
+
+// Runs a "db-..." command; returns its exit code, or -1 when args name none.
+int run_database_command(const std::vector<std::string>& args);
+
+}  // namespace korvane::driver
