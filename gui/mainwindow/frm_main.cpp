@@ -114,6 +114,7 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     connectWriteCommands();
     buildToolbars();
     wireListCommands();
+    setupBookCommands();
 
     // Start-up, in the order of the design (steps that belong to parts not
     // built yet are left out).
@@ -136,7 +137,7 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
 
     // The export target starts as "export" in the output folder.
     options_.export_file = (std::filesystem::path(options_.save_dir) / "export").string();
-    options_.book_name = withoutSuffix(options_.default_book, ".cbk");
+    set_book_name(withoutSuffix(options_.default_book, ".cbk"));
     engine1_path_ = withoutSuffix(options_.default_engine, ".exe");
     StatusBar1->setPanelText(
         8, QString::fromStdString(baseName(options_.book_name)) + QStringLiteral(".cbk "));
@@ -810,10 +811,15 @@ void frmMain::show_player_labels(const chess::GameHeader& header) {
 
 // --- window services: messages, panels, chart ----------------------------------------
 
-void frmMain::message_box(std::string_view text) {
+void frmMain::message_box(std::string_view text, chess::MessageIcon icon) {
     // Engine output and clock ticks wait while the box is open.
     platform::DeliveryHold hold;
-    platform::message_box(this, platform::windows1252ToQString(text));
+    const platform::MessageIcon shown =
+        icon == chess::MessageIcon::critical      ? platform::MessageIcon::Critical
+        : icon == chess::MessageIcon::exclamation ? platform::MessageIcon::Exclamation
+        : icon == chess::MessageIcon::information ? platform::MessageIcon::Information
+                                                  : platform::MessageIcon::None;
+    platform::message_box(this, platform::windows1252ToQString(text), shown);
 }
 
 bool frmMain::ask_yes_no(std::string_view text) {

@@ -130,13 +130,13 @@ TEST(Toolbars, KeysInOrderWithTheirSeparators) {
 
 TEST(Toolbars, ButtonsFollowTheirMenuItems) {
     Window w;
-    for (const char* key : {"LoadBook", "SearchHeader"}) {
+    for (const char* key : {"SearchHeader"}) {
         ASSERT_NE(w.win->toolbarButton(QString::fromLatin1(key)), nullptr) << key;
         EXPECT_FALSE(w.win->toolbarButton(QString::fromLatin1(key))->isEnabled()) << key;
     }
-    // The engine commands are live.
+    // The engine commands are live, and "LoadBook" with the book commands.
     for (const char* key : {"NewGame", "LoadEngine", "SSEngine", "MoveNow", "Time",
-                            "InsertVariant", "ShowAnalysis"}) {
+                            "InsertVariant", "ShowAnalysis", "LoadBook"}) {
         ASSERT_NE(w.win->toolbarButton(QString::fromLatin1(key)), nullptr) << key;
         EXPECT_TRUE(w.win->toolbarButton(QString::fromLatin1(key))->isEnabled()) << key;
     }
@@ -247,6 +247,21 @@ TEST(Toolbars, OnlyStopSearchIsLiveDuringALongOperationAndStopsIt) {
     EXPECT_TRUE(w.win->mnuFile->actions().first()->isEnabled());
     EXPECT_TRUE(w.win->toolbarButton(QStringLiteral("OpenDB"))->isEnabled());
     EXPECT_TRUE(w.win->toolbarButton(QStringLiteral("SaveDB"))->isEnabled());
+}
+
+}  // namespace
+}  // namespace korvane::mainwindow
+
+namespace korvane::mainwindow {
+namespace {
+
+// The open command's messages: a missing file is told for information (a
+// file that may not be read, a stop, cannot be made where tests run as root).
+TEST(Messages, OpenMessagesCarryTheirIcons) {
+    Window w;
+    w.win->open_database((w.dir / "missing.cbf").string());
+    ASSERT_EQ(w.messages.icons.size(), 1U);
+    EXPECT_EQ(w.messages.icons[0], platform::MessageIcon::Information);
 }
 
 }  // namespace
