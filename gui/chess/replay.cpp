@@ -323,7 +323,9 @@ bool Renderer::move(int i)
             } else if (!full()) {
                 pending_ = " ";
             } else if (white) {
-                pending_ = concat({sep, std::to_string(k / 2 + 1), "..."});
+                // Black's reply is numbered after the comment; a game that ends
+                // with this move has no reply, and no number is left dangling.
+                pending_ = i + 1 < g_.ply_count ? concat({sep, std::to_string(k / 2 + 1), "..."}) : std::string();
             } else {
                 pending_ = sep;
             }

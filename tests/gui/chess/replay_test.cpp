@@ -334,6 +334,81 @@ TEST(ShowGame, EndingMarker)
     EXPECT_EQ(g->ply_text_pos[4], static_cast<int>(text.find("3.Kd1")) + 1);
 }
 
+// Move numbers of set-up games with Black to move first, ending after a
+// move of either side, with long comments and a variation. The set-up
+// record's move-number byte is 0, so the first move is "1...".
+struct SetUpNumbering {
+    const char* name;
+    Tokens tokens;
+    std::vector<std::string> comments;
+    std::vector<bool> flags;
+    const char* moves;  // the move text between the header line and the result line
+};
+
+TEST(ShowGame, SetUpGameNumbering)
+{
+    const SetUpNumbering cases[] = {
+        {"ends after White", {"Kd7", "e4"}, {}, {}, "1...Kd7 2.e4 \r\n"},
+        {"ends after Black", {"Kd7", "e4", "Kc6"}, {}, {}, "1...Kd7 2.e4 Kc6 \r\n"},
+        {"long comment on the last move, White's",
+         {"Kd7", "e4"},
+         {"White pushes"},
+         {false, true},
+         "1...Kd7 2.e4 White pushes\r\n"},
+        {"long comment on the last move, Black's",
+         {"Kd7", "e4", "Kc6"},
+         {"Black waits"},
+         {false, false, true},
+         "1...Kd7 2.e4 Kc6 Black waits \r\n"},
+        {"long comment on White's move before Black's reply",
+         {"Kd7", "e4", "Kc6", "Kd2"},
+         {"White pushes"},
+         {false, true, false, false},
+         "1...Kd7 2.e4 White pushes 2...Kc6 3.Kd2 \r\n"},
+        {"long comment on Black's first move",
+         {"Kd7", "e4"},
+         {"Black comes"},
+         {true, false},
+         "1...Kd7 Black comes 2.e4 \r\n"},
+        {"variation to Black's first move",
+         {"Kd7", "(", "Kf7", "e4", ")", "e4", "Kc6"},
+         {},
+         {},
+         "1...Kd7 \r\n( 1...Kf7 2.e4 ) \r\n2.e4 Kc6 \r\n"},
+        {"variation to White's last move",
+         {"Kd7", "e4", "(", "Kd2", "Kc6", ")"},
+         {},
+         {},
+         "1...Kd7 2.e4 \r\n( 2.Kd2 Kc6 ) \r\n"},
+    };
+    const char* fen = "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1";
+    for (const SetUpNumbering& c : cases) {
+        auto g = std::make_unique<GameState>();
+        HeadlessWindow window;
+        g->window = &window;
+        g->current_game = 7;
+        g->header.hdr_white = "White";
+        g->header.hdr_black = "Black";
+        g->header.hdr_result = "1-0";
+        set_up(*g, fen);
+        std::vector<bool> flags = c.flags;
+        ASSERT_TRUE(encode_san_moves(*g, c.tokens, flags).complete) << c.name;
+        std::size_t next = 0;
+        for (int i = 0; i < g->ply_count; ++i) {
+            const std::uint8_t b = g->move_bytes[static_cast<std::size_t>(i)];
+            if (b > 128 && b < 255 && next < c.comments.size()) g->comment_text[i] = c.comments[next++];
+        }
+        set_up(*g, fen);
+        show_game(*g);
+        end_setup_wait(*g, true);
+        const std::string text = window.move_text_plain();
+        const std::string moves = text.substr(header.size());
+        const std::size_t result = moves.rfind("1-0\r\n");
+        ASSERT_NE(result, std::string::npos) << c.name << ": " << text;
+        EXPECT_EQ(moves.substr(0, result), c.moves) << c.name;
+    }
+}
+
 TEST(ReplayToMove, WholeGameMatchesShowGameInBlack)
 {
     Game game({"e4", "e5", "(", "c5", "Nf3", ")", "Nf3", "Nc6"});
