@@ -11,6 +11,7 @@ PACKAGES=(
   stockfish pgn-extract polyglot
   xboard xvfb xauth phalanx sjeng
   fonts-symbola fonts-dejavu-core
+  desktop-file-utils
   poppler-utils
 )
 

@@ -137,22 +137,22 @@ DoublesResult mark_doubles(GameDatabase& db, DatabaseWindow& dw, const chess::Ga
     DoublesResult result;
     if (db.busy || !cbf_base_loaded(state)) return result;
     const std::string base = state.database_name;
-    const auto index = read_scan_index(db, window, base);
-    if (!index) return result;
+    auto reader = open_record_scan(db, window, base);
+    if (!reader) return result;
     result.ran = true;
 
     // Rows of the list order that exist in the base, the criteria kept
     // within it.
     const std::int64_t n =
-        std::min(index->game_count, static_cast<std::int64_t>(state.list_columns.size()));
+        std::min(reader->index().game_count, static_cast<std::int64_t>(state.list_columns.size()));
     const std::int64_t start = std::clamp<std::int64_t>(criteria.start_game, 1, std::max<std::int64_t>(n, 1));
     const std::int64_t window_rows = std::clamp<std::int64_t>(criteria.window, 0, n);
     const auto record_length = [&](std::int64_t g) {
-        return index->offsets[static_cast<std::size_t>(g + 1)] - index->offsets[static_cast<std::size_t>(g)];
+        return reader->index().offsets[static_cast<std::size_t>(g + 1)] - reader->index().offsets[static_cast<std::size_t>(g)];
     };
     const auto game_of_row = [&](std::int64_t r) { return state.list_columns[static_cast<std::size_t>(r - 1)]; };
     const auto read_line = [&](std::int64_t g) -> std::optional<std::vector<std::uint8_t>> {
-        auto record = gf::read_cbf_record_file(db.codec, base, *index, g);
+        auto record = reader->read(db.codec, g);
         if (auto* r = std::get_if<gf::CbfRecord>(&record)) return main_line(r->move_bytes);
         return std::nullopt;
     };
@@ -183,8 +183,8 @@ DoublesResult mark_doubles(GameDatabase& db, DatabaseWindow& dw, const chess::Ga
             if ((i - start) % 100 == 0) dw.progress.set_progress_value(scale.value(i - start));
             const std::int64_t gi = game_of_row(i);
             DoublesKey key;
-            if (gi >= 1 && gi <= index->game_count) {
-                auto record = gf::read_cbf_record_file(db.codec, base, *index, gi);
+            if (gi >= 1 && gi <= reader->index().game_count) {
+                auto record = reader->read(db.codec, gi);
                 if (auto* r = std::get_if<gf::CbfRecord>(&record)) {
                     key = doubles_key(*r);
                 } else {

@@ -126,8 +126,8 @@ bool find_next_game_change(GameDatabase& db, DatabaseWindow& dw, const chess::Ga
     DatabaseState& state = db.state;
     chess::WindowServices& window = dw.window;
     if (db.busy) return false;
-    const auto index = read_scan_index(db, window, base);
-    if (!index) return false;
+    auto reader = open_record_scan(db, window, base);
+    if (!reader) return false;
     const std::int64_t s = list_position_of(state, start);
     if (s == 0) return false;
     const std::int64_t last_row =
@@ -146,7 +146,7 @@ bool find_next_game_change(GameDatabase& db, DatabaseWindow& dw, const chess::Ga
             }
             const std::int64_t g = state.list_columns[static_cast<std::size_t>(i - 1)];
             std::string value;
-            auto record = gf::read_cbf_record_file(db.codec, base, *index, g);
+            auto record = reader->read(db.codec, g);
             if (auto* r = std::get_if<gf::CbfRecord>(&record)) {
                 value = next_change_value(*r, kind, *db.work);
             } else {

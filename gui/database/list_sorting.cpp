@@ -106,9 +106,9 @@ bool sort_games_by_column(GameDatabase& db, DatabaseWindow& dw, const chess::Gam
     DatabaseState& state = db.state;
     chess::WindowServices& window = dw.window;
     if (db.busy) return false;
-    const auto index = read_scan_index(db, window, base);
-    if (!index) return false;
-    const std::int64_t n = index->game_count;
+    auto reader = open_record_scan(db, window, base);
+    if (!reader) return false;
+    const std::int64_t n = reader->index().game_count;
     std::vector<std::int64_t> numbers = natural_order(n);
     BadRecords bad;
     {
@@ -129,7 +129,7 @@ bool sort_games_by_column(GameDatabase& db, DatabaseWindow& dw, const chess::Gam
                     stopped = true;
                     break;
                 }
-                auto record = gf::read_cbf_record_file(db.codec, base, *index, g);
+                auto record = reader->read(db.codec, g);
                 if (auto* r = std::get_if<gf::CbfRecord>(&record)) {
                     keys[static_cast<std::size_t>(g - 1)] = cbf_sort_key(*r, column, *db.work);
                 } else {

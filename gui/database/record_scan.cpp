@@ -34,6 +34,18 @@ std::optional<gf::CbiIndex> read_scan_index(GameDatabase& db, chess::WindowServi
     return index;
 }
 
+std::optional<gf::CbfRecordReader> open_record_scan(GameDatabase& db, chess::WindowServices& window,
+                                                    const std::string& base) {
+    auto index = read_scan_index(db, window, base);
+    if (!index) return std::nullopt;
+    gf::CbfRecordReader reader;
+    if (auto failure = reader.open(base, *index)) {
+        window.message_box(*failure);
+        return std::nullopt;
+    }
+    return reader;
+}
+
 ProgressScale::ProgressScale(std::int64_t steps)
     : maximum(std::clamp<std::int64_t>(steps, 0, 32767)), steps_(steps) {}
 

@@ -11,6 +11,7 @@
 
 #include "chess/window_services.h"
 #include "database/game_database.h"
+#include "gamefiles/cbf_record_reader.h"
 #include "gamefiles/cbi_index.h"
 
 namespace korvane::database {
@@ -20,6 +21,13 @@ namespace korvane::database {
 // shows the message and gives nothing.
 std::optional<gamefiles::CbiIndex> read_scan_index(GameDatabase& db, chess::WindowServices& window,
                                                    const std::string& base);
+
+// The checked index (as read_scan_index) with the data file opened for
+// reading the records in turn; nothing when either fails (the message was
+// shown).
+std::optional<gamefiles::CbfRecordReader> open_record_scan(GameDatabase& db,
+                                                           chess::WindowServices& window,
+                                                           const std::string& base);
 
 // ProgressBar1 over n steps: at most 32767 positions, values scaled down
 // above that.

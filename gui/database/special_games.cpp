@@ -47,10 +47,10 @@ SpecialGamesResult mark_special_games(GameDatabase& db, DatabaseWindow& dw,
     SpecialGamesResult result;
     if (db.busy || !cbf_base_loaded(state)) return result;
     const std::string base = state.database_name;
-    const auto index = read_scan_index(db, window, base);
-    if (!index) return result;
+    auto reader = open_record_scan(db, window, base);
+    if (!reader) return result;
     result.ran = true;
-    const std::int64_t n = index->game_count;
+    const std::int64_t n = reader->index().game_count;
 
     BadRecords bad;
     {
@@ -69,7 +69,7 @@ SpecialGamesResult mark_special_games(GameDatabase& db, DatabaseWindow& dw,
                 break;
             }
             if (g % 100 == 0) dw.progress.set_progress_value(scale.value(g));
-            auto record = gf::read_cbf_record_file(db.codec, base, *index, g);
+            auto record = reader->read(db.codec, g);
             const auto* r = std::get_if<gf::CbfRecord>(&record);
             if (r == nullptr) {
                 bad.add(g);

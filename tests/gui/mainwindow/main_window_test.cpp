@@ -723,9 +723,22 @@ TEST(Navigation, RealKeysReachTheNavigation) {
 // The window as a player sees it after opening a PGN file and stepping into
 // a game with a comment and a variation: the list, the board, the move text
 // and the chart.
+// The number of distinct colours in a part of a picture, up to a limit.
+int colourCount(const QImage& image, const QRect& part, int limit) {
+    std::set<QRgb> seen;
+    for (int y = part.top(); y <= part.bottom(); y += 2) {
+        for (int x = part.left(); x <= part.right(); x += 2) {
+            seen.insert(image.pixel(x, y));
+            if (static_cast<int>(seen.size()) >= limit) return limit;
+        }
+    }
+    return static_cast<int>(seen.size());
+}
+
+// What a player sees of the window: the picture drawn holds the list's
+// rows, the board, the move text and the chart, each whole inside the
+// window. With KORVANE_SCREENSHOT set to a PNG path the picture is kept.
 TEST(Screenshot, WindowWithAGameFromTheList) {
-    const QByteArray target = qgetenv("KORVANE_SCREENSHOT");
-    if (target.isEmpty()) GTEST_SKIP() << "set KORVANE_SCREENSHOT to a PNG path to write one";
     ScratchDir files;
     const std::filesystem::path pgn = files / "Club training.pgn";
     korvane::testing::write_file(
@@ -740,8 +753,36 @@ TEST(Screenshot, WindowWithAGameFromTheList) {
     ASSERT_GT(w.g().ply_count, 10);
     w.win->Text1->setFocus();
     for (int step = 0; step < 7; ++step) QTest::keyClick(w.win->Text1, Qt::Key_F);
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(w.win->grab().save(QString::fromLocal8Bit(target)));
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    const QImage picture = w.win->grab().toImage();
+    const QRect window = picture.rect();
+    struct Part {
+        const char* name;
+        QWidget* widget;
+        int least_colours;
+    };
+    const Part parts[] = {{"game list", list->viewport(), 3},
+                          {"board", w.win->Picture1, 8},
+                          {"move text", w.win->Text1->viewport(), 3},
+                          {"chart", w.win->MSChart1, 3}};
+    for (const Part& part : parts) {
+        SCOPED_TRACE(part.name);
+        ASSERT_TRUE(part.widget->isVisible());
+        const QRect r(part.widget->mapTo(w.win.get(), QPoint(0, 0)), part.widget->size());
+        EXPECT_TRUE(window.contains(r));
+        EXPECT_GE(colourCount(picture, r.intersected(window), part.least_colours),
+                  part.least_colours);
+    }
+    // The list shows its three rows, the move text the game's moves.
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_LE(list->visualRect(list->model()->index(row, 1)).bottom(),
+                  list->viewport()->height());
+    }
+    EXPECT_NE(w.win->move_text_plain().find("1."), std::string::npos);
+    const QByteArray target = qgetenv("KORVANE_SCREENSHOT");
+    if (!target.isEmpty()) {
+        EXPECT_TRUE(picture.save(QString::fromLocal8Bit(target)));
+    }
 }
 
 }  // namespace
