@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
   libzip-dev zip unzip
   libgtest-dev libgmock-dev libbenchmark-dev
-  stockfish pgn-extract polyglot
+  stockfish pgn-extract polyglot toga2
   xboard xvfb xauth phalanx sjeng
   fonts-symbola fonts-dejavu-core
   desktop-file-utils

@@ -1,7 +1,9 @@
 // Timed tool: opens the masters collection and shows its first page, as a
 // CBF/CBI pair converted from the concatenated PGN files and as the PGN file
 // itself, and prints the times beside `cat` reading the same files to
-// /dev/null in the same run. Each time is the median of several runs.
+// /dev/null in the same run, and a sort of the pair by a column (a click on
+// the "white" and on the "year" header). Each time is the median of several
+// runs.
 //
 // Usage: korvane_database_bench [runs]
 #include <stdlib.h>
@@ -20,6 +22,7 @@
 #include "database/game_database.h"
 #include "database/list_events.h"
 #include "database/list_paging.h"
+#include "database/list_sorting.h"
 #include "database/open_database.h"
 #include "pgn/conversion_services.h"
 #include "pgn/pgn_import.h"
@@ -72,6 +75,26 @@ Opened open_first_page(const fs::path& path, const fs::path& private_folder) {
         std::exit(1);
     }
     return {db.state.game_count, db.model.rows().empty() ? 0 : db.model.rows().front().game};
+}
+
+// Opens the pair and times one click on the header of list column `column`
+// (1..11): the sort reads every record and shows the first page.
+double sort_by_column_ms(const fs::path& cbf, const fs::path& private_folder, int column) {
+    GameDatabase db;
+    db.private_folder = private_folder;
+    db.state.list_page_rows = page_rows;
+    korvane::chess::HeadlessWindow window;
+    korvane::pgn::HeadlessConversionServices progress;
+    korvane::database::DatabaseWindow dw{window, progress};
+    korvane::chess::GameOptions options;
+    if (!korvane::database::open_database(db, dw, options, cbf.string()).opened) std::exit(1);
+    const auto start = Clock::now();
+    if (korvane::database::list_column_click(db, dw, options, column) !=
+        korvane::database::ColumnClickEffect::sorted) {
+        std::fprintf(stderr, "the sort failed\n");
+        std::exit(1);
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
 }  // namespace
@@ -133,6 +156,18 @@ int main(int argc, char** argv) {
         "PGN:     open and show the first page (%lld rows): %9.2f ms   cat .pgn > /dev/null:      "
         "%9.2f ms\n",
         static_cast<long long>(page_rows), open_pgn_ms, cat_pgn_ms);
+    const auto median_sort_ms = [&](int column) {
+        std::vector<double> times;
+        for (int r = 0; r < runs; ++r) times.push_back(sort_by_column_ms(cbf, folder, column));
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    };
+    const double sort_white_ms = median_sort_ms(2);
+    const double sort_year_ms = median_sort_ms(8);
+    std::printf(
+        "CBF/CBI: sort by white (every record read, first page shown): %9.2f ms, by year: %9.2f ms   "
+        "cat .cbf .cbi > /dev/null: %9.2f ms\n",
+        sort_white_ms, sort_year_ms, cat_pair_ms);
     std::printf("(median of %d runs; first rows: game %lld and game %lld)\n", runs,
                 static_cast<long long>(cbf_opened.first_row_game),
                 static_cast<long long>(pgn_opened.first_row_game));

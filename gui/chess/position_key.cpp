@@ -78,26 +78,27 @@ void make_position_key(GameState& g)
 
     auto slots = e.piece_squares();
     std::fill(slots.begin(), slots.end(), std::uint8_t{0});
+    // One scan, rank 1 to 8 and file a to h; the slots of the two colours
+    // are apart, so scanning both colours together keeps each colour's order.
     for (int r = first_square_index; r <= last_square_index; ++r) {
         const int rank = r - 2;
-        for (int colour = 0; colour < 2; ++colour) {
-            for (int f = first_square_index; f <= last_square_index; ++f) {
-                const std::uint8_t c = pos.at(r, f);
-                if (!is_piece(c) || (is_black_piece(c) ? 1 : 0) != colour || piece_type(c) == pawn_type) continue;
-                const int file = f - 2;
-                const auto square = static_cast<std::uint8_t>(((colour == 0 ? rank : 9 - rank) << 4) | file);
-                int slot = 0;
-                if (c == white_king) {
-                    slot = king_slot_white;
-                } else if (c == black_king) {
-                    slot = king_slot_black;
-                } else {
-                    slot = first_slot(c);
-                    if (slot == 0) continue;
-                    if (slots[static_cast<std::size_t>(slot - 1)] != 0) slot += colour == 0 ? 1 : -1;
-                }
-                slots[static_cast<std::size_t>(slot - 1)] = square;
+        for (int f = first_square_index; f <= last_square_index; ++f) {
+            const std::uint8_t c = pos.at(r, f);
+            if (!is_piece(c) || piece_type(c) == pawn_type) continue;
+            const int colour = is_black_piece(c) ? 1 : 0;
+            const int file = f - 2;
+            const auto square = static_cast<std::uint8_t>(((colour == 0 ? rank : 9 - rank) << 4) | file);
+            int slot = 0;
+            if (c == white_king) {
+                slot = king_slot_white;
+            } else if (c == black_king) {
+                slot = king_slot_black;
+            } else {
+                slot = first_slot(c);
+                if (slot == 0) continue;
+                if (slots[static_cast<std::size_t>(slot - 1)] != 0) slot += colour == 0 ? 1 : -1;
             }
+            slots[static_cast<std::size_t>(slot - 1)] = square;
         }
     }
     e.set_key_ply(static_cast<std::int16_t>(pos.white_to_move ? pos.level_ply : -pos.level_ply));

@@ -87,10 +87,13 @@ frmDoubles::frmDoubles(DoublesFields& fields, std::int64_t game_count, QWidget* 
     Check1->setChecked(fields_.ignore_year);
     Check3->setChecked(fields_.mark_both);
     for (std::size_t k = 0; k < Check2.size(); ++k) Check2[k]->setChecked(fields_.mark_special[k]);
-    if (const QScreen* screen = parent != nullptr ? parent->screen() : nullptr) {
-        const QRect area = screen->availableGeometry();
-        adjustSize();
-        move(area.center() - rect().center());
+    centre();
+}
+
+void frmDoubles::centre() {
+    adjustSize();
+    if (const QScreen* shown_on = screen()) {
+        move(shown_on->availableGeometry().center() - rect().center());
     }
 }
 
@@ -124,6 +127,7 @@ bool showDoubles(QWidget* parent, DoublesFields& fields, std::int64_t game_count
     frmDoubles dialog(fields, game_count, parent);
     dialog.Frame1->setVisible(!special_frame);
     dialog.Frame2->setVisible(special_frame);
+    dialog.centre();
     dialog.dialog_cancelled = false;
     if (presenter()) {
         presenter()(dialog);

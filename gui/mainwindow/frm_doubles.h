@@ -37,6 +37,8 @@ class frmDoubles : public QDialog {
     void cmdOK_Click();
     void cmdCancel_Click();
     void cmdHelp_Click();
+    // Fits the form to the frame shown and centres it on the screen.
+    void centre();
 
     bool dialog_cancelled = false;
 

@@ -114,6 +114,7 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     connectWriteCommands();
     buildToolbars();
     wireListCommands();
+    setupBookCommands();
 
     // Start-up, in the order of the design (steps that belong to parts not
     // built yet are left out).
@@ -136,7 +137,7 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
 
     // The export target starts as "export" in the output folder.
     options_.export_file = (std::filesystem::path(options_.save_dir) / "export").string();
-    options_.book_name = withoutSuffix(options_.default_book, ".cbk");
+    set_book_name(withoutSuffix(options_.default_book, ".cbk"));
     engine1_path_ = withoutSuffix(options_.default_engine, ".exe");
     StatusBar1->setPanelText(
         8, QString::fromStdString(baseName(options_.book_name)) + QStringLiteral(".cbk "));

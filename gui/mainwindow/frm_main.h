@@ -30,6 +30,8 @@
 #include "main_window_layout.h"
 #include "navigation/move_navigation.h"
 #include "navigation/navigation_window.h"
+#include "openings/book_browser.h"
+#include "openings/opening_table.h"
 #include "options.h"
 #include "pgn/conversion_services.h"
 #include "recent_files.h"
@@ -51,6 +53,10 @@ class QToolBar;
 namespace korvane::engineplay {
 class EnginePlay;
 }
+
+namespace korvane::statistics {
+class frmCrossTable;
+}  // namespace korvane::statistics
 
 namespace korvane::platform {
 class DeliveryHold;
@@ -215,6 +221,39 @@ class frmMain : public QMainWindow,
     void mnuOrder_Click();
     // The number of the help topic that "Help" opens (100 at start).
     int help_context = 100;
+
+    // --- opening books (frm_main_book.cpp) ---------------------------------------
+    // Wires and enables the Book menu and "Create book" (not "Classify all
+    // games from CBF file").
+    void setupBookCommands();
+    // The one setter of the loaded book: the option, the database state,
+    // status panel 8; the tree pointers are built again for the new book.
+    void set_book_name(const std::string& name);
+    void mnuLoadBook_Click();
+    void mnuCreateBook_Click();
+    void mnuSearchBook_Click();
+    void mnuRefine_Click();
+    void mnuUnrefine_Click();
+    void mnuShowTree_Click();
+    void mnuClassifyGameOpening_Click();
+    void mnuImport_Click();
+    // Classification against the ECO base beside the program (no menu item).
+    void classify_game1();
+    // A walk of the book browser from record (set_board: the board is set to it first).
+    void show_book_position(std::int32_t record, bool set_board);
+    // The browser's "Load games" for the record it shows.
+    void loadGamesFromBook(std::int32_t record);
+    // A click at (record's row, col) of the opening table.
+    void showTreePosition(std::int32_t record, int col);
+    openings::BookTreeState& bookTree() { return *book_tree_; }
+    statistics::frmCrossTable* crossTable() const { return frmCrossTable1; }
+    // When set, the book browser's answers come from here instead of its window (tests).
+    std::function<int(const openings::BrowseView&)> browse_presenter;
+    // The grid window (made when first needed): its clicks open games of the
+    // list and book positions in this window.
+    statistics::frmCrossTable& crossTableWindow();
+    // Pages the list to the first row that holds game and loads it (nothing when no row does).
+    void openListedGame(std::int64_t game);
 
     // --- editing the game (frm_main_edit.cpp) ---------------------------------------
     // Annotation symbols of the current move by menu index.
@@ -619,6 +658,12 @@ class frmMain : public QMainWindow,
     bool engine1_started = false;
     bool engine2_started = false;
     bool closing_ = false;
+    // The opening books: the tree pointers and the opening table's rows, the
+    // grid window, and the main window's paint switch of the book browser.
+    openings::MakeOpeningTableResult runOpeningTable(std::int32_t record, bool refine, bool show_table);
+    std::unique_ptr<openings::BookTreeState> book_tree_;
+    statistics::frmCrossTable* frmCrossTable1 = nullptr;
+    bool skip_form_paint_ = false;
     std::unique_ptr<engineplay::EnginePlay> engine_;
     // The commands an engine mode's run switched off.
     std::vector<QAction*> commands_before_engine_run_;

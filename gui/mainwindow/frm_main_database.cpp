@@ -78,7 +78,7 @@ bool frmMain::open_database(const std::string& path) {
     showGameList();
     if (!result.opened) return false;
     // A book beside a CBF base takes the place of the default book.
-    if (!db_.state.book_name.empty()) options_.book_name = db_.state.book_name;
+    if (!db_.state.book_name.empty()) set_book_name(db_.state.book_name);
     saveSettings();
     return true;
 }
@@ -100,7 +100,7 @@ void frmMain::mnuOpendb_Click() {
                 StatusBar1->setPanelText(10, QString::fromStdString(*error));
             }
         }
-        if (result.opened && !db_.state.book_name.empty()) options_.book_name = db_.state.book_name;
+        if (result.opened && !db_.state.book_name.empty()) set_book_name(db_.state.book_name);
     }
     StatusBar1->setPanelText(2, QString::number(db_.state.game_count) + QStringLiteral(" games"));
     // Closing the dialog saves the settings, after OK or Cancel.

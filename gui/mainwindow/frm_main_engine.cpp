@@ -302,6 +302,10 @@ void frmMain::set_move_comment(std::string_view text, chess::Colour colour) {
 }
 
 void frmMain::step_forward() {
+    // The caret on the move shown, then the Space key of the move text.
+    const chess::GameState& g = *game_;
+    const int at = g.current_ply >= 0 ? std::max(g.ply_text_pos[g.current_ply] - 1, 1) : 0;
+    select_move_text(at, 0);
     int key = 32;
     nav_->key_down(key);
 }

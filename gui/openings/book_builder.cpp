@@ -18,24 +18,22 @@ constexpr std::uint8_t variation_end = 128;
 constexpr std::uint8_t no_move = 255;
 constexpr std::size_t key_size = CbkEntry::pawn_map_size + CbkEntry::piece_squares_size;
 
-std::array<std::uint8_t, key_size> key_bytes(const CbkEntry& e)
+const std::uint8_t* key_of(const CbkEntry& e) { return e.bytes.data() + CbkEntry::pawn_map_offset; }
+
+// Hash of the 30 key bytes, read as words.
+std::uint64_t key_hash(const std::uint8_t* key)
 {
-    std::array<std::uint8_t, key_size> key{};
-    std::memcpy(key.data(), e.bytes.data() + CbkEntry::pawn_map_offset, key_size);
-    return key;
+    std::uint64_t words[4] = {0, 0, 0, 0};
+    std::memcpy(words, key, key_size);
+    std::uint64_t h = 0x9E3779B97F4A7C15ULL;
+    for (const std::uint64_t w : words) {
+        h ^= w + 0x9E3779B97F4A7C15ULL + (h << 6) + (h >> 2);
+        h *= 0xBF58476D1CE4E5B9ULL;
+    }
+    return h ^ (h >> 31);
 }
 
 }  // namespace
-
-std::size_t BookBuilder::KeyHash::operator()(const std::array<std::uint8_t, 30>& key) const noexcept
-{
-    std::uint64_t h = 1469598103934665603ULL;
-    for (const std::uint8_t b : key) {
-        h ^= b;
-        h *= 1099511628211ULL;
-    }
-    return static_cast<std::size_t>(h ^ (h >> 29));
-}
 
 std::array<std::uint8_t, next_moves_size> most_played_moves(const std::array<std::uint8_t, build_move_slots>& moves,
                                                             const std::array<std::int32_t, build_move_slots>& counts)
@@ -60,7 +58,35 @@ std::array<std::uint8_t, next_moves_size> most_played_moves(const std::array<std
 BookBuilder::BookBuilder(int book_depth, std::int64_t capacity)
     : book_depth_(book_depth), capacity_(std::min(capacity, book_capacity_max)), g_(std::make_unique<chess::GameState>())
 {
+    entries_.reserve(static_cast<std::size_t>(std::min<std::int64_t>(capacity_, 1 << 20)) + 1);
     entries_.resize(1);
+    table_.assign(1024, 0);
+}
+
+std::int32_t BookBuilder::find_entry(std::size_t& slot) const
+{
+    const std::uint8_t* key = key_of(g_->current_cbk_entry);
+    const std::size_t mask = table_.size() - 1;
+    slot = static_cast<std::size_t>(key_hash(key)) & mask;
+    for (;;) {
+        const std::int32_t e = table_[slot];
+        if (e == 0) return 0;
+        if (std::memcmp(key_of(entries_[static_cast<std::size_t>(e)].record), key, key_size) == 0) return e;
+        slot = (slot + 1) & mask;
+    }
+}
+
+void BookBuilder::grow_table()
+{
+    std::vector<std::int32_t> bigger(table_.size() * 2, 0);
+    const std::size_t mask = bigger.size() - 1;
+    for (const std::int32_t e : table_) {
+        if (e == 0) continue;
+        std::size_t slot = static_cast<std::size_t>(key_hash(key_of(entries_[static_cast<std::size_t>(e)].record))) & mask;
+        while (bigger[slot] != 0) slot = (slot + 1) & mask;
+        bigger[slot] = e;
+    }
+    table_.swap(bigger);
 }
 
 BookBuilder::~BookBuilder() = default;
@@ -71,10 +97,9 @@ void BookBuilder::add_book_position(std::uint8_t code, std::int32_t game_number,
     if (ply < 0) last_book_position_ = 0;
     // 2.
     chess::make_position_key(*g_);
-    const auto key = key_bytes(g_->current_cbk_entry);
-    if (const auto found = index_.find(key); found != index_.end()) {
+    std::size_t slot = 0;
+    if (const std::int32_t r = find_entry(slot); r != 0) {
         // 3. A visit of a known position.
-        const std::int32_t r = found->second;
         BuildEntry& entry = entries_[static_cast<std::size_t>(r)];
         if (last_book_position_ != parent(entry.record)) set_parent2(entry.record, last_book_position_);
         last_book_position_ = r;
@@ -112,7 +137,8 @@ void BookBuilder::add_book_position(std::uint8_t code, std::int32_t game_number,
     entry.counts[0] = 1;
     entries_.push_back(entry);
     last_book_position_ = count();
-    index_.emplace(key, last_book_position_);
+    table_[slot] = last_book_position_;
+    if (static_cast<std::size_t>(count()) * 2 > table_.size()) grow_table();
 }
 
 bool BookBuilder::add_game(std::int32_t game_number, int eco_number, std::span<const std::uint8_t> move_bytes)
@@ -165,12 +191,25 @@ bool BookBuilder::add_game(std::int32_t game_number, int eco_number, std::span<c
 std::vector<std::uint8_t> BookBuilder::book_bytes() const
 {
     const std::int32_t n = count();
-    // Entries in book order (keys are unique, so the order is total).
+    // Entries in book order (keys are unique, so the order is total). Each
+    // key is turned once into bytes whose plain byte order is book order:
+    // fewer missing pawns first, then the pawn map with larger bytes first,
+    // then the piece squares with smaller bytes first.
+    constexpr std::size_t sort_key_size = 1 + key_size;
+    std::vector<std::array<std::uint8_t, sort_key_size>> sort_keys(static_cast<std::size_t>(n) + 1);
+    for (std::int32_t e = 1; e <= n; ++e) {
+        const CbkEntry& record = entries_[static_cast<std::size_t>(e)].record;
+        auto& k = sort_keys[static_cast<std::size_t>(e)];
+        k[0] = static_cast<std::uint8_t>(255 - chess::key_pawn_count(record));
+        const auto pawns = record.pawn_map();
+        for (std::size_t i = 0; i < pawns.size(); ++i) k[1 + i] = static_cast<std::uint8_t>(255 - pawns[i]);
+        const auto pieces = record.piece_squares();
+        std::copy(pieces.begin(), pieces.end(), k.begin() + 1 + static_cast<std::ptrdiff_t>(pawns.size()));
+    }
     std::vector<std::int32_t> order(static_cast<std::size_t>(n));
     std::iota(order.begin(), order.end(), 1);
-    std::sort(order.begin(), order.end(), [this](std::int32_t a, std::int32_t b) {
-        return chess::compare_position_keys(entries_[static_cast<std::size_t>(a)].record,
-                                            entries_[static_cast<std::size_t>(b)].record) < 0;
+    std::sort(order.begin(), order.end(), [&sort_keys](std::int32_t a, std::int32_t b) {
+        return sort_keys[static_cast<std::size_t>(a)] < sort_keys[static_cast<std::size_t>(b)];
     });
     // 1. Renumbering: entry -> record number; entry 0 stays 0.
     std::vector<std::int32_t> renumber(static_cast<std::size_t>(n) + 1, 0);

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <unordered_map>
 #include <vector>
 
 namespace korvane::openings {
@@ -58,16 +57,17 @@ public:
     std::vector<std::uint8_t> book_bytes() const;
 
 private:
-    struct KeyHash {
-        std::size_t operator()(const std::array<std::uint8_t, 30>& key) const noexcept;
-    };
     void add_book_position(std::uint8_t code, std::int32_t game_number, int ply);
+    // The entry of the key in current_cbk_entry (0 when none), and where it goes in the table.
+    std::int32_t find_entry(std::size_t& slot) const;
+    void grow_table();
 
     int book_depth_;
     std::int64_t capacity_;
     std::unique_ptr<chess::GameState> g_;
     std::vector<BuildEntry> entries_;
-    std::unordered_map<std::array<std::uint8_t, 30>, std::int32_t, KeyHash> index_;
+    // Open-addressing table of entry numbers by key (0 = free slot), at most half full.
+    std::vector<std::int32_t> table_;
     std::int32_t last_book_position_ = 0;
     std::int16_t eco_ = no_eco;
 };

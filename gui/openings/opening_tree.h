@@ -6,6 +6,7 @@
 
 #include "chess/game_state.h"
 #include "openings/book_file.h"
+#include "pgn/conversion_services.h"
 
 #include <cstdint>
 #include <string>
@@ -34,15 +35,9 @@ struct TreePointers {
     std::int32_t record_count() const { return static_cast<std::int32_t>(first_game.size()) - 1; }
 };
 
-// What a long run needs of the window beyond the window services.
-struct TreeProgress {
-    virtual ~TreeProgress() = default;
-    virtual void set_progress_range(std::int64_t /*minimum*/, std::int64_t /*maximum*/) {}
-    virtual void set_progress_value(std::int64_t /*value*/) {}
-    virtual void set_progress_visible(bool /*visible*/) {}
-    virtual bool stop_requested() { return false; }
-    virtual void clear_stop_request() {}
-};
+// Long runs show their progress and poll the stop request through
+// pgn::ConversionServices (ProgressBar1 and stop_request of the main window).
+using TreeProgress = pgn::ConversionServices;
 
 // Builds the pointers from the open book ("Creating pointers" in panel 10).
 // Returns the message for a record whose parent or parent2 lies outside

@@ -75,16 +75,20 @@ void FlexGrid::apply(const GridContents& contents)
         const std::uint32_t rgb = cell.colour;
         item->setForeground(QColor(static_cast<int>(rgb & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
                                    static_cast<int>((rgb >> 16) & 0xFF)));
-        if (cell.row < contents.fixed_rows || cell.col < contents.fixed_cols)
+        if (cell.row < contents.fixed_rows || cell.col < contents.fixed_cols) {
             item->setBackground(palette().button());
+        } else {
+            // A merged run shows its text at its top, beside the rows it starts.
+            item->setTextAlignment(Qt::AlignLeft | Qt::AlignTop);
+        }
         setItem(cell.row, cell.col, item);
     }
     // Runs of cells that join the cell above become one span.
-    const std::vector<bool> joined = merged_upward(contents);
+    const std::vector<std::uint8_t> joined = merged_upward(contents);
     for (int c = 0; c < contents.cols; ++c) {
         for (int r = 0; r < contents.rows;) {
             int end = r + 1;
-            while (end < contents.rows && joined[static_cast<std::size_t>(end * contents.cols + c)]) ++end;
+            while (end < contents.rows && joined[static_cast<std::size_t>(end * contents.cols + c)] != 0) ++end;
             if (end - r > 1) setSpan(r, c, end - r, 1);
             r = end;
         }

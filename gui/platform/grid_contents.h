@@ -35,7 +35,7 @@ struct GridContents {
     int fixed_rows = 1;
     int fixed_cols = 1;
     int merge_cells = kMergeNever;
-    std::vector<bool> merge_col;   // per column
+    std::vector<std::uint8_t> merge_col;  // per column: 1 = cells merge
     std::vector<int> col_width;    // twips per column, 0 = the default
     std::vector<int> row_height;   // twips per row, 0 = the default
     std::vector<GridCell> cells;   // cells not listed are empty
@@ -48,6 +48,6 @@ struct GridContents {
 
 // For every cell (row-major, rows x cols): true when it joins the cell above
 // it under the grid's merge mode. Rows of the fixed header never join.
-std::vector<bool> merged_upward(const GridContents& grid);
+std::vector<std::uint8_t> merged_upward(const GridContents& grid);
 
 }  // namespace korvane::platform

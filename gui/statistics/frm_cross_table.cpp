@@ -85,17 +85,18 @@ void frmCrossTable::MSFlexGrid1_fold_columns(int /*row*/, int col)
     for (int c = std::max(col, 1); c < k; ++c) MSFlexGrid1->setColWidthTwips(c, unfolded_width);
 }
 
-std::int32_t tree_click_record(std::int32_t record, int col,
+std::int32_t tree_click_record(std::int32_t record, int col, std::int32_t max_steps,
                                const std::function<bool(std::int32_t, int&, std::int32_t&)>& read)
 {
     std::int32_t rec = record;
-    for (;;) {
+    for (std::int32_t step = 0; step <= max_steps; ++step) {
         int ply = 0;
         std::int32_t parent = 0;
         if (!read(rec, ply, parent)) return 0;
         rec = parent;
         if (ply < 2 * col || rec == 0) return rec;
     }
+    return rec;
 }
 
 }  // namespace korvane::statistics

@@ -56,9 +56,10 @@ class frmCrossTable : public QWidget {
 };
 
 // The record a tree-mode click shows: from the row's record, parents are
-// followed while the record read has a ply of at least twice the column.
+// followed while the record read has a ply of at least twice the column,
+// at most max_steps times (a parent loop of a damaged book ends there).
 // read(record, ply, parent) reads one record and returns false on failure.
-std::int32_t tree_click_record(std::int32_t record, int col,
+std::int32_t tree_click_record(std::int32_t record, int col, std::int32_t max_steps,
                                const std::function<bool(std::int32_t, int&, std::int32_t&)>& read);
 
 }  // namespace korvane::statistics

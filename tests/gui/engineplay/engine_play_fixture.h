@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -89,6 +90,11 @@ struct TestWindow : navigation::HeadlessNavigationWindow, EngineWindow {
         if (files != nullptr) (void)gamefiles::set_move_comment(*game, *files, text, false, colour, false);
     }
     void step_forward() override {
+        // The caret on the move shown, then the Space key of the move text.
+        const int at = game->current_ply >= 0
+                           ? std::max(game->ply_text_pos[game->current_ply] - 1, 1)
+                           : 0;
+        select_move_text(at, 0);
         int key = 32;
         if (nav != nullptr) nav->key_down(key);
     }

@@ -130,13 +130,13 @@ TEST(Toolbars, KeysInOrderWithTheirSeparators) {
 
 TEST(Toolbars, ButtonsFollowTheirMenuItems) {
     Window w;
-    for (const char* key : {"LoadBook", "SearchHeader"}) {
+    for (const char* key : {"SearchHeader"}) {
         ASSERT_NE(w.win->toolbarButton(QString::fromLatin1(key)), nullptr) << key;
         EXPECT_FALSE(w.win->toolbarButton(QString::fromLatin1(key))->isEnabled()) << key;
     }
-    // The engine commands are live.
+    // The engine commands are live, and "LoadBook" with the book commands.
     for (const char* key : {"NewGame", "LoadEngine", "SSEngine", "MoveNow", "Time",
-                            "InsertVariant", "ShowAnalysis"}) {
+                            "InsertVariant", "ShowAnalysis", "LoadBook"}) {
         ASSERT_NE(w.win->toolbarButton(QString::fromLatin1(key)), nullptr) << key;
         EXPECT_TRUE(w.win->toolbarButton(QString::fromLatin1(key))->isEnabled()) << key;
     }

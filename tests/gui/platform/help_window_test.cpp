@@ -30,6 +30,9 @@ struct Topic {
 const Topic kTopics[] = {
     {100, "The main window"},
     {230, "Opening a database"},
+    {360, "Saving a database under a new name"},
+    {390, "Saving a game"},
+    {650, "Exporting and merging games"},
     {720, "Options"},
 };
 

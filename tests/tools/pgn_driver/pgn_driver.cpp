@@ -3,15 +3,24 @@
 //   korvane_pgn_driver export <base> <file.pgn>            base: database path without extension
 //   korvane_pgn_driver zip-list <archive>
 //   korvane_pgn_driver zip-extract <archive> <folder> <pattern>...
+//   korvane_pgn_driver eco-base <base> <move>...          the ECO base's openings of the position
+//                                                         after the coordinate moves (classify_game1)
 //   korvane_pgn_driver db-... (the database commands that write, database_commands.cpp)
 // Prints what the run reports; the exit code is 0 when the run did its work.
+#include <cctype>
 #include <cstdlib>
+#include <memory>
 #include <iostream>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "chess/board.h"
+#include "chess/enter_move.h"
+#include "chess/movegen.h"
+#include "chess/notation.h"
 #include "chess/window_services.h"
+#include "openings/eco_base.h"
 #include "database_commands.h"
 #include "pgn/conversion_services.h"
 #include "pgn/pgn_export.h"
@@ -27,7 +36,8 @@ int usage() {
     std::cerr << "usage: korvane_pgn_driver import <file.pgn> <folder> [game]\n"
                  "       korvane_pgn_driver export <base> <file.pgn>\n"
                  "       korvane_pgn_driver zip-list <archive>\n"
-                 "       korvane_pgn_driver zip-extract <archive> <folder> <pattern>...\n";
+                 "       korvane_pgn_driver zip-extract <archive> <folder> <pattern>...\n"
+                 "       korvane_pgn_driver eco-base <base> <move>...\n";
     return 2;
 }
 
@@ -118,6 +128,37 @@ int run_zip_extract(const std::string& archive, const std::string& folder,
     return failed.empty() ? 0 : 1;
 }
 
+// Enters the coordinate moves from the initial position, then runs the
+// classification against the ECO base and prints its messages.
+int run_eco_base(const std::string& base, const std::vector<std::string>& moves) {
+    auto g = std::make_unique<chess::GameState>();
+    chess::HeadlessWindow window;
+    g->window = &window;
+    chess::setup_start_position(*g);
+    (void)chess::save_position(*g, -1);
+    g->current_ply = -1;
+    for (const std::string& uci : moves) {
+        const auto c = chess::parse_coord_move(uci);
+        if (!c) {
+            std::cerr << "not a move: " << uci << "\n";
+            return 2;
+        }
+        const std::string promo = uci.size() > 4 ? std::string(1, static_cast<char>(std::toupper(uci[4]))) : "";
+        std::string move = chess::coordinate_move_to_san(*g, c->from_rank, c->from_file, c->to_rank, c->to_file, promo);
+        (void)chess::generate_moves(*g, 300, g->level().white_to_move);
+        const int index = g->move_list.find(move);
+        if (index == 0 || chess::enter_move(*g, move, index)) {
+            std::cerr << "not a legal move: " << uci << "\n";
+            return 2;
+        }
+    }
+    window.messages.clear();
+    pgn::HeadlessConversionServices progress;
+    const openings::EcoBaseResult result = openings::classify_against_eco_base(*g, base, progress);
+    for (const std::string& message : window.messages) std::cout << message << "\n";
+    return result.matches > 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -133,6 +174,9 @@ int main(int argc, char** argv) {
     if (command == "zip-extract" && args.size() >= 4) {
         return run_zip_extract(args[1], args[2],
                                std::vector<std::string>(args.begin() + 3, args.end()));
+    }
+    if (command == "eco-base" && args.size() >= 2) {
+        return run_eco_base(args[1], std::vector<std::string>(args.begin() + 2, args.end()));
     }
     return usage();
 }

@@ -1,0 +1,189 @@
+// Engine play with real engines (stockfish, toga2, vlek): free analysis
+// shows a line that pgn-extract accepts, the evaluation of all moves ranks a
+// mate in one first, main-line annotation comments every move and ends, and
+// a short game between stockfish and vlek ends and exports to PGN that
+// pgn-extract reads.
+#include "engine_play_fixture.h"
+
+#include "chess/enter_move.h"
+#include "chess/movegen.h"
+#include "run_program.h"
+
+#include <filesystem>
+#include <sstream>
+
+namespace korvane::engineplay::test {
+namespace {
+
+struct EngineCase {
+    const char* name;
+    const char* program;
+};
+
+std::vector<EngineCase> engines() {
+    std::vector<EngineCase> list;
+    if (std::string(STOCKFISH).size() > 0 && std::filesystem::exists(STOCKFISH))
+        list.push_back({"Stockfish", STOCKFISH});
+    if (std::string(TOGA2).size() > 0 && std::filesystem::exists(TOGA2))
+        list.push_back({"Toga2", TOGA2});
+    return list;
+}
+
+// Plays a game text of long algebraic moves into the fixture's game.
+void play(EnginePlayFixture& f, const std::vector<std::string>& moves) {
+    for (const std::string& move : moves) {
+        chess::MoveList list;
+        (void)chess::generate_moves(f.game->level(), 128, f.game->level().white_to_move, list);
+        const int k = list.find(move);
+        ASSERT_GT(k, 0) << move;
+        std::string text = move;
+        ASSERT_FALSE(chess::enter_move(*f.game, text, k).has_value());
+    }
+}
+
+class RealEngine : public ::testing::TestWithParam<EngineCase> {};
+
+TEST_P(RealEngine, FreeAnalysisShowsALinePgnExtractAccepts) {
+    EnginePlayFixture f;
+    const std::string fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+    f.setPosition(fen);
+    f.play->load_engine(GetParam().program);
+    f.play->mnuStart_Click();
+    ASSERT_TRUE(f.play->started[0]);
+    // A line of at least three moves.
+    std::string line;
+    ASSERT_TRUE(waitFor([&] {
+        std::istringstream lines(f.window.output);
+        std::string l;
+        while (std::getline(lines, l)) {
+            if (l.rfind("1.", 0) == 0 && std::count(l.begin(), l.end(), ' ') >= 4) line = l;
+        }
+        return !line.empty();
+    }));
+    f.play->mnuStop_Click();
+    // The moves without the score.
+    line = line.substr(0, line.find(" : "));
+    line = line.substr(0, line.find(" #"));
+    QTemporaryDir dir;
+    const std::string path = dir.filePath(QStringLiteral("pv.pgn")).toStdString();
+    std::ofstream(path) << "[Event \"pv\"]\n[SetUp \"1\"]\n[FEN \"" << fen << "\"]\n\n"
+                        << line << " *\n";
+    const auto out = gamefiles::run_program({PGN_EXTRACT, "-Wsan", "--notags", "-s", path});
+    ASSERT_TRUE(out) << line;
+    // pgn-extract wrote every move back.
+    std::istringstream ours(line);
+    std::istringstream theirs(*out);
+    std::string word;
+    int ours_count = 0;
+    int theirs_count = 0;
+    while (ours >> word) ++ours_count;
+    while (theirs >> word)
+        theirs_count += word != "*" && !std::isdigit(static_cast<unsigned char>(word[0]));
+    EXPECT_GE(ours_count, 3);
+    EXPECT_EQ(theirs_count, ours_count) << line << "\n" << *out;
+}
+
+TEST_P(RealEngine, MateInOneIsRankedFirst) {
+    EnginePlayFixture f;
+    f.setPosition("k7/2P5/1K6/8/8/8/8/8 w - - 0 1");
+    f.play->options.movetime_seconds = 1;
+    f.play->options.analysis_threshold = 0.5;
+    f.play->load_engine(GetParam().program);
+    f.play->mnuEvaluate_Click();
+    ASSERT_TRUE(f.play->evaluate_mode);
+    EXPECT_EQ(f.play->eval_count, 9);
+    ASSERT_TRUE(waitFor([&] { return !f.play->evaluate_mode; }, 60000));
+    f.expectOneSearchAtATime();
+    const std::size_t summary = f.window.output.find("possible moves: \r\n");
+    ASSERT_NE(summary, std::string::npos) << f.window.output;
+    const std::string first = f.window.output.substr(summary + 18, 7);
+    EXPECT_TRUE(first == "c7-c8=Q" || first == "c7-c8=R") << f.window.output.substr(summary);
+    EXPECT_FALSE(f.play->started[0]);
+}
+
+struct AnnotationCase {
+    const char* name;
+    std::vector<std::string> moves;
+    bool variation_on_last;
+};
+
+TEST_P(RealEngine, MainLineAnnotationCommentsEveryMoveAndEnds) {
+    for (const AnnotationCase& c :
+         {AnnotationCase{"Plain", {"e2-e4", "e7-e5", "Ng1-f3", "Nb8-c6"}, false},
+          AnnotationCase{"VariationOnTheLastMove", {"d2-d4", "d7-d5", "c2-c4"}, true}}) {
+        SCOPED_TRACE(c.name);
+        EnginePlayFixture f;
+        f.play->options.movetime_seconds = 1;
+        f.play->load_engine(GetParam().program);
+        play(f, c.moves);
+        if (c.variation_on_last) {
+            // Back one move and a different last move: a variation.
+            f.game->current_ply = static_cast<int>(c.moves.size()) - 2;
+            (void)chess::restore_position(*f.game, f.game->current_ply);
+            play(f, {"Ng1-f3"});
+        }
+        // Back to the start.
+        f.game->current_ply = chess::first_ply;
+        (void)chess::restore_position(*f.game, chess::first_ply);
+        f.game->level().white_to_move = !f.game->level().white_to_move;
+        chess::make_fen(*f.game);
+        f.window.select_move_text(0, 0);  // the caret at the start of the move text
+        f.play->mnuMainLIne_Click();
+        f.play->mnuStart_Click();
+        EXPECT_TRUE(f.window.long_operation);
+        ASSERT_TRUE(waitFor([&] { return !f.play->started[0]; }, 60000));
+        EXPECT_FALSE(f.window.long_operation);
+        for (int k = 0; k < f.game->ply_count; ++k) {
+            if (f.game->move_text[k].empty() || f.game->variation_level[k] != 0) continue;
+            EXPECT_FALSE(f.game->comment_text[k].empty()) << "ply " << k << "\n" << f.window.move_text_plain();
+            EXPECT_NE(f.game->comment_text[k].find('<'), std::string::npos) << f.game->comment_text[k];
+        }
+        f.expectOneSearchAtATime();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RealEngine, ::testing::ValuesIn(engines()),
+                         [](const ::testing::TestParamInfo<EngineCase>& p) { return p.param.name; });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(RealEngine);
+
+// Stockfish (White, engine 2) against vlek (Black, engine 1) at 20 seconds
+// each: the game ends by mate, a draw rule or a fallen flag, and its PGN
+// export reads back in pgn-extract.
+TEST(EngineGame, StockfishAgainstVlekEndsAndExports) {
+    if (!std::filesystem::exists(STOCKFISH)) GTEST_SKIP() << "no stockfish";
+    EnginePlayFixture f;
+    f.play->load_engine(VLEK);
+    f.play->time_control.blitz_time = {20, 20};
+    f.play->time_control.time_control_text = "blitz 0.20/0.20";
+    f.game->engine.time_allowance = {20, 20};
+    f.play->mnuPlaygame_Click();
+    f.play->mnuEngineAgainst_Click(std::string(STOCKFISH));
+    f.play->Timer1_Timer(0);
+    QElapsedTimer clock;
+    clock.start();
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { f.play->Timer1_Timer(clock.elapsed()); });
+    timer.start(100);
+    f.play->mnuNewgame_Click();
+    ASSERT_TRUE(f.game->engine.game_running);
+    ASSERT_TRUE(waitFor([&] { return !f.game->engine.game_running; }, 120000));
+    timer.stop();
+    EXPECT_FALSE(f.play->started[0] || f.play->started[1]);
+    EXPECT_FALSE(f.game->header.hdr_result.empty()) << f.window.move_text_plain();
+    EXPECT_GT(f.game->ply_count, 2);
+    f.expectOneSearchAtATime();
+    // The scratch game exports to PGN that pgn-extract reads whole.
+    const std::string base = (std::filesystem::path(f.dir.path().toStdString()) / "temp1").string();
+    const std::string pgn = (std::filesystem::path(f.dir.path().toStdString()) / "game.pgn").string();
+    ASSERT_TRUE(gamefiles::run_program({PGN_DRIVER, "export", base, pgn}));
+    const auto checked = gamefiles::run_program({PGN_EXTRACT, "-s", "--notags", "-Wuci", pgn});
+    ASSERT_TRUE(checked);
+    std::istringstream words(*checked);
+    std::string word;
+    int moves = 0;
+    while (words >> word) moves += word.size() >= 4 && std::isalpha(static_cast<unsigned char>(word[0]));
+    EXPECT_EQ(moves, f.game->ply_count) << *checked;
+}
+
+}  // namespace
+}  // namespace korvane::engineplay::test

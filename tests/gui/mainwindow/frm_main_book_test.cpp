@@ -1,0 +1,261 @@
+// The Book menu in the main window on the offscreen platform: loading a
+// book, the browser's walk (moves, Back, Back other, a move that enters the
+// game only at its end), the opening table in the grid window and its
+// clicks, the cross table's result clicks on hand-filled tables, and the
+// classification against the ECO base.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+
+#include "book_dialog.h"
+#include "chess/board.h"
+#include "chess/fen.h"
+#include "database/list_pages.h"
+#include "flex_grid.h"
+#include "frm_main.h"
+#include "main_window_fixture.h"
+#include "openings/book_file.h"
+#include "openings/frm_browse_tree.h"
+#include "statistics/frm_cross_table.h"
+#include "status_panels.h"
+
+namespace korvane::mainwindow {
+namespace {
+
+using namespace korvane::mainwindow::test;
+namespace fs = std::filesystem;
+
+const std::string shipped_book = std::string(KORVANE_SOURCE_DATA_DIR) + "/books/ECOMast";
+
+// Answers the book dialogs with a fixed path.
+class BookDialogAnswer {
+  public:
+    explicit BookDialogAnswer(std::optional<QString> answer) {
+        previous_ = setBookDialogPresenter([this, answer](QWidget*, const BookDialogRequest& request) {
+            requests.push_back(request);
+            return answer;
+        });
+    }
+    ~BookDialogAnswer() { setBookDialogPresenter(previous_); }
+    std::vector<BookDialogRequest> requests;
+
+  private:
+    BookDialogPresenter previous_;
+};
+
+// The record of the position on the board of a game.
+std::int32_t record_of(chess::GameState& g, const std::string& book) {
+    chess::make_position_key(g);
+    openings::BookMoves moves{};
+    std::string eco;
+    chess::HeadlessWindow quiet;
+    return openings::probe_book(book, g.current_cbk_entry, moves, eco, quiet);
+}
+
+TEST(BookMenu, LoadBookSetsTheNameAndPanel) {
+    Window w;
+    BookDialogAnswer answer(QString::fromStdString(shipped_book + ".CBK"));
+    w.win->mnuLoadBook->trigger();
+    ASSERT_EQ(answer.requests.size(), 1U);
+    EXPECT_EQ(answer.requests[0].title.toStdString(), "Select book");
+    EXPECT_EQ(answer.requests[0].filter.toStdString(), "Korvane books (*.cbk)");
+    EXPECT_EQ(w.win->options().book_name, shipped_book);
+    EXPECT_EQ(w.win->gameDatabase().state.book_name, shipped_book);
+    EXPECT_EQ(w.win->StatusBar1->panelText(8).toStdString(), "ECOMast.cbk");
+    EXPECT_FALSE(w.win->bookTree().pointers.built);
+}
+
+TEST(BookMenu, ClassifyAllStaysOffTheOthersAreOn) {
+    Window w;
+    EXPECT_FALSE(w.win->mnuClassifyAll->isEnabled());
+    for (QAction* a : {w.win->mnuLoadBook, w.win->mnuSearchBook, w.win->mnuRefine, w.win->mnuUnrefine,
+                       w.win->mnuShowTree, w.win->mnuClassifyGameOpening, w.win->mnuImport,
+                       w.win->mnuCreateBook})
+        EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
+}
+
+TEST(BookBrowser, MovesBackAndAMoveEnteringTheGameOnlyAtItsEnd) {
+    Window w;
+    w.win->set_book_name(shipped_book);
+    w.startFrom("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    const std::int32_t start = record_of(w.g(), shipped_book);
+    ASSERT_GT(start, 0);
+    // Walk: the first move button, then Back, then Exit.
+    std::vector<openings::BrowseView> shown;
+    std::vector<int> answers = {1, openings::browse_back, openings::browse_exit};
+    w.win->browse_presenter = [&](const openings::BrowseView& view) {
+        shown.push_back(view);
+        const int a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    };
+    w.win->show_book_position(start, false);
+    ASSERT_EQ(shown.size(), 3U);
+    EXPECT_EQ(shown[0].record, start);
+    EXPECT_NE(shown[0].label.find("Position number:" + std::to_string(start) + " eco: "), std::string::npos);
+    EXPECT_NE(shown[0].label.find("Parent position number:0"), std::string::npos);
+    EXPECT_EQ(shown[0].buttons[0].rfind("1.", 0), 0U);
+    EXPECT_NE(shown[1].record, start);
+    EXPECT_EQ(shown[2].record, start);
+    // The game was empty and at its end: the move entered it.
+    EXPECT_EQ(w.g().ply_count, 1);
+}
+
+TEST(BookBrowser, AMoveAwayFromTheGamesEndLeavesTheGame) {
+    Window w;
+    w.win->set_book_name(shipped_book);
+    w.startFrom("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    w.drag("e2", "e4");
+    w.drag("e7", "e5");
+    ASSERT_EQ(w.g().ply_count, 2);
+    const std::int32_t after = record_of(w.g(), shipped_book);
+    ASSERT_GT(after, 0);
+    // A record of another line is shown with the board set to it: the board
+    // no longer shows the game's position, so a move leaves the game alone.
+    std::vector<int> answers = {openings::browse_back, 1, openings::browse_exit};
+    w.win->browse_presenter = [&](const openings::BrowseView&) {
+        const int a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    };
+    w.win->show_book_position(after, true);
+    EXPECT_EQ(w.g().ply_count, 2);
+}
+
+TEST(BookBrowser, BackOtherShowsTheSecondParent) {
+    Window w;
+    w.win->set_book_name(shipped_book);
+    auto opened = openings::BookFile::open(shipped_book);
+    ASSERT_TRUE(std::holds_alternative<openings::BookFile>(opened));
+    const auto& book = std::get<openings::BookFile>(opened);
+    std::int32_t with_two = 0;
+    openings::CbkEntry r;
+    for (std::int32_t i = 1; i <= book.record_count() && with_two == 0; ++i) {
+        ASSERT_TRUE(book.read(i, r));
+        if (openings::parent2(r) > 0) with_two = i;
+    }
+    ASSERT_GT(with_two, 0);
+    ASSERT_TRUE(book.read(with_two, r));
+    std::vector<openings::BrowseView> shown;
+    std::vector<int> answers = {openings::browse_back_other, openings::browse_exit};
+    w.win->browse_presenter = [&](const openings::BrowseView& view) {
+        shown.push_back(view);
+        const int a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    };
+    w.win->show_book_position(with_two, true);
+    ASSERT_EQ(shown.size(), 2U);
+    EXPECT_TRUE(shown[0].back_other_visible);
+    EXPECT_EQ(shown[1].record, openings::parent2(r));
+}
+
+TEST(BookBrowser, WindowAnswersAndRemembersItsPlace) {
+    Window w;
+    openings::frmBrowseTree window(w.win.get());
+    openings::BrowseView view;
+    view.record = 5;
+    view.label = "Game number:1";
+    view.buttons[0] = "1.e2-e4";
+    view.buttons[2] = "1.d2-d4";
+    QTimer::singleShot(0, &window, [&] {
+        EXPECT_TRUE(window.Command1[0]->isVisible());
+        EXPECT_FALSE(window.Command1[1]->isVisible());
+        EXPECT_FALSE(window.cmdBack1->isVisible());
+        EXPECT_EQ(window.browse_result, 5);
+        window.move(300, 200);
+        window.Command1[2]->click();
+    });
+    EXPECT_EQ(window.showRecord(view), 3);
+    EXPECT_GT(openings::frmBrowseTree::browse_form_left, 0);
+    QTimer::singleShot(0, &window, [&] { window.close(); });
+    EXPECT_EQ(window.showRecord(view), openings::browse_exit);
+}
+
+TEST(OpeningTable, ShowsTheLinesAndAClickShowsAPosition) {
+    Window w;
+    // A writable copy of the shipped book.
+    for (const char* ext : {".cbk", ".cbf", ".cbi"})
+        fs::copy_file(shipped_book + ext, (w.dir / "ECOMast").string() + ext);
+    w.win->set_book_name((w.dir / "ECOMast").string());
+    w.win->mnuShowTree->trigger();
+    statistics::frmCrossTable* table = w.win->crossTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_TRUE(table->tree_grid_mode);
+    EXPECT_EQ(table->windowTitle().toStdString(), "Opening table");
+    EXPECT_FALSE(table->Command2->isVisible());
+    const int rows = table->MSFlexGrid1->rowCount();
+    EXPECT_GT(rows, 2);
+    EXPECT_EQ(static_cast<int>(table->opening_table_records.size()), rows - 1);
+    EXPECT_EQ(table->MSFlexGrid1->item(0, 1)->text().toStdString(), "1");
+    // The last row holds no line: a click there does nothing.
+    int walks = 0;
+    w.win->browse_presenter = [&](const openings::BrowseView&) {
+        ++walks;
+        return openings::browse_exit;
+    };
+    table->MSFlexGrid1_Click(rows - 1, 1);
+    table->MSFlexGrid1_Click(0, 1);
+    EXPECT_EQ(walks, 0);
+    table->MSFlexGrid1_Click(1, 1);
+    EXPECT_EQ(walks, 1);
+    // A double click folds the columns before the clicked one.
+    table->MSFlexGrid1_fold_columns(1, 2);
+    EXPECT_EQ(table->MSFlexGrid1->colWidthTwips(1), 100);
+    EXPECT_EQ(table->MSFlexGrid1->colWidthTwips(2), 700);
+}
+
+TEST(CrossTable, ResultClicksOpenTheirGames) {
+    Window w;
+    ASSERT_TRUE(w.win->open_database(std::string(KORVANE_SOURCE_DATA_DIR) + "/sample/Morphy.cbf"));
+    statistics::frmCrossTable& table = w.win->crossTableWindow();
+    table.tree_grid_mode = false;
+    statistics::CrossTableState ct;
+    ct.ct_players = 2;
+    ct.ct_rounds = 2;
+    ct.ct_order = {0, 1, 2};
+    ct.ct_games = {{}, {0, 7, 0}, {0, 9, 12}};
+    ct.ct_opponents = {{}, {0, 2, 0}, {0, 1, 1}};
+    ct.database_name = w.win->database_name();
+    table.cross_table = ct;
+    const std::int64_t before = w.g().current_game;
+    table.MSFlexGrid1_Click(0, 3);  // header
+    table.MSFlexGrid1_Click(1, 1);  // name
+    table.MSFlexGrid1_Click(3, 4);  // a "-" cell
+    EXPECT_EQ(w.g().current_game, before);
+    table.MSFlexGrid1_Click(1, 4);  // rank 1 (player 2), round 2: game 12
+    EXPECT_EQ(w.g().current_game, 12);
+    // After a sort the game is found at its new row.
+    auto& state = w.win->gameDatabase().state;
+    std::reverse(state.list_columns.begin(), state.list_columns.end());
+    state.list_game_numbers = state.list_columns;
+    table.MSFlexGrid1_Click(3, 3);  // rank 2 (player 1), round 1: game 7
+    EXPECT_EQ(w.g().current_game, 7);
+    // Once another database is open, the table's games are not its games.
+    table.cross_table.database_name = "another";
+    table.MSFlexGrid1_Click(1, 3);
+    EXPECT_EQ(w.g().current_game, 7);
+}
+
+TEST(EcoBase, OneEFourEFive) {
+    Window w;
+    w.startFrom("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    w.drag("e2", "e4");
+    w.drag("e7", "e5");
+    w.messages.texts.clear();
+    w.win->classify_game1();
+    ASSERT_FALSE(w.messages.texts.empty());
+    EXPECT_EQ(w.messages.texts.front(), "trovata");
+    const std::string& last = w.messages.texts.back();
+    EXPECT_EQ(last.rfind("opening:  ", 0), 0U) << last;
+    EXPECT_NE(last.find("C20"), std::string::npos) << last;
+    EXPECT_EQ(w.g().ply_count, 2);
+}
+
+}  // namespace
+}  // namespace korvane::mainwindow
