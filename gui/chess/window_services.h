@@ -37,6 +37,10 @@ struct EvalChart {
     int rows = 0;
 };
 
+// The icon of a message box: none, the critical stop, the exclamation mark
+// or the information sign.
+enum class MessageIcon { none, critical, exclamation, information };
+
 class WindowServices {
 public:
     virtual ~WindowServices() = default;
@@ -78,8 +82,8 @@ public:
     virtual void show_player_labels(const GameHeader& /*header*/) {}
 
     // --- messages and events --------------------------------------------------
-    // A message box with an OK button, titled with the program's title.
-    virtual void message_box(std::string_view /*text*/) {}
+    // A message box with an OK button and an icon, titled with the program's title.
+    virtual void message_box(std::string_view /*text*/, MessageIcon /*icon*/ = MessageIcon::none) {}
     // A question with Yes and No buttons, No the default, titled with the
     // program's title; returns true for Yes. A window that cannot ask answers No.
     virtual bool ask_yes_no(std::string_view /*text*/) { return false; }
@@ -132,7 +136,10 @@ public:
     void show_move_status(const GameState& g, bool white) override;
     void show_player_labels(const GameHeader& header) override;
 
-    void message_box(std::string_view text) override { messages.emplace_back(text); }
+    void message_box(std::string_view text, MessageIcon icon = MessageIcon::none) override {
+        messages.emplace_back(text);
+        message_icons.push_back(icon);
+    }
     // Records the question and gives the next scripted answer (No once the script is used up).
     bool ask_yes_no(std::string_view text) override;
     void process_events() override { ++events_processed; }
@@ -163,6 +170,7 @@ public:
     std::string white_label;
     std::string black_label;
     std::vector<std::string> messages;
+    std::vector<MessageIcon> message_icons;  // the icon of each message
     std::vector<std::string> questions;      // texts of the Yes/No questions asked
     std::vector<bool> yes_no_answers;        // answers to give in turn (true = Yes)
     std::size_t yes_no_used = 0;             // answers given so far

@@ -75,7 +75,10 @@ void switch_to(GameDatabase& db, chess::WindowServices& window, const DatabasePa
 }
 
 OpenResult fail(chess::WindowServices& window, OpenResult result, std::string message) {
-    window.message_box(message);
+    // A file that another program holds locked is a stop; a missing file or
+    // an archive without a database is told for information.
+    const bool locked = message.rfind(pgn_locked_message, 0) == 0;
+    window.message_box(message, locked ? chess::MessageIcon::critical : chess::MessageIcon::information);
     result.message = std::move(message);
     return result;
 }

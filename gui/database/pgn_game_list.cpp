@@ -14,7 +14,6 @@ namespace {
 constexpr double unrated_elo = 1600;
 constexpr const char* setup_eco_text = "pos";
 constexpr const char* unknown_text = "?";
-constexpr const char* locked_message = "File is locked - cannot access:";
 
 bool known(std::string_view text) {
     return !text.empty() && text != "?";
@@ -107,7 +106,7 @@ std::variant<PgnListing, std::string> list_pgn_file(
         errno = 0;
         std::ifstream probe(pgn_file, std::ios::binary);
         if (!probe && (errno == EACCES || errno == EPERM)) {
-            return std::string(locked_message) + "\r\n" + pgn_file.string();
+            return std::string(pgn_locked_message) + "\r\n" + pgn_file.string();
         }
     }
     auto opened = pgn::PgnGameReader::open(pgn_file);

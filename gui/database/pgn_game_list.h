@@ -18,6 +18,9 @@
 
 namespace korvane::database {
 
+// The message of a PGN file that cannot be read (followed by a line break and its path).
+inline constexpr const char* pgn_locked_message = "File is locked - cannot access:";
+
 // The games of a PGN file and their column texts (values[g - 1] for game g).
 struct PgnListing {
     pgn::PgnGameIndex index;

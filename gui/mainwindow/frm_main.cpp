@@ -811,10 +811,15 @@ void frmMain::show_player_labels(const chess::GameHeader& header) {
 
 // --- window services: messages, panels, chart ----------------------------------------
 
-void frmMain::message_box(std::string_view text) {
+void frmMain::message_box(std::string_view text, chess::MessageIcon icon) {
     // Engine output and clock ticks wait while the box is open.
     platform::DeliveryHold hold;
-    platform::message_box(this, platform::windows1252ToQString(text));
+    const platform::MessageIcon shown =
+        icon == chess::MessageIcon::critical      ? platform::MessageIcon::Critical
+        : icon == chess::MessageIcon::exclamation ? platform::MessageIcon::Exclamation
+        : icon == chess::MessageIcon::information ? platform::MessageIcon::Information
+                                                  : platform::MessageIcon::None;
+    platform::message_box(this, platform::windows1252ToQString(text), shown);
 }
 
 bool frmMain::ask_yes_no(std::string_view text) {

@@ -122,7 +122,8 @@ class frmMain : public QMainWindow,
                       std::string_view letter) override;
     void show_move_status(const chess::GameState& g, bool white) override;
     void show_player_labels(const chess::GameHeader& header) override;
-    void message_box(std::string_view text) override;
+    void message_box(std::string_view text,
+                     chess::MessageIcon icon = chess::MessageIcon::none) override;
     bool ask_yes_no(std::string_view text) override;
     void process_events() override;
     void set_busy_pointer(bool busy) override;

@@ -251,3 +251,18 @@ TEST(Toolbars, OnlyStopSearchIsLiveDuringALongOperationAndStopsIt) {
 
 }  // namespace
 }  // namespace korvane::mainwindow
+
+namespace korvane::mainwindow {
+namespace {
+
+// The open command's messages: a missing file is told for information (a
+// file that may not be read, a stop, cannot be made where tests run as root).
+TEST(Messages, OpenMessagesCarryTheirIcons) {
+    Window w;
+    w.win->open_database((w.dir / "missing.cbf").string());
+    ASSERT_EQ(w.messages.icons.size(), 1U);
+    EXPECT_EQ(w.messages.icons[0], platform::MessageIcon::Information);
+}
+
+}  // namespace
+}  // namespace korvane::mainwindow

@@ -39,11 +39,13 @@ class QuietMessages {
         previous_ = platform::setMessageBoxPresenter(
             [this](QWidget*, const platform::MessageBoxRequest& request) {
                 texts.push_back(request.text.toStdString());
+                icons.push_back(request.icon);
                 return platform::MessageAnswer::Ok;
             });
     }
     ~QuietMessages() { platform::setMessageBoxPresenter(previous_); }
     std::vector<std::string> texts;
+    std::vector<platform::MessageIcon> icons;
 
   private:
     platform::MessageBoxPresenter previous_;

@@ -30,6 +30,7 @@ struct Topic {
 const Topic kTopics[] = {
     {100, "The main window"},
     {230, "Opening a database"},
+    {250, "Game header"},
     {360, "Saving a database under a new name"},
     {390, "Saving a game"},
     {650, "Exporting and merging games"},
