@@ -51,6 +51,8 @@ void fresh_search() {
     std::memset(in_check_ply, 0, sizeof in_check_ply);
     std::memset(ply_flags, 0, sizeof ply_flags);
     std::memset(pv_hint, 0, sizeof pv_hint);
+    // The lists of the plies above the first one searched are empty.
+    for (move_entry*& start : move_gen.move_stack_start) start = move_gen.move_stack;
 }
 
 void play(const char* moves[], int count, int& side) {
