@@ -142,6 +142,40 @@ TEST(NodeSearch, PawnsOnlyNullMoveNeedsMoreThanTenMoves) {
     search_params = saved;
 }
 
+// Extensions can at most cancel the ply a move costs: raising the check,
+// pawn, threat and recapture extensions far beyond one ply searches the
+// same tree as extensions of exactly one ply (repeated checks, which may go
+// one ply deeper, are kept out by their ply limits). Switching the check extension off does
+// change the tree, so the positions do extend.
+TEST(NodeSearch, ExtensionsNeverDeepenBeyondTheParent) {
+    const char* fens[] = {
+        "r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 2 3",
+        "6k1/5ppp/8/8/3q4/8/1Q3PPP/3R2K1 w - - 0 1",
+    };
+    const search_params_t saved = search_params;
+    auto nodes_with = [&](const char* fen, int amount) {
+        search_params = saved;
+        search_params.icheck = amount;
+        search_params.ipawn7 = amount;
+        search_params.inullthreat = amount;
+        search_params.irecapture = amount;
+        search_params.irepcheck = 0;
+        const int side = set_position(fen);
+        fresh_search();
+        repcheck_ply_limit = 0;  // no repeated-check extension
+        tb_ply_limit = 1;
+        std::uint16_t pv[kPvLength];
+        search_node(-kInfinity, kInfinity, side, 3 * kOnePly, 1, pv, 0, 0);
+        return search_stats.nodes;
+    };
+    for (const char* fen : fens) {
+        const std::uint64_t one_ply = nodes_with(fen, kOnePly);
+        EXPECT_EQ(nodes_with(fen, 100 * kOnePly), one_ply) << fen;
+        EXPECT_NE(nodes_with(fen, 0), one_ply) << fen;
+    }
+    search_params = saved;
+}
+
 // Black is mated on the back rank, a rook down. Only quiescence masks that
 // search all moves in check find the mate (and then only with alpha below
 // the mate bound: above it a side in check tries its captures alone and
