@@ -18,6 +18,7 @@
 #include "database/list_pages.h"
 #include "flex_grid.h"
 #include "frm_main.h"
+#include "input_box.h"
 #include "main_window_fixture.h"
 #include "openings/book_file.h"
 #include "openings/frm_browse_tree.h"
@@ -74,7 +75,7 @@ TEST(BookMenu, ClassifyAllStaysOffTheOthersAreOn) {
     Window w;
     EXPECT_FALSE(w.win->mnuClassifyAll->isEnabled());
     for (QAction* a : {w.win->mnuLoadBook, w.win->mnuSearchBook, w.win->mnuRefine, w.win->mnuUnrefine,
-                       w.win->mnuShowTree, w.win->mnuClassifyGameOpening, w.win->mnuImport,
+                       w.win->mnuShowFromBook, w.win->mnuShowTree, w.win->mnuClassifyGameOpening, w.win->mnuImport,
                        w.win->mnuCreateBook})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
 }
@@ -104,6 +105,56 @@ TEST(BookBrowser, MovesBackAndAMoveEnteringTheGameOnlyAtItsEnd) {
     EXPECT_EQ(shown[2].record, start);
     // The game was empty and at its end: the move entered it.
     EXPECT_EQ(w.g().ply_count, 1);
+}
+
+TEST(BookBrowser, ShowPositionFromBookAsksForTheRecord) {
+    std::int32_t records = 0;
+    {
+        auto opened = openings::BookFile::open(shipped_book);
+        ASSERT_TRUE(std::holds_alternative<openings::BookFile>(opened));
+        records = std::get<openings::BookFile>(opened).record_count();
+    }
+    ASSERT_GT(records, 5);
+    struct Case {
+        std::optional<QString> answer;
+        std::int32_t shown;  // 0: nothing shown
+    };
+    const Case cases[] = {
+        {QStringLiteral("5"), 5},
+        {QStringLiteral(" 4.6"), 5},
+        {QString::number(records), records},
+        {QString::number(records + 1), 0},
+        {QStringLiteral("0"), 0},
+        {QStringLiteral("-3"), 0},
+        {QStringLiteral("abc"), 0},
+        {std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        Window w;
+        w.win->set_book_name(shipped_book);
+        std::vector<std::string> asked;
+        const InputBoxPresenter previous =
+            setInputBoxPresenter([&](QWidget*, const QString& prompt, const QString& title, const QString& text) {
+                asked.push_back((title + "|" + prompt + "|" + text).toStdString());
+                return c.answer;
+            });
+        std::vector<std::int32_t> shown;
+        w.win->browse_presenter = [&](const openings::BrowseView& view) {
+            shown.push_back(view.record);
+            return openings::browse_exit;
+        };
+        w.win->mnuShowFromBook->trigger();
+        setInputBoxPresenter(previous);
+        const std::string label = c.answer ? c.answer->toStdString() : "cancelled";
+        ASSERT_EQ(asked.size(), 1U) << label;
+        EXPECT_EQ(asked[0], "Show position from book|Position number ?|" + std::to_string(records)) << label;
+        if (c.shown == 0) {
+            EXPECT_TRUE(shown.empty()) << label;
+        } else {
+            ASSERT_EQ(shown.size(), 1U) << label;
+            EXPECT_EQ(shown[0], c.shown) << label;
+        }
+    }
 }
 
 TEST(BookBrowser, AMoveAwayFromTheGamesEndLeavesTheGame) {
