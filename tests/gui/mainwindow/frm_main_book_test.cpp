@@ -23,6 +23,7 @@
 #include "openings/book_file.h"
 #include "openings/frm_browse_tree.h"
 #include "statistics/frm_cross_table.h"
+#include "write_dialogs.h"
 #include "status_panels.h"
 
 namespace korvane::mainwindow {
@@ -155,6 +156,63 @@ TEST(BookBrowser, ShowPositionFromBookAsksForTheRecord) {
             EXPECT_EQ(shown[0], c.shown) << label;
         }
     }
+}
+
+TEST(BookBrowser, LoadGamesExportsTheLineToTheExportTarget) {
+    Window w;
+    w.win->set_book_name(shipped_book);
+    w.startFrom("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    w.drag("e2", "e4");
+    w.drag("e7", "e5");
+    const std::int32_t record = record_of(w.g(), shipped_book);
+    ASSERT_GT(record, 0);
+    std::vector<database::TargetAnswer> replies;
+    std::vector<std::string> asked;
+    WriteDialogPresenters presenters;
+    presenters.target = [&](QWidget*, const database::TargetQuestion& question, const QString&) {
+        asked.push_back(question.export_base);
+        database::TargetReply reply;
+        reply.answer = replies.front();
+        replies.erase(replies.begin());
+        return reply;
+    };
+    const WriteDialogPresenters previous = setWriteDialogPresenters(presenters);
+    const std::string target = (w.dir.path() / "export").string();
+    w.win->options().export_file = target;
+    const auto marked = [&] {
+        const auto& marks = w.win->gameDatabase().state.game_marks;
+        return std::count(marks.begin(), marks.end(), true);
+    };
+
+    // No export file yet: no question, the games of the line are written and the marks cleared.
+    w.win->loadGamesFromBook(record);
+    EXPECT_TRUE(asked.empty());
+    // The target is the open database now.
+    const database::DatabaseState& state = w.win->gameDatabase().state;
+    EXPECT_EQ(state.database_name, target);
+    const std::int64_t first = state.game_count;
+    const auto size = fs::file_size(target + ".cbf");
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, 3807);
+    EXPECT_EQ(marked(), 0);
+
+    // The file exists: cancelling the question keeps the games marked and the file as it was.
+    replies = {database::TargetAnswer::cancelled};
+    w.win->loadGamesFromBook(record);
+    ASSERT_EQ(asked.size(), 1U);
+    EXPECT_EQ(asked[0], target);
+    EXPECT_EQ(marked(), first);
+    EXPECT_EQ(fs::file_size(target + ".cbf"), size);
+
+    // Append adds the same games again.
+    replies = {database::TargetAnswer::append};
+    w.win->loadGamesFromBook(record);
+    EXPECT_EQ(asked.size(), 2U);
+    EXPECT_EQ(state.database_name, target);
+    EXPECT_EQ(state.game_count, 2 * first);
+    EXPECT_GT(fs::file_size(target + ".cbf"), size);
+    EXPECT_EQ(marked(), 0);
+    setWriteDialogPresenters(previous);
 }
 
 TEST(BookBrowser, AMoveAwayFromTheGamesEndLeavesTheGame) {
