@@ -4,14 +4,19 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "engine/board/board.h"
 #include "engine/board/driver_links.h"
 #include "engine/board/make_move.h"
 #include "engine/board/notation.h"
+#include "engine/board/movegen.h"
 #include "engine/search/tt.h"
 
 namespace vlek {
+
+int (*pv_tablebase_probe)(int side, int* score) = nullptr;
+int pv_tablebase_pieces = 0;
 
 namespace {
 
@@ -19,6 +24,8 @@ constexpr int hash_walk_max_moves = 63;
 constexpr int fritz_max_moves = 30;
 constexpr int planted_depth = -1920;
 constexpr int planted_flags = 8;  // no bound: the entry only carries the move
+constexpr int annotate_max_steps = 600;
+constexpr int bishop_value_limit = 350;
 
 inline bool is_terminator(std::uint16_t m) {
     return (m & 0xFFF) == 0xFFF;
@@ -37,10 +44,88 @@ struct text_sink {
     }
 };
 
+// Whether only the kings are left.
+bool bare_kings() {
+    return board.piece_count[0] == 0 && board.piece_count[1] == 0;
+}
+
+// Neither side has pawns nor more than a bishop's worth of pieces.
+bool no_mating_material() {
+    return board.pawn_material[0] == 0 && board.pawn_material[1] == 0 &&
+           board.nonpawn_material[0] <= bishop_value_limit &&
+           board.nonpawn_material[1] <= bishop_value_limit;
+}
+
 }  // namespace
 
+int annotate_pv_end(int side, const std::function<void(move_word, int, const char*)>& write_move,
+                    const std::function<void(const char*)>& add, move_word* made, int* made_sides,
+                    int& made_count, int made_max) {
+    const int men = board.piece_count[0] + board.piece_count[1];
+    if (pv_tablebase_probe == nullptr || men + 2 > pv_tablebase_pieces) return 0;
+    int steps = 0;
+    for (; steps < annotate_max_steps && made_count < made_max; ++steps) {
+        if (fritz_mode != 0 && steps >= fritz_max_moves) break;
+        move_entry list[256];
+        const int count = generate_pseudo_legal_moves(side, 0, list);
+        int best = -1000000;
+        move_word best_move = 0;
+        int ties = 0;
+        int legal = 0;
+        bool missing = false;
+        for (int k = 0; k < count && !missing; ++k) {
+            const move_word m = list[k].move;
+            if (move_is_legal(side, m) == 0) continue;
+            ++legal;
+            const int reps = do_move(side, m);
+            int value = 0;
+            if (reps <= 1 && !bare_kings()) {
+                int stored = 0;
+                if (pv_tablebase_probe(side ^ 1, &stored) == 0)
+                    missing = true;
+                else
+                    value = -stored;
+            }
+            undo_move(side, m);
+            if (missing) break;
+            if (value > best) {
+                best = value;
+                best_move = m;
+                ties = 1;
+            } else if (value == best) {
+                ++ties;
+            }
+        }
+        if (missing) {
+            add(" {Not all positions found in TB}");
+            break;
+        }
+        if (legal == 0) {
+            if (in_check_scan(side) == 0) add(" {Stalemate}");
+            break;
+        }
+        const int reps = do_move(side, best_move);
+        made[made_count] = best_move;
+        made_sides[made_count++] = side;
+        write_move(best_move, side, ties == 1 ? "!" : "");
+        side ^= 1;
+        if (reps > 99) {
+            add(" {50 moves rule}");
+            break;
+        }
+        if (reps > 1) {
+            add(" {repetition}");
+            break;
+        }
+        if (bare_kings() || (no_mating_material() && best == 0)) {
+            add(" {No mating material}");
+            break;
+        }
+    }
+    return steps;
+}
+
 char* pv_to_text(std::uint16_t* line, char* buffer, int annotate, int& result) {
-    (void)annotate;  // tablebase annotation needs tablebases, which this engine build has none of
     text_sink out{buffer};
     if (buffer != nullptr) buffer[0] = '\0';
     result = 0;
@@ -58,8 +143,9 @@ char* pv_to_text(std::uint16_t* line, char* buffer, int annotate, int& result) {
     const int first_side = side;
     const bool numbers = move_number_in_PV != 0 && fritz_mode == 0 && gui_type == 0;
 
-    move_word made[pv_max_moves + hash_walk_max_moves + 2];
-    int made_sides[pv_max_moves + hash_walk_max_moves + 2];
+    constexpr int made_max = pv_max_moves + hash_walk_max_moves + annotate_max_steps + 2;
+    static move_word made[made_max];
+    static int made_sides[made_max];
     int made_count = 0;
     bool text_ended = false;
     int written = 0;
@@ -167,7 +253,13 @@ char* pv_to_text(std::uint16_t* line, char* buffer, int annotate, int& result) {
     }
 
     // 5. Tablebase end and material balance.
-    if (i < pv_max_moves && line[i] == pv_continue_tablebase) out.add(" {EGTB}");
+    if (i < pv_max_moves && line[i] == pv_continue_tablebase) {
+        out.add(" {EGTB}");
+        // The line goes on with the tablebases' best moves.
+        if (annotate != 0)
+            annotate_pv_end(side, write_move, [&](const char* t) { out.add(t); }, made,
+                            made_sides, made_count, made_max);
+    }
     result = board.material[colour_white] - board.material[colour_black];
     if (first_side == colour_black) result = -result;
     if (fritz_mode == 0 && gui_type == 0) {

@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+
+#include "engine/board/board_types.h"
 
 namespace vlek {
 
@@ -21,5 +24,20 @@ constexpr int pv_text_size = 2048;
 // `line` itself (64 entries). `result` receives the material balance at the
 // end of the line. Returns `buffer`.
 char* pv_to_text(std::uint16_t* line, char* buffer, int annotate, int& result);
+
+// The tablebase probe and the largest piece count of the loaded tables, set
+// by the tablebase glue when it loads tables (the board library does not
+// link the search).
+extern int (*pv_tablebase_probe)(int side, int* score);
+extern int pv_tablebase_pieces;
+
+// Continues a line that ends in the tablebases with their best moves for
+// `side`: each move written through `write_move` ("!" when it was the only
+// best one), the reason the line ends through `add`; the moves made are
+// appended to `made` for the caller to take back. Only when the position
+// is small enough for the tables. Returns the steps taken.
+int annotate_pv_end(int side, const std::function<void(move_word, int, const char*)>& write_move,
+                    const std::function<void(const char*)>& add, move_word* made, int* made_sides,
+                    int& made_count, int made_max);
 
 }  // namespace vlek

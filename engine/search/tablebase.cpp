@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "engine/board/pv_text.h"
 #include "engine/protocol/command_parse.h"
 #include "engine/search/search_board.h"
 #include "engine/search/tb_probe_layer.h"
@@ -33,6 +34,9 @@ void free_tablebase_cache() {
 void init_tablebases(const char* directory) {
     free_tablebase_cache();
     tb_max_pieces = tb_layer::initialise(directory);
+    // The principal-variation text continues lines that end in the tables.
+    pv_tablebase_probe = probe_tablebase;
+    pv_tablebase_pieces = tb_max_pieces;
     if (tb_max_pieces != 0) {
         print(kLevelNormal, "%d-men endgame table bases found\n", tb_max_pieces);
         set_tablebase_cache(egtb_cache_size);

@@ -334,6 +334,21 @@ void EnginePlay::applyAnalysisWindow() {
     w_.show_analysis_window(w_.analysis_window_checked());
 }
 
+void EnginePlay::mnuSetSlics_Click() {
+    ics.ics_follow = !ics.ics_follow;
+    if (ics.ics_follow) {
+        // A new game from the board, with the engines stopped and the
+        // clocks cleared.
+        if (started[0] || started[1]) mnuStop_Click();
+        g_.engine.clock_used_ms = {0, 0};
+        g_.engine.game_running = false;
+        g_.engine.game_over = false;
+        ics.ics_last_game = 0;
+        ics.ics_last_ply = 0;
+    }
+    w_.engine_state_changed();
+}
+
 void EnginePlay::mnuShowAnalysis_Click() {
     w_.show_analysis_window(!w_.analysis_window_checked());
 }
@@ -669,7 +684,11 @@ void EnginePlay::Timer1_Timer(std::int64_t now_ms) {
     if (in.skip) return;
     // Nothing else runs inside the tick.
     platform::DeliveryHold hold;
-    if (ics_follow && follow_log) follow_log();
+    if (ics.ics_follow) {
+        bool rebuilt = false;
+        (void)follow_log_step(g_, ics, rebuilt);
+        w_.engine_state_changed();
+    }
     // A board that changed restarts a free analysis even when the engine
     // says nothing meanwhile.
     const int addressed = engine_turn == 1 ? 0 : 1;
@@ -834,7 +853,7 @@ void EnginePlay::handleInfo(int e, const std::string& line) {
     if (!info.currmove.empty()) w_.set_engine_label(11, info.currmove + " ");
     // The principal variation.
     if (info.pv.empty()) return;
-    if (ics_follow && leading_integer(a.depth_text) <= 8 && leading_integer(a.nodes_text) <= 100000)
+    if (ics.ics_follow && leading_integer(a.depth_text) <= 8 && leading_integer(a.nodes_text) <= 100000)
         return;
     const std::string san =
         pv_to_san(analysis_board, analysis_side, info.pv, engine_pv, g_.options.use_figurines);

@@ -17,6 +17,7 @@
 #include "chess/game_state.h"
 #include "engineplay/clocks.h"
 #include "engineplay/engine_window.h"
+#include "engineplay/ics_follow.h"
 #include "engineplay/pv_to_san.h"
 
 #include <QObject>
@@ -126,8 +127,9 @@ class EnginePlay : public QObject {
     // One tick of Timer1 at now_ms of a monotonic clock; the log following
     // runs first when it is switched on.
     void Timer1_Timer(std::int64_t now_ms);
-    // The log-following step of a tick (set by the main window).
-    std::function<void()> follow_log;
+    // "Analyse ICS logfile": following on or off (on starts a new game from
+    // the board with the engines stopped).
+    void mnuSetSlics_Click();
 
     // Ends both engines (Exit and closing the window); returns at once when
     // none runs.
@@ -148,7 +150,7 @@ class EnginePlay : public QObject {
     chess::Position analysis_board;
     bool analysis_side = true;
     bool mnu_reverse_checked = false;
-    bool ics_follow = false;
+    IcsState ics;  // the following of an ICS client's log
     TimeControl time_control;
     ClockState clock;
     std::array<EngineAnalysisState, 2> analysis;

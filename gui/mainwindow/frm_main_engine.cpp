@@ -94,6 +94,21 @@ void frmMain::buildEnginePlay() {
     // follows the new check.
     wire(mnuShowAnalysis, [this]() { show_analysis_window(mnuShowAnalysis->isChecked()); });
 
+    e.ics.ics_log_file = options_.ics_log_file;
+    wire(mnuSetSlics, [this]() { engine_->mnuSetSlics_Click(); });
+    wire(mnuDeleteSlics, [this]() {
+        // "Delete ICS logfile" asks first.
+        const std::string& log = options_.ics_log_file;
+        if (!ask_yes_no("Are you sure ?")) return;
+        if (!chess::file_exists(log)) {
+            message_box(log + " not found");
+        } else if (QFile::remove(qpath(log))) {
+            message_box(log + " deleted");
+        } else {
+            message_box(log + " locked");
+        }
+    });
+
     connect(Timer1, &QTimer::timeout, this, [this]() { engine_->Timer1_Timer(monotonicMs()); });
     Timer1->start();
     engine_state_changed();
@@ -251,6 +266,7 @@ void frmMain::engine_state_changed() {
     mnuEngineAgainst->setChecked(game_->engine.engine_vs_engine);
     mnuReverse->setChecked(e.mnu_reverse_checked);
     mnuTraining->setChecked(game_->options.training_mode);
+    mnuSetSlics->setChecked(e.ics.ics_follow);
     engine1_started = e.started[0];
     engine2_started = e.started[1];
     engine1_path_ = e.engine_path[0];

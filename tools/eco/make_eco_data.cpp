@@ -30,7 +30,9 @@ constexpr int book_games_in_line = 5;
 // A window that prints its messages.
 class PrintingWindow : public chess::WindowServices {
 public:
-    void message_box(std::string_view text, chess::MessageIcon /*icon*/) override { std::cout << text << "\n"; }
+    void message_box(std::string_view text, korvane::chess::MessageIcon = korvane::chess::MessageIcon::none) override {
+        std::cout << text << "\n";
+    }
 };
 
 bool copy_pair(const fs::path& from, const fs::path& to)

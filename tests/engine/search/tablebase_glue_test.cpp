@@ -10,6 +10,8 @@
 #include "engine/board/board.h"
 #include "engine/board/fen.h"
 #include "engine/board/movegen.h"
+#include "engine/board/notation.h"
+#include "engine/board/pv_text.h"
 #include "engine/search/tablebase.h"
 #include "engine/search/tb_probe_layer.h"
 #include "engine/search/zobrist.h"
@@ -69,6 +71,10 @@ int probe(int, int, long index) {
 namespace {
 
 using namespace vlek;
+
+int side_to_move_of(const char* fen) {
+    return std::strstr(fen, " b ") != nullptr ? 1 : 0;
+}
 
 void set_position(const char* fen) {
     static bool tables = false;
@@ -145,6 +151,58 @@ TEST(TablebaseGlue, ColoursExchangedAndUnknownValues) {
     EXPECT_EQ(probe_tablebase(1, &score), 0);
     fake.table = 0;
     EXPECT_EQ(probe_tablebase(1, &score), 0);
+}
+
+// A line that ends in the tablebases goes on with the tables' best moves.
+std::string annotated_line(const char* fen, const char* first_move) {
+    set_position(fen);
+    const move_word m = parse_move(first_move, side_to_move_of(fen), nullptr, nullptr);
+    EXPECT_NE(m, 0u) << first_move;
+    std::uint16_t line[pv_max_moves + 70] = {static_cast<std::uint16_t>(m & 0xFFFF),
+                                             pv_continue_tablebase, pv_end};
+    char text[pv_text_size];
+    int result = 0;
+    pv_to_text(line, text, 1, result);
+    return text;
+}
+
+TEST(TablebaseAnnotation, DrawnTablesEndInARepetitionOrTheMaterial) {
+    fake.pieces_found = 5;
+    init_tablebases("tables");
+    fake.table = 1;
+    fake.present = 1;
+    fake.value = 0;  // every position a draw: every move ties, none is marked
+    const std::string rook = annotated_line("4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "Ra2");
+    EXPECT_NE(rook.find("Ra2 {EGTB}"), std::string::npos) << rook;
+    EXPECT_EQ(rook.find('!'), std::string::npos) << rook;
+    EXPECT_TRUE(rook.find(" {repetition}") != std::string::npos ||
+                rook.find(" {50 moves rule}") != std::string::npos)
+        << rook;
+    // A capture leaving bare kings ends the line at once.
+    const std::string capture = annotated_line("4k3/8/8/8/8/8/3r4/4K3 w - - 0 1", "Kxd2");
+    EXPECT_NE(capture.find("Kxd2 {EGTB}"), std::string::npos) << capture;
+    const std::string bishop = annotated_line("4k3/8/8/8/8/8/8/2B1K3 w - - 0 1", "Bb2");
+    EXPECT_NE(bishop.find(" {No mating material}"), std::string::npos) << bishop;
+    fake.pieces_found = 0;
+    init_tablebases("none");
+}
+
+TEST(TablebaseAnnotation, MissingPositionsAndStalemate) {
+    fake.pieces_found = 5;
+    init_tablebases("tables");
+    fake.table = 1;
+    fake.present = 0;  // no table answers
+    const std::string missing = annotated_line("4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "Ra2");
+    EXPECT_NE(missing.find(" {EGTB} {Not all positions found in TB}"), std::string::npos)
+        << missing;
+    fake.present = 1;
+    fake.value = 0;
+    // After Qc7 Black has no move and is not in check.
+    const std::string stalemate = annotated_line("k7/8/1K6/8/8/8/8/2Q5 w - - 0 1", "Qc7");
+    EXPECT_NE(stalemate.find("Qc7 {EGTB} {Stalemate}"), std::string::npos) << stalemate;
+    // Without the annotate flag the line stops at the tables.
+    fake.pieces_found = 0;
+    init_tablebases("none");
 }
 
 }  // namespace
