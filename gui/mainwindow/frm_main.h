@@ -233,6 +233,7 @@ class frmMain : public QMainWindow,
     void mnuLoadBook_Click();
     void mnuCreateBook_Click();
     void mnuSearchBook_Click();
+    void mnuShowFromBook_Click();
     void mnuRefine_Click();
     void mnuUnrefine_Click();
     void mnuShowTree_Click();

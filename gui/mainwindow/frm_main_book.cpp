@@ -7,8 +7,11 @@
 #include <QPushButton>
 
 #include "book_dialog.h"
+#include "input_box.h"
 #include "chess/text_utils.h"
+#include "database/export_games.h"
 #include "database/list_pages.h"
+#include "database/write_targets.h"
 #include "frm_main.h"
 #include "gamefiles/cbf_files.h"
 #include "gamefiles/temp_game_writer.h"
@@ -67,6 +70,7 @@ void frmMain::setupBookCommands()
     wire(mnuSearchBook, &frmMain::mnuSearchBook_Click);
     wire(mnuRefine, &frmMain::mnuRefine_Click);
     wire(mnuUnrefine, &frmMain::mnuUnrefine_Click);
+    wire(mnuShowFromBook, &frmMain::mnuShowFromBook_Click);
     wire(mnuShowTree, &frmMain::mnuShowTree_Click);
     wire(mnuClassifyGameOpening, &frmMain::mnuClassifyGameOpening_Click);
     wire(mnuImport, &frmMain::mnuImport_Click);
@@ -162,6 +166,38 @@ void frmMain::loadGamesFromBook(std::int32_t record)
     std::fill(db_.state.game_marks.begin(), db_.state.game_marks.end(), false);
     runOpeningTable(record, false, false);
     database::vscroll_change(db_, *this, game_->options);
+    // 4. The target question when the export file exists; cancelled, the
+    // games stay marked.
+    const auto target = database::choose_write_target(exportFile(), database::type_cbf, db_.state.database_name,
+                                                      db_.state.database_type, targetDialog());
+    if (!target) return;
+    options_.export_file = target->base;
+    // 5. and 6. The marked games go to the target, then the marks are cleared.
+    database::export_games(db_, dw_, game_->options, *target,
+                           database::export_rows(db_.state, 0, 0, database::ExportMode::marked));
+    std::fill(db_.state.game_marks.begin(), db_.state.game_marks.end(), false);
+    afterWrite();
+}
+
+void frmMain::mnuShowFromBook_Click()
+{
+    // The default answer is the book's record count.
+    std::int32_t records = 0;
+    {
+        auto opened = openings::BookFile::open(options_.book_name);
+        if (const auto* message = std::get_if<std::string>(&opened)) {
+            message_box(*message);
+            return;
+        }
+        records = std::get<openings::BookFile>(opened).record_count();
+    }
+    const std::optional<QString> answer = askInputBox(this, QStringLiteral("Position number ?"),
+                                                      QStringLiteral("Show position from book"),
+                                                      QString::number(records));
+    const std::int32_t n = answer ? openings::typed_record_number(answer->toStdString()) : 0;
+    // A number outside the book shows nothing.
+    if (n < 1 || n > records) return;
+    show_book_position(n, true);
 }
 
 openings::MakeOpeningTableResult frmMain::runOpeningTable(std::int32_t record, bool refine, bool show_table)

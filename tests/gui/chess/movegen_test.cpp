@@ -203,5 +203,40 @@ TEST(MoveList, MoreThan256MovesIsAnError)
     EXPECT_EQ(g->move_list[257], "");
 }
 
+// The list for a known to-square keeps every entry's place: the same count,
+// and each entry either its full text or, for a plain move elsewhere, none.
+TEST(MoveList, ListForATargetKeepsEveryIndex)
+{
+    const char* fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1",
+        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
+        "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    };
+    for (const char* fen : fens) {
+        auto g = test::game_from_fen(fen);
+        for (const bool white : {true, false}) {
+            MoveList full;
+            const auto n = generate_moves(g->level(), 128, white, full);
+            std::vector<std::string> targets = {""};
+            for (char f = 'a'; f <= 'h'; ++f)
+                for (char r = '1'; r <= '8'; ++r) targets.push_back(std::string{f, r});
+            for (const std::string& target : targets) {
+                MoveList part;
+                EXPECT_EQ(generate_moves_to(g->level(), 128, white, part, target), n) << fen;
+                ASSERT_EQ(part.count(), full.count());
+                for (int i = 1; i <= full.count(); ++i) {
+                    const std::string_view text = full[i];
+                    const bool plain = text.size() >= 5 && text.back() >= '1' && text.back() <= '8';
+                    const bool kept = !plain || text.substr(text.size() - 2) == target;
+                    EXPECT_EQ(part[i], kept ? text : std::string_view()) << fen << " " << target << " " << i;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace korvane::chess

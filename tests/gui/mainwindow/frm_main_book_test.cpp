@@ -18,10 +18,12 @@
 #include "database/list_pages.h"
 #include "flex_grid.h"
 #include "frm_main.h"
+#include "input_box.h"
 #include "main_window_fixture.h"
 #include "openings/book_file.h"
 #include "openings/frm_browse_tree.h"
 #include "statistics/frm_cross_table.h"
+#include "write_dialogs.h"
 #include "status_panels.h"
 
 namespace korvane::mainwindow {
@@ -74,7 +76,7 @@ TEST(BookMenu, ClassifyAllStaysOffTheOthersAreOn) {
     Window w;
     EXPECT_FALSE(w.win->mnuClassifyAll->isEnabled());
     for (QAction* a : {w.win->mnuLoadBook, w.win->mnuSearchBook, w.win->mnuRefine, w.win->mnuUnrefine,
-                       w.win->mnuShowTree, w.win->mnuClassifyGameOpening, w.win->mnuImport,
+                       w.win->mnuShowFromBook, w.win->mnuShowTree, w.win->mnuClassifyGameOpening, w.win->mnuImport,
                        w.win->mnuCreateBook})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
 }
@@ -104,6 +106,113 @@ TEST(BookBrowser, MovesBackAndAMoveEnteringTheGameOnlyAtItsEnd) {
     EXPECT_EQ(shown[2].record, start);
     // The game was empty and at its end: the move entered it.
     EXPECT_EQ(w.g().ply_count, 1);
+}
+
+TEST(BookBrowser, ShowPositionFromBookAsksForTheRecord) {
+    std::int32_t records = 0;
+    {
+        auto opened = openings::BookFile::open(shipped_book);
+        ASSERT_TRUE(std::holds_alternative<openings::BookFile>(opened));
+        records = std::get<openings::BookFile>(opened).record_count();
+    }
+    ASSERT_GT(records, 5);
+    struct Case {
+        std::optional<QString> answer;
+        std::int32_t shown;  // 0: nothing shown
+    };
+    const Case cases[] = {
+        {QStringLiteral("5"), 5},
+        {QStringLiteral(" 4.6"), 5},
+        {QString::number(records), records},
+        {QString::number(records + 1), 0},
+        {QStringLiteral("0"), 0},
+        {QStringLiteral("-3"), 0},
+        {QStringLiteral("abc"), 0},
+        {std::nullopt, 0},
+    };
+    for (const Case& c : cases) {
+        Window w;
+        w.win->set_book_name(shipped_book);
+        std::vector<std::string> asked;
+        const InputBoxPresenter previous =
+            setInputBoxPresenter([&](QWidget*, const QString& prompt, const QString& title, const QString& text) {
+                asked.push_back((title + "|" + prompt + "|" + text).toStdString());
+                return c.answer;
+            });
+        std::vector<std::int32_t> shown;
+        w.win->browse_presenter = [&](const openings::BrowseView& view) {
+            shown.push_back(view.record);
+            return openings::browse_exit;
+        };
+        w.win->mnuShowFromBook->trigger();
+        setInputBoxPresenter(previous);
+        const std::string label = c.answer ? c.answer->toStdString() : "cancelled";
+        ASSERT_EQ(asked.size(), 1U) << label;
+        EXPECT_EQ(asked[0], "Show position from book|Position number ?|" + std::to_string(records)) << label;
+        if (c.shown == 0) {
+            EXPECT_TRUE(shown.empty()) << label;
+        } else {
+            ASSERT_EQ(shown.size(), 1U) << label;
+            EXPECT_EQ(shown[0], c.shown) << label;
+        }
+    }
+}
+
+TEST(BookBrowser, LoadGamesExportsTheLineToTheExportTarget) {
+    Window w;
+    w.win->set_book_name(shipped_book);
+    w.startFrom("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    w.drag("e2", "e4");
+    w.drag("e7", "e5");
+    const std::int32_t record = record_of(w.g(), shipped_book);
+    ASSERT_GT(record, 0);
+    std::vector<database::TargetAnswer> replies;
+    std::vector<std::string> asked;
+    WriteDialogPresenters presenters;
+    presenters.target = [&](QWidget*, const database::TargetQuestion& question, const QString&) {
+        asked.push_back(question.export_base);
+        database::TargetReply reply;
+        reply.answer = replies.front();
+        replies.erase(replies.begin());
+        return reply;
+    };
+    const WriteDialogPresenters previous = setWriteDialogPresenters(presenters);
+    const std::string target = (w.dir.path() / "export").string();
+    w.win->options().export_file = target;
+    const auto marked = [&] {
+        const auto& marks = w.win->gameDatabase().state.game_marks;
+        return std::count(marks.begin(), marks.end(), true);
+    };
+
+    // No export file yet: no question, the games of the line are written and the marks cleared.
+    w.win->loadGamesFromBook(record);
+    EXPECT_TRUE(asked.empty());
+    // The target is the open database now.
+    const database::DatabaseState& state = w.win->gameDatabase().state;
+    EXPECT_EQ(state.database_name, target);
+    const std::int64_t first = state.game_count;
+    const auto size = fs::file_size(target + ".cbf");
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, 3807);
+    EXPECT_EQ(marked(), 0);
+
+    // The file exists: cancelling the question keeps the games marked and the file as it was.
+    replies = {database::TargetAnswer::cancelled};
+    w.win->loadGamesFromBook(record);
+    ASSERT_EQ(asked.size(), 1U);
+    EXPECT_EQ(asked[0], target);
+    EXPECT_EQ(marked(), first);
+    EXPECT_EQ(fs::file_size(target + ".cbf"), size);
+
+    // Append adds the same games again.
+    replies = {database::TargetAnswer::append};
+    w.win->loadGamesFromBook(record);
+    EXPECT_EQ(asked.size(), 2U);
+    EXPECT_EQ(state.database_name, target);
+    EXPECT_EQ(state.game_count, 2 * first);
+    EXPECT_GT(fs::file_size(target + ".cbf"), size);
+    EXPECT_EQ(marked(), 0);
+    setWriteDialogPresenters(previous);
 }
 
 TEST(BookBrowser, AMoveAwayFromTheGamesEndLeavesTheGame) {

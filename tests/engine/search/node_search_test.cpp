@@ -1,0 +1,225 @@
+// The node search and quiescence called directly on positions built for
+// one rule each: repetitions inside the tree, the null move with pawns
+// only, the quiescence treatment of checks and the extension caps.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "engine/board/board.h"
+#include "engine/board/fen.h"
+#include "engine/board/make_move.h"
+#include "engine/board/movegen.h"
+#include "engine/board/notation.h"
+#include "engine/eval/eval_tables.h"
+#include "engine/search/search.h"
+#include "engine/search/search_params.h"
+#include "engine/search/tt.h"
+#include "engine/search/zobrist.h"
+
+namespace {
+
+using namespace vlek;
+
+// A fresh search over the position: tables, history, per-ply state and
+// statistics cleared, so that node counts depend on the position alone.
+int set_position(const char* fen) {
+    static bool tables = false;
+    if (!tables) {
+        init_distance_tables();
+        init_move_tables();
+        init_zobrist();
+        init_eval_tables();
+        alloc_hash_table(1 << 20);
+        tables = true;
+    }
+    int side = 0;
+    EXPECT_EQ(set_board_from_fen(fen, side, 0, nullptr), 0) << fen;
+    return side;
+}
+
+void fresh_search() {
+    clear_hash_table();
+    clear_history();
+    reset_search_statistics();
+    search_params.next_checkpoint = ~std::uint64_t{0};
+    search_abort = 0;
+    tb_search_limit = 0;
+    tb_ply_limit = 8;
+    check_ply_limit = 8;
+    repcheck_ply_limit = 8;
+    std::memset(in_check_ply, 0, sizeof in_check_ply);
+    std::memset(ply_flags, 0, sizeof ply_flags);
+    std::memset(pv_hint, 0, sizeof pv_hint);
+    // The lists of the plies above the first one searched are empty.
+    for (move_entry*& start : move_gen.move_stack_start) start = move_gen.move_stack;
+}
+
+void play(const char* moves[], int count, int& side) {
+    for (int i = 0; i < count; ++i) {
+        const move_word m = parse_move(moves[i], side, nullptr, nullptr);
+        ASSERT_NE(m, 0u) << moves[i];
+        do_move(side, m);
+        side ^= 1;
+    }
+}
+
+// White, a rook and a knight down, can only hope for a repetition: after the
+// knights went out and back (once or twice), Nc3 repeats a position. Near
+// the root (child plies 1 to 3) a single repetition is searched on; deeper
+// down it scores 0, and a second repetition scores 0 everywhere.
+TEST(NodeSearch, RepetitionScoresDependOnPly) {
+    struct Case {
+        int cycles;
+        int ply;
+        bool draw;
+    };
+    const Case cases[] = {
+        {1, 0, false}, {1, 2, false}, {1, 3, true}, {1, 5, true},
+        {2, 0, true},  {2, 2, true},  {2, 3, true},
+    };
+    const char* cycle[] = {"Nc3", "Nc6", "Nb1", "Nb8"};
+    for (const Case& c : cases) {
+        int side = set_position("rn2k3/p7/8/8/8/8/7P/1N5K w - - 0 1");
+        for (int i = 0; i < c.cycles; ++i) play(cycle, 4, side);
+        ASSERT_EQ(side, 0);
+        // The precondition: Nc3 now repeats a position `cycles` times.
+        const move_word nc3 = parse_move("Nc3", side, nullptr, nullptr);
+        ASSERT_EQ(do_move(side, nc3), c.cycles);
+        undo_move(side, nc3);
+
+        fresh_search();
+        std::uint16_t pv[kPvLength];
+        const int v = search_node(-kInfinity, kInfinity, side, kOnePly, c.ply, pv, 0, 0);
+        if (c.draw) {
+            EXPECT_EQ(v, 0) << "cycles " << c.cycles << " ply " << c.ply;
+            EXPECT_EQ(pv[0] & 0xFFF, nc3 & 0xFFF) << "cycles " << c.cycles << " ply " << c.ply;
+        } else {
+            EXPECT_LT(v, -400) << "cycles " << c.cycles << " ply " << c.ply;
+        }
+    }
+}
+
+// With pawns only and at least five plies left, the null move is tried only
+// when the side has more than 10 legal moves; below five plies never. Both
+// sides have pawns only, so the children never try one: with the null move
+// switched off (reduction 0) the node count changes exactly when it was tried.
+TEST(NodeSearch, PawnsOnlyNullMoveNeedsMoreThanTenMoves) {
+    struct Case {
+        const char* fen;
+        int depth;
+        bool tried;
+    };
+    const Case cases[] = {
+        // 16 pawn moves and the king's.
+        {"4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w - - 0 1", 5 * kOnePly, true},
+        {"4k3/pppppppp/8/8/8/8/PPPPPPPP/4K3 w - - 0 1", 4 * kOnePly, false},
+        // King e1 (5 moves) and pawn a2 (2): 7 moves.
+        {"4k3/7p/8/8/8/8/P7/4K3 w - - 0 1", 5 * kOnePly, false},
+        // King e1 (5), pawns a2 and h2 (4), b2 (2): 11 moves.
+        {"4k3/7p/8/8/8/8/PP5P/4K3 w - - 0 1", 5 * kOnePly, true},
+        // King e1 (5), pawns a2, b2 (4): 9 moves.
+        {"4k3/7p/8/8/8/8/PP6/4K3 w - - 0 1", 5 * kOnePly, false},
+    };
+    const search_params_t saved = search_params;
+    for (const Case& c : cases) {
+        std::uint64_t nodes[2] = {};
+        const int reductions[2] = {saved.null_endgame, 0};
+        for (int i = 0; i < 2; ++i) {
+            search_params = saved;
+            search_params.null_endgame = reductions[i];
+            const int side = set_position(c.fen);
+            fresh_search();
+            std::uint16_t pv[kPvLength];
+            search_node(-50, -49, side, c.depth, 1, pv, 0, 0);
+            nodes[i] = search_stats.nodes;
+        }
+        if (c.tried)
+            EXPECT_NE(nodes[0], nodes[1]) << c.fen << " depth " << c.depth;
+        else
+            EXPECT_EQ(nodes[0], nodes[1]) << c.fen << " depth " << c.depth;
+    }
+    search_params = saved;
+}
+
+// Extensions can at most cancel the ply a move costs: raising the check,
+// pawn, threat and recapture extensions far beyond one ply searches the
+// same tree as extensions of exactly one ply (repeated checks, which may go
+// one ply deeper, are kept out by their ply limits). Switching the check extension off does
+// change the tree, so the positions do extend.
+TEST(NodeSearch, ExtensionsNeverDeepenBeyondTheParent) {
+    const char* fens[] = {
+        "r1bqkbnr/pppp1ppp/2n5/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 2 3",
+        "6k1/5ppp/8/8/3q4/8/1Q3PPP/3R2K1 w - - 0 1",
+    };
+    const search_params_t saved = search_params;
+    auto nodes_with = [&](const char* fen, int amount) {
+        search_params = saved;
+        search_params.icheck = amount;
+        search_params.ipawn7 = amount;
+        search_params.inullthreat = amount;
+        search_params.irecapture = amount;
+        search_params.irepcheck = 0;
+        const int side = set_position(fen);
+        fresh_search();
+        repcheck_ply_limit = 0;  // no repeated-check extension
+        tb_ply_limit = 1;
+        std::uint16_t pv[kPvLength];
+        search_node(-kInfinity, kInfinity, side, 3 * kOnePly, 1, pv, 0, 0);
+        return search_stats.nodes;
+    };
+    for (const char* fen : fens) {
+        const std::uint64_t one_ply = nodes_with(fen, kOnePly);
+        EXPECT_EQ(nodes_with(fen, 100 * kOnePly), one_ply) << fen;
+        EXPECT_NE(nodes_with(fen, 0), one_ply) << fen;
+    }
+    search_params = saved;
+}
+
+// Black is mated on the back rank, a rook down. Only quiescence masks that
+// search all moves in check find the mate (and then only with alpha below
+// the mate bound: above it a side in check tries its captures alone and
+// keeps alpha); with qexact 6 (mask 0) the side in check stands pat or
+// captures, so the score is its static one.
+TEST(Quiescence, CheckTreatmentFollowsQexact) {
+    enum Expect { static_score, mated, alpha_kept };
+    struct Case {
+        int qexact;
+        int alpha;
+        Expect expect;
+    };
+    const Case cases[] = {
+        {6, -kInfinity, static_score}, {6, -1000, static_score},
+        {9, -kInfinity, mated},        {9, -1000, alpha_kept},
+        {2, -kInfinity, mated},        {2, -1000, mated},
+        {5, -1000, alpha_kept},        {1, -kInfinity, static_score},
+    };
+    const search_params_t saved = search_params;
+    for (const Case& c : cases) {
+        search_params = saved;
+        search_params.qexact = c.qexact;
+        set_qsearch_mask();
+        const int side = set_position("R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1");
+        ASSERT_EQ(side, 1);
+        fresh_search();
+        std::uint16_t pv[kPvLength];
+        const int v = quiesce_recursive(c.alpha, kInfinity, side, 0, 1, pv);
+        switch (c.expect) {
+            case static_score:
+                EXPECT_GT(v, -kMateBound) << "qexact " << c.qexact << " alpha " << c.alpha;
+                EXPECT_GT(v, c.alpha) << "qexact " << c.qexact << " alpha " << c.alpha;
+                EXPECT_LT(v, -300) << "qexact " << c.qexact << " alpha " << c.alpha;
+                break;
+            case mated:
+                EXPECT_EQ(v, 1 - kMateScore) << "qexact " << c.qexact << " alpha " << c.alpha;
+                break;
+            case alpha_kept:
+                EXPECT_EQ(v, c.alpha) << "qexact " << c.qexact << " alpha " << c.alpha;
+                break;
+        }
+    }
+    search_params = saved;
+    set_qsearch_mask();
+}
+
+}  // namespace
