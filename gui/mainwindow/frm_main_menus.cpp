@@ -152,7 +152,7 @@ void frmMain::buildMenus() {
     mnuView->addSeparator();
     mnuShowGame = mnuView->addAction(QStringLiteral("Refresh game text window"), this,
                                      [this]() { mnuShowGame_Click(); });
-    mnuRefreshList = mnuView->addAction(QStringLiteral("Refresh game list"), this,
+    mnuRefreshList = mnuView->addAction(QStringLiteral("Refresh games list"), this,
                                         [this]() { mnuRefreshList_Click(); });
     mnuOrder = mnuView->addAction(QStringLiteral("Default column order"), this,
                                   [this]() { mnuOrder_Click(); });
