@@ -9,7 +9,7 @@
 #include "database/doubles.h"
 #include "database/list_marks.h"
 #include "database/list_sorting.h"
-#include "database/special_games.h"
+#include "database/game_kind_marks.h"
 #include "frm_doubles.h"
 #include "frm_main.h"
 #include "input_box.h"

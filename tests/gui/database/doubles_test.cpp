@@ -8,7 +8,7 @@
 #include "database/list_marks.h"
 #include "database/list_sorting.h"
 #include "database/open_database.h"
-#include "database/special_games.h"
+#include "database/game_kind_marks.h"
 #include "database_fixture.h"
 
 namespace korvane::database {

@@ -1,4 +1,4 @@
-#include "database/special_games.h"
+#include "database/game_kind_marks.h"
 
 #include <algorithm>
 #include <cctype>
