@@ -21,6 +21,7 @@
 #include "database/gamelist_model.h"
 #include "eval_chart_view.h"
 #include "frm_main.h"
+#include "main_window_fixture.h"
 #include "message_box.h"
 #include "move_text_view.h"
 #include "status_panels.h"
@@ -33,32 +34,8 @@ using korvane::testing::ScratchDir;
 // The number of games of the masters collection.
 constexpr int kLongListGames = 35277;
 
-MainWindowPaths scratchPaths(const ScratchDir& dir) {
-    MainWindowPaths paths;
-    paths.data_folder = KORVANE_SOURCE_DATA_DIR;
-    paths.settings_file = dir / "korvane.ini";
-    paths.recent_files_store = dir / "recent_files.ini";
-    paths.home_folder = dir.path();
-    paths.engine_path = dir / "vlek";
-    return paths;
-}
-
-// Records message boxes instead of showing them.
-class QuietMessages {
-  public:
-    QuietMessages() {
-        previous_ = platform::setMessageBoxPresenter(
-            [this](QWidget*, const platform::MessageBoxRequest& request) {
-                texts.push_back(request.text.toStdString());
-                return platform::MessageAnswer::Ok;
-            });
-    }
-    ~QuietMessages() { platform::setMessageBoxPresenter(previous_); }
-    std::vector<std::string> texts;
-
-  private:
-    platform::MessageBoxPresenter previous_;
-};
+using test::QuietMessages;
+using test::scratchPaths;
 
 void settle() {
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
