@@ -190,4 +190,13 @@ private:
     std::map<int, int> writes_;
 };
 
+// Shows the busy pointer for as long as it lives.
+struct BusyPointer {
+    explicit BusyPointer(WindowServices& w) : window(w) { window.set_busy_pointer(true); }
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+    ~BusyPointer() { window.set_busy_pointer(false); }
+    WindowServices& window;
+};
+
 }  // namespace korvane::chess

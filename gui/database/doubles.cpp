@@ -27,13 +27,7 @@ constexpr int tail_differences = 2;
 constexpr int head_differences = 1;
 constexpr int year_base = 1900;
 
-struct BusyPointer {
-    explicit BusyPointer(chess::WindowServices& w) : window(w) { window.set_busy_pointer(true); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-    ~BusyPointer() { window.set_busy_pointer(false); }
-    chess::WindowServices& window;
-};
+using chess::BusyPointer;
 
 std::array<std::uint8_t, 4> first_four(const std::string& name) {
     const std::string trimmed = gf::trim_blanks(name);

@@ -20,13 +20,7 @@ constexpr const char* marking_games_text = "Marking games";
 constexpr int count_panel = 9;
 constexpr int empty_game_moves = 2;
 
-struct BusyPointer {
-    explicit BusyPointer(chess::WindowServices& w) : window(w) { window.set_busy_pointer(true); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-    ~BusyPointer() { window.set_busy_pointer(false); }
-    chess::WindowServices& window;
-};
+using chess::BusyPointer;
 
 }  // namespace
 

@@ -20,13 +20,7 @@ namespace gf = korvane::gamefiles;
 
 namespace {
 
-struct BusyPointer {
-    explicit BusyPointer(chess::WindowServices& w) : window(w) { window.set_busy_pointer(true); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-    ~BusyPointer() { window.set_busy_pointer(false); }
-    chess::WindowServices& window;
-};
+using chess::BusyPointer;
 
 // Every game of the list order gets mark(old mark).
 template <class Change>

@@ -27,13 +27,7 @@ std::optional<std::uint32_t> first_index_word(const std::string& base) {
 }
 
 // Clears the busy pointer when it goes out of scope.
-struct BusyPointer {
-    explicit BusyPointer(chess::WindowServices& w) : window(w) { window.set_busy_pointer(true); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-    ~BusyPointer() { window.set_busy_pointer(false); }
-    chess::WindowServices& window;
-};
+using chess::BusyPointer;
 
 }  // namespace
 

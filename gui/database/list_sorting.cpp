@@ -23,13 +23,7 @@ constexpr int last_sorting_column = 11;
 constexpr int year_base = 1900;
 
 // Clears the busy pointer when it goes out of scope.
-struct BusyPointer {
-    explicit BusyPointer(chess::WindowServices& w) : window(w) { window.set_busy_pointer(true); }
-    BusyPointer(const BusyPointer&) = delete;
-    BusyPointer& operator=(const BusyPointer&) = delete;
-    ~BusyPointer() { window.set_busy_pointer(false); }
-    chess::WindowServices& window;
-};
+using chess::BusyPointer;
 
 // Game numbers 1..n, the natural order.
 std::vector<std::int64_t> natural_order(std::int64_t n) {

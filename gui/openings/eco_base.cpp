@@ -20,11 +20,7 @@ constexpr std::uint8_t variation_end = 128;
 constexpr std::int64_t progress_max = 32767;
 constexpr std::int64_t progress_step = 100;
 
-struct BusyPointer {
-    explicit BusyPointer(chess::WindowServices& w) : window(w) { window.set_busy_pointer(true); }
-    ~BusyPointer() { window.set_busy_pointer(false); }
-    chess::WindowServices& window;
-};
+using chess::BusyPointer;
 
 bool same_key(const CbkEntry& a, const CbkEntry& b)
 {
