@@ -553,7 +553,7 @@ void replay_to_move(GameState& g, int target)
     w.select_move_text(g.ply_text_pos[k] - 1, g.ply_text_len[k]);
 }
 
-void replay_for_classification(GameState& g)
+int replay_for_classification(GameState& g)
 {
     g.board_level = 0;
     for (Position& level : g.board) {
@@ -589,7 +589,7 @@ void replay_for_classification(GameState& g)
             g.pending_move = std::string(g.move_list[b & 127]);
             if (depth == 0) {
                 ++k;
-                if (k > last_ply) break;
+                if (k > last_ply) return last_ply;
                 g.move_text[k] = g.pending_move;
                 g.variation_level[k] = 0;
             }
@@ -598,6 +598,7 @@ void replay_for_classification(GameState& g)
             pos.white_to_move = !pos.white_to_move;
         }
     }
+    return k;
 }
 
 }  // namespace korvane::chess

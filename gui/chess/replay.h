@@ -31,7 +31,9 @@ void replay_to_move(GameState& g, int target);
 
 // Replays the main line silently up to the book depth, storing the k-th
 // main-line move and its position at index k of move_text and ply_history.
-void replay_for_classification(GameState& g);
+// Returns the number of main-line moves stored (indices 1..n); entries
+// above n hold what earlier games left there.
+int replay_for_classification(GameState& g);
 
 // Header line of the move text: players, ratings above 1600, the game number.
 std::string game_header_line(const GameState& g);

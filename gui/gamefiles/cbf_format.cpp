@@ -134,6 +134,33 @@ void scramble_move_bytes(std::span<std::uint8_t> move_bytes)
     }
 }
 
+std::uint8_t move_byte_mask(std::size_t count, std::size_t i)
+{
+    assert(i >= 1 && i < count);
+    // 7 to the power count - 1 - i by squaring; only the low byte matters.
+    std::uint32_t power = 1;
+    std::uint32_t base = cbf_move_mask_factor;
+    for (std::size_t e = count - 1 - i; e != 0; e >>= 1) {
+        if ((e & 1) != 0) power = (power * base) & 0xFFu;
+        base = (base * base) & 0xFFu;
+    }
+    return static_cast<std::uint8_t>(((count + 1) * cbf_move_mask_seed_factor * power) & 0xFFu);
+}
+
+void unscramble_move_prefix(std::span<std::uint8_t> prefix, std::size_t count)
+{
+    assert(prefix.size() <= count);
+    if (prefix.size() < 2) return;
+    // Going forward each mask is the next one times the inverse of 7 mod 256.
+    constexpr std::uint8_t inverse_of_factor = 183;
+    static_assert(static_cast<std::uint8_t>(cbf_move_mask_factor * inverse_of_factor) == 1);
+    std::uint8_t mask = move_byte_mask(count, 1);
+    for (std::size_t i = 1; i < prefix.size(); ++i) {
+        prefix[i] ^= mask;
+        mask = static_cast<std::uint8_t>(mask * inverse_of_factor);
+    }
+}
+
 int eco_number_from_header(std::uint8_t player_len_byte, std::uint8_t source_len_byte, std::uint8_t flags)
 {
     // In a set-up record bits 1-5 of the flags hold the side to move and the

@@ -150,6 +150,14 @@ void scramble_strings(CbfCodecState& state);
 // Scrambles (or unscrambles) c stored move bytes in place; byte 0 stays plain.
 void scramble_move_bytes(std::span<std::uint8_t> move_bytes);
 
+// The scrambling mask of move byte i (1 <= i < count) of a record with count
+// move bytes: ((count + 1) * 49 * 7^(count - 1 - i)) mod 256.
+std::uint8_t move_byte_mask(std::size_t count, std::size_t i);
+// Unscrambles only the first prefix.size() of the count stored move bytes
+// (prefix.size() <= count) in place: a reader that stops early need not
+// touch the rest.
+void unscramble_move_prefix(std::span<std::uint8_t> prefix, std::size_t count);
+
 // The ECO number (0 none, 1..500 A00..E99, up to 511 possible) that the
 // readers form from three header bytes; 0 for a record with a set-up
 // position, whose flags hold the side to move and castling rights instead.

@@ -448,7 +448,7 @@ TEST(ReplayForClassification, SnapshotsOfMainLineMoves)
 {
     Game game({"e4", "e5", "Nf3", "Nc6", "Bb5", "a6", "Ba4", "Nf6", "O-O", "Be7", "Re1", "b5"});
     game.g->options.book_depth = 10;
-    replay_for_classification(*game.g);
+    EXPECT_EQ(replay_for_classification(*game.g), 10);
     EXPECT_EQ(game.g->move_text[1], "e2-e4");
     EXPECT_EQ(game.g->move_text[10], "Bf8-e7");
     EXPECT_EQ(game.g->move_text[11], "");
@@ -457,15 +457,22 @@ TEST(ReplayForClassification, SnapshotsOfMainLineMoves)
 
     Game v({"e4", "e5", "(", "c5", ")", "Nf3", "Nc6", "Bb5", "a6", "Ba4", "Nf6", "O-O"});
     v.g->options.book_depth = 10;
-    replay_for_classification(*v.g);
+    EXPECT_EQ(replay_for_classification(*v.g), 7);
     EXPECT_EQ(v.g->move_text[7], "Bb5-a4");  // 10 bytes cover 7 main-line moves
     EXPECT_EQ(v.g->move_text[8], "");
 
     Game z({"e4", "e5", "Nf3", "Nc6", "Bb5"});
     z.g->move_bytes[3] = 0;
-    replay_for_classification(*z.g);
+    EXPECT_EQ(replay_for_classification(*z.g), 3);
     EXPECT_EQ(z.g->move_text[3], "Ng1-f3");
     EXPECT_EQ(z.g->move_text[4], "");
+
+    // A shorter game after a longer one: the count says where this game's entries end.
+    Game a({"e4", "e5", "Nf3", "Nc6", "Bb5", "a6"});
+    EXPECT_EQ(replay_for_classification(*a.g), 6);
+    a.g->move_bytes[2] = 0;
+    EXPECT_EQ(replay_for_classification(*a.g), 2);
+    EXPECT_EQ(a.g->move_text[5], "Bf1-b5");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -95,6 +96,27 @@ TEST(MoveScrambling, SingleByteIsStoredPlainAndEmptyIsFine)
     std::vector<std::uint8_t> none;
     scramble_move_bytes(none);
     EXPECT_TRUE(none.empty());
+}
+
+TEST(MoveScrambling, PrefixUnscramblingAgreesWithTheWholeStream)
+{
+    for (const std::size_t count : {std::size_t{2}, std::size_t{5}, std::size_t{77}, std::size_t{300}, std::size_t{2048}}) {
+        std::vector<std::uint8_t> plain(count);
+        for (std::size_t i = 0; i < count; ++i) plain[i] = static_cast<std::uint8_t>(i * 37 + 11);
+        std::vector<std::uint8_t> stored = plain;
+        scramble_move_bytes(stored);
+        for (std::size_t i = 1; i < count; ++i) {
+            EXPECT_EQ(static_cast<std::uint8_t>(stored[i] ^ plain[i]), move_byte_mask(count, i)) << count << " " << i;
+        }
+        for (const std::size_t n : {std::size_t{0}, std::size_t{1}, std::size_t{2}, count / 2, count}) {
+            std::vector<std::uint8_t> copy = stored;
+            unscramble_move_prefix(std::span<std::uint8_t>(copy.data(), n), count);
+            EXPECT_TRUE(std::equal(copy.begin(), copy.begin() + static_cast<std::ptrdiff_t>(n), plain.begin()))
+                << count << " " << n;
+            EXPECT_TRUE(std::equal(copy.begin() + static_cast<std::ptrdiff_t>(n), copy.end(),
+                                   stored.begin() + static_cast<std::ptrdiff_t>(n)));
+        }
+    }
 }
 
 TEST(StringScrambling, OneRunningMaskFromTheSourceEnd)
