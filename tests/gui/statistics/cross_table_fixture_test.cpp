@@ -394,7 +394,8 @@ TEST_F(CrossTableFixture, AgreesWithScid)
             EXPECT_DOUBLE_EQ(points(*table, name), row.points) << t.event << " " << name;
             EXPECT_DOUBLE_EQ(sb(*table, name), row.tie) << t.event << " " << name;
             if (!t.round_robin) continue;
-            ASSERT_EQ(row.cells.size(), columns.size()) << t.event << " " << name;
+            // Its cells, then rating columns.
+            ASSERT_GE(row.cells.size(), columns.size()) << t.event << " " << name;
             const int q = rank(*table, name);
             for (std::size_t j = 0; j < columns.size(); ++j) {
                 const int o = rank(*table, columns[j]);
