@@ -41,18 +41,6 @@ bool same_file(const fs::path& a, const fs::path& b) {
     return !error && same;
 }
 
-// A fresh empty folder inside the private "temp" folder for one archive.
-fs::path fresh_unpack_folder(const fs::path& private_folder) {
-    const fs::path parent = private_folder / archive_folder_name;
-    std::error_code error;
-    fs::create_directories(parent, error);
-    for (int n = 1;; ++n) {
-        const fs::path folder = parent / ("merge" + std::to_string(n));
-        if (fs::create_directory(folder, error) && !error) return folder;
-        if (n > 100000) return folder;
-    }
-}
-
 // The CBF base paths to copy from: archives are unpacked first. An archive
 // without a base gives its message and ends the list.
 std::vector<std::string> cbf_bases(GameDatabase& db, DatabaseWindow& dw, const std::vector<std::string>& sources,
@@ -243,6 +231,17 @@ MergeOutcome merge_pgn(GameDatabase& db, DatabaseWindow& dw, const std::vector<s
 }
 
 }  // namespace
+
+fs::path fresh_unpack_folder(const fs::path& private_folder) {
+    const fs::path parent = private_folder / archive_folder_name;
+    std::error_code error;
+    fs::create_directories(parent, error);
+    for (int n = 1;; ++n) {
+        const fs::path folder = parent / ("merge" + std::to_string(n));
+        if (fs::create_directory(folder, error) && !error) return folder;
+        if (n > 100000) return folder;
+    }
+}
 
 std::vector<std::string> merge_sources(const std::string& chosen, const std::string& target_base) {
     const fs::path path(chosen);

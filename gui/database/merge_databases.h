@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,10 @@ struct MergeOutcome {
 // case), in name order, without the target's own file. Empty when a single
 // chosen file does not exist.
 std::vector<std::string> merge_sources(const std::string& chosen, const std::string& target_base);
+
+// A fresh empty folder inside the private "temp" folder, for unpacking one
+// archive.
+std::filesystem::path fresh_unpack_folder(const std::filesystem::path& private_folder);
 
 // Merges into export_file (asked about through dialog when it exists). The
 // target is complete before it replaces the old one; a stop keeps the games
