@@ -26,6 +26,7 @@
 #include "database/game_database.h"
 #include "database/write_targets.h"
 #include "engineplay/engine_window.h"
+#include "fen_box.h"
 #include "gamefiles/gamefiles_state.h"
 #include "main_window_layout.h"
 #include "navigation/move_navigation.h"
@@ -386,7 +387,7 @@ class frmMain : public QMainWindow,
 
     BoardView* Picture1 = nullptr;
     MoveTextView* Text1 = nullptr;
-    QLineEdit* Text7 = nullptr;
+    FenBox* Text7 = nullptr;
     platform::StatusPanels* StatusBar1 = nullptr;
     EvalChartView* MSChart1 = nullptr;
     QTableView* ListView1 = nullptr;
