@@ -115,6 +115,7 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     buildToolbars();
     wireListCommands();
     setupBookCommands();
+    setupCrossTableCommands();
 
     // Start-up, in the order of the design (steps that belong to parts not
     // built yet are left out).

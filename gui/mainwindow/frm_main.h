@@ -258,6 +258,16 @@ class frmMain : public QMainWindow,
     // Pages the list to the first row that holds game and loads it (nothing when no row does).
     void openListedGame(std::int64_t game);
 
+    // --- the tournament cross table (frm_main_cross_table.cpp) -------------------
+    void setupCrossTableCommands();
+    // "Show tournament cross table" of the list's pop-up menu (the right-clicked
+    // row's game) and of the View menu (the game shown).
+    void mnuCrossTable_Click();
+    void mnuShowCrossTable_Click();
+    // Builds the table of game's tournament in the CBF base and shows it in
+    // the grid window; false after any message.
+    bool make_cross_table(const std::string& base, std::int64_t game);
+
     // --- editing the game (frm_main_edit.cpp) ---------------------------------------
     // Annotation symbols of the current move by menu index.
     void mnuAdd1_Click(int index);

@@ -3,9 +3,6 @@
 // live command while a long operation runs.
 #include <gtest/gtest.h>
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -24,6 +21,7 @@
 
 #include "cool_bar.h"
 #include "move_text_view.h"
+#include "../support/ordinary_user.h"
 #include "frm_main.h"
 #include "main_window_fixture.h"
 #include "status_panels.h"
@@ -330,31 +328,6 @@ TEST(Messages, OpenMessagesCarryTheirIcons) {
     EXPECT_EQ(w.messages.icons[0], platform::MessageIcon::Information);
 }
 
-// Runs the rest of a scope with the rights of the user "nobody" when the
-// test runs as root (root may read any file), and gives root back after.
-class OrdinaryUser {
-  public:
-    OrdinaryUser() {
-        if (::geteuid() != 0) return;
-        const passwd* nobody = ::getpwnam("nobody");
-        const uid_t uid = nobody != nullptr ? nobody->pw_uid : 65534;
-        const gid_t gid = nobody != nullptr ? nobody->pw_gid : 65534;
-        changed_ = ::setegid(gid) == 0 && ::seteuid(uid) == 0;
-        failed_ = !changed_;
-        if (failed_ && ::setegid(0) != 0) std::abort();
-    }
-    OrdinaryUser(const OrdinaryUser&) = delete;
-    OrdinaryUser& operator=(const OrdinaryUser&) = delete;
-    ~OrdinaryUser() {
-        if (changed_ && (::seteuid(0) != 0 || ::setegid(0) != 0)) std::abort();
-    }
-    bool failed() const { return failed_; }
-
-  private:
-    bool changed_ = false;
-    bool failed_ = false;
-};
-
 // A PGN file that may not be read is a stop: "File is locked - cannot
 // access:" and its path with the critical-stop icon. The list stays as it was.
 TEST(Messages, ALockedPgnFileIsAStop) {
@@ -368,7 +341,7 @@ TEST(Messages, ALockedPgnFileIsAStop) {
     std::filesystem::permissions(file, std::filesystem::perms::none);
     const std::string name_before = w.win->gameDatabase().state.database_name;
     {
-        OrdinaryUser user;
+        korvane::testing::OrdinaryUser user;
         if (user.failed()) GTEST_SKIP() << "cannot take the rights of an ordinary user";
         w.win->open_database(file.string());
     }
