@@ -69,8 +69,8 @@ std::string base_name(const std::string& path) {
 }  // namespace
 
 EnginePlay::EnginePlay(chess::GameState& g, EngineWindow& window, platform::EngineProcess& engine1,
-                       platform::EngineProcess& engine2, int& book_miss_count)
-    : g_(g), w_(window), proc_{&engine1, &engine2}, book_miss_count_(book_miss_count) {
+                       platform::EngineProcess& engine2)
+    : g_(g), w_(window), proc_{&engine1, &engine2} {
     for (int e = 0; e < 2; ++e) {
         connect(proc_[static_cast<std::size_t>(e)], &platform::EngineProcess::DataReceived, this,
                 [this, e](const QByteArray& line) { onLine(e, line); });
@@ -559,7 +559,7 @@ void EnginePlay::newGameCommon(bool play_position) {
     engine_turn = 1;
     if (!play_position) {
         g_.position_changed = true;
-        book_miss_count_ = 0;
+        g_.engine.book_miss_count = 0;
         ws.set_status_panel(panel_book, "");
     }
     // 2.-3. The game arrays, the board and the first line of the move text
@@ -768,7 +768,7 @@ bool EnginePlay::positionChangeRestart(int e) {
     if (!g_.position_changed || eg.play_game_mode || evaluate_mode || main_line_mode) return false;
     EngineAnalysisState& a = analysis[static_cast<std::size_t>(e)];
     a.book_text = "--- ";
-    if (options.use_book && book_miss_count_ < 10) {
+    if (options.use_book && g_.engine.book_miss_count < 10) {
         std::optional<BookProbe> probe;
         if (!w_.book_exists()) {
             g_.services().message_box("Book not found");
@@ -776,9 +776,9 @@ bool EnginePlay::positionChangeRestart(int e) {
             probe = w_.probe_book();
         }
         if (!probe) {
-            ++book_miss_count_;
+            ++g_.engine.book_miss_count;
         } else {
-            book_miss_count_ = 0;
+            g_.engine.book_miss_count = 0;
             a.book_eco_text = probe->eco_text;
             g_.services().set_status_panel(panel_book, probe->eco_text);
             a.book_text = "Book: " + bookMovesText(*probe) + "\r\n";
@@ -1114,7 +1114,7 @@ bool EnginePlay::lastMainLinePly(int ply) const {
 
 void EnginePlay::bookWalk(int e, bool collect_text) {
     EngineAnalysisState& a = analysis[static_cast<std::size_t>(e)];
-    if (!options.use_book || book_miss_count_ >= 10) return;
+    if (!options.use_book || g_.engine.book_miss_count >= 10) return;
     if (!w_.book_exists()) {
         g_.services().message_box("Book not found");
         return;
@@ -1122,11 +1122,11 @@ void EnginePlay::bookWalk(int e, bool collect_text) {
     while (true) {
         const std::optional<BookProbe> probe = w_.probe_book();
         if (!probe) {
-            ++book_miss_count_;
+            ++g_.engine.book_miss_count;
             if (a.book_stepped) w_.set_move_comment("out of book", comment_red);
             return;
         }
-        book_miss_count_ = 0;
+        g_.engine.book_miss_count = 0;
         a.book_eco_text = probe->eco_text;
         g_.services().set_status_panel(panel_book, probe->eco_text);
         a.previous_engine_move.clear();

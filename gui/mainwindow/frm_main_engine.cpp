@@ -48,8 +48,7 @@ QString qpath(const std::string& path) {
 }  // namespace
 
 void frmMain::buildEnginePlay() {
-    engine_ = std::make_unique<engineplay::EnginePlay>(*game_, *this, *oLaunch, *oLaunch1,
-                                                       nav_->state.book_miss_count);
+    engine_ = std::make_unique<engineplay::EnginePlay>(*game_, *this, *oLaunch, *oLaunch1);
     engineplay::EnginePlay& e = *engine_;
     e.engine_path[0] = engine1_path_;
     e.options.human_player_name = options_.human_player_name;

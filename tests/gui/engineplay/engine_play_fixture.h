@@ -141,8 +141,7 @@ class EnginePlayFixture {
                              });
         }
         nav = std::make_unique<navigation::MoveNavigation>(*game, window);
-        play = std::make_unique<EnginePlay>(*game, window, engine1, engine2,
-                                            nav->state.book_miss_count);
+        play = std::make_unique<EnginePlay>(*game, window, engine1, engine2);
         play->options.private_folder = dir.path().toStdString();
         play->stop_timeout_ms = 800;
         window.play = play.get();

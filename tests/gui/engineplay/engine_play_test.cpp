@@ -249,16 +249,20 @@ TEST(EnginePlay, PlayPositionStartsASetUpGame) {
     auto read_game = std::make_unique<chess::GameState>();
     chess::GameState& read = *read_game;
     gamefiles::GameFilesState files;
+    read.engine.book_miss_count = 7;  // a load starts the count again
     const gamefiles::LoadResult loaded =
         gamefiles::load_cbf_game(read, files, f.files.private_folder / gamefiles::temp_game_base_name, 1);
     ASSERT_TRUE(loaded.loaded) << loaded.error;
     EXPECT_TRUE(read.setup_flag);
     EXPECT_EQ(read.ply_count, 1);
     EXPECT_EQ(read.move_text[0], "Ng1-f3");
-    // A new game leaves the set-up; Play position at its start keeps the
-    // initial position.
+    EXPECT_EQ(read.engine.book_miss_count, 0);
+    // A new game leaves the set-up and starts the book count again; Play
+    // position at its start keeps the initial position.
+    g.engine.book_miss_count = 10;
     f.play->mnuNewgame_Click();
     EXPECT_FALSE(g.setup_flag);
+    EXPECT_EQ(g.engine.book_miss_count, 0);
     f.play->mnuPlayPosition_Click();
     EXPECT_FALSE(g.setup_flag);
     chess::make_fen(g);
