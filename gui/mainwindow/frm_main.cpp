@@ -115,6 +115,7 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     buildToolbars();
     wireListCommands();
     setupBookCommands();
+    setupCrossTableCommands();
 
     // Start-up, in the order of the design (steps that belong to parts not
     // built yet are left out).
@@ -493,6 +494,7 @@ void frmMain::optionsToGame() {
     o.resign_material = options_.resign_material;
     o.resign_time = options_.resign_time;
     o.notation_height = layout_.notation_height;
+    optionsToEngine();
 }
 
 void frmMain::gameToOptions() {

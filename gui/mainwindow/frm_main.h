@@ -258,6 +258,16 @@ class frmMain : public QMainWindow,
     // Pages the list to the first row that holds game and loads it (nothing when no row does).
     void openListedGame(std::int64_t game);
 
+    // --- the tournament cross table (frm_main_cross_table.cpp) -------------------
+    void setupCrossTableCommands();
+    // "Show tournament cross table" of the list's pop-up menu (the right-clicked
+    // row's game) and of the View menu (the game shown).
+    void mnuCrossTable_Click();
+    void mnuShowCrossTable_Click();
+    // Builds the table of game's tournament in the CBF base and shows it in
+    // the grid window; false after any message.
+    bool make_cross_table(const std::string& base, std::int64_t game);
+
     // --- editing the game (frm_main_edit.cpp) ---------------------------------------
     // Annotation symbols of the current move by menu index.
     void mnuAdd1_Click(int index);
@@ -360,6 +370,8 @@ class frmMain : public QMainWindow,
     std::optional<engineplay::BookProbe> probe_book() override;
     bool book_exists() const override;
     void forget_loaded_comment_page() override;
+    void set_help_context(int topic) override;
+    void set_fen_position_from_board() override;
     // Engine play's state and commands.
     engineplay::EnginePlay& enginePlay() { return *engine_; }
     // "Load engine", "Load second engine", "Engine against engine" and "Time
@@ -614,6 +626,8 @@ class frmMain : public QMainWindow,
     void fitListColumns();
     // Creates engine play over oLaunch and oLaunch1 and wires its commands.
     void buildEnginePlay();
+    // The options engine play reads, after start-up and the options dialog.
+    void optionsToEngine();
     // An engine file dialog starting in the folder of current; the chosen
     // program or nothing.
     std::optional<std::string> chooseEngine(const QString& title, const std::string& current);
