@@ -635,6 +635,8 @@ class frmMain : public QMainWindow,
     void fitListColumns();
     // Creates engine play over oLaunch and oLaunch1 and wires its commands.
     void buildEnginePlay();
+    // The options engine play reads, after start-up and the options dialog.
+    void optionsToEngine();
     // An engine file dialog starting in the folder of current; the chosen
     // program or nothing.
     std::optional<std::string> chooseEngine(const QString& title, const std::string& current);
