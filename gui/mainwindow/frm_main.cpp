@@ -117,6 +117,7 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     setupBookCommands();
     setupCrossTableCommands();
     setupSearchCommands();
+    setupPositionSearchCommands();
 
     // Start-up, in the order of the design (steps that belong to parts not
     // built yet are left out).

@@ -36,6 +36,7 @@
 #include "options.h"
 #include "pgn/conversion_services.h"
 #include "recent_files.h"
+#include "search/position_search.h"
 #include "search/search_criteria.h"
 
 class QAbstractItemModel;
@@ -263,6 +264,13 @@ class frmMain : public QMainWindow,
     // Wires and enables "Search header" (and its toolbar key).
     void setupSearchCommands();
     void mnuSearchHeader_Click();
+    // --- position, pawn-structure searches and the classification of files
+    // (frm_main_position_search.cpp) ------------------------------------------
+    void setupPositionSearchCommands();
+    void mnuSearchPosition_Click();
+    void mnuSearchPawn_Click();
+    void mnuClassifyAll_Click();
+    void runPositionSearch(search::PositionSearchKind kind);
     // The header search's criteria, kept until the program ends
     // (search_both_colours also in the settings file).
     search::SearchCriteria& searchCriteria() { return search_criteria_; }

@@ -261,4 +261,11 @@ std::optional<std::pair<std::int64_t, std::int64_t>> askExportRange(QWidget* par
     return std::make_pair(dialog.export_from_game, dialog.export_to_game);
 }
 
+EcoAnswer askEcoQuestion(QWidget* parent) {
+    if (installed().eco_question) return installed().eco_question(parent);
+    frmMessage dialog(parent);
+    dialog.exec();
+    return dialog.eco;
+}
+
 }  // namespace korvane::mainwindow

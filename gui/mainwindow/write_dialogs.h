@@ -107,6 +107,8 @@ struct WriteDialogPresenters {
     std::function<std::optional<QString>(QWidget*, const QString& title, const QString& folder,
                                          const QStringList& filters, int filter_index, const QString& first_name)>
         search_file;
+    // frmMessage's ECO question.
+    std::function<EcoAnswer(QWidget*)> eco_question;
 };
 
 // Installs presenters for every later dialog and returns the ones replaced.
@@ -119,6 +121,8 @@ std::optional<QString> askNewDatabaseFile(QWidget* parent, const QString& folder
 std::optional<QString> askSaveAsFile(QWidget* parent, const QString& folder);
 std::optional<QString> askMergeFile(QWidget* parent, const QString& folder, bool pgn_first);
 std::optional<std::pair<std::int64_t, std::int64_t>> askExportRange(QWidget* parent, std::int64_t game_count);
+// frmMessage's ECO question; cancelled when it was closed without an answer.
+EcoAnswer askEcoQuestion(QWidget* parent);
 // The open dialog of the searches and the classification of files: filters
 // like "Chess Base (*.cbf *.CBF)", filter_index 1-based, first_name the
 // initial file name. A name typed without an extension gets the one of the

@@ -1,0 +1,198 @@
+// "Search position from CBF files", "Search pawn structure" and "Classify
+// all games from CBF file" in the window: the file dialog, the target
+// question and the ECO question answered by presenters; the games found
+// exported byte for byte and the target opened.
+#include <QAction>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "gamefiles/cbf_files.h"
+#include "gamefiles/cbf_record_reader.h"
+#include "main_window_fixture.h"
+#include "pgn/pgn_import.h"
+#include "search/position_search.h"
+#include "write_dialogs.h"
+
+namespace korvane::mainwindow {
+namespace {
+
+using test::Window;
+namespace fs = std::filesystem;
+namespace gf = korvane::gamefiles;
+
+// Imports PGN text into the pair base.
+void import_games(const fs::path& folder, const fs::path& base, const std::string& text) {
+    const fs::path file = folder / "games.pgn";
+    {
+        std::ofstream out(file, std::ios::binary);
+        out << text;
+    }
+    chess::HeadlessWindow window;
+    pgn::HeadlessConversionServices progress;
+    pgn::ImportRequest request;
+    request.pgn_file = file;
+    request.private_folder = folder;
+    request.output_base = base;
+    ASSERT_GT(pgn::convert_pgn(request, window, progress).games_written, 0);
+}
+
+std::string game(const std::string& moves, const std::string& eco = "") {
+    std::string text = "[Event \"Club\"]\n[White \"A\"]\n[Black \"B\"]\n[Result \"*\"]\n";
+    if (!eco.empty()) text += "[ECO \"" + eco + "\"]\n";
+    return text + "\n" + moves + " *\n\n";
+}
+
+// The stored records of a pair.
+std::vector<std::vector<std::uint8_t>> records_of(const fs::path& base) {
+    std::vector<std::vector<std::uint8_t>> out;
+    gf::CbfCodecState codec;
+    auto index = gf::read_cbi_index_file(codec, base);
+    EXPECT_TRUE(std::holds_alternative<gf::CbiIndex>(index));
+    if (!std::holds_alternative<gf::CbiIndex>(index)) return out;
+    gf::CbfRecordReader reader;
+    EXPECT_FALSE(reader.open(base, std::get<gf::CbiIndex>(index)).has_value());
+    for (std::int64_t n = 1; n <= reader.game_count(); ++n) {
+        const auto span = std::get<std::span<const std::uint8_t>>(reader.stored(n));
+        out.emplace_back(span.begin(), span.end());
+    }
+    return out;
+}
+
+struct FilePresenters {
+    explicit FilePresenters(WriteDialogPresenters files) : previous(setWriteDialogPresenters(std::move(files))) {}
+    ~FilePresenters() { setWriteDialogPresenters(previous); }
+    WriteDialogPresenters previous;
+};
+
+TEST(PositionSearchCommands, PositionAndPawnSearchesExportTheGamesFound) {
+    Window w;
+    ASSERT_TRUE(w.win->mnuSearchPosition->isEnabled());
+    ASSERT_TRUE(w.win->mnuSearchPawn->isEnabled());
+    const fs::path base = w.dir / "club";
+    const fs::path target = w.dir / "found";
+    import_games(w.dir.path(), base,
+                 game("1. e4 e5 2. Nf3 Nc6") + game("1. d4 d5") + game("1. Nf3 Nc6 2. e4 e5") +
+                     game("1. e4 e5 2. Bc4 Bc5"));
+    const auto source = records_of(base);
+    ASSERT_EQ(source.size(), 4u);
+    w.win->options().export_file = target.string();
+    w.win->options().position_search_mode = 4;
+    // The club base open, the board after 1.e4 e5 2.Nf3 Nc6.
+    const auto show_target = [&] {
+        ASSERT_TRUE(w.win->open_database(base.string() + ".cbf"));
+        w.startFrom("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+        w.g().board[0].level_ply = 4;
+    };
+    show_target();
+    const chess::Position shown = w.g().level();
+
+    int dialogs = 0;
+    WriteDialogPresenters files;
+    files.search_file = [&](QWidget*, const QString& title, const QString&, const QStringList& filters, int index,
+                            const QString& first) {
+        ++dialogs;
+        EXPECT_EQ(title, QStringLiteral("Select files to search in"));
+        EXPECT_EQ(filters.size(), 2);
+        EXPECT_EQ(index, 1);
+        EXPECT_EQ(first, QStringLiteral("*.*"));
+        return std::optional<QString>(QString::fromStdString(base.string() + ".cbf"));
+    };
+    files.target = [](QWidget*, const database::TargetQuestion&, const QString&) {
+        return database::TargetReply{database::TargetAnswer::overwrite, {}};
+    };
+    FilePresenters installed(files);
+    w.win->mnuSearchPosition->trigger();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(w.win->database_name(), target.string());
+    ASSERT_FALSE(w.messages.texts.empty());
+    EXPECT_EQ(w.messages.texts.back(), "2 games saved to " + target.string());
+    EXPECT_EQ(records_of(target), (std::vector<std::vector<std::uint8_t>>{source[0], source[2]}));
+    EXPECT_EQ(w.g().level(), shown);  // the board is the one searched for
+
+    // The pawn search also finds the game with the bishops.
+    show_target();
+    w.win->mnuSearchPawn->trigger();
+    EXPECT_EQ(w.messages.texts.back(), "3 games saved to " + target.string());
+    EXPECT_EQ(records_of(target), (std::vector<std::vector<std::uint8_t>>{source[0], source[2], source[3]}));
+
+    // Nothing found in mode 1 with another code: the target stays.
+    import_games(w.dir.path(), base, game("1. e4 e5 2. Nf3 Nc6", "C44"));
+    show_target();
+    w.g().header.hdr_eco = "B20";
+    w.win->options().position_search_mode = 1;
+    w.win->mnuSearchPosition->trigger();
+    EXPECT_EQ(w.messages.texts.back(), search::position_no_match_message(search::position_eco_window("B20", 1), 1));
+    EXPECT_EQ(records_of(target).size(), 3u);
+}
+
+TEST(PositionSearchCommands, ClassifyAllGamesWithTheEcoQuestion) {
+    Window w;
+    ASSERT_TRUE(w.win->mnuClassifyAll->isEnabled());
+    const fs::path base = w.dir / "club";
+    const fs::path target = w.dir / "classified";
+    import_games(w.dir.path(), base,
+                 game("1. e4 e5 2. Nf3 Nc6 3. Bb5", "B20") + game("1. d4 Nf6 2. c4 e6") +
+                     game("1. e4 c5 2. Nf3 d6", "A00"));
+    const auto source = records_of(base);
+    w.win->options().export_file = target.string();
+    const auto open_club = [&] {
+        ASSERT_TRUE(w.win->open_database(base.string() + ".cbf"));
+        w.win->set_book_name(std::string(KORVANE_SOURCE_DATA_DIR) + "/books/ECOMast");
+    };
+    WriteDialogPresenters files;
+    files.search_file = [&](QWidget*, const QString& title, const QString&, const QStringList&, int,
+                            const QString&) {
+        EXPECT_EQ(title, QStringLiteral("Select files to classify"));
+        return std::optional<QString>(QString::fromStdString(base.string() + ".cbf"));
+    };
+    files.target = [](QWidget*, const database::TargetQuestion&, const QString&) {
+        return database::TargetReply{database::TargetAnswer::overwrite, {}};
+    };
+    int asked = 0;
+    EcoAnswer answer;
+    files.eco_question = [&](QWidget*) {
+        ++asked;
+        return answer;
+    };
+    FilePresenters installed(files);
+
+    // "Never overwrite": the games with a code are copied as stored.
+    answer = EcoAnswer{false, false, false, true};
+    open_club();
+    w.win->mnuClassifyAll->trigger();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(w.messages.texts.back(), "3 games saved to " + target.string());
+    auto written = records_of(target);
+    ASSERT_EQ(written.size(), 3u);
+    EXPECT_EQ(written[0], source[0]);
+    EXPECT_NE(written[1], source[1]);
+    EXPECT_EQ(written[2], source[2]);
+
+    // Closing the question ends the run and leaves the target as it was.
+    answer = EcoAnswer{};
+    asked = 0;
+    open_club();
+    w.win->mnuClassifyAll->trigger();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(records_of(target), written);
+
+    // "Always overwrite": asked once, every game classified.
+    answer = EcoAnswer{false, true, true, false};
+    asked = 0;
+    open_club();
+    w.win->mnuClassifyAll->trigger();
+    EXPECT_EQ(asked, 1);
+    const auto all = records_of(target);
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_NE(all[0], source[0]);
+    EXPECT_NE(all[2], source[2]);
+
+    // Without a book: its message and nothing else.
+    w.win->set_book_name((w.dir / "nobook").string());
+    w.win->mnuClassifyAll->trigger();
+    EXPECT_NE(w.messages.texts.back().find("Cannot find file:"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace korvane::mainwindow
