@@ -494,6 +494,7 @@ void frmMain::optionsToGame() {
     o.resign_material = options_.resign_material;
     o.resign_time = options_.resign_time;
     o.notation_height = layout_.notation_height;
+    optionsToEngine();
 }
 
 void frmMain::gameToOptions() {

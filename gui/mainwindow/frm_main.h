@@ -370,6 +370,8 @@ class frmMain : public QMainWindow,
     std::optional<engineplay::BookProbe> probe_book() override;
     bool book_exists() const override;
     void forget_loaded_comment_page() override;
+    void set_help_context(int topic) override;
+    void set_fen_position_from_board() override;
     // Engine play's state and commands.
     engineplay::EnginePlay& enginePlay() { return *engine_; }
     // "Load engine", "Load second engine", "Engine against engine" and "Time
@@ -624,6 +626,8 @@ class frmMain : public QMainWindow,
     void fitListColumns();
     // Creates engine play over oLaunch and oLaunch1 and wires its commands.
     void buildEnginePlay();
+    // The options engine play reads, after start-up and the options dialog.
+    void optionsToEngine();
     // An engine file dialog starting in the folder of current; the chosen
     // program or nothing.
     std::optional<std::string> chooseEngine(const QString& title, const std::string& current);

@@ -15,18 +15,16 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include "chess/position_key.h"
 #include "chess/text_utils.h"
 #include "chess_text.h"
 #include "engine_process.h"
+#include "engineplay/book_choice.h"
 #include "engineplay/engine_play.h"
 #include "frm_main.h"
 #include "frm_time_control.h"
 #include "gamefiles/move_comment.h"
 #include "gamefiles/temp_game_writer.h"
 #include "move_text_view.h"
-#include "openings/book_file.h"
-#include "openings/book_moves.h"
 #include "status_panels.h"
 
 namespace korvane::mainwindow {
@@ -50,20 +48,10 @@ QString qpath(const std::string& path) {
 }  // namespace
 
 void frmMain::buildEnginePlay() {
-    engine_ = std::make_unique<engineplay::EnginePlay>(*game_, *this, *oLaunch, *oLaunch1,
-                                                       nav_->state.book_miss_count);
+    engine_ = std::make_unique<engineplay::EnginePlay>(*game_, *this, *oLaunch, *oLaunch1);
     engineplay::EnginePlay& e = *engine_;
     e.engine_path[0] = engine1_path_;
-    e.options.human_player_name = options_.human_player_name;
-    e.options.use_book = options_.use_book;
-    e.options.book_single_odds = options_.book_single_odds;
-    e.options.movetime_seconds = std::clamp(options_.movetime_seconds, 1, 3600);
-    e.options.analysis_depth = std::clamp(options_.analysis_depth, 1, 50);
-    e.options.analysis_threshold = options_.analysis_threshold;
-    e.options.insert_evaluations = options_.insert_evaluations;
-    e.options.variant3_color = static_cast<chess::Colour>(options_.variant3_color);
-    e.options.private_folder = paths_.settings_file.parent_path();
-    e.options.square_size = Picture1->geometry().square_size;
+    optionsToEngine();
     // Start-up values: blitz 5 minutes each, engine 1 addressed, free analysis.
     game_->engine.time_allowance = {300, 300};
     e.engine_turn = 1;
@@ -94,7 +82,6 @@ void frmMain::buildEnginePlay() {
     // follows the new check.
     wire(mnuShowAnalysis, [this]() { show_analysis_window(mnuShowAnalysis->isChecked()); });
 
-    e.ics.ics_log_file = options_.ics_log_file;
     wire(mnuSetSlics, [this]() { engine_->mnuSetSlics_Click(); });
     wire(mnuDeleteSlics, [this]() {
         // "Delete ICS logfile" asks first.
@@ -113,6 +100,22 @@ void frmMain::buildEnginePlay() {
     Timer1->start();
     engine_state_changed();
     show_analysis_window(false);
+}
+
+void frmMain::optionsToEngine() {
+    if (engine_ == nullptr) return;
+    engineplay::EnginePlay& e = *engine_;
+    e.options.human_player_name = options_.human_player_name;
+    e.options.use_book = options_.use_book;
+    e.options.book_single_odds = options_.book_single_odds;
+    e.options.movetime_seconds = std::clamp(options_.movetime_seconds, 1, 3600);
+    e.options.analysis_depth = std::clamp(options_.analysis_depth, 1, 50);
+    e.options.analysis_threshold = options_.analysis_threshold;
+    e.options.insert_evaluations = options_.insert_evaluations;
+    e.options.variant3_color = static_cast<chess::Colour>(options_.variant3_color);
+    e.options.private_folder = paths_.settings_file.parent_path();
+    e.options.square_size = Picture1->geometry().square_size;
+    e.ics.ics_log_file = options_.ics_log_file;
 }
 
 // --- commands with dialogs ------------------------------------------------------------
@@ -267,6 +270,7 @@ void frmMain::engine_state_changed() {
     mnuReverse->setChecked(e.mnu_reverse_checked);
     mnuTraining->setChecked(game_->options.training_mode);
     mnuSetSlics->setChecked(e.ics.ics_follow);
+    ics_follow = e.ics.ics_follow;
     engine1_started = e.started[0];
     engine2_started = e.started[1];
     engine1_path_ = e.engine_path[0];
@@ -335,25 +339,20 @@ bool frmMain::book_exists() const {
 }
 
 std::optional<engineplay::BookProbe> frmMain::probe_book() {
-    chess::GameState& g = *game_;
-    chess::make_position_key(g);
-    openings::BookMoves moves{};
-    std::string eco;
-    if (openings::probe_book(options_.book_name, g.current_cbk_entry, moves, eco, *this) == 0)
-        return std::nullopt;
-    // The usable moves of the record are its slots 1..n.
-    const auto usable = openings::decode_book_moves(g.level(), g.level().white_to_move, moves);
-    engineplay::BookProbe probe;
-    probe.eco_text = eco;
-    for (const openings::BookMove& move : usable) {
-        if (probe.count == 8) break;
-        probe.moves[static_cast<std::size_t>(probe.count++)] = move.code;
-    }
-    return probe;
+    return engineplay::probe_engine_book(*game_, options_.book_name);
 }
 
 void frmMain::forget_loaded_comment_page() {
     gamefiles::forget_loaded_comment_page(files_);
+}
+
+void frmMain::set_help_context(int topic) {
+    help_context = topic;
+}
+
+void frmMain::set_fen_position_from_board() {
+    ics_follow = true;
+    mnuSetFENPosition_Click();
 }
 
 }  // namespace korvane::mainwindow
