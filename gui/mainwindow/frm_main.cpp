@@ -116,6 +116,7 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     wireListCommands();
     setupBookCommands();
     setupCrossTableCommands();
+    setupSearchCommands();
 
     // Start-up, in the order of the design (steps that belong to parts not
     // built yet are left out).

@@ -36,6 +36,7 @@
 #include "options.h"
 #include "pgn/conversion_services.h"
 #include "recent_files.h"
+#include "search/search_criteria.h"
 
 class QAbstractItemModel;
 class QAction;
@@ -257,6 +258,14 @@ class frmMain : public QMainWindow,
     statistics::frmCrossTable& crossTableWindow();
     // Pages the list to the first row that holds game and loads it (nothing when no row does).
     void openListedGame(std::int64_t game);
+
+    // --- the searches (frm_main_search.cpp) --------------------------------------
+    // Wires and enables "Search header" (and its toolbar key).
+    void setupSearchCommands();
+    void mnuSearchHeader_Click();
+    // The header search's criteria, kept until the program ends
+    // (search_both_colours also in the settings file).
+    search::SearchCriteria& searchCriteria() { return search_criteria_; }
 
     // --- the tournament cross table (frm_main_cross_table.cpp) -------------------
     void setupCrossTableCommands();
@@ -670,6 +679,7 @@ class frmMain : public QMainWindow,
     BoardPress press_;
     LayoutResult layout_;
     QString chess_font_family_;
+    search::SearchCriteria search_criteria_;
     platform::EngineProcess* oLaunch = nullptr;
     platform::EngineProcess* oLaunch1 = nullptr;
     bool engine1_started = false;
