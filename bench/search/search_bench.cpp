@@ -1,130 +1,146 @@
-// Speed of the searches over the master games imported as one database,
-// beside pgn-extract searching the same PGN file in the same run:
-//  - the position search (mode 4, A00-E99) for the position after 16 plies
-//    of the first game of Aronian.pgn, over every stored record as the
-//    search reads them, against pgn-extract -Tf"<FEN>" without and with
-//    --matchplylimit 19.
-// Games per second and the ratios are printed. The import is not timed.
-#include <fcntl.h>
-#include <spawn.h>
+// Timed tool: the searches over the master games imported as one CBF base,
+// beside pgn-extract selecting the same games from the same PGN, in one
+// run. Prints games per second of each and the ratio. Each time is the
+// median of several runs.
+//
+// Rows are added to `rows` below: a name, the search to time (it gets the
+// session and the base path) and pgn-extract's arguments. The position
+// search looks for the position after 16 plies of the first game of
+// Aronian.pgn (the first file) in mode 4 (A00-E99), beside pgn-extract -Tf
+// with that FEN, without and with --matchplylimit 19.
+//
+// Usage: korvane_search_bench [runs]
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
+#include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "chess/window_services.h"
+#include "database/game_database.h"
+#include "pgn/conversion_services.h"
+#include "pgn/pgn_import.h"
 #include "chess/board.h"
 #include "chess/fen.h"
 #include "chess/make_move.h"
 #include "chess/movegen.h"
-#include "chess/window_services.h"
 #include "gamefiles/cbf_files.h"
 #include "gamefiles/cbf_record_reader.h"
-#include "pgn/conversion_services.h"
-#include "pgn/pgn_import.h"
-#include "search/position_search.h"
-
-extern char** environ;
+#include "search/header_search.h"
+#include "search/position_commands.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace korvane;
 using Clock = std::chrono::steady_clock;
-constexpr int target_plies = 16;
-constexpr int rounds = 3;
+using namespace korvane;
 
-double seconds_since(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Runs a program (no shell), its output thrown away; true when it exits with 0.
-bool run(const std::vector<std::string>& argv)
-{
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int started = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (started != 0) return false;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// Best of a few runs of a program, in seconds (0 when it failed).
-double time_program(const std::vector<std::string>& argv)
-{
-    double best = 0;
-    for (int i = 0; i < rounds; ++i) {
+double median_ms(int runs, const std::function<void()>& work) {
+    std::vector<double> times;
+    for (int r = 0; r < runs; ++r) {
         const auto start = Clock::now();
-        if (!run(argv)) return 0;
-        const double s = seconds_since(start);
-        best = i == 0 ? s : std::min(best, s);
+        work();
+        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
     }
-    return best;
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
 }
+
+// A database subsystem without a window; the target question answers Overwrite.
+struct Session {
+    explicit Session(const fs::path& folder) { db.private_folder = folder; }
+    database::GameDatabase db;
+    chess::HeadlessWindow window;
+    pgn::HeadlessConversionServices progress;
+    database::DatabaseWindow dw{window, progress};
+    chess::GameOptions options;
+};
+
+database::TargetReply overwrite(const database::TargetQuestion&) {
+    return {database::TargetAnswer::overwrite, {}};
+}
+
+struct Row {
+    std::string name;
+    // Runs the search over base (path without extension) into target; returns the games found.
+    std::function<std::int64_t(Session&, const fs::path& base, const fs::path& target)> search;
+    std::string pgn_extract_arguments;  // before the input file
+};
 
 }  // namespace
 
-int main()
-{
-    std::string name = (fs::temp_directory_path() / "korvane-search-bench-XXXXXX").string();
-    if (::mkdtemp(name.data()) == nullptr) return 1;
-    const fs::path scratch = name;
-    std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(MASTERS_FOLDER)) {
-        if (entry.path().extension() == ".pgn") files.push_back(entry.path());
-    }
-    std::sort(files.begin(), files.end());
-    const fs::path all = scratch / "masters.pgn";
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    std::string folder_name = (fs::temp_directory_path() / "korvane-search-bench-XXXXXX").string();
+    if (::mkdtemp(folder_name.data()) == nullptr) return 1;
+    const fs::path folder = folder_name;
+
+    // The master games as one PGN file and as one CBF base.
+    std::vector<fs::path> sources;
+    for (const auto& entry : fs::directory_iterator(MASTERS_FOLDER))
+        if (entry.path().extension() == ".pgn") sources.push_back(entry.path());
+    std::sort(sources.begin(), sources.end());
+    const fs::path all_pgn = folder / "all.pgn";
     {
-        std::ofstream out(all, std::ios::binary);
-        for (const fs::path& file : files) {
-            std::ifstream in(file, std::ios::binary);
-            out << in.rdbuf() << "\n";
+        std::ofstream out(all_pgn, std::ios::binary);
+        for (const auto& source : sources) {
+            std::ifstream in(source, std::ios::binary);
+            out << in.rdbuf();
         }
     }
-    chess::HeadlessWindow window;
-    pgn::HeadlessConversionServices progress;
-    pgn::ImportRequest import;
-    import.pgn_file = all;
-    import.private_folder = scratch;
-    const pgn::ImportResult imported = pgn::convert_pgn(import, window, progress);
-    const fs::path base = pgn::import_scratch_path(scratch);
-    std::cout << "games in the database: " << imported.games_written << "\n";
-
-    gamefiles::CbfCodecState codec;
-    auto index = gamefiles::read_cbi_index_file(codec, base);
-    if (!std::holds_alternative<gamefiles::CbiIndex>(index)) return 1;
-    const auto& checked = std::get<gamefiles::CbiIndex>(index);
-
-    // The target: the first game of Aronian.pgn (the first file) after 16 plies.
-    auto shown = std::make_unique<chess::GameState>();
+    const fs::path base = folder / "masters";
+    std::int64_t games = 0;
     {
+        Session s(folder);
+        pgn::ImportRequest request;
+        request.pgn_file = all_pgn;
+        request.private_folder = folder;
+        request.output_base = base;
+        const pgn::ImportResult imported = pgn::convert_pgn(request, s.window, s.progress);
+        if (imported.failure) {
+            std::fprintf(stderr, "import failed: %s\n", imported.failure->c_str());
+            return 1;
+        }
+        games = imported.games_written;
+    }
+
+    std::vector<Row> rows;
+    rows.push_back({"header search, one player (Kasparov, either colour)",
+                    [](Session& s, const fs::path& b, const fs::path& target) {
+                        search::SearchCriteria c;
+                        c.search_both_colours = true;
+                        c.search_player1 = "Kasparov";
+                        return search::run_header_search(s.db, s.dw, s.options, b.string() + ".cbf",
+                                                         target.string(), overwrite, c, false)
+                            .matches;
+                    },
+                    "-TpKasparov"});
+
+    // The position search's board: the first game after 16 plies.
+    constexpr int target_plies = 16;
+    auto shown = std::make_shared<chess::GameState>();
+    {
+        gamefiles::CbfCodecState codec;
+        auto index = gamefiles::read_cbi_index_file(codec, base);
+        if (!std::holds_alternative<gamefiles::CbiIndex>(index)) return 1;
         gamefiles::CbfRecordReader reader;
-        if (reader.open(base, checked)) return 1;
+        if (reader.open(base, std::get<gamefiles::CbiIndex>(index))) return 1;
         auto first = reader.read(codec, 1);
         if (!std::holds_alternative<gamefiles::CbfRecord>(first)) return 1;
         const auto& bytes = std::get<gamefiles::CbfRecord>(first).move_bytes;
         chess::setup_start_position(*shown);
-        for (int k = 0; k < target_plies; ++k) {
+        for (int k = 0; k < target_plies && k < static_cast<int>(bytes.size()); ++k) {
             chess::Position& pos = shown->level();
-            const int code = bytes.at(static_cast<std::size_t>(k)) & 127;
+            const int code = bytes[static_cast<std::size_t>(k)] & 127;
             (void)chess::generate_moves(*shown, code, pos.white_to_move);
             (void)chess::make_move(pos, shown->move_list[code]);
             pos.white_to_move = !pos.white_to_move;
@@ -133,51 +149,38 @@ int main()
         chess::make_fen(*shown);
     }
     const std::string fen = shown->current_fen;
-    std::cout << "target: " << fen << "\n";
-    const search::PositionTarget target =
-        search::make_position_target(*shown, search::PositionSearchKind::position, 4);
+    std::printf("position search target: %s\n", fen.c_str());
+    const auto position_search = [shown](Session& s, const fs::path& b, const fs::path& target) {
+        return search::run_position_search(s.db, s.dw, s.options, *shown, search::PositionSearchKind::position, 4,
+                                           b.string() + ".cbf", target.string(), overwrite)
+            .matches;
+    };
+    rows.push_back({"position search, mode 4 (position after 16 plies of Aronian.pgn's first game)", position_search,
+                    "'-Tf" + fen + "'"});
+    rows.push_back({"position search, mode 4, against pgn-extract with --matchplylimit 19", position_search,
+                    "'-Tf" + fen + "' --matchplylimit 19"});
 
-    // The position search as the search command reads the games: every
-    // stored record through the sequential reader, then the per-game test.
-    double ours = 0;
-    std::int64_t matches = 0;
-    std::int64_t replayed = 0;
-    std::int64_t dropped = 0;
-    for (int i = 0; i < rounds; ++i) {
-        const auto start = Clock::now();
-        gamefiles::CbfRecordReader reader;
-        if (reader.open(base, checked)) return 1;
-        search::PositionSearch s(target);
+    std::printf("%lld games, median of %d runs\n", static_cast<long long>(games), runs);
+    for (const Row& row : rows) {
         std::int64_t found = 0;
-        for (std::int64_t n = 1; n <= reader.game_count(); ++n) {
-            auto stored = reader.stored(n);
-            if (!std::holds_alternative<std::span<const std::uint8_t>>(stored)) continue;
-            if (s.test(std::get<std::span<const std::uint8_t>>(stored)) == search::GameTestResult::match) ++found;
-        }
-        const double took = seconds_since(start);
-        ours = i == 0 ? took : std::min(ours, took);
-        matches = found;
-        replayed = s.games_replayed();
-        dropped = s.games_dropped();
-    }
-    const double games = static_cast<double>(imported.games_written);
-    std::cout << "position search (mode 4): " << matches << " games found, " << replayed << " replayed, " << dropped
-              << " dropped early; " << ours << " s, " << games / ours << " games/s\n";
-
-    if (std::string(PGN_EXTRACT).empty()) {
-        std::cout << "pgn-extract is not installed\n";
-    } else {
-        const std::string out = (scratch / "found.pgn").string();
-        const double unlimited = time_program({PGN_EXTRACT, "-s", "-Tf" + fen, "-o", out, all.string()});
-        const double limited =
-            time_program({PGN_EXTRACT, "-s", "-Tf" + fen, "--matchplylimit", "19", "-o", out, all.string()});
-        std::cout << "pgn-extract -Tf: " << unlimited << " s, " << games / unlimited << " games/s\n";
-        std::cout << "pgn-extract -Tf --matchplylimit 19: " << limited << " s, " << games / limited << " games/s\n";
-        std::cout << "ratio position search / pgn-extract -Tf: " << (ours > 0 ? unlimited / ours : 0) << "\n";
-        std::cout << "ratio position search / pgn-extract -Tf --matchplylimit 19: " << (ours > 0 ? limited / ours : 0)
-                  << "\n";
+        int target_number = 0;
+        const double ours_ms = median_ms(runs, [&] {
+            Session s(folder);
+            found = row.search(s, base, folder / ("found" + std::to_string(++target_number)));
+        });
+        const std::string command = std::string(PGN_EXTRACT) + " -s " + row.pgn_extract_arguments + " -o '" +
+                                    (folder / "extracted.pgn").string() + "' '" + all_pgn.string() + "' 2>/dev/null";
+        const double theirs_ms = median_ms(runs, [&] {
+            if (std::system(command.c_str()) != 0) std::fprintf(stderr, "pgn-extract failed\n");
+        });
+        const double ours_rate = static_cast<double>(games) / (ours_ms / 1000.0);
+        const double theirs_rate = static_cast<double>(games) / (theirs_ms / 1000.0);
+        std::printf("%s: %lld found\n  korvane     %9.1f ms  %10.0f games/s\n"
+                    "  pgn-extract %9.1f ms  %10.0f games/s   (%s)\n  ratio (pgn-extract time / ours) %.2f\n",
+                    row.name.c_str(), static_cast<long long>(found), ours_ms, ours_rate, theirs_ms, theirs_rate,
+                    row.pgn_extract_arguments.c_str(), theirs_ms / ours_ms);
     }
     std::error_code ignored;
-    fs::remove_all(scratch, ignored);
+    fs::remove_all(folder, ignored);
     return 0;
 }
