@@ -72,10 +72,9 @@ TEST(BookMenu, LoadBookSetsTheNameAndPanel) {
     EXPECT_FALSE(w.win->bookTree().pointers.built);
 }
 
-TEST(BookMenu, ClassifyAllStaysOffTheOthersAreOn) {
+TEST(BookMenu, EveryItemIsOn) {
     Window w;
-    EXPECT_FALSE(w.win->mnuClassifyAll->isEnabled());
-    for (QAction* a : {w.win->mnuLoadBook, w.win->mnuSearchBook, w.win->mnuRefine, w.win->mnuUnrefine,
+    for (QAction* a : {w.win->mnuClassifyAll, w.win->mnuLoadBook, w.win->mnuSearchBook, w.win->mnuRefine, w.win->mnuUnrefine,
                        w.win->mnuShowFromBook, w.win->mnuShowTree, w.win->mnuClassifyGameOpening, w.win->mnuImport,
                        w.win->mnuCreateBook})
         EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
