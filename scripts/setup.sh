@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-symbola fonts-dejavu-core
   desktop-file-utils
   poppler-utils
+  scid
 )
 
 SUDO=""

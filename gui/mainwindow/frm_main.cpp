@@ -116,6 +116,7 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     buildToolbars();
     wireListCommands();
     setupBookCommands();
+    setupCrossTableCommands();
     setupStatisticsCommands();
 
     // Start-up, in the order of the design (steps that belong to parts not
@@ -271,7 +272,7 @@ void frmMain::buildControls() {
     connect(Text1, &MoveTextView::caretMoved, this, [this]() { Text1_SelChange(); });
     connect(Text1, &MoveTextView::mousePressed, this,
             [this](Qt::MouseButton b, QPoint) { Text1_MouseDown(b); });
-    Text7 = new QLineEdit(client);
+    Text7 = new FenBox(client);
     Text7->setObjectName(QStringLiteral("Text7"));
     MSChart1 = new EvalChartView(client);
     connect(MSChart1, &EvalChartView::PointSelected, this,

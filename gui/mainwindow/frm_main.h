@@ -27,6 +27,7 @@
 #include "database/game_database.h"
 #include "database/write_targets.h"
 #include "engineplay/engine_window.h"
+#include "fen_box.h"
 #include "gamefiles/gamefiles_state.h"
 #include "main_window_layout.h"
 #include "navigation/move_navigation.h"
@@ -260,6 +261,16 @@ class frmMain : public QMainWindow,
     // Pages the list to the first row that holds game and loads it (nothing when no row does).
     void openListedGame(std::int64_t game);
 
+    // --- the tournament cross table (frm_main_cross_table.cpp) -------------------
+    void setupCrossTableCommands();
+    // "Show tournament cross table" of the list's pop-up menu (the right-clicked
+    // row's game) and of the View menu (the game shown).
+    void mnuCrossTable_Click();
+    void mnuShowCrossTable_Click();
+    // Builds the table of game's tournament in the CBF base and shows it in
+    // the grid window; false after any message.
+    bool make_cross_table(const std::string& base, std::int64_t game);
+
     // --- editing the game (frm_main_edit.cpp) ---------------------------------------
     // Annotation symbols of the current move by menu index.
     void mnuAdd1_Click(int index);
@@ -401,7 +412,7 @@ class frmMain : public QMainWindow,
 
     BoardView* Picture1 = nullptr;
     MoveTextView* Text1 = nullptr;
-    QLineEdit* Text7 = nullptr;
+    FenBox* Text7 = nullptr;
     platform::StatusPanels* StatusBar1 = nullptr;
     EvalChartView* MSChart1 = nullptr;
     QTableView* ListView1 = nullptr;

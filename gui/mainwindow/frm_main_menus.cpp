@@ -525,6 +525,8 @@ void frmMain::arrangeCoolBar() {
     } else {
         Text7->setFixedSize(std::max(1, toPixels(6000)), std::max(1, toPixels(300)));
     }
+    // On the left the FEN wraps inside the tall box; on top it is one row.
+    Text7->setWrapping(left);
     const int room = left ? client->height() - StatusBar1->height() : client->width();
     const QSize size = CoolBar1->arrange(std::max(1, room), left);
     CoolBar1->move(0, 0);

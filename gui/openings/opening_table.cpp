@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cmath>
 #include <memory>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace korvane::openings {
@@ -57,7 +58,8 @@ std::string two_digits(int n)
 template <class Edit>
 std::string rewrite_book(const BookFile& book, Edit edit)
 {
-    if (::access(book.path().c_str(), W_OK) != 0)
+    // The rights the write will run with (the effective user's) decide.
+    if (::faccessat(AT_FDCWD, book.path().c_str(), W_OK, AT_EACCESS) != 0)
         return gamefiles::write_failure(book.path(), errno != 0 ? errno : EACCES);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(book.record_count()) * book_record_size);
     CbkEntry record;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <variant>
 
 #include "chess/board.h"
@@ -15,6 +16,7 @@
 #include "chess/notation.h"
 #include "chess/replay.h"
 #include "gamefiles/cbf_files.h"
+#include "gamefiles/cbf_record_reader.h"
 #include "gamefiles/header_decode.h"
 #include "pgn/pgn_headers.h"
 #include "pgn/pgn_import.h"
@@ -256,6 +258,10 @@ ExportResult export_pgn(const ExportRequest& request, chess::WindowServices& win
     progress.set_progress_visible(true);
 
     auto g = std::make_unique<chess::GameState>();
+    // One reader for the run: the data file is opened once and read in
+    // large blocks, not opened and read ahead again for every game.
+    gf::CbfRecordReader reader;
+    const std::optional<std::string> open_failure = reader.open(request.base, index);
     for (std::int64_t row = 1; row <= rows; ++row) {
         if (row % progress_step == 0)
             progress.set_progress_value(
@@ -263,7 +269,10 @@ ExportResult export_pgn(const ExportRequest& request, chess::WindowServices& win
         const std::int64_t game = request.list_order.empty()
                                       ? row
                                       : request.list_order[static_cast<std::size_t>(row - 1)];
-        auto read = gf::read_cbf_record_file(codec, request.base, index, game);
+        auto read = game < 1 || game > index.game_count
+                        ? std::variant<gf::CbfRecord, std::string>(std::string("Game file not found"))
+                    : open_failure ? std::variant<gf::CbfRecord, std::string>(*open_failure)
+                                   : reader.read(codec, game);
         if (auto* message = std::get_if<std::string>(&read)) {
             result.issues.push_back({row, *message});
             continue;

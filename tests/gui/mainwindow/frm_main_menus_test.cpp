@@ -4,16 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QLineEdit>
 #include <QTableView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
 #include <QToolBar>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cool_bar.h"
+#include "move_text_view.h"
+#include "../support/ordinary_user.h"
 #include "frm_main.h"
 #include "main_window_fixture.h"
 #include "status_panels.h"
@@ -205,6 +213,53 @@ TEST(Toolbars, LeftAndTopPlacement) {
     EXPECT_GT(w.win->Text7->width(), w.win->Text7->height());
 }
 
+// The rows the FEN box's one line takes on the screen.
+int shownRows(const FenBox* box) {
+    QApplication::processEvents();
+    const QTextLayout* layout = box->document()->firstBlock().layout();
+    return layout == nullptr ? 0 : layout->lineCount();
+}
+
+// On the left toolbar the FEN box is a tall box in which the line wraps; on
+// top one row. In both shapes the board writes its FEN there, "Set FEN
+// position" reads it, and the text stays one line whatever is typed or pasted.
+TEST(Toolbars, FenBoxWrapsOnTheLeftAndKeepsOneLine) {
+    const std::string start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    const std::string typed = "4k3/8/8/8/8/8/8/4K2R w K - 0 1";
+    Window w;
+    FenBox* box = w.win->Text7;
+    for (const bool left : {true, false, true}) {
+        SCOPED_TRACE(left ? "left" : "top");
+        (left ? w.win->mnuToolbarLeft : w.win->mnuToolbarTop)->trigger();
+        EXPECT_EQ(box->wrapping(), left);
+        box->setText(QString::fromStdString(start));
+        w.win->mnuSetFENPosition->trigger();
+        EXPECT_EQ(box->text().toStdString(), start);
+        if (left) {
+            EXPECT_GT(shownRows(box), 1);
+        } else {
+            EXPECT_EQ(shownRows(box), 1);
+        }
+        // Typed into the box, Return included, and set.
+        box->clear();
+        box->setFocus();
+        QTest::keyClicks(box, QString::fromStdString(typed));
+        QTest::keyClick(box, Qt::Key_Return);
+        EXPECT_EQ(box->text().toStdString(), typed);
+        w.win->mnuSetFENPosition->trigger();
+        EXPECT_TRUE(w.messages.texts.empty());
+        EXPECT_EQ(box->text().toStdString(), typed);
+        EXPECT_EQ(w.g().ply_count, 0);
+        // A pasted line break becomes a blank.
+        box->clear();
+        QApplication::clipboard()->setText(QStringLiteral("4k3/8/8/8/8/8/8/4K3\nw - - 0 1"));
+        box->paste();
+        EXPECT_EQ(box->text().toStdString(), "4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+        box->setText(QStringLiteral("a\r\nb"));
+        EXPECT_EQ(box->text().toStdString(), "a b");
+    }
+}
+
 // While a PGN file is converted for "Show initial moves", "Stop search" is
 // the one live command, and it stops the conversion.
 TEST(Toolbars, OnlyStopSearchIsLiveDuringALongOperationAndStopsIt) {
@@ -215,12 +270,19 @@ TEST(Toolbars, OnlyStopSearchIsLiveDuringALongOperationAndStopsIt) {
     struct Seen {
         int polls = 0;
         std::vector<std::string> live;
+        std::vector<bool> views_enabled;  // game list, board, move text
     } seen;
+    const auto views = [&]() {
+        return std::vector<bool>{w.win->ListView1->isEnabled(), w.win->Picture1->isEnabled(),
+                                 w.win->Text1->isEnabled()};
+    };
+    ASSERT_EQ(views(), (std::vector<bool>{true, true, true}));
     QTimer probe;
     probe.setInterval(0);
     QObject::connect(&probe, &QTimer::timeout, [&]() {
         if (!w.win->gameDatabase().busy || seen.polls > 0) return;
         ++seen.polls;
+        seen.views_enabled = views();
         for (QMenu* menu : w.win->findChildren<QMenu*>()) {
             for (QAction* action : menu->actions()) {
                 if (!action->isSeparator() && action->isEnabled() && action->isVisible() &&
@@ -241,12 +303,15 @@ TEST(Toolbars, OnlyStopSearchIsLiveDuringALongOperationAndStopsIt) {
     probe.stop();
     ASSERT_EQ(seen.polls, 1);
     EXPECT_EQ(seen.live, (std::vector<std::string>{"Stop search", "StopSearch"}));
+    // The list, the board and the move text take no input meanwhile.
+    EXPECT_EQ(seen.views_enabled, (std::vector<bool>{false, false, false}));
     // The conversion stopped early: fewer games than the file's 211.
     EXPECT_LT(w.win->gameDatabase().state.game_count, 211);
     // Afterwards the commands are back.
     EXPECT_TRUE(w.win->mnuFile->actions().first()->isEnabled());
     EXPECT_TRUE(w.win->toolbarButton(QStringLiteral("OpenDB"))->isEnabled());
     EXPECT_TRUE(w.win->toolbarButton(QStringLiteral("SaveDB"))->isEnabled());
+    EXPECT_EQ(views(), (std::vector<bool>{true, true, true}));
 }
 
 }  // namespace
@@ -255,13 +320,36 @@ TEST(Toolbars, OnlyStopSearchIsLiveDuringALongOperationAndStopsIt) {
 namespace korvane::mainwindow {
 namespace {
 
-// The open command's messages: a missing file is told for information (a
-// file that may not be read, a stop, cannot be made where tests run as root).
+// The open command's messages: a missing file is told for information.
 TEST(Messages, OpenMessagesCarryTheirIcons) {
     Window w;
     w.win->open_database((w.dir / "missing.cbf").string());
     ASSERT_EQ(w.messages.icons.size(), 1U);
     EXPECT_EQ(w.messages.icons[0], platform::MessageIcon::Information);
+}
+
+// A PGN file that may not be read is a stop: "File is locked - cannot
+// access:" and its path with the critical-stop icon. The list stays as it was.
+TEST(Messages, ALockedPgnFileIsAStop) {
+    Window w;
+    const std::filesystem::path file = w.dir / "locked.pgn";
+    korvane::testing::write_file(file, "[White \"A\"]\n[Black \"B\"]\n\n1. e4 e5 *\n");
+    // The folder may be searched by anyone, the file read by no one.
+    std::filesystem::permissions(w.dir.path(),
+                                 std::filesystem::perms::group_exec | std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
+    std::filesystem::permissions(file, std::filesystem::perms::none);
+    const std::string name_before = w.win->gameDatabase().state.database_name;
+    {
+        korvane::testing::OrdinaryUser user;
+        if (user.failed()) GTEST_SKIP() << "cannot take the rights of an ordinary user";
+        w.win->open_database(file.string());
+    }
+    ASSERT_EQ(w.messages.icons.size(), 1U);
+    EXPECT_EQ(w.messages.icons[0], platform::MessageIcon::Critical);
+    ASSERT_EQ(w.messages.texts.size(), 1U);
+    EXPECT_EQ(w.messages.texts[0], "File is locked - cannot access:\r\n" + file.string());
+    EXPECT_EQ(w.win->gameDatabase().state.database_name, name_before);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 // The ECO code that "Classify game opening" gives with the shipped book
 // (the deepest main-line position of the first 41 that the book holds)
-// against pgn-extract's classification of the same master games with the
-// ECO lines of the engine's book (-e): they agree on at least 85% of games.
+// against two other programs' classification of the same master games from
+// the same ECO rows: pgn-extract with the ECO lines of the engine's book
+// (-e), and scid's sc_eco (run by tkscid with the rows as its ECO file).
+// Ours agrees with each on at least 85% of games; the two with each other
+// on nearly all.
 #include "../gamefiles/run_program.h"
 #include "../support/scratch_dir.h"
 #include "chess/board.h"
@@ -15,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <map>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -61,9 +66,70 @@ std::string classify(const std::vector<std::uint8_t>& bytes, const BookFile& boo
     return {};
 }
 
-TEST(EcoAgreement, ShippedBookAgainstPgnExtract)
+// The ECO rows in scid's form, one line each: code, quoted name, the moves
+// with "1." numbers and "*" (A00 "Amar Opening" 1.Nh3 *).
+std::string scid_eco_rows(int& rows)
+{
+    std::string out;
+    rows = 0;
+    for (const char* part : {"a", "b", "c", "d", "e"}) {
+        std::ifstream in(std::string(ECO_ROWS_DIR) + "/" + part + ".tsv");
+        std::string line;
+        std::getline(in, line);  // the heading
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const auto tab1 = line.find('\t');
+            const auto tab2 = line.find('\t', tab1 + 1);
+            if (tab1 == std::string::npos || tab2 == std::string::npos) continue;
+            std::string moves;
+            std::istringstream words(line.substr(tab2 + 1));
+            for (std::string word; words >> word;) {
+                // "1." joins the move after it.
+                if (!moves.empty() && moves.back() != '.') moves += ' ';
+                moves += word;
+            }
+            out += line.substr(0, tab1) + " \"" + line.substr(tab1 + 1, tab2 - tab1 - 1) + "\" " + moves + " *\n";
+            ++rows;
+        }
+    }
+    return out;
+}
+
+// Reads the rows into sc_eco, then prints each file's games' codes in order.
+constexpr const char* scid_script = R"(puts "rows [sc_eco read [lindex $argv 0]]"
+foreach f [lrange $argv 1 end] {
+    set base [sc_base open PGN $f]
+    sc_base switch $base
+    puts "file $f"
+    set n [sc_base numGames $base]
+    for {set i 1} {$i <= $n} {incr i} {
+        sc_game load $i
+        puts "eco [sc_eco game]"
+    }
+    sc_base close $base
+}
+exit 0
+)";
+
+// scid's code of every game of each file (by its path), from tkscid's output.
+std::map<std::string, std::vector<std::string>> scid_codes(const std::string& text, int& rows)
+{
+    std::map<std::string, std::vector<std::string>> codes;
+    std::vector<std::string>* current = nullptr;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("rows ", 0) == 0) rows = std::stoi(line.substr(5));
+        if (line.rfind("file ", 0) == 0) current = &codes[line.substr(5)];
+        if (line.rfind("eco", 0) == 0 && current != nullptr)
+            current->push_back(line.size() > 4 ? line.substr(4, 3) : std::string());
+    }
+    return codes;
+}
+
+TEST(EcoAgreement, ShippedBookAgainstPgnExtractAndScid)
 {
     if (std::string(PGN_EXTRACT).empty()) GTEST_SKIP() << "pgn-extract is not installed";
+    if (std::string(TKSCID).empty()) GTEST_SKIP() << "scid is not installed";
     auto opened = BookFile::open(DATA_DIR "/books/ECOMast");
     ASSERT_TRUE(std::holds_alternative<BookFile>(opened));
     const BookFile& book = std::get<BookFile>(opened);
@@ -72,13 +138,40 @@ TEST(EcoAgreement, ShippedBookAgainstPgnExtract)
         if (entry.path().extension() == ".pgn") files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
+
+    korvane::testing::ScratchDir scid_dir;
+    int rows_written = 0;
+    {
+        std::ofstream(scid_dir / "rows.eco", std::ios::binary) << scid_eco_rows(rows_written);
+        std::ofstream(scid_dir / "classify.tcl", std::ios::binary) << scid_script;
+    }
+    ASSERT_EQ(rows_written, 3807);
+    std::vector<std::string> scid_argv{TKSCID, (scid_dir / "classify.tcl").string(), (scid_dir / "rows.eco").string()};
+    for (const fs::path& file : files) scid_argv.push_back(file.string());
+    const auto scid_output = gamefiles::run_program(scid_argv);
+    ASSERT_TRUE(scid_output.has_value()) << "tkscid failed";
+    int rows_read = 0;
+    const auto scid = scid_codes(*scid_output, rows_read);
+    ASSERT_EQ(rows_read, rows_written);
+
     std::int64_t games = 0;
     std::int64_t agree = 0;
+    std::int64_t agree_scid = 0;
+    std::int64_t oracle_games = 0;
+    std::int64_t oracles_agree = 0;
     auto g = std::make_unique<chess::GameState>();
     for (const fs::path& file : files) {
         const auto output = gamefiles::run_program({PGN_EXTRACT, "-s", "-e" ECO_LINES, file.string()});
         ASSERT_TRUE(output.has_value()) << file;
         const std::vector<std::string> tags = eco_tags(*output);
+        const auto found = scid.find(file.string());
+        ASSERT_NE(found, scid.end()) << file;
+        const std::vector<std::string>& scid_tags = found->second;
+        ASSERT_EQ(scid_tags.size(), tags.size()) << file;
+        for (std::size_t k = 0; k < tags.size(); ++k) {
+            ++oracle_games;
+            oracles_agree += tags[k] == scid_tags[k] ? 1 : 0;
+        }
         korvane::testing::ScratchDir dir;
         chess::HeadlessWindow window;
         pgn::HeadlessConversionServices progress;
@@ -96,15 +189,28 @@ TEST(EcoAgreement, ShippedBookAgainstPgnExtract)
             auto record = reader.read(codec, r);
             ASSERT_TRUE(std::holds_alternative<gamefiles::CbfRecord>(record));
             const std::string ours = classify(std::get<gamefiles::CbfRecord>(record).move_bytes, book, *g);
-            const std::string& theirs = tags[static_cast<std::size_t>(imported.written_games[static_cast<std::size_t>(r - 1)] - 1)];
+            const auto game = static_cast<std::size_t>(imported.written_games[static_cast<std::size_t>(r - 1)] - 1);
             ++games;
-            agree += ours == theirs ? 1 : 0;
+            agree += ours == tags[game] ? 1 : 0;
+            agree_scid += ours == scid_tags[game] ? 1 : 0;
         }
     }
-    const double share = 100.0 * static_cast<double>(agree) / static_cast<double>(games);
-    std::cout << "ECO codes equal to pgn-extract's: " << agree << " of " << games << " games (" << share << "%)\n";
+    const auto percent = [](std::int64_t part, std::int64_t whole) {
+        return 100.0 * static_cast<double>(part) / static_cast<double>(whole);
+    };
+    const double share = percent(agree, games);
+    const double share_scid = percent(agree_scid, games);
+    const double share_oracles = percent(oracles_agree, oracle_games);
+    std::cout << "ECO codes equal to pgn-extract's: " << agree << " of " << games << " games (" << share << "%)\n"
+              << "ECO codes equal to scid's sc_eco: " << agree_scid << " of " << games << " games (" << share_scid << "%)\n"
+              << "pgn-extract and sc_eco agree: " << oracles_agree << " of " << oracle_games << " games ("
+              << share_oracles << "%)\n";
     RecordProperty("agreement_percent", std::to_string(share));
+    RecordProperty("agreement_scid_percent", std::to_string(share_scid));
+    RecordProperty("oracles_agreement_percent", std::to_string(share_oracles));
     EXPECT_GE(share, 85.0);
+    EXPECT_GE(share_scid, 85.0);
+    EXPECT_GE(share_oracles, 99.5);
 }
 
 }  // namespace

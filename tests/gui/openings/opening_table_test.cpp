@@ -1,3 +1,4 @@
+#include "../support/ordinary_user.h"
 #include "book_fixture.h"
 #include "database/game_database.h"
 #include "openings/book_builder.h"
@@ -79,15 +80,23 @@ TEST(OpeningTable, RefineTwiceAndUnrefineRestore)
     EXPECT_EQ(file_bytes(dir / "book.cbk"), built);
 }
 
+// A book file that may not be written is not refined, even in a folder where
+// a new file could replace it: the error, and the book as it was.
 TEST(OpeningTable, ReadOnlyBookIsNotRefined)
 {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
     korvane::testing::ScratchDir dir;
     const std::string book = write_book(dir);
-    std::filesystem::permissions(dir / "book.cbk", std::filesystem::perms::owner_read);
+    namespace fs = std::filesystem;
+    fs::permissions(dir.path(), fs::perms::all);
+    fs::permissions(dir / "book.cbk", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const auto built = file_bytes(dir / "book.cbk");
     TableRun r;
-    const auto result = r.run(book, true, false);
+    MakeOpeningTableResult result;
+    {
+        korvane::testing::OrdinaryUser user;
+        if (user.failed()) GTEST_SKIP() << "cannot take the rights of an ordinary user";
+        result = r.run(book, true, false);
+    }
     EXPECT_NE(result.error, "");
     EXPECT_EQ(file_bytes(dir / "book.cbk"), built);
 }
