@@ -146,7 +146,7 @@ void EvalChartView::setEloCurve(const chess::EloCurve& curve) {
     elo_->replace(points);
     rows_ = static_cast<int>(curve.elo.size());
     axis_y_->setRange(curve.minimum, curve.maximum);
-    axis_y_->setTickCount(5);
+    axis_y_->setTickCount(3);
     axis_y_->setLabelFormat(QStringLiteral("%.0f"));
     fitAxis();
 }

@@ -67,6 +67,7 @@ void frmEco::buildControls() {
         for (int u = 0; u < page_side; ++u) set->append(0.0);
         page_series_->append(set);
     }
+    page_series_->setBarWidth(0.9);
     chart1->addSeries(page_series_);
     // The bars follow the page model.
     connect(page_model_, &QAbstractItemModel::dataChanged, this, [this] { showPageValues(); });

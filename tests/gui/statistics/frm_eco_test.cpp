@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QGroupBox>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -170,6 +172,28 @@ TEST(FrmEco, ClickedBarNamesItsCode) {
     // A new page clears it.
     QTest::mouseClick(w.eco->cmdNext, Qt::LeftButton);
     EXPECT_TRUE(w.eco->Label5->text().isEmpty());
+}
+
+TEST(FrmEco, ControlsFitWithoutOverlapsAtTheLeastAndALargeSize) {
+    Window w;
+    for (const QSize size : {w.eco->minimumSizeHint(), QSize(1500, 1000)}) {
+        w.eco->resize(size);
+        QApplication::processEvents();
+        const std::vector<QWidget*> controls = {w.eco->MSChart1, w.eco->MSChart2, w.eco->frmLabel,
+                                                w.eco->cmdPrevious, w.eco->cmdNext, w.eco->cmdScore,
+                                                w.eco->cmdExit, w.eco->Label1};
+        for (std::size_t a = 0; a < controls.size(); ++a) {
+            EXPECT_TRUE(w.eco->rect().contains(controls[a]->geometry())) << a;
+            EXPECT_GE(controls[a]->width(), controls[a]->minimumSizeHint().width()) << a;
+            for (std::size_t b = a + 1; b < controls.size(); ++b) {
+                EXPECT_FALSE(controls[a]->geometry().intersects(controls[b]->geometry())) << a << " " << b;
+            }
+        }
+        for (QWidget* inside : {static_cast<QWidget*>(w.eco->Combo1), static_cast<QWidget*>(w.eco->chkSorted),
+                                static_cast<QWidget*>(w.eco->Label3), static_cast<QWidget*>(w.eco->Label4)}) {
+            EXPECT_TRUE(w.eco->frmLabel->rect().contains(inside->geometry()));
+        }
+    }
 }
 
 TEST(FrmEco, ExitClosesTheWindow) {
