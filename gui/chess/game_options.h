@@ -62,6 +62,10 @@ struct EngineGameState {
     bool play_game_mode = false;             // a game against an engine is being played
     bool game_running = false;
     bool game_over = false;
+    // Consecutive positions the opening book did not hold while an engine
+    // analysed; the book is left alone from 10 on. A new game, a loaded
+    // game and a click in the move text start the count again.
+    int book_miss_count = 0;
 };
 
 }  // namespace korvane::chess

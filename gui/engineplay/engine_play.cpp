@@ -10,6 +10,7 @@
 #include "chess/text_utils.h"
 #include "database/quick_sort.h"
 #include "engine_process.h"
+#include "gamefiles/position_setup.h"
 #include "engineplay/book_choice.h"
 #include "engineplay/uci_output.h"
 
@@ -68,8 +69,8 @@ std::string base_name(const std::string& path) {
 }  // namespace
 
 EnginePlay::EnginePlay(chess::GameState& g, EngineWindow& window, platform::EngineProcess& engine1,
-                       platform::EngineProcess& engine2, int& book_miss_count)
-    : g_(g), w_(window), proc_{&engine1, &engine2}, book_miss_count_(book_miss_count) {
+                       platform::EngineProcess& engine2)
+    : g_(g), w_(window), proc_{&engine1, &engine2} {
     for (int e = 0; e < 2; ++e) {
         connect(proc_[static_cast<std::size_t>(e)], &platform::EngineProcess::DataReceived, this,
                 [this, e](const QByteArray& line) { onLine(e, line); });
@@ -290,6 +291,7 @@ void EnginePlay::mnuStop_Click() {
     // 1.
     w_.set_progress(false, 0, 0);
     help_context = 100;
+    w_.set_help_context(help_context);
     // 2. Both processes end (each waits for its program).
     for (int e = 0; e < 2; ++e) {
         proc_[static_cast<std::size_t>(e)]->Stop();
@@ -337,12 +339,9 @@ void EnginePlay::applyAnalysisWindow() {
 void EnginePlay::mnuSetSlics_Click() {
     ics.ics_follow = !ics.ics_follow;
     if (ics.ics_follow) {
-        // A new game from the board, with the engines stopped and the
-        // clocks cleared.
-        if (started[0] || started[1]) mnuStop_Click();
-        g_.engine.clock_used_ms = {0, 0};
-        g_.engine.game_running = false;
-        g_.engine.game_over = false;
+        // "Set FEN position" keeps the board while following is on: a new
+        // game from it, with the engines stopped and the clocks cleared.
+        w_.set_fen_position_from_board();
         ics.ics_last_game = 0;
         ics.ics_last_ply = 0;
     }
@@ -370,6 +369,7 @@ void EnginePlay::mnuStart_Click() {
         start_engine();
         help_context = 520;
     }
+    w_.set_help_context(help_context);
     g_.services().draw_board(g_);
 }
 
@@ -559,32 +559,29 @@ void EnginePlay::newGameCommon(bool play_position) {
     engine_turn = 1;
     if (!play_position) {
         g_.position_changed = true;
-        book_miss_count_ = 0;
+        g_.engine.book_miss_count = 0;
         ws.set_status_panel(panel_book, "");
     }
-    // 2.-3. The game arrays and the board.
-    // Play position starts from the position of the current ply, as shown.
+    // 2.-3. The game arrays, the board and the first line of the move text
+    // (the reset that position set-up shares). Play position starts from
+    // the position shown; a game that no longer starts from the initial
+    // position is a set-up game, so the scratch game records where it began.
     const chess::Position restored = g_.level();
-    for (int k = chess::first_ply; k < chess::stream_size; ++k) {
-        g_.ply_text_pos[k] = 0;
-        g_.ply_text_len[k] = 0;
-        g_.move_text[k].clear();
-        g_.variation_level[k] = 0;
-        g_.comment_text[k].clear();
-        g_.annotation_code[k].clear();
-    }
-    g_.board_level = 0;
-    for (chess::Position& level : g_.board) {
-        level.white_ep_marker = 0;
-        level.black_ep_marker = 0;
-        if (!play_position) level.level_ply = 0;
-    }
+    const bool initial_position = g_.current_ply == chess::first_ply && !g_.setup_flag;
+    w_.forget_loaded_comment_page();
+    gamefiles::new_game_reset(g_, mnu_reverse_checked);
     if (play_position) {
         g_.board[0] = restored;
-        for (chess::Position& level : g_.board) level.level_ply = 0;
+        g_.board[0].level_ply = 0;
+        if (initial_position) {
+            (void)chess::save_position(g_, chess::first_ply);
+        } else {
+            gamefiles::set_fen_position(g_, {}, false);
+        }
     } else {
         chess::setup_start_position(g_);
         g_.setup_flag = false;
+        (void)chess::save_position(g_, chess::first_ply);
         // 4. The header.
         chess::GameHeader& h = g_.header;
         for (std::string* field : {&h.hdr_result, &h.hdr_eco, &h.hdr_eco_sub, &h.hdr_annotator,
@@ -592,31 +589,15 @@ void EnginePlay::newGameCommon(bool play_position) {
                                    &h.hdr_white_elo, &h.hdr_black_elo, &h.hdr_year})
             field->clear();
     }
-    g_.move_bytes.fill(0);
-    w_.forget_loaded_comment_page();
     // 5.
     ws.draw_board(g_);
-    (void)chess::save_position(g_, chess::first_ply);
-    g_.current_ply = chess::first_ply;
-    g_.current_game = 1;
-    // 6.
-    ws.clear_move_text();
-    ws.rtf_append(std::string(1, chess::game_mark_char) + "game" + std::to_string(g_.current_game) +
-                      " \r\n",
-                  true, chess::game_line_colour);
     // 7.
-    g_.ply_count = 0;
-    eg.clock_used_ms = {0, 0};
     for (int side : {white_side, black_side}) w_.set_clock(side, ClockButton{std::nullopt, ClockColour::face});
     // 8.
-    eg.game_running = false;
-    eg.game_over = false;
     if (!play_position) {
         eg.eval_score = 0.0F;
         ws.set_status_panel(panel_message, "");
     }
-    // 9.
-    eg.reverse_sides = mnu_reverse_checked;
     // 10.
     if (started[0] || started[1]) mnuStop_Click();
     // 11.
@@ -787,7 +768,7 @@ bool EnginePlay::positionChangeRestart(int e) {
     if (!g_.position_changed || eg.play_game_mode || evaluate_mode || main_line_mode) return false;
     EngineAnalysisState& a = analysis[static_cast<std::size_t>(e)];
     a.book_text = "--- ";
-    if (options.use_book && book_miss_count_ < 10) {
+    if (options.use_book && g_.engine.book_miss_count < 10) {
         std::optional<BookProbe> probe;
         if (!w_.book_exists()) {
             g_.services().message_box("Book not found");
@@ -795,9 +776,9 @@ bool EnginePlay::positionChangeRestart(int e) {
             probe = w_.probe_book();
         }
         if (!probe) {
-            ++book_miss_count_;
+            ++g_.engine.book_miss_count;
         } else {
-            book_miss_count_ = 0;
+            g_.engine.book_miss_count = 0;
             a.book_eco_text = probe->eco_text;
             g_.services().set_status_panel(panel_book, probe->eco_text);
             a.book_text = "Book: " + bookMovesText(*probe) + "\r\n";
@@ -1133,7 +1114,7 @@ bool EnginePlay::lastMainLinePly(int ply) const {
 
 void EnginePlay::bookWalk(int e, bool collect_text) {
     EngineAnalysisState& a = analysis[static_cast<std::size_t>(e)];
-    if (!options.use_book || book_miss_count_ >= 10) return;
+    if (!options.use_book || g_.engine.book_miss_count >= 10) return;
     if (!w_.book_exists()) {
         g_.services().message_box("Book not found");
         return;
@@ -1141,11 +1122,11 @@ void EnginePlay::bookWalk(int e, bool collect_text) {
     while (true) {
         const std::optional<BookProbe> probe = w_.probe_book();
         if (!probe) {
-            ++book_miss_count_;
+            ++g_.engine.book_miss_count;
             if (a.book_stepped) w_.set_move_comment("out of book", comment_red);
             return;
         }
-        book_miss_count_ = 0;
+        g_.engine.book_miss_count = 0;
         a.book_eco_text = probe->eco_text;
         g_.services().set_status_panel(panel_book, probe->eco_text);
         a.previous_engine_move.clear();

@@ -84,10 +84,10 @@ class EnginePlay : public QObject {
 
   public:
     // g is the game on screen, window the main window; the two processes
-    // are the main window's oLaunch and oLaunch1; book_miss_count is the
-    // navigation's counter. The object connects to the processes' signals.
+    // are the main window's oLaunch and oLaunch1. The object connects to the
+    // processes' signals.
     EnginePlay(chess::GameState& g, EngineWindow& window, platform::EngineProcess& engine1,
-               platform::EngineProcess& engine2, int& book_miss_count);
+               platform::EngineProcess& engine2);
     ~EnginePlay() override;
 
     // --- menu commands ---------------------------------------------------
@@ -220,7 +220,6 @@ class EnginePlay : public QObject {
     chess::GameState& g_;
     EngineWindow& w_;
     std::array<platform::EngineProcess*, 2> proc_;
-    int& book_miss_count_;
     std::array<QTimer*, 2> stop_timer_{};
     QTimer* book_timer_ = nullptr;
     bool running_long_operation_ = false;

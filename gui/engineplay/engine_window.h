@@ -76,6 +76,12 @@ class EngineWindow {
     // A new game or a set-up position: the comment code page of a loaded
     // game no longer holds.
     virtual void forget_loaded_comment_page() {}
+    // The topic the Help command shows.
+    virtual void set_help_context(int /*topic*/) {}
+    // "Set FEN position" while a client's log is followed: a new game from
+    // the position on the board, with the engines stopped and the clocks
+    // cleared.
+    virtual void set_fen_position_from_board() {}
 };
 
 }  // namespace korvane::engineplay

@@ -172,6 +172,7 @@ LoadResult load_cbf_game(chess::GameState& g, GameFilesState& files, const std::
     chess::end_setup_wait(g, false);
     result.notes = apply_cbf_game(g, files, std::get<LoadedGame>(loaded));
     result.loaded = true;
+    g.engine.book_miss_count = 0;
     window.show_player_labels(g.header);
     for (const std::string& note : result.notes) {
         window.message_box(note);

@@ -385,6 +385,8 @@ class frmMain : public QMainWindow,
     std::optional<engineplay::BookProbe> probe_book() override;
     bool book_exists() const override;
     void forget_loaded_comment_page() override;
+    void set_help_context(int topic) override;
+    void set_fen_position_from_board() override;
     // Engine play's state and commands.
     engineplay::EnginePlay& enginePlay() { return *engine_; }
     // "Load engine", "Load second engine", "Engine against engine" and "Time

@@ -2,6 +2,7 @@
 // and the grid window in cross-table mode. The table itself is built by the
 // statistics library.
 #include <QAction>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QTableWidgetItem>
 
@@ -21,6 +22,8 @@ namespace {
 // the frame beside it, in twips.
 constexpr int grid_height_margin = 1200;
 constexpr int window_width_margin = 100;
+// Pixels beside a cell's text.
+constexpr int text_padding = 10;
 
 }  // namespace
 
@@ -72,7 +75,28 @@ bool frmMain::make_cross_table(const std::string& base, std::int64_t game)
     // The layout: the grid as wide as its columns, the window around it, the
     // caption bars above it as wide as the grid.
     const int dpi = window.logicalDpiX();
-    const int grid_width = platform::twipsToPixels(view.grid_width_twips, dpi);
+    // A column of width 0 (the Elo column when nobody has an Elo) is hidden.
+    for (int c = 0; c < view.grid.cols; ++c) {
+        window.MSFlexGrid1->setColumnHidden(c, view.grid.col_width[static_cast<std::size_t>(c)] == 0);
+    }
+    // Rank, name and Elo columns shown at all are widened to their texts
+    // where this screen's font needs more than their width in twips.
+    int widened = 0;
+    for (int c = 0; c < 3 && c < view.grid.cols; ++c) {
+        if (view.grid.col_width[static_cast<std::size_t>(c)] == 0) continue;
+        int needed = 0;
+        for (int r = 0; r < window.MSFlexGrid1->rowCount(); ++r) {
+            if (const QTableWidgetItem* item = window.MSFlexGrid1->item(r, c)) {
+                needed = std::max(needed, QFontMetrics(item->font()).horizontalAdvance(item->text()) + text_padding);
+            }
+        }
+        const int has = window.MSFlexGrid1->columnWidth(c);
+        if (needed > has) {
+            window.MSFlexGrid1->setColumnWidth(c, needed);
+            widened += needed - has;
+        }
+    }
+    const int grid_width = platform::twipsToPixels(view.grid_width_twips, dpi) + widened;
     const int bar_height = window.Command1->sizeHint().height();
     window.resize(grid_width + platform::twipsToPixels(window_width_margin, dpi), window.height());
     const int grid_height = std::max(0, window.height() - platform::twipsToPixels(grid_height_margin, window.logicalDpiY()));

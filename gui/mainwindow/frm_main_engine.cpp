@@ -15,18 +15,16 @@
 #include <QTextEdit>
 #include <QTimer>
 
-#include "chess/position_key.h"
 #include "chess/text_utils.h"
 #include "chess_text.h"
 #include "engine_process.h"
+#include "engineplay/book_choice.h"
 #include "engineplay/engine_play.h"
 #include "frm_main.h"
 #include "frm_time_control.h"
 #include "gamefiles/move_comment.h"
 #include "gamefiles/temp_game_writer.h"
 #include "move_text_view.h"
-#include "openings/book_file.h"
-#include "openings/book_moves.h"
 #include "status_panels.h"
 
 namespace korvane::mainwindow {
@@ -50,8 +48,7 @@ QString qpath(const std::string& path) {
 }  // namespace
 
 void frmMain::buildEnginePlay() {
-    engine_ = std::make_unique<engineplay::EnginePlay>(*game_, *this, *oLaunch, *oLaunch1,
-                                                       nav_->state.book_miss_count);
+    engine_ = std::make_unique<engineplay::EnginePlay>(*game_, *this, *oLaunch, *oLaunch1);
     engineplay::EnginePlay& e = *engine_;
     e.engine_path[0] = engine1_path_;
     e.options.human_player_name = options_.human_player_name;
@@ -267,6 +264,7 @@ void frmMain::engine_state_changed() {
     mnuReverse->setChecked(e.mnu_reverse_checked);
     mnuTraining->setChecked(game_->options.training_mode);
     mnuSetSlics->setChecked(e.ics.ics_follow);
+    ics_follow = e.ics.ics_follow;
     engine1_started = e.started[0];
     engine2_started = e.started[1];
     engine1_path_ = e.engine_path[0];
@@ -335,25 +333,20 @@ bool frmMain::book_exists() const {
 }
 
 std::optional<engineplay::BookProbe> frmMain::probe_book() {
-    chess::GameState& g = *game_;
-    chess::make_position_key(g);
-    openings::BookMoves moves{};
-    std::string eco;
-    if (openings::probe_book(options_.book_name, g.current_cbk_entry, moves, eco, *this) == 0)
-        return std::nullopt;
-    // The usable moves of the record are its slots 1..n.
-    const auto usable = openings::decode_book_moves(g.level(), g.level().white_to_move, moves);
-    engineplay::BookProbe probe;
-    probe.eco_text = eco;
-    for (const openings::BookMove& move : usable) {
-        if (probe.count == 8) break;
-        probe.moves[static_cast<std::size_t>(probe.count++)] = move.code;
-    }
-    return probe;
+    return engineplay::probe_engine_book(*game_, options_.book_name);
 }
 
 void frmMain::forget_loaded_comment_page() {
     gamefiles::forget_loaded_comment_page(files_);
+}
+
+void frmMain::set_help_context(int topic) {
+    help_context = topic;
+}
+
+void frmMain::set_fen_position_from_board() {
+    ics_follow = true;
+    mnuSetFENPosition_Click();
 }
 
 }  // namespace korvane::mainwindow

@@ -231,7 +231,7 @@ void MoveNavigation::sel_change() {
     WindowServices& w = g_.services();
     nav_.close_comment_box();
     w.set_chart_visible(true);
-    state.book_miss_count = 0;
+    g_.engine.book_miss_count = 0;
     // A game without move text, or a right click, leaves the ply as it is.
     constexpr int first_ply_text_min = 9;
     if (g_.ply_text_pos[0] < first_ply_text_min || state.right_button_down) return;

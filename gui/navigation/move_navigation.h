@@ -45,7 +45,6 @@ struct NavigationState {
     int current_line_level = 0;      // variation level of the line being stepped through
     bool right_button_down = false;  // the last mouse press in the move text was the right button
     bool skip_form_paint = false;    // the window's paint handler does nothing while set
-    int book_miss_count = 0;  // book steps of engine play that found no move; reset by a click
 };
 
 // The navigation of one game shown in one window. The game's window

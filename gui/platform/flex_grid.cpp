@@ -57,6 +57,8 @@ void FlexGrid::apply(const GridContents& contents)
     contents_ = contents;
     setColumnCount(contents.cols);
     setRowCount(contents.rows);
+    // Columns a table before this one hid are shown again.
+    for (int c = 0; c < contents.cols; ++c) setColumnHidden(c, false);
     for (int c = 0; c < contents.cols; ++c) {
         const int twips = colWidthTwips(c);
         if (twips > 0) setColumnWidth(c, twipsToPixels(twips, dpi()));
@@ -67,7 +69,10 @@ void FlexGrid::apply(const GridContents& contents)
     }
     for (const GridCell& cell : contents.cells) {
         if (cell.row < 0 || cell.row >= contents.rows || cell.col < 0 || cell.col >= contents.cols) continue;
-        auto* item = new QTableWidgetItem(chessTextToQString(cell.text));
+        // Cells in a font of their own (the chess font of move texts) hold
+        // chess codes; the others are plain Windows-1252 (names, "½").
+        auto* item = new QTableWidgetItem(cell.font_name.empty() ? windows1252ToQString(cell.text)
+                                                                 : chessTextToQString(cell.text));
         QFont font = this->font();
         if (cell.font_size > 0) font.setPointSize(cell.font_size);
         if (cell.row < contents.fixed_rows || cell.col < contents.fixed_cols) font.setBold(true);

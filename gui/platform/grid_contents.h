@@ -22,7 +22,7 @@ inline constexpr int kMergeRestrictColumns = 3;
 struct GridCell {
     int row = 0;
     int col = 0;
-    std::string text;       // Windows-1252 bytes (chess-font codes included)
+    std::string text;       // Windows-1252 bytes; chess-font codes in a cell with a font name
     std::string font_name;  // "" = the grid's own font
     int font_size = 0;      // points; 0 = the grid's own size
     std::uint32_t colour = 0;  // RGB, red in the lowest byte

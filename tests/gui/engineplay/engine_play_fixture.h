@@ -7,6 +7,7 @@
 #include "chess/fen.h"
 #include "chess/game_state.h"
 #include "engine_process.h"
+#include "engineplay/book_choice.h"
 #include "engineplay/engine_play.h"
 #include "gamefiles/gamefiles_state.h"
 #include "gamefiles/move_comment.h"
@@ -22,6 +23,7 @@
 #include <QThread>
 #include <QTimer>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -63,6 +65,7 @@ struct TestWindow : navigation::HeadlessNavigationWindow, EngineWindow {
     bool stop_request = false;
     std::optional<BookProbe> book;
     bool book_file = false;
+    std::string book_name;  // a book on disk (path without ".cbk") instead of `book`
 
     void stop_engines() override {
         if (play != nullptr) play->mnuStop_Click();
@@ -100,8 +103,13 @@ struct TestWindow : navigation::HeadlessNavigationWindow, EngineWindow {
     }
     bool stop_requested() const override { return stop_request; }
     void clear_stop_request() override { stop_request = false; }
-    std::optional<BookProbe> probe_book() override { return book; }
-    bool book_exists() const override { return book_file; }
+    std::optional<BookProbe> probe_book() override {
+        if (!book_name.empty()) return probe_engine_book(*game, book_name);
+        return book;
+    }
+    bool book_exists() const override {
+        return book_file || (!book_name.empty() && std::filesystem::exists(book_name + ".cbk"));
+    }
 };
 
 // One event of the engine conversation, in order.
@@ -133,8 +141,7 @@ class EnginePlayFixture {
                              });
         }
         nav = std::make_unique<navigation::MoveNavigation>(*game, window);
-        play = std::make_unique<EnginePlay>(*game, window, engine1, engine2,
-                                            nav->state.book_miss_count);
+        play = std::make_unique<EnginePlay>(*game, window, engine1, engine2);
         play->options.private_folder = dir.path().toStdString();
         play->stop_timeout_ms = 800;
         window.play = play.get();

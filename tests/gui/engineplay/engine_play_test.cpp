@@ -7,6 +7,8 @@
 #include "chess/enter_move.h"
 #include "chess/movegen.h"
 #include "engineplay/book_choice.h"
+#include "gamefiles/game_loader.h"
+#include "gamefiles/position_setup.h"
 
 #include <random>
 
@@ -222,6 +224,49 @@ TEST(EnginePlay, StalemateEndsAPlayedGame) {
     EXPECT_FALSE(f.game->engine.game_running);
     EXPECT_FALSE(f.play->started[0]);
     EXPECT_NE(f.window.move_text_plain().find("1/2"), std::string::npos);
+}
+
+// "Play position" in the middle of a game starts a set-up game from the
+// position shown: the scratch game written after the next move reads back
+// with that start and that move. At the start of a game without a set-up
+// the initial position stays the start.
+TEST(EnginePlay, PlayPositionStartsASetUpGame) {
+    EnginePlayFixture f;
+    for (const char* move : {"e2-e4", "e7-e5", "Ng1-f3"}) enter(f, move);
+    f.game->current_ply = 1;  // after 1...e5: White to move
+    (void)chess::restore_position(*f.game, 1);
+    const chess::Position shown = f.game->level();
+    f.play->mnuPlayPosition_Click();
+    chess::GameState& g = *f.game;
+    EXPECT_EQ(g.ply_count, 0);
+    EXPECT_EQ(g.current_ply, chess::first_ply);
+    EXPECT_EQ(g.level().level_ply, 0);
+    EXPECT_TRUE(g.level().white_to_move);
+    ASSERT_TRUE(g.setup_flag);
+    EXPECT_EQ(g.setup_bytes, gamefiles::setup_block(shown));
+    enter(f, "Ng1-f3");
+    f.window.write_temp_game();
+    auto read_game = std::make_unique<chess::GameState>();
+    chess::GameState& read = *read_game;
+    gamefiles::GameFilesState files;
+    read.engine.book_miss_count = 7;  // a load starts the count again
+    const gamefiles::LoadResult loaded =
+        gamefiles::load_cbf_game(read, files, f.files.private_folder / gamefiles::temp_game_base_name, 1);
+    ASSERT_TRUE(loaded.loaded) << loaded.error;
+    EXPECT_TRUE(read.setup_flag);
+    EXPECT_EQ(read.ply_count, 1);
+    EXPECT_EQ(read.move_text[0], "Ng1-f3");
+    EXPECT_EQ(read.engine.book_miss_count, 0);
+    // A new game leaves the set-up and starts the book count again; Play
+    // position at its start keeps the initial position.
+    g.engine.book_miss_count = 10;
+    f.play->mnuNewgame_Click();
+    EXPECT_FALSE(g.setup_flag);
+    EXPECT_EQ(g.engine.book_miss_count, 0);
+    f.play->mnuPlayPosition_Click();
+    EXPECT_FALSE(g.setup_flag);
+    chess::make_fen(g);
+    EXPECT_EQ(g.current_fen.substr(0, 45), "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w");
 }
 
 TEST(EnginePlay, ModeCommands) {

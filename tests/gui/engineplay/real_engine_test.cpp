@@ -1,12 +1,14 @@
 // Engine play with real engines (stockfish, toga2, vlek): free analysis
 // shows a line that pgn-extract accepts, the evaluation of all moves ranks a
-// mate in one first, main-line annotation comments every move and ends, and
+// mate in one first, main-line annotation comments every move and ends (also
+// when the whole game is in the opening book), and
 // a short game between stockfish and vlek ends and exports to PGN that
 // pgn-extract reads.
 #include "engine_play_fixture.h"
 
 #include "chess/enter_move.h"
 #include "chess/movegen.h"
+#include "openings/book_builder.h"
 #include "run_program.h"
 
 #include <filesystem>
@@ -101,26 +103,52 @@ TEST_P(RealEngine, MateInOneIsRankedFirst) {
     EXPECT_FALSE(f.play->started[0]);
 }
 
+// How a fixture's game meets the annotation's ends.
+enum class AnnotationEnd {
+    plain,                // the main line simply ends
+    variation_on_last,    // a variation hangs on the last main-line move
+    book_built_from_game  // every position of the game is in the opening book
+};
+
 struct AnnotationCase {
     const char* name;
     std::vector<std::string> moves;
-    bool variation_on_last;
+    AnnotationEnd end;
 };
+
+// Writes an opening book of the fixture game's main line beside the scratch files.
+std::string bookOfTheGame(EnginePlayFixture& f) {
+    openings::BookBuilder builder(40, openings::book_capacity_max);
+    EXPECT_TRUE(builder.add_game(1, 0, std::span<const std::uint8_t>(f.game->move_bytes.data(),
+                                                                     static_cast<std::size_t>(f.game->ply_count))));
+    const std::vector<std::uint8_t> bytes = builder.book_bytes();
+    const std::string name = f.dir.filePath(QStringLiteral("game-book")).toStdString();
+    std::ofstream(name + ".cbk", std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return name;
+}
 
 TEST_P(RealEngine, MainLineAnnotationCommentsEveryMoveAndEnds) {
     for (const AnnotationCase& c :
-         {AnnotationCase{"Plain", {"e2-e4", "e7-e5", "Ng1-f3", "Nb8-c6"}, false},
-          AnnotationCase{"VariationOnTheLastMove", {"d2-d4", "d7-d5", "c2-c4"}, true}}) {
+         {AnnotationCase{"Plain", {"e2-e4", "e7-e5", "Ng1-f3", "Nb8-c6"}, AnnotationEnd::plain},
+          AnnotationCase{"VariationOnTheLastMove", {"d2-d4", "d7-d5", "c2-c4"}, AnnotationEnd::variation_on_last},
+          AnnotationCase{"EndingInABookBuiltFromIt",
+                         {"e2-e4", "c7-c5", "Ng1-f3", "d7-d6", "d2-d4"},
+                         AnnotationEnd::book_built_from_game}}) {
         SCOPED_TRACE(c.name);
         EnginePlayFixture f;
         f.play->options.movetime_seconds = 1;
         f.play->load_engine(GetParam().program);
         play(f, c.moves);
-        if (c.variation_on_last) {
+        if (c.end == AnnotationEnd::variation_on_last) {
             // Back one move and a different last move: a variation.
             f.game->current_ply = static_cast<int>(c.moves.size()) - 2;
             (void)chess::restore_position(*f.game, f.game->current_ply);
             play(f, {"Ng1-f3"});
+        }
+        if (c.end == AnnotationEnd::book_built_from_game) {
+            f.window.book_name = bookOfTheGame(f);
+            f.play->options.use_book = true;
         }
         // Back to the start.
         f.game->current_ply = chess::first_ply;
@@ -133,11 +161,20 @@ TEST_P(RealEngine, MainLineAnnotationCommentsEveryMoveAndEnds) {
         EXPECT_TRUE(f.window.long_operation);
         ASSERT_TRUE(waitFor([&] { return !f.play->started[0]; }, 60000));
         EXPECT_FALSE(f.window.long_operation);
+        const int last = static_cast<int>(c.moves.size()) - 1;
         for (int k = 0; k < f.game->ply_count; ++k) {
             if (f.game->move_text[k].empty() || f.game->variation_level[k] != 0) continue;
+            // The plies walked in the book carry no engine comment; the
+            // walk ends on the last move, which the engine comments.
+            if (c.end == AnnotationEnd::book_built_from_game && k < last) {
+                EXPECT_TRUE(f.game->comment_text[k].empty()) << "ply " << k << ": " << f.game->comment_text[k];
+                continue;
+            }
             EXPECT_FALSE(f.game->comment_text[k].empty()) << "ply " << k << "\n" << f.window.move_text_plain();
             EXPECT_NE(f.game->comment_text[k].find('<'), std::string::npos) << f.game->comment_text[k];
         }
+        EXPECT_EQ(f.game->current_ply, last);
+        EXPECT_TRUE(f.window.messages.empty());
         f.expectOneSearchAtATime();
     }
 }

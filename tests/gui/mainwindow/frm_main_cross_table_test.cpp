@@ -90,6 +90,9 @@ TEST(CrossTableWindow, PopupItemShowsTheRightClickedGamesTournament)
     EXPECT_EQ(table->MSFlexGrid1->rowCount(), 9);
     EXPECT_EQ(cell(*table, 1, 1), "Arnold");
     EXPECT_EQ(cell(*table, 1, 11), "5");
+    // Nobody has an Elo: the Elo column is hidden.
+    EXPECT_TRUE(table->MSFlexGrid1->isColumnHidden(2));
+    EXPECT_FALSE(table->MSFlexGrid1->isColumnHidden(3));
     EXPECT_EQ(table->Command1->width(), table->MSFlexGrid1->width());
     EXPECT_GT(table->width(), table->MSFlexGrid1->width());
     // The game shown, its header and the clicked game are as they were.
@@ -156,6 +159,8 @@ TEST(CrossTableWindow, ANewTableClosesTheOldOneAndPgnAsksForConversion)
     EXPECT_EQ(w.win->crossTable()->Command2->text().toStdString(), "rounds: 4;  players:4;  games: 6");
     EXPECT_EQ(w.win->crossTable()->Command1->text().toStdString(),
               "Spring Cup, Riga 2003 (average elo: 2288  II cat.)");
+    EXPECT_FALSE(w.win->crossTable()->MSFlexGrid1->isColumnHidden(2));
+    EXPECT_EQ(cell(*w.win->crossTable(), 1, 5), "\u00BD");
     // A PGN database: the message, and the table shown stays.
     ASSERT_TRUE(w.win->open_database(fixture));
     w.win->mnuShowCrossTable->trigger();

@@ -1,6 +1,7 @@
 // The main window's engine commands: free analysis with vlek from the menu,
-// Exit ending the engine with no child process left, "New game", and the
-// time-control dialog.
+// Exit ending the engine with no child process left, "New game", the
+// time-control dialog, the Help topics of the engine modes and "Analyse ICS
+// logfile".
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include "engine_process.h"
 #include "engineplay/engine_play.h"
 #include "frm_time_control.h"
+#include "help_window.h"
 #include "main_window_fixture.h"
 
 namespace korvane::mainwindow::test {
@@ -92,6 +94,72 @@ TEST(EngineCommands, TimeControlDialogQuickSetAndOk) {
     EXPECT_EQ(win.enginePlay().time_control.time_control_text, "blitz 3+2/3+2");
     EXPECT_EQ(win.game().engine.time_allowance[0], 180);
     EXPECT_EQ(win.game().engine.clock_used_ms[1], 0);
+}
+
+// The page of the help window the Help command shows.
+QString helpPage(frmMain& win) {
+    win.mnuHelp->trigger();
+    for (QWidget* widget : QApplication::allWidgets()) {
+        if (auto* help = qobject_cast<platform::HelpWindow*>(widget); help != nullptr && help->isVisible())
+            return help->currentPage();
+    }
+    return {};
+}
+
+TEST(EngineCommands, HelpShowsTheTopicOfTheEngineMode) {
+    Window w;
+    frmMain& win = *w.win;
+    win.enginePlay().load_engine(VLEK);
+    win.mnuStart->trigger();
+    ASSERT_TRUE(win.enginePlay().started[0]);
+    EXPECT_EQ(win.help_context, 520);
+    EXPECT_TRUE(helpPage(win).endsWith(QStringLiteral("topic-520.html")));
+    win.mnuStop->trigger();
+    EXPECT_EQ(win.help_context, 100);
+    EXPECT_TRUE(helpPage(win).endsWith(QStringLiteral("topic-100.html")));
+    // "Start" in a game in progress lets the engine move: the game's topic.
+    win.mnuPlaygame->trigger();
+    win.game().engine.game_running = true;
+    win.mnuStart->trigger();
+    EXPECT_EQ(win.help_context, 570);
+    EXPECT_TRUE(helpPage(win).endsWith(QStringLiteral("topic-570.html")));
+    win.mnuStop->trigger();
+    EXPECT_TRUE(w.messages.texts.empty());
+}
+
+// "Analyse ICS logfile" starts a new game from the board as "Set FEN
+// position" does while following: the engines stop, the moves go, the board
+// stays and becomes the start of a set-up game.
+TEST(EngineCommands, AnalyseIcsLogfileStartsANewGameFromTheBoard) {
+    Window w;
+    frmMain& win = *w.win;
+    w.startFrom("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+    w.drag("e2", "e4");
+    ASSERT_EQ(win.game().ply_count, 1);
+    win.Text7->setText(QStringLiteral("8/8/8/4k3/8/8/4K3/8 w - - 0 1"));  // not read while following
+    win.game().engine.clock_used_ms = {4000, 9000};
+    win.enginePlay().load_engine(VLEK);
+    win.mnuStart->trigger();
+    ASSERT_TRUE(win.enginePlay().started[0]);
+    win.mnuSetSlics->trigger();
+    EXPECT_TRUE(win.enginePlay().ics.ics_follow);
+    EXPECT_TRUE(win.ics_follow);
+    EXPECT_TRUE(win.mnuSetSlics->isChecked());
+    EXPECT_FALSE(win.enginePlay().started[0]);
+    EXPECT_EQ(childrenNamed("vlek"), 0);
+    chess::GameState& g = win.game();
+    EXPECT_EQ(g.ply_count, 0);
+    EXPECT_EQ(g.current_ply, -1);
+    EXPECT_TRUE(g.setup_flag);
+    EXPECT_EQ(g.engine.clock_used_ms[0], 0);
+    EXPECT_EQ(g.engine.clock_used_ms[1], 0);
+    chess::make_fen(g);
+    EXPECT_EQ(g.current_fen.substr(0, 23), "4k3/8/8/8/4P3/8/8/4K3 b");
+    EXPECT_EQ(win.enginePlay().ics.ics_last_game, 0);
+    win.mnuSetSlics->trigger();
+    EXPECT_FALSE(win.enginePlay().ics.ics_follow);
+    EXPECT_FALSE(win.ics_follow);
+    EXPECT_FALSE(win.mnuSetSlics->isChecked());
 }
 
 }  // namespace
