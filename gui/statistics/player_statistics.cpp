@@ -25,7 +25,7 @@ namespace {
 constexpr const char* crlf = "\r\n";
 constexpr const char* no_games_message = "No games:";
 constexpr const char* locked_message = "File is locked - cannot access:";
-// Progress is shown once every this many games.
+// Progress is shown, and pending window events run, once every this many games.
 constexpr std::int64_t progress_step = 100;
 // The curve's value axis when no game has an Elo, and the widening of an
 // axis that would hold one value only.
@@ -143,9 +143,12 @@ bool scan_pgn(PlayerStatistics& stats, database::GameDatabase& db, database::Dat
             dw.progress.clear_stop_request();
             return false;
         }
-        ++games_read;
-        window.set_status_panel(pgn::game_number_panel, std::to_string(games_read));
-        window.process_events();
+        // The count of games read, and the window's pending events, once
+        // every hundred games: a repaint per game would cost more than the scan.
+        if (++games_read % progress_step == 0) {
+            window.set_status_panel(pgn::game_number_panel, std::to_string(games_read));
+            window.process_events();
+        }
         // The tag section: the lines up to the first line of move text.
         pgn::PgnTags tags;
         for (const std::string& line : game.lines) {
@@ -166,6 +169,7 @@ bool scan_pgn(PlayerStatistics& stats, database::GameDatabase& db, database::Dat
                         true);
         }
     }
+    window.set_status_panel(pgn::game_number_panel, std::to_string(games_read));
     if (!reader.error().empty()) {
         window.message_box(reader.error(), chess::MessageIcon::information);
         return false;
@@ -213,8 +217,10 @@ bool scan_cbf(PlayerStatistics& stats, database::GameDatabase& db, database::Dat
     std::string black;
     bool completed = true;
     for (std::int64_t i = 1; i <= count; ++i) {
-        if (i % progress_step == 0) dw.progress.set_progress_value(scale.value(i));
-        window.process_events();
+        if (i % progress_step == 0) {
+            dw.progress.set_progress_value(scale.value(i));
+            window.process_events();
+        }
         if (dw.progress.stop_requested()) {
             dw.progress.clear_stop_request();
             completed = false;

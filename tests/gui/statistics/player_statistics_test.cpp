@@ -97,6 +97,7 @@ TEST(PgnScan, EveryGameStartsEmptyAndOnlyExactTagsCount) {
     EXPECT_EQ(stats.eco_stats_score[static_cast<std::size_t>(code("D10"))], 0);
     EXPECT_TRUE(h.window.messages.empty());
     EXPECT_FALSE(h.window.busy_pointer);
+    EXPECT_EQ(h.window.status_panel(pgn::game_number_panel), "7");
 }
 
 TEST(PgnScan, AllPlayersCountWhitesPointsWithoutElo) {
@@ -205,7 +206,6 @@ TEST(CbfScan, HeaderFieldsOfTheWantedPlayer) {
     EXPECT_EQ(h.progress.progress_maximum, 9);
     EXPECT_FALSE(h.progress.progress_visible);
     EXPECT_EQ(h.window.status_panel(database::activity_panel), processing_games_text);
-    EXPECT_GE(h.window.events_processed, 9);
     EXPECT_FALSE(h.window.busy_pointer);
     EXPECT_EQ(h.long_operation_changes, (std::vector<bool>{true, false}));
 }
