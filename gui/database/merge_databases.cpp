@@ -41,18 +41,6 @@ bool same_file(const fs::path& a, const fs::path& b) {
     return !error && same;
 }
 
-// A fresh empty folder inside the private "temp" folder for one archive.
-fs::path fresh_unpack_folder(const fs::path& private_folder) {
-    const fs::path parent = private_folder / archive_folder_name;
-    std::error_code error;
-    fs::create_directories(parent, error);
-    for (int n = 1;; ++n) {
-        const fs::path folder = parent / ("merge" + std::to_string(n));
-        if (fs::create_directory(folder, error) && !error) return folder;
-        if (n > 100000) return folder;
-    }
-}
-
 // The CBF base paths to copy from: archives are unpacked first. An archive
 // without a base gives its message and ends the list.
 std::vector<std::string> cbf_bases(GameDatabase& db, DatabaseWindow& dw, const std::vector<std::string>& sources,
@@ -154,36 +142,13 @@ MergeOutcome merge_cbf(GameDatabase& db, DatabaseWindow& dw, const std::vector<s
     return outcome;
 }
 
-// The lines of a game without the empty lines at its end.
-std::size_t game_line_count(const pgn::PgnGame& game) {
-    std::size_t n = game.lines.size();
-    while (n > 0 && game.lines[n - 1].find_first_not_of(" \t") == std::string::npos) --n;
-    return n;
-}
-
 MergeOutcome merge_pgn(GameDatabase& db, DatabaseWindow& dw, const std::vector<std::string>& sources,
                        const WriteTarget& target) {
     MergeOutcome outcome;
     LongOperation running(db);
-    const fs::path target_file = target.base + ".pgn";
     gf::ReplacingFile out;
-    if (auto message = out.begin(target_file)) {
-        dw.window.message_box(*message);
-        return outcome;
-    }
-    std::optional<std::string> failure;
-    if (target.append) {
-        // The old games are copied first; the copy then replaces the target.
-        std::ifstream old(target_file, std::ios::binary);
-        std::vector<char> chunk(1 << 20);
-        while (!failure && old) {
-            old.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-            const auto got = static_cast<std::size_t>(old.gcount());
-            if (got == 0) break;
-            failure = out.write(std::string_view(chunk.data(), got));
-        }
-        if (!failure && old.bad()) failure = "Cannot read file:\r\n" + target_file.string();
-    }
+    // A failure to begin is shown by the end step below; no game is read.
+    std::optional<std::string> failure = begin_pgn_target(out, target);
     {
         WriteProgress progress(dw, static_cast<std::int64_t>(sources.size()), searching_exporting_text);
         std::int64_t file_number = 0;
@@ -202,12 +167,7 @@ MergeOutcome merge_pgn(GameDatabase& db, DatabaseWindow& dw, const std::vector<s
             pgn::PgnGameReader& reader = std::get<pgn::PgnGameReader>(opened);
             pgn::PgnGame game;
             while (!failure && reader.next_game(game)) {
-                const std::size_t lines = game_line_count(game);
-                for (std::size_t i = 0; i < lines && !failure; ++i) {
-                    failure = out.write(game.lines[i]);
-                    if (!failure) failure = out.write(std::string_view("\r\n"));
-                }
-                if (!failure) failure = out.write(std::string_view("\r\n"));
+                failure = write_pgn_game(out, game);
                 ++outcome.added;
                 if (outcome.added % write_progress_step == 0) {
                     dw.window.set_status_panel(pgn::game_number_panel, std::to_string(outcome.added));
@@ -243,6 +203,48 @@ MergeOutcome merge_pgn(GameDatabase& db, DatabaseWindow& dw, const std::vector<s
 }
 
 }  // namespace
+
+std::optional<std::string> begin_pgn_target(gf::ReplacingFile& out, const WriteTarget& target) {
+    const fs::path target_file = target.base + ".pgn";
+    if (auto message = out.begin(target_file)) return message;
+    if (!target.append) return std::nullopt;
+    // The old games are copied first; the copy then replaces the target.
+    std::optional<std::string> failure;
+    std::ifstream old(target_file, std::ios::binary);
+    std::vector<char> chunk(1 << 20);
+    while (!failure && old) {
+        old.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        const auto got = static_cast<std::size_t>(old.gcount());
+        if (got == 0) break;
+        failure = out.write(std::string_view(chunk.data(), got));
+    }
+    if (!failure && old.bad()) failure = "Cannot read file:\r\n" + target_file.string();
+    return failure;
+}
+
+std::optional<std::string> write_pgn_game(gf::ReplacingFile& out, const pgn::PgnGame& game) {
+    // The game's lines without the empty lines at its end, then one empty line.
+    std::size_t lines = game.lines.size();
+    while (lines > 0 && game.lines[lines - 1].find_first_not_of(" \t") == std::string::npos) --lines;
+    std::optional<std::string> failure;
+    for (std::size_t i = 0; i < lines && !failure; ++i) {
+        failure = out.write(game.lines[i]);
+        if (!failure) failure = out.write(std::string_view("\r\n"));
+    }
+    if (!failure) failure = out.write(std::string_view("\r\n"));
+    return failure;
+}
+
+fs::path fresh_unpack_folder(const fs::path& private_folder) {
+    const fs::path parent = private_folder / archive_folder_name;
+    std::error_code error;
+    fs::create_directories(parent, error);
+    for (int n = 1;; ++n) {
+        const fs::path folder = parent / ("merge" + std::to_string(n));
+        if (fs::create_directory(folder, error) && !error) return folder;
+        if (n > 100000) return folder;
+    }
+}
 
 std::vector<std::string> merge_sources(const std::string& chosen, const std::string& target_base) {
     const fs::path path(chosen);

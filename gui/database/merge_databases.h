@@ -5,12 +5,16 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "chess/game_options.h"
 #include "database/game_database.h"
 #include "database/write_targets.h"
+#include "gamefiles/file_replacing.h"
+#include "pgn/pgn_games.h"
 
 namespace korvane::database {
 
@@ -28,6 +32,17 @@ struct MergeOutcome {
 // case), in name order, without the target's own file. Empty when a single
 // chosen file does not exist.
 std::vector<std::string> merge_sources(const std::string& chosen, const std::string& target_base);
+
+// Starts the copy that will replace target.pgn: for an append the old
+// games are copied into it first. Returns the failure message or nothing.
+std::optional<std::string> begin_pgn_target(gamefiles::ReplacingFile& out, const WriteTarget& target);
+// Writes a game as the PGN merge does: its lines with CR LF, the empty lines
+// at its end left out, then one empty line.
+std::optional<std::string> write_pgn_game(gamefiles::ReplacingFile& out, const pgn::PgnGame& game);
+
+// A fresh empty folder inside the private "temp" folder, for unpacking one
+// archive.
+std::filesystem::path fresh_unpack_folder(const std::filesystem::path& private_folder);
 
 // Merges into export_file (asked about through dialog when it exists). The
 // target is complete before it replaces the old one; a stop keeps the games

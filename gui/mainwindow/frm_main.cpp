@@ -117,6 +117,7 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     wireListCommands();
     setupBookCommands();
     setupCrossTableCommands();
+    setupSearchCommands();
     setupStatisticsCommands();
 
     // Start-up, in the order of the design (steps that belong to parts not
@@ -496,6 +497,7 @@ void frmMain::optionsToGame() {
     o.resign_material = options_.resign_material;
     o.resign_time = options_.resign_time;
     o.notation_height = layout_.notation_height;
+    optionsToEngine();
 }
 
 void frmMain::gameToOptions() {

@@ -37,6 +37,7 @@
 #include "options.h"
 #include "pgn/conversion_services.h"
 #include "recent_files.h"
+#include "search/search_criteria.h"
 #include "statistics/player_statistics.h"
 
 class QAbstractItemModel;
@@ -260,6 +261,14 @@ class frmMain : public QMainWindow,
     statistics::frmCrossTable& crossTableWindow();
     // Pages the list to the first row that holds game and loads it (nothing when no row does).
     void openListedGame(std::int64_t game);
+
+    // --- the searches (frm_main_search.cpp) --------------------------------------
+    // Wires and enables "Search header" (and its toolbar key).
+    void setupSearchCommands();
+    void mnuSearchHeader_Click();
+    // The header search's criteria, kept until the program ends
+    // (search_both_colours also in the settings file).
+    search::SearchCriteria& searchCriteria() { return search_criteria_; }
 
     // --- the tournament cross table (frm_main_cross_table.cpp) -------------------
     void setupCrossTableCommands();
@@ -641,6 +650,8 @@ class frmMain : public QMainWindow,
     void fitListColumns();
     // Creates engine play over oLaunch and oLaunch1 and wires its commands.
     void buildEnginePlay();
+    // The options engine play reads, after start-up and the options dialog.
+    void optionsToEngine();
     // An engine file dialog starting in the folder of current; the chosen
     // program or nothing.
     std::optional<std::string> chooseEngine(const QString& title, const std::string& current);
@@ -683,6 +694,7 @@ class frmMain : public QMainWindow,
     BoardPress press_;
     LayoutResult layout_;
     QString chess_font_family_;
+    search::SearchCriteria search_criteria_;
     platform::EngineProcess* oLaunch = nullptr;
     platform::EngineProcess* oLaunch1 = nullptr;
     bool engine1_started = false;
@@ -700,8 +712,6 @@ class frmMain : public QMainWindow,
     void showEcoWindow(const std::string& caption);
     statistics::PlayerStatistics player_stats_;
     QPointer<statistics::frmEco> frmEco1;
-    // The header search's "First player" criterion as last entered.
-    std::string search_player1_;
     // The commands an engine mode's run switched off.
     std::vector<QAction*> commands_before_engine_run_;
     bool engine_run_ = false;

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QFontMetrics>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidgetItem>
 
 #include "chess/game_state.h"
@@ -99,6 +100,12 @@ bool frmMain::make_cross_table(const std::string& base, std::int64_t game)
     const int grid_width = platform::twipsToPixels(view.grid_width_twips, dpi) + widened;
     const int bar_height = window.Command1->sizeHint().height();
     window.resize(grid_width + platform::twipsToPixels(window_width_margin, dpi), window.height());
+    // A wide table moves left as far as it needs to stay on the screen.
+    if (const QScreen* screen = window.screen()) {
+        const QRect area = screen->availableGeometry();
+        const int x = std::max(area.left(), std::min(window.x(), area.right() + 1 - window.frameGeometry().width()));
+        if (x != window.x()) window.move(x, window.y());
+    }
     const int grid_height = std::max(0, window.height() - platform::twipsToPixels(grid_height_margin, window.logicalDpiY()));
     window.MSFlexGrid1->setGeometry(0, 2 * bar_height, grid_width, grid_height);
     window.Command1->setGeometry(0, 0, grid_width, bar_height);

@@ -51,16 +51,7 @@ void frmMain::buildEnginePlay() {
     engine_ = std::make_unique<engineplay::EnginePlay>(*game_, *this, *oLaunch, *oLaunch1);
     engineplay::EnginePlay& e = *engine_;
     e.engine_path[0] = engine1_path_;
-    e.options.human_player_name = options_.human_player_name;
-    e.options.use_book = options_.use_book;
-    e.options.book_single_odds = options_.book_single_odds;
-    e.options.movetime_seconds = std::clamp(options_.movetime_seconds, 1, 3600);
-    e.options.analysis_depth = std::clamp(options_.analysis_depth, 1, 50);
-    e.options.analysis_threshold = options_.analysis_threshold;
-    e.options.insert_evaluations = options_.insert_evaluations;
-    e.options.variant3_color = static_cast<chess::Colour>(options_.variant3_color);
-    e.options.private_folder = paths_.settings_file.parent_path();
-    e.options.square_size = Picture1->geometry().square_size;
+    optionsToEngine();
     // Start-up values: blitz 5 minutes each, engine 1 addressed, free analysis.
     game_->engine.time_allowance = {300, 300};
     e.engine_turn = 1;
@@ -91,7 +82,6 @@ void frmMain::buildEnginePlay() {
     // follows the new check.
     wire(mnuShowAnalysis, [this]() { show_analysis_window(mnuShowAnalysis->isChecked()); });
 
-    e.ics.ics_log_file = options_.ics_log_file;
     wire(mnuSetSlics, [this]() { engine_->mnuSetSlics_Click(); });
     wire(mnuDeleteSlics, [this]() {
         // "Delete ICS logfile" asks first.
@@ -110,6 +100,22 @@ void frmMain::buildEnginePlay() {
     Timer1->start();
     engine_state_changed();
     show_analysis_window(false);
+}
+
+void frmMain::optionsToEngine() {
+    if (engine_ == nullptr) return;
+    engineplay::EnginePlay& e = *engine_;
+    e.options.human_player_name = options_.human_player_name;
+    e.options.use_book = options_.use_book;
+    e.options.book_single_odds = options_.book_single_odds;
+    e.options.movetime_seconds = std::clamp(options_.movetime_seconds, 1, 3600);
+    e.options.analysis_depth = std::clamp(options_.analysis_depth, 1, 50);
+    e.options.analysis_threshold = options_.analysis_threshold;
+    e.options.insert_evaluations = options_.insert_evaluations;
+    e.options.variant3_color = static_cast<chess::Colour>(options_.variant3_color);
+    e.options.private_folder = paths_.settings_file.parent_path();
+    e.options.square_size = Picture1->geometry().square_size;
+    e.ics.ics_log_file = options_.ics_log_file;
 }
 
 // --- commands with dialogs ------------------------------------------------------------

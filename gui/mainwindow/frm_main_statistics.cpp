@@ -41,7 +41,8 @@ void frmMain::mnuStatistics_Click() {
 
 void frmMain::mnuECOStat_Click() {
     statistics::CollectRequest request;
-    request.name = search_player1_;
+    // The header search's "First player" as last entered (empty: all games).
+    request.name = search_criteria_.search_player1;
     request.spelling_tolerant = options_.spelling_tolerant;
     statistics::collect_player_games(player_stats_, db_, dw_, request);
     showEcoWindow(statistics::eco_statistics_caption);

@@ -230,6 +230,29 @@ std::optional<QString> askMergeFile(QWidget* parent, const QString& folder, bool
     return chosen;
 }
 
+std::optional<QString> askSearchFile(QWidget* parent, const QString& title, const QString& folder,
+                                     const QStringList& filters, int filter_index, const QString& first_name) {
+    if (installed().search_file)
+        return installed().search_file(parent, title, folder, filters, filter_index, first_name);
+    QFileDialog dialog(parent, title, folder);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(filters);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (filter_index >= 1 && filter_index <= filters.size()) dialog.selectNameFilter(filters[filter_index - 1]);
+    if (!first_name.isEmpty()) dialog.selectFile(first_name);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    QString chosen = dialog.selectedFiles().first();
+    if (QFileInfo(chosen).suffix().isEmpty()) {
+        // The extension of the chosen filter: "Chess Base (*.cbf *.CBF)" gives "cbf".
+        const QString filter = dialog.selectedNameFilter();
+        const qsizetype star = filter.indexOf(QStringLiteral("*."));
+        if (star >= 0) chosen += QLatin1Char('.') + filter.mid(star + 2, 3).toLower();
+    }
+    return chosen;
+}
+
 std::optional<std::pair<std::int64_t, std::int64_t>> askExportRange(QWidget* parent, std::int64_t game_count) {
     if (installed().export_range) return installed().export_range(parent, game_count);
     frmExport dialog(game_count, parent);

@@ -103,6 +103,10 @@ struct WriteDialogPresenters {
     // frmExport: the rows from and to.
     std::function<std::optional<std::pair<std::int64_t, std::int64_t>>(QWidget*, std::int64_t game_count)>
         export_range;
+    // The open dialog of the searches: the chosen path ("$" names accepted).
+    std::function<std::optional<QString>(QWidget*, const QString& title, const QString& folder,
+                                         const QStringList& filters, int filter_index, const QString& first_name)>
+        search_file;
 };
 
 // Installs presenters for every later dialog and returns the ones replaced.
@@ -115,5 +119,11 @@ std::optional<QString> askNewDatabaseFile(QWidget* parent, const QString& folder
 std::optional<QString> askSaveAsFile(QWidget* parent, const QString& folder);
 std::optional<QString> askMergeFile(QWidget* parent, const QString& folder, bool pgn_first);
 std::optional<std::pair<std::int64_t, std::int64_t>> askExportRange(QWidget* parent, std::int64_t game_count);
+// The open dialog of the searches and the classification of files: filters
+// like "Chess Base (*.cbf *.CBF)", filter_index 1-based, first_name the
+// initial file name. A name typed without an extension gets the one of the
+// filter chosen ("$" alone: every file of that kind).
+std::optional<QString> askSearchFile(QWidget* parent, const QString& title, const QString& folder,
+                                     const QStringList& filters, int filter_index, const QString& first_name);
 
 }  // namespace korvane::mainwindow

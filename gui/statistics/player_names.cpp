@@ -59,6 +59,12 @@ constexpr std::array<Replacement, 14> kSpellingReplacements{{
 
 }  // namespace
 
+std::string lower_case_1252(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = static_cast<char>(lower_1252(static_cast<unsigned char>(c)));
+    return out;
+}
+
 std::string normalise_player_name(std::string_view name, bool spelling_tolerant) {
     std::size_t first = 0;
     std::size_t last = name.size();

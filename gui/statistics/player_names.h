@@ -12,6 +12,9 @@
 
 namespace statistics {
 
+// Lower case of a Windows-1252 text (accented capitals included).
+std::string lower_case_1252(std::string_view text);
+
 // The normalising step alone: blanks trimmed at both ends, then lower case
 // (Windows-1252 letters included); with `spelling_tolerant` the spelling
 // replacements follow (comma to blank, two blanks to one, "h" dropped, w->v,

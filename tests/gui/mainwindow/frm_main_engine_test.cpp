@@ -17,6 +17,7 @@
 
 #include "engine_process.h"
 #include "engineplay/engine_play.h"
+#include "frm_options.h"
 #include "frm_time_control.h"
 #include "help_window.h"
 #include "main_window_fixture.h"
@@ -94,6 +95,23 @@ TEST(EngineCommands, TimeControlDialogQuickSetAndOk) {
     EXPECT_EQ(win.enginePlay().time_control.time_control_text, "blitz 3+2/3+2");
     EXPECT_EQ(win.game().engine.time_allowance[0], 180);
     EXPECT_EQ(win.game().engine.clock_used_ms[1], 0);
+}
+
+// What the options dialog sets reaches engine play at once.
+TEST(EngineCommands, OptionsReachEnginePlay) {
+    Window w;
+    frmMain& win = *w.win;
+    const OptionsPresenter previous = setOptionsPresenter([](frmOptions& d) {
+        d.chkUseBook->setChecked(true);
+        d.Text8->setText(QStringLiteral("7"));
+        d.Text24->setText(QStringLiteral("/tmp/client.log"));
+        d.cmdOK->click();
+    });
+    win.mnuOptions->trigger();
+    setOptionsPresenter(previous);
+    EXPECT_TRUE(win.enginePlay().options.use_book);
+    EXPECT_EQ(win.enginePlay().options.movetime_seconds, 7);
+    EXPECT_EQ(win.enginePlay().ics.ics_log_file, "/tmp/client.log");
 }
 
 // The page of the help window the Help command shows.

@@ -138,13 +138,9 @@ TEST(Toolbars, KeysInOrderWithTheirSeparators) {
 
 TEST(Toolbars, ButtonsFollowTheirMenuItems) {
     Window w;
-    for (const char* key : {"SearchHeader"}) {
-        ASSERT_NE(w.win->toolbarButton(QString::fromLatin1(key)), nullptr) << key;
-        EXPECT_FALSE(w.win->toolbarButton(QString::fromLatin1(key))->isEnabled()) << key;
-    }
-    // The engine commands are live, and "LoadBook" with the book commands.
+    // The engine commands are live, "LoadBook" with the book commands, "SearchHeader" with the search.
     for (const char* key : {"NewGame", "LoadEngine", "SSEngine", "MoveNow", "Time",
-                            "InsertVariant", "ShowAnalysis", "LoadBook"}) {
+                            "InsertVariant", "ShowAnalysis", "LoadBook", "SearchHeader"}) {
         ASSERT_NE(w.win->toolbarButton(QString::fromLatin1(key)), nullptr) << key;
         EXPECT_TRUE(w.win->toolbarButton(QString::fromLatin1(key))->isEnabled()) << key;
     }

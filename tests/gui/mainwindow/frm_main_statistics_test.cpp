@@ -113,6 +113,18 @@ TEST(StatisticsCommands, EcoStatisticsOpensTheWindowWithoutACurve) {
     EXPECT_TRUE(left == nullptr || left->isHidden());
 }
 
+TEST(StatisticsCommands, EcoStatisticsCollectsTheHeaderSearchsFirstPlayer) {
+    Window w({QString::fromStdString(kMorphy + ".cbf")});
+    w.win->searchCriteria().search_player1 = "Anderssen";
+    w.win->mnuECOStat->trigger();
+    ASSERT_NE(w.win->ecoWindow(), nullptr);
+    EXPECT_EQ(w.win->ecoWindow()->windowTitle(), QStringLiteral("ECO statistics"));
+    const std::int64_t found = w.win->playerStatistics().stat_games;
+    EXPECT_GT(found, 0);
+    EXPECT_LT(found, w.win->gameDatabase().state.game_count);
+    EXPECT_FALSE(w.win->MSChart1->eloCurveShown());
+}
+
 TEST(StatisticsCommands, NoDatabaseOpensAnEmptyWindowWithoutACurve) {
     Window w;
     PlayerAnswer answer(QStringLiteral("Tal"));

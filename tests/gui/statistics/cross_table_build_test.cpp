@@ -336,6 +336,8 @@ TEST(CrossTableGrid, DoubleRoundRobinSecondGroup)
     for (const auto& p : pairs) games.push_back(game(number++, p[1], p[0], "1/2"));
     CrossTable t = built(games);
     ASSERT_TRUE(t.ct_double_round);
+    // Entry 1 without a year: no year in the caption.
+    EXPECT_EQ(cross_table_view(t).command1, "Cup");
     EXPECT_EQ(t.ct_rounds, 8);
     const CrossTableView view = cross_table_view(t);
     // A: 3 wins and 3 draws, rank 1; B: 2 wins, rank 2 ...

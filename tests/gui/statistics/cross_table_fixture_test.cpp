@@ -323,6 +323,53 @@ TEST_F(CrossTableFixture, FailuresShowTheirMessages)
     EXPECT_FALSE(window.busy_pointer);
 }
 
+// A tournament longer than the walk: at most 5000 games are entered.
+TEST(CrossTableWalk, AtMostFiveThousandGames)
+{
+    const fs::path folder = fs::temp_directory_path() / ("korvane_cross_table_long_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    constexpr int games = 5003;  // game 1 elsewhere, games 2..5003 in one tournament
+    {
+        std::ofstream pgn(folder / "long.pgn");
+        for (int g = 1; g <= games; ++g) {
+            pgn << "[Event \"" << (g == 1 ? "Elsewhere" : "Marathon") << "\"]\n[Site \"Here\"]\n[Round \"" << g
+                << "\"]\n[White \"" << (g % 2 ? "Adams" : "Brown") << "\"]\n[Black \"" << (g % 2 ? "Brown" : "Adams")
+                << "\"]\n[Result \"1-0\"]\n\n1. e4 1-0\n\n";
+        }
+    }
+    const std::string command = std::string("\"") + KORVANE_PGN_DRIVER + "\" import \"" + (folder / "long.pgn").string() +
+                                "\" \"" + folder.string() + "\" > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    database::DatabaseState state;
+    state.database_name = (folder / "temp").string();
+    state.database_type = database::type_cbf;
+    state.game_count = games;
+    state.list_columns.resize(games);
+    std::iota(state.list_columns.begin(), state.list_columns.end(), 1);
+    struct Case {
+        std::int64_t given;
+        std::int64_t first_entered;
+        std::int64_t last_entered;
+    };
+    // Given game 2 or 3: 5000 games follow it, the walk ends there without it.
+    // Given 4: 4999 follow, then the given game. Given the last: it and the 4999 before it.
+    for (const Case& c : {Case{2, 3, 5002}, Case{3, 4, 5003}, Case{4, 5, 4}, Case{5003, 5003, 4}}) {
+        chess::HeadlessWindow window;
+        CrossTableRequest request;
+        request.base = state.database_name;
+        request.game = c.given;
+        const auto table = make_cross_table(request, state, window, {});
+        ASSERT_TRUE(table.has_value()) << c.given;
+        ASSERT_EQ(table->games.size(), 5000U) << c.given;
+        EXPECT_EQ(table->games.front().game, c.first_entered) << c.given;
+        EXPECT_EQ(table->games.back().game, c.last_entered) << c.given;
+        EXPECT_EQ(table->ct_players, 2);
+        EXPECT_TRUE(window.messages.empty());
+    }
+    fs::remove_all(folder);
+}
+
 // scid's crosstable of the same PGN: points and tie-break of every player,
 // and in the round robins every cell.
 struct ScidRow {

@@ -1,0 +1,264 @@
+#include "search/search_frame.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <memory>
+#include <system_error>
+#include <variant>
+#include <vector>
+
+#include "database/export_games.h"
+#include "database/merge_databases.h"
+#include "database/open_database.h"
+#include "database/record_scan.h"
+#include "gamefiles/cbf_files.h"
+#include "pgn/conversion_services.h"
+#include "pgn/zip_handle.h"
+
+namespace korvane::search {
+
+namespace fs = std::filesystem;
+namespace gf = korvane::gamefiles;
+namespace db_ = korvane::database;
+
+namespace {
+
+const std::string crlf = "\r\n";
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+// The extension after the last dot of the file name, in lower case.
+std::string extension_of(const fs::path& path) {
+    const std::string name = path.filename().string();
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : lower(name.substr(dot + 1));
+}
+
+// The path less its extension.
+std::string without_extension(const std::string& path) {
+    const std::string extension = extension_of(path);
+    return extension.empty() ? path : path.substr(0, path.size() - extension.size() - 1);
+}
+
+bool all_files_name(const std::string& chosen) {
+    return fs::path(without_extension(chosen)).filename().string() == database::merge_all_name;
+}
+
+bool starts_with(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Folders unpacked for this run; removed when it ends.
+struct UnpackedFolders {
+    std::vector<fs::path> folders;
+    ~UnpackedFolders() { clear(); }
+    void clear() {
+        std::error_code ignored;
+        for (const fs::path& folder : folders) fs::remove_all(folder, ignored);
+        folders.clear();
+    }
+};
+
+// ProgressBar1 over one file's games, hidden again at its end.
+class FileProgress {
+  public:
+    FileProgress(db_::DatabaseWindow& dw, std::int64_t games, const char* activity)
+        : dw_(dw), scale_(games) {
+        dw_.progress.set_progress_range(0, scale_.maximum);
+        dw_.progress.set_progress_visible(true);
+        dw_.window.set_status_panel(db_::activity_panel, activity);
+    }
+    ~FileProgress() { dw_.progress.set_progress_visible(false); }
+    FileProgress(const FileProgress&) = delete;
+    FileProgress& operator=(const FileProgress&) = delete;
+    void step(std::int64_t game) {
+        if (game % db_::write_progress_step == 0) dw_.progress.set_progress_value(scale_.value(game));
+    }
+
+  private:
+    db_::DatabaseWindow& dw_;
+    db_::ProgressScale scale_;
+};
+
+// How the walk through a file ended.
+enum class FileEnd { done, stopped, cancelled, failed };
+
+}  // namespace
+
+std::vector<std::string> search_sources(const std::string& chosen, const std::string& target_base) {
+    if (all_files_name(chosen)) return db_::merge_sources(chosen, target_base);
+    return {chosen};
+}
+
+SearchOutcome run_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const chess::GameOptions& options,
+                         const std::string& chosen, const std::string& export_file,
+                         const db_::TargetDialog& dialog, const SearchCommand& command) {
+    SearchOutcome outcome;
+    if (db.busy || !command.test) return outcome;
+    const auto target = db_::choose_write_target(export_file, db_::type_cbf, db.state.database_name,
+                                                 db.state.database_type, dialog);
+    if (!target) {
+        outcome.cancelled = true;
+        return outcome;
+    }
+    outcome.target_base = target->base;
+    outcome.append = target->append;
+    const bool all_files = all_files_name(chosen);
+    const bool chosen_zip = extension_of(chosen) == db_::type_zip;
+    // The target is never searched: a chosen target is refused, "$" skips it.
+    if (!all_files && !chosen_zip && db_::same_database_file(without_extension(chosen), target->base, db_::type_cbf)) {
+        dw.window.message_box(std::string(target_is_source_message) + crlf + chosen);
+        return outcome;
+    }
+    const std::string no_matches =
+        command.no_matches_text.empty() ? std::string(db_::no_matches_message) : command.no_matches_text;
+    const std::vector<std::string> sources = search_sources(chosen, target->base);
+    if (sources.empty()) {
+        dw.window.message_box(no_matches);
+        return outcome;
+    }
+
+    // The walk and the target's completion run as one long operation; the
+    // target is opened after it.
+    auto running = std::make_unique<db_::LongOperation>(db);
+    chess::BusyPointer busy(dw.window);
+    dw.progress.clear_stop_request();
+    gf::CbfCodecState codec;
+    gf::CbfPairWriter writer;
+    if (auto failure = target->append ? writer.begin_append(codec, target->base) : writer.begin_new(target->base)) {
+        dw.window.message_box(*failure);
+        return outcome;
+    }
+    db_::BadRecords bad;
+    UnpackedFolders unpacked;
+    bool failed = false;
+
+    // One file: its games tested in turn, the matches written.
+    const auto search_file = [&](const std::string& base) -> FileEnd {
+        gf::CbfCodecState index_codec;
+        auto index = gf::read_cbi_index_file(index_codec, base);
+        if (auto* message = std::get_if<std::string>(&index)) {
+            dw.window.message_box(*message);
+            // A damaged index is that file's failure; one that cannot be opened ends the run.
+            return starts_with(*message, "Damaged index:") ? FileEnd::done : FileEnd::failed;
+        }
+        const gf::CbiIndex& checked = std::get<gf::CbiIndex>(index);
+        if (checked.game_count == 0) return FileEnd::done;  // nothing to search: the next file follows
+        gf::CbfRecordReader reader;
+        if (auto message = reader.open(base, checked)) {
+            dw.window.message_box(*message);
+            return FileEnd::failed;
+        }
+        dw.window.set_status_panel(db_::game_count_panel, std::to_string(checked.game_count) + " games");
+        const bool open_database = db.state.database_type == db_::type_cbf &&
+                                   db_::same_database_file(base, db.state.database_name, db_::type_cbf);
+        FileProgress progress(dw, checked.game_count, command.activity);
+        for (std::int64_t n = 1; n <= checked.game_count; ++n) {
+            dw.window.process_events();
+            if (dw.progress.stop_requested()) {
+                dw.progress.clear_stop_request();
+                return FileEnd::stopped;
+            }
+            progress.step(n);
+            SearchGame game{n, reader, base, open_database};
+            const GameVerdict verdict = command.test(game);
+            if (verdict == GameVerdict::cancel) return FileEnd::cancelled;
+            if (verdict == GameVerdict::error) bad.add(n);
+            if (verdict != GameVerdict::match) continue;
+            if (command.write) {
+                const std::int64_t before = writer.game_count();
+                if (auto failure = command.write(game, writer)) {
+                    dw.window.message_box(*failure);
+                    failed = true;
+                    return FileEnd::failed;
+                }
+                outcome.matches += writer.game_count() - before;
+            } else {
+                auto stored = reader.stored(n);
+                if (std::holds_alternative<std::string>(stored)) {
+                    bad.add(n);  // an unreadable record is that game's error
+                    continue;
+                }
+                const auto bytes = std::get<std::span<const std::uint8_t>>(stored);
+                if (!writer.fits(1, static_cast<std::int64_t>(bytes.size()))) {
+                    dw.window.message_box(gf::index_limit_failure(target->base));
+                    return FileEnd::stopped;  // the games written so far are kept
+                }
+                if (auto failure = writer.add_record(bytes)) {
+                    dw.window.message_box(*failure);
+                    failed = true;
+                    return FileEnd::failed;
+                }
+                ++outcome.matches;
+            }
+            if (command.show_match_count && outcome.matches % 10 == 0)
+                dw.window.set_status_panel(pgn::game_number_panel, std::to_string(outcome.matches));
+        }
+        return FileEnd::done;
+    };
+
+    for (const std::string& source : sources) {
+        if (dw.progress.stop_requested()) {
+            dw.progress.clear_stop_request();
+            outcome.stopped = true;
+            break;
+        }
+        std::string base = without_extension(source);
+        if (extension_of(source) == db_::type_zip) {
+            pgn::ZipExtractUi ui;
+            ui.let_events_run = [&dw] { dw.window.process_events(); };
+            ui.show_message = [&dw](const std::string& text, const std::string&) { dw.window.message_box(text); };
+            const fs::path folder = db_::fresh_unpack_folder(db.private_folder);
+            unpacked.folders.push_back(folder);
+            const auto found = db_::unpack_database_archive(source, folder, ui);
+            if (!found || extension_of(*found) != db_::type_cbf) {
+                dw.window.message_box(std::string(db_::archive_without_database_message) + crlf + source);
+                break;
+            }
+            base = without_extension(found->string());
+        }
+        dw.window.set_status_panel(db_::database_label_panel, gf::cbf_path(base).string());
+        const FileEnd end = search_file(base);
+        unpacked.clear();
+        if (end == FileEnd::cancelled) {
+            writer.abandon();
+            outcome.cancelled = true;
+            dw.window.set_status_panel(db_::activity_panel, "");
+            return outcome;
+        }
+        if (failed) {
+            writer.abandon();
+            outcome.matches = 0;
+            dw.window.set_status_panel(db_::activity_panel, "");
+            return outcome;
+        }
+        if (end == FileEnd::stopped) {
+            outcome.stopped = true;
+            break;
+        }
+        if (end == FileEnd::failed) break;
+    }
+    dw.window.set_status_panel(db_::activity_panel, "");
+
+    // Final stage: the target is completed only when games were written.
+    bad.report(dw.window);
+    if (outcome.matches < 1) {
+        writer.abandon();
+        dw.window.message_box(no_matches);
+        return outcome;
+    }
+    if (auto failure = writer.finish(codec)) {
+        dw.window.message_box(*failure);
+        return outcome;
+    }
+    outcome.written = true;
+    running.reset();
+    db_::show_written_database(db, dw, options, target->base, db_::type_cbf);
+    dw.window.message_box(db_::games_written_message(outcome.matches, target->append, target->base));
+    return outcome;
+}
+
+}  // namespace korvane::search

@@ -1,0 +1,86 @@
+// The search-and-export frame: the commands that walk every game of one
+// chosen CBF base (or ZIP archive holding one), or of every such file of a
+// folder (the file name "$"), test each game, and write the games that pass
+// into the export target, which then becomes the open database.
+//
+// How a command plugs in: it fills a SearchCommand and calls run_search
+// with the path the file dialog returned.
+//  - `test` is called for every game n of every searched file, with the file
+//    open: `SearchGame::records` reads stored records (`stored(n)`, or the
+//    decoded `read`) and holds the file's checked index (`index().offsets`,
+//    the 0-based start of game k for k = 1 .. count + 1). It answers match,
+//    no_match, error (the game is named once at the end as "error in game:
+//    n") or cancel (the whole command ends at once; the target stays as it
+//    was, nothing is reported).
+//  - `write`, when set, takes the place of the raw copy of a matching game:
+//    it adds the game's record(s) to the target writer itself and returns a
+//    failure message or nothing.
+//  - `no_matches_text`, when not empty, replaces "no matches found".
+//  - `activity` is panel 10's text while a file is searched; with
+//    `show_match_count` panel 9 shows the matches every 10 matches.
+// The frame asks the target question, unpacks archives into fresh folders of
+// the private temp folder, reads each index, runs the games under a long
+// operation (only "Stop search" stays live), and at the end either leaves
+// the target untouched (no match, cancel, failure) or completes it, opens it
+// and shows the count.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "chess/game_options.h"
+#include "database/game_database.h"
+#include "database/record_copy.h"
+#include "database/write_targets.h"
+#include "gamefiles/cbf_pair_writer.h"
+#include "gamefiles/cbf_record_reader.h"
+
+namespace korvane::search {
+
+// Title of the searches' file dialog.
+inline constexpr const char* search_dialog_title = "Select files to search in";
+// Refusal of a chosen file that is the export target itself.
+inline constexpr const char* target_is_source_message = "The export file cannot be searched:";
+
+// One game of the file being searched.
+struct SearchGame {
+    std::int64_t number = 0;                 // 1-based, within its file
+    gamefiles::CbfRecordReader& records;     // the file's records and index
+    const std::string& base;                 // the searched pair's path without extension
+    bool open_database = false;              // the file is the open database (its marks apply)
+};
+
+enum class GameVerdict { no_match, match, error, cancel };
+
+struct SearchCommand {
+    std::function<GameVerdict(SearchGame&)> test;
+    std::function<std::optional<std::string>(SearchGame&, gamefiles::CbfPairWriter&)> write;
+    std::string no_matches_text;
+    const char* activity = database::searching_exporting_text;
+    bool show_match_count = true;
+};
+
+struct SearchOutcome {
+    std::int64_t matches = 0;  // games written into the target by this run
+    bool stopped = false;      // "Stop search" ended the run
+    bool cancelled = false;    // the target question or the test cancelled it
+    bool written = false;      // the target was completed and opened
+    std::string target_base;   // the target written (when written)
+    bool append = false;
+};
+
+// The source files for the chosen path: the file itself, or for the base
+// name "$" every file of its folder with the same extension (compared
+// without regard to case), in name order, the target's own file left out.
+std::vector<std::string> search_sources(const std::string& chosen, const std::string& target_base);
+
+// Runs a command over the chosen path (a ".cbf" or ".zip" path, or "$" with
+// one of those extensions) into export_file. Shows its own messages.
+SearchOutcome run_search(database::GameDatabase& db, database::DatabaseWindow& dw,
+                         const chess::GameOptions& options, const std::string& chosen,
+                         const std::string& export_file, const database::TargetDialog& dialog,
+                         const SearchCommand& command);
+
+}  // namespace korvane::search

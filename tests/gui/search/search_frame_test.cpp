@@ -1,0 +1,440 @@
+// The search-and-export frame with test functions of the test's own: file
+// choice ("$", archives, the target left out), the target written by the
+// pair writers (new, appended, kept when nothing matched or when killed),
+// stop, cancel, a command's own write and no-match text.
+#include "search/search_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <variant>
+#include <vector>
+
+#include "database_fixture.h"
+#include "database/open_database.h"
+#include "gamefiles/cbf_files.h"
+#include "gamefiles/cbf_record_reader.h"
+#include "gamefiles/file_replacing.h"
+
+namespace korvane::search {
+namespace {
+
+namespace fs = std::filesystem;
+namespace gf = korvane::gamefiles;
+using database::TargetAnswer;
+using database::TargetDialog;
+using database::TargetQuestion;
+using database::TargetReply;
+using database::testing::Harness;
+using database::testing::make_record;
+using database::testing::RecordFields;
+using database::testing::write_database;
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Records "<prefix><k>-Black" whose stored form differs from game to game.
+std::vector<gf::CbfRecord> named_records(const std::string& prefix, int n) {
+    std::vector<gf::CbfRecord> records;
+    for (int k = 1; k <= n; ++k) {
+        RecordFields fields;
+        fields.player = prefix + std::to_string(k) + "-Black";
+        fields.source = "Event " + std::to_string(k);
+        fields.eco = k % 500 + 1;
+        fields.move_bytes.assign(static_cast<std::size_t>(k % 7 + 1), static_cast<std::uint8_t>(k));
+        records.push_back(make_record(fields));
+    }
+    return records;
+}
+
+// The stored bytes of every game of a pair, in order; empty when it does not open.
+std::vector<Bytes> stored_games(const fs::path& base) {
+    gf::CbfCodecState codec;
+    auto index = gf::read_cbi_index_file(codec, base);
+    if (!std::holds_alternative<gf::CbiIndex>(index)) return {};
+    gf::CbfRecordReader reader;
+    if (reader.open(base, std::get<gf::CbiIndex>(index))) return {};
+    std::vector<Bytes> games;
+    for (std::int64_t g = 1; g <= reader.game_count(); ++g) {
+        auto stored = reader.stored(g);
+        if (!std::holds_alternative<std::span<const std::uint8_t>>(stored)) return {};
+        const auto bytes = std::get<std::span<const std::uint8_t>>(stored);
+        games.emplace_back(bytes.begin(), bytes.end());
+    }
+    return games;
+}
+
+// The player string of a stored record.
+std::string player_of(const Bytes& stored) {
+    gf::CbfCodecState codec;
+    auto record = gf::decode_record(codec, stored);
+    return std::holds_alternative<gf::CbfRecord>(record) ? std::get<gf::CbfRecord>(record).player : "?";
+}
+
+struct FrameHarness : Harness {
+    std::string target = path("export").string();
+    std::vector<TargetQuestion> questions;
+    // Every call of the test function: file base name and game number.
+    std::vector<std::pair<std::string, std::int64_t>> tested;
+
+    TargetDialog answer(TargetAnswer a) {
+        return [this, a](const TargetQuestion& q) {
+            questions.push_back(q);
+            return TargetReply{a, {}};
+        };
+    }
+    // A command whose test passes the games `pass` says.
+    SearchCommand command(std::function<bool(const SearchGame&)> pass) {
+        SearchCommand c;
+        c.test = [this, pass](SearchGame& game) {
+            tested.emplace_back(fs::path(game.base).filename().string(), game.number);
+            return pass(game) ? GameVerdict::match : GameVerdict::no_match;
+        };
+        return c;
+    }
+    SearchOutcome run(const std::string& chosen, const SearchCommand& c,
+                      TargetAnswer a = TargetAnswer::overwrite) {
+        return run_search(db, dw, options, chosen, target, answer(a), c);
+    }
+};
+
+bool every_game(const SearchGame&) { return true; }
+bool even_game(const SearchGame& g) { return g.number % 2 == 0; }
+
+TEST(SearchFrame, MatchesAreCopiedByteForByteIntoANewTargetThatOpens) {
+    FrameHarness h;
+    const auto records = named_records("W", 9);
+    write_database(h.path("club"), records);
+    const auto source = stored_games(h.path("club"));
+    const SearchOutcome outcome = h.run(h.path("club.cbf").string(), h.command(even_game));
+    EXPECT_TRUE(outcome.written);
+    EXPECT_EQ(outcome.matches, 4);
+    EXPECT_TRUE(h.questions.empty());  // no target yet: nothing to ask
+    const auto copied = stored_games(h.target);
+    ASSERT_EQ(copied.size(), 4u);
+    for (std::size_t k = 0; k < copied.size(); ++k) EXPECT_EQ(copied[k], source[2 * k + 1]);
+    EXPECT_EQ(h.db.state.database_name, h.target);
+    EXPECT_EQ(h.db.state.database_type, "cbf");
+    EXPECT_EQ(h.db.state.game_count, 4);
+    ASSERT_FALSE(h.window.messages.empty());
+    EXPECT_EQ(h.window.messages.back(), "4 games saved to " + h.target);
+    // Only "Stop search" lives meanwhile: the run is one long operation.
+    EXPECT_EQ(h.long_operation_changes, (std::vector<bool>{true, false}));
+    EXPECT_EQ(h.window.status_panel(10), "");
+}
+
+TEST(SearchFrame, AllFilesNameSearchesTheFolderInNameOrderWithoutTheTarget) {
+    FrameHarness h;
+    fs::create_directories(h.path("games"));
+    write_database(h.path("games/b"), named_records("B", 2));
+    write_database(h.path("games/a"), named_records("A", 3));
+    write_database(h.path("games/C"), named_records("C", 1));  // upper-case name, sorted by bytes
+    write_database(h.path("games/d"), named_records("D", 2));
+    fs::rename(h.path("games/d.cbf"), h.path("games/d.CBF"));  // extensions in any case
+    fs::rename(h.path("games/d.cbi"), h.path("games/d.CBI"));
+    // The target in the same folder is skipped.
+    h.target = h.path("games/export").string();
+    write_database(h.target, named_records("X", 5));
+    const SearchOutcome outcome = h.run(h.path("games/$.cbf").string(), h.command(every_game),
+                                        TargetAnswer::append);
+    ASSERT_TRUE(outcome.written);
+    std::vector<std::string> order;
+    for (const auto& [file, game] : h.tested) order.push_back(file + ":" + std::to_string(game));
+    EXPECT_EQ(order, (std::vector<std::string>{"C:1", "a:1", "a:2", "a:3", "b:1", "b:2", "d:1", "d:2"}));
+    const auto copied = stored_games(h.target);
+    ASSERT_EQ(copied.size(), 13u);
+    EXPECT_EQ(player_of(copied[5]), "C1-Black");
+    EXPECT_EQ(player_of(copied[12]), "D2-Black");
+    EXPECT_EQ(h.window.messages.back(), "8 games appended to " + h.target);
+}
+
+TEST(SearchFrame, AllFilesNameInAFolderWithoutFilesFindsNothing) {
+    FrameHarness h;
+    fs::create_directories(h.path("empty"));
+    const SearchOutcome outcome = h.run(h.path("empty/$.cbf").string(), h.command(every_game));
+    EXPECT_FALSE(outcome.written);
+    EXPECT_EQ(h.window.messages, (std::vector<std::string>{"no matches found"}));
+    EXPECT_FALSE(fs::exists(gf::cbf_path(h.target)));
+}
+
+TEST(SearchFrame, AppendingTwelveToFortyGivesFiftyTwo) {
+    FrameHarness h;
+    write_database(h.target, named_records("Old", 40));
+    write_database(h.path("new"), named_records("New", 12));
+    const auto old_games = stored_games(h.target);
+    const auto new_games = stored_games(h.path("new"));
+    const SearchOutcome outcome = h.run(h.path("new.cbf").string(), h.command(every_game), TargetAnswer::append);
+    ASSERT_TRUE(outcome.written);
+    ASSERT_EQ(h.questions.size(), 1u);
+    const auto games = stored_games(h.target);
+    ASSERT_EQ(games.size(), 52u);
+    for (std::size_t k = 0; k < 40; ++k) EXPECT_EQ(games[k], old_games[k]);
+    for (std::size_t k = 0; k < 12; ++k) EXPECT_EQ(games[40 + k], new_games[k]);
+    // Word 0 of the index is the game count plus one.
+    const std::string index = korvane::testing::read_file(gf::cbi_path(h.target));
+    ASSERT_GE(index.size(), 4u);
+    gf::CbfCodecState codec;
+    auto checked = gf::decode_cbi_index(
+        codec, std::span(reinterpret_cast<const std::uint8_t*>(index.data()), index.size()),
+        static_cast<std::int64_t>(fs::file_size(gf::cbf_path(h.target))));
+    ASSERT_TRUE(std::holds_alternative<gf::CbiIndex>(checked));
+    EXPECT_EQ(std::get<gf::CbiIndex>(checked).game_count, 52);
+    EXPECT_EQ(index.size(), 4u * 54u);
+    EXPECT_EQ(h.window.messages.back(), "12 games appended to " + h.target);
+    EXPECT_EQ(h.db.state.game_count, 52);
+}
+
+TEST(SearchFrame, StopInTheSecondFileKeepsWhatWasFound) {
+    FrameHarness h;
+    fs::create_directories(h.path("games"));
+    write_database(h.path("games/f1"), named_records("A", 10));
+    write_database(h.path("games/f2"), named_records("B", 10));
+    write_database(h.path("games/f3"), named_records("C", 10));
+    SearchCommand c = h.command(every_game);
+    const auto inner = c.test;
+    c.test = [&](SearchGame& game) {
+        // "Stop search" chosen while game 5 of the second file is tested.
+        if (fs::path(game.base).filename() == "f2" && game.number == 5) h.progress.stop_request = true;
+        return inner(game);
+    };
+    const SearchOutcome outcome = h.run(h.path("games/$.cbf").string(), c);
+    EXPECT_TRUE(outcome.stopped);
+    ASSERT_TRUE(outcome.written);
+    EXPECT_EQ(outcome.matches, 15);
+    EXPECT_EQ(h.tested.size(), 15u);
+    const auto games = stored_games(h.target);
+    ASSERT_EQ(games.size(), 15u);
+    EXPECT_EQ(player_of(games[14]), "B5-Black");
+    EXPECT_EQ(h.window.messages.back(), "15 games saved to " + h.target);
+    EXPECT_FALSE(h.progress.stop_request);  // the stop was taken
+    EXPECT_EQ(h.db.state.database_name, h.target);
+}
+
+TEST(SearchFrame, ArchiveHoldingTheBaseUnderAShorterNameIsSearched) {
+    FrameHarness h;
+    fs::create_directories(h.path("src"));
+    write_database(h.path("src/club"), named_records("Z", 6));
+    korvane::testing::run_in(h.path("src"), "zip -q ../club1.zip club.cbf club.cbi");
+    const auto source = stored_games(h.path("src/club"));
+    const SearchOutcome outcome = h.run(h.path("club1.zip").string(), h.command(even_game));
+    ASSERT_TRUE(outcome.written);
+    const auto games = stored_games(h.target);
+    ASSERT_EQ(games.size(), 3u);
+    EXPECT_EQ(games[0], source[1]);
+    EXPECT_EQ(games[2], source[5]);
+    // The unpacked copy is gone afterwards; temp/ keeps no folder of this run.
+    const fs::path temp = h.db.private_folder / database::archive_folder_name;
+    for (const auto& entry : fs::directory_iterator(temp)) ADD_FAILURE() << entry.path();
+}
+
+TEST(SearchFrame, ArchiveWithoutACbfEndsTheRun) {
+    FrameHarness h;
+    fs::create_directories(h.path("src"));
+    korvane::testing::write_file(h.path("src/club.pgn"), "[Event \"x\"]\n\n1. e4 *\n\n");
+    korvane::testing::run_in(h.path("src"), "zip -q ../club.zip club.pgn");
+    const SearchOutcome outcome = h.run(h.path("club.zip").string(), h.command(every_game));
+    EXPECT_FALSE(outcome.written);
+    EXPECT_TRUE(h.tested.empty());
+    ASSERT_EQ(h.window.messages.size(), 2u);
+    EXPECT_EQ(h.window.messages[0].rfind(database::archive_without_database_message, 0), 0u);
+    EXPECT_EQ(h.window.messages[1], "no matches found");
+}
+
+TEST(SearchFrame, NoMatchesLeaveTheOldTargetAfterOverwriteAndAppend) {
+    for (const TargetAnswer a : {TargetAnswer::overwrite, TargetAnswer::append}) {
+        FrameHarness h;
+        write_database(h.target, named_records("Old", 7));
+        write_database(h.path("club"), named_records("W", 5));
+        const std::string cbf_before = korvane::testing::read_file(gf::cbf_path(h.target));
+        const std::string cbi_before = korvane::testing::read_file(gf::cbi_path(h.target));
+        const SearchOutcome outcome = h.run(h.path("club.cbf").string(), h.command([](const SearchGame&) {
+            return false;
+        }), a);
+        EXPECT_FALSE(outcome.written);
+        EXPECT_EQ(h.tested.size(), 5u);
+        EXPECT_EQ(korvane::testing::read_file(gf::cbf_path(h.target)), cbf_before);
+        EXPECT_EQ(korvane::testing::read_file(gf::cbi_path(h.target)), cbi_before);
+        EXPECT_EQ(h.window.messages, (std::vector<std::string>{"no matches found"}));
+        EXPECT_TRUE(h.db.state.database_name.empty());  // nothing was opened
+    }
+}
+
+TEST(SearchFrame, CancelledQuestionOrTestLeavesEverything) {
+    FrameHarness h;
+    write_database(h.target, named_records("Old", 3));
+    write_database(h.path("club"), named_records("W", 5));
+    const std::string before = korvane::testing::read_file(gf::cbf_path(h.target));
+    SearchOutcome outcome = h.run(h.path("club.cbf").string(), h.command(every_game), TargetAnswer::cancelled);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_TRUE(h.tested.empty());
+    // A test that cancels after two matches: the target stays, nothing is said.
+    SearchCommand c;
+    c.test = [](SearchGame& game) { return game.number < 3 ? GameVerdict::match : GameVerdict::cancel; };
+    outcome = h.run(h.path("club.cbf").string(), c, TargetAnswer::append);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_EQ(korvane::testing::read_file(gf::cbf_path(h.target)), before);
+    EXPECT_EQ(stored_games(h.target).size(), 3u);
+    EXPECT_TRUE(h.window.messages.empty());
+}
+
+TEST(SearchFrame, TheTargetItselfIsRefused) {
+    FrameHarness h;
+    write_database(h.target, named_records("Old", 3));
+    const std::string before = korvane::testing::read_file(gf::cbf_path(h.target));
+    const SearchOutcome outcome = h.run(h.target + ".CBF", h.command(every_game), TargetAnswer::append);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_TRUE(h.tested.empty());
+    ASSERT_EQ(h.window.messages.size(), 1u);
+    EXPECT_EQ(h.window.messages[0].rfind(target_is_source_message, 0), 0u);
+    EXPECT_EQ(korvane::testing::read_file(gf::cbf_path(h.target)), before);
+}
+
+TEST(SearchFrame, EmptyAndDamagedIndexesAreSkippedAndErrorsReportedOnce) {
+    FrameHarness h;
+    fs::create_directories(h.path("games"));
+    write_database(h.path("games/a"), named_records("A", 2));
+    write_database(h.path("games/b"), {});  // no games: skipped
+    write_database(h.path("games/c"), named_records("C", 3));
+    korvane::testing::write_file(h.path("games/c.cbi"), std::string("\x00\x00\x00\x05\x00\x00\x00\x02", 8));  // damaged
+    write_database(h.path("games/d"), named_records("D", 3));
+    SearchCommand c = h.command(every_game);
+    const auto inner = c.test;
+    c.test = [&](SearchGame& game) {
+        inner(game);
+        return game.number == 2 ? GameVerdict::error : GameVerdict::match;
+    };
+    const SearchOutcome outcome = h.run(h.path("games/$.cbf").string(), c);
+    ASSERT_TRUE(outcome.written);
+    EXPECT_EQ(outcome.matches, 3);  // a:1, d:1, d:3
+    ASSERT_EQ(h.window.messages.size(), 3u);
+    EXPECT_EQ(h.window.messages[0].rfind("Damaged index:", 0), 0u);
+    EXPECT_EQ(h.window.messages[1], "error in game: 2\r\nerror in game: 2");
+    EXPECT_EQ(h.window.messages[2], "3 games saved to " + h.target);
+}
+
+TEST(SearchFrame, MissingFileEndsTheRunWithItsMessage) {
+    FrameHarness h;
+    const SearchOutcome outcome = h.run(h.path("nothere.cbf").string(), h.command(every_game));
+    EXPECT_FALSE(outcome.written);
+    ASSERT_EQ(h.window.messages.size(), 2u);
+    EXPECT_EQ(h.window.messages[1], "no matches found");
+}
+
+TEST(SearchFrame, CommandsOwnWriteAndNoMatchText) {
+    FrameHarness h;
+    write_database(h.path("club"), named_records("W", 4));
+    const auto source = stored_games(h.path("club"));
+    SearchCommand c;
+    c.no_matches_text = "nothing here";
+    c.test = [](SearchGame&) { return GameVerdict::no_match; };
+    h.run(h.path("club.cbf").string(), c);
+    EXPECT_EQ(h.window.messages, (std::vector<std::string>{"nothing here"}));
+    // Every game written by the command itself, the second one twice.
+    h.window.messages.clear();
+    c.test = [](SearchGame&) { return GameVerdict::match; };
+    c.write = [](SearchGame& game, gf::CbfPairWriter& writer) -> std::optional<std::string> {
+        auto stored = game.records.stored(game.number);
+        const auto bytes = std::get<std::span<const std::uint8_t>>(stored);
+        const Bytes copy(bytes.begin(), bytes.end());
+        if (auto failure = writer.add_record(copy)) return failure;
+        if (game.number == 2) return writer.add_record(copy);
+        return std::nullopt;
+    };
+    const SearchOutcome outcome = h.run(h.path("club.cbf").string(), c);
+    EXPECT_EQ(outcome.matches, 5);
+    const auto games = stored_games(h.target);
+    ASSERT_EQ(games.size(), 5u);
+    EXPECT_EQ(games[2], source[1]);
+    EXPECT_EQ(h.window.messages.back(), "5 games saved to " + h.target);
+}
+
+TEST(SearchFrame, OpenDatabaseFlagFollowsTheFileNotTheName) {
+    FrameHarness h;
+    write_database(h.path("club"), named_records("W", 2));
+    write_database(h.path("other"), named_records("O", 2));
+    const auto opened = database::open_database(h.db, h.dw, h.options, h.path("club.cbf").string());
+    ASSERT_TRUE(opened.opened);
+    std::vector<bool> flags;
+    const auto c = h.command([&](const SearchGame& g) {
+        flags.push_back(g.open_database);
+        return false;
+    });
+    h.run(h.path("club.cbf").string(), c);
+    h.run(h.path("other.cbf").string(), c);
+    EXPECT_EQ(flags, (std::vector<bool>{true, true, false, false}));
+}
+
+// A run in a child process killed by SIGKILL at a chosen moment; the target
+// must then open with its old games (or, once the new index was installed,
+// with all of them).
+enum class KillAt { while_copying, file_step };
+
+// Returns whether the child was killed.
+bool killed_run(FrameHarness& h, TargetAnswer a, KillAt at, int when) {
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        if (at == KillAt::file_step) {
+            auto steps = std::make_shared<int>(0);
+            gf::set_file_step_hook([steps, when] {
+                if (++*steps == when) raise(SIGKILL);
+            });
+        }
+        SearchCommand c;
+        int matches = 0;
+        c.test = [&](SearchGame&) {
+            if (at == KillAt::while_copying && ++matches == when) raise(SIGKILL);
+            return GameVerdict::match;
+        };
+        h.window.messages.clear();
+        run_search(h.db, h.dw, h.options, h.path("club.cbf").string(), h.target, h.answer(a), c);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+TEST(SearchFrameSafety, KilledRunLeavesATargetThatOpens) {
+    const auto old_records = named_records("Old", 40);
+    const auto new_records = named_records("New", 30);
+    for (const TargetAnswer a : {TargetAnswer::append, TargetAnswer::overwrite}) {
+        for (const auto& [at, when] : std::vector<std::pair<KillAt, int>>{{KillAt::while_copying, 1},
+                                                                          {KillAt::while_copying, 17},
+                                                                          {KillAt::while_copying, 30},
+                                                                          {KillAt::file_step, 1},
+                                                                          {KillAt::file_step, 2},
+                                                                          {KillAt::file_step, 3},
+                                                                          {KillAt::file_step, 4},
+                                                                          {KillAt::file_step, 5}}) {
+            SCOPED_TRACE((a == TargetAnswer::append ? "append " : "overwrite ") +
+                         std::string(at == KillAt::file_step ? "step " : "copy ") + std::to_string(when));
+            FrameHarness h;
+            write_database(h.target, old_records);
+            write_database(h.path("club"), new_records);
+            const auto old_games = stored_games(h.target);
+            const auto new_games = stored_games(h.path("club"));
+            const bool killed = killed_run(h, a, at, when);
+            if (at == KillAt::while_copying || when <= 2) {
+                EXPECT_TRUE(killed);
+            }
+            const auto games = stored_games(h.target);
+            std::vector<Bytes> complete = a == TargetAnswer::append ? old_games : std::vector<Bytes>{};
+            complete.insert(complete.end(), new_games.begin(), new_games.end());
+            if (at == KillAt::while_copying) {
+                EXPECT_EQ(games, old_games);
+            } else {
+                EXPECT_TRUE(games == old_games || games == complete) << games.size() << " games";
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace korvane::search
