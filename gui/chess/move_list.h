@@ -53,6 +53,18 @@ public:
         return slot;
     }
 
+    // Appends n entries with empty texts (places kept for entries nobody
+    // reads); false (and nothing appended) when they would not fit.
+    bool push_empty(int n)
+    {
+        const int start = count_;
+        if (n < 0 || start + n > max_list_moves) return false;
+        MoveText* entry = entries_.data() + start;
+        for (int i = 0; i < n; ++i) entry[i].length = 0;
+        count_ = start + n;
+        return true;
+    }
+
 private:
     std::array<MoveText, max_list_moves> entries_{};
     int count_ = 0;

@@ -2,6 +2,12 @@
 
 #include "chess/board_steps.h"
 
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+
 namespace korvane::chess {
 
 namespace {
@@ -68,7 +74,8 @@ bool is_enemy(std::uint8_t t, bool white) { return white ? (t & 15) > 7 : (t & 1
 
 // Adds the entry of one target of a king, knight or sliding piece; returns
 // true when a sliding ray goes on past the target.
-bool add_target(const Position& pos, Writer& w, char letter, int r, int f, int tr, int tf, bool white)
+template <typename Out>
+bool add_target(const Position& pos, Out& w, char letter, int r, int f, int tr, int tf, bool white)
 {
     const std::uint8_t t = pos.at(tr, tf);
     if (t == border_cell) return false;
@@ -80,7 +87,8 @@ bool add_target(const Position& pos, Writer& w, char letter, int r, int f, int t
     return false;
 }
 
-void add_rays(const Position& pos, Writer& w, char letter, int r, int f, bool white, int first, int last)
+template <typename Out>
+void add_rays(const Position& pos, Out& w, char letter, int r, int f, bool white, int first, int last)
 {
     for (int d = first; d <= last; ++d) {
         const Step s = queen_rays[d];
@@ -90,7 +98,8 @@ void add_rays(const Position& pos, Writer& w, char letter, int r, int f, bool wh
     }
 }
 
-void add_king(const Position& pos, Writer& w, int r, int f, bool white)
+template <typename Out>
+void add_king(const Position& pos, Out& w, int r, int f, bool white)
 {
     for (const Step s : king_steps) add_target(pos, w, 'K', r, f, r + s.rank, f + s.file, white);
     const int home = white ? 3 : 10;
@@ -106,7 +115,8 @@ void add_king(const Position& pos, Writer& w, int r, int f, bool white)
     }
 }
 
-void add_pawn(const Position& pos, Writer& w, int r, int f, bool white)
+template <typename Out>
+void add_pawn(const Position& pos, Out& w, int r, int f, bool white)
 {
     const int ahead = white ? 1 : -1;
     const int start_rank = white ? 4 : 9;
@@ -146,6 +156,23 @@ void add_pawn(const Position& pos, Writer& w, int r, int f, bool white)
     }
 }
 
+// The entries of the own piece p on (r, f), through w in generation order.
+template <typename Out>
+void add_square(const Position& pos, Out& w, std::uint8_t p, int r, int f, bool white)
+{
+    switch (piece_type(p)) {
+    case king_type: add_king(pos, w, r, f, white); break;
+    case queen_type: add_rays(pos, w, 'Q', r, f, white, 0, 7); break;
+    case knight_type:
+        for (const Step s : knight_jumps) add_target(pos, w, 'N', r, f, r + s.rank, f + s.file, white);
+        break;
+    case bishop_type: add_rays(pos, w, 'B', r, f, white, 0, 3); break;
+    case rook_type: add_rays(pos, w, 'R', r, f, white, 4, 7); break;
+    case pawn_type: add_pawn(pos, w, r, f, white); break;
+    default: break;
+    }
+}
+
 // Fills list through w in generation order (see generate_moves).
 std::optional<int> generate_into(const Position& pos, int stop_at, bool white, MoveList& list, Writer& w)
 {
@@ -153,24 +180,361 @@ std::optional<int> generate_into(const Position& pos, int stop_at, bool white, M
     for (int f = first_square_index; f <= last_square_index; ++f) {
         for (int r = first_square_index; r <= last_square_index; ++r) {
             const std::uint8_t p = pos.at(r, f);
-            if (p != empty_cell && p != border_cell && !is_enemy(p, white)) {
-                switch (piece_type(p)) {
-                case king_type: add_king(pos, w, r, f, white); break;
-                case queen_type: add_rays(pos, w, 'Q', r, f, white, 0, 7); break;
-                case knight_type:
-                    for (const Step s : knight_jumps) add_target(pos, w, 'N', r, f, r + s.rank, f + s.file, white);
-                    break;
-                case bishop_type: add_rays(pos, w, 'B', r, f, white, 0, 3); break;
-                case rook_type: add_rays(pos, w, 'R', r, f, white, 4, 7); break;
-                case pawn_type: add_pawn(pos, w, r, f, white); break;
-                default: break;
-                }
-            }
+            if (p != empty_cell && p != border_cell && !is_enemy(p, white)) add_square(pos, w, p, r, f, white);
             if (w.overflow()) return std::nullopt;
             if (list.count() == stop_at) return list.count();
         }
     }
     return list.count();
+}
+
+// Counting the entries of a square without writing them. The generator
+// scans the files a..h and, within a file, the ranks 1..8; a 64-bit set
+// whose bit (file * 8 + rank) stands for a square lists the squares in that
+// same order, so the pieces of a set come lowest bit first in generation
+// order. Most pieces have one entry for each square they reach, so their
+// count is the size of that set of squares: a knight, king or sliding
+// piece reaches every square its steps or rays meet that its own side does
+// not hold (a ray ends at the first piece); a pawn its step forward, its
+// double step and its captures. The entries that carry more than a plain
+// to-square (castling, promotions, en passant and the dummy entry) are
+// never counted: their squares are generated on the board.
+using Squares = std::uint64_t;
+
+constexpr int square_bit(int r, int f) { return (f - first_square_index) * 8 + (r - first_square_index); }
+constexpr Squares square_set(int bit) { return Squares{1} << bit; }
+constexpr bool on_board(int file, int rank) { return file >= 0 && file < 8 && rank >= 0 && rank < 8; }
+
+// The number of squares in a set (the build targets processors without a
+// population-count instruction, where the library call is slower).
+int square_count(Squares x)
+{
+    x = x - ((x >> 1) & 0x5555555555555555ULL);
+    x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
+    x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+    return static_cast<int>((x * 0x0101010101010101ULL) >> 56);
+}
+
+struct ReachTables {
+    std::array<Squares, 64> knight{};
+    std::array<Squares, 64> king{};
+    // The squares beyond a square along each queen ray, by ray index.
+    std::array<std::array<Squares, 64>, 8> ray{};
+    // Whether a ray runs towards higher bits (its first piece is then the lowest bit).
+    std::array<bool, 8> rising{};
+};
+
+constexpr ReachTables make_reach_tables()
+{
+    ReachTables t;
+    for (int d = 0; d < 8; ++d) t.rising[static_cast<std::size_t>(d)] = queen_rays[d].file * 8 + queen_rays[d].rank > 0;
+    for (int file = 0; file < 8; ++file) {
+        for (int rank = 0; rank < 8; ++rank) {
+            const auto s = static_cast<std::size_t>(file * 8 + rank);
+            for (const Step j : knight_jumps) {
+                if (on_board(file + j.file, rank + j.rank)) t.knight[s] |= square_set((file + j.file) * 8 + rank + j.rank);
+            }
+            for (const Step j : king_steps) {
+                if (on_board(file + j.file, rank + j.rank)) t.king[s] |= square_set((file + j.file) * 8 + rank + j.rank);
+            }
+            for (int d = 0; d < 8; ++d) {
+                const Step q = queen_rays[d];
+                for (int k = 1; on_board(file + k * q.file, rank + k * q.rank); ++k) {
+                    t.ray[static_cast<std::size_t>(d)][s] |= square_set((file + k * q.file) * 8 + rank + k * q.rank);
+                }
+            }
+        }
+    }
+    return t;
+}
+
+constexpr ReachTables reach_tables = make_reach_tables();
+
+// The squares a sliding piece on bit s reaches along rays first..last
+// (every square up to the first piece, that one included).
+Squares ray_reach(int s, Squares occupied, int first, int last)
+{
+    Squares reach = 0;
+    for (int d = first; d <= last; ++d) {
+        const auto& rays = reach_tables.ray[static_cast<std::size_t>(d)];
+        const Squares ray = rays[static_cast<std::size_t>(s)];
+        const Squares blockers = ray & occupied;
+        if (blockers == 0) {
+            reach |= ray;
+            continue;
+        }
+        const int b = reach_tables.rising[static_cast<std::size_t>(d)] ? std::countr_zero(blockers)
+                                                                       : 63 - std::countl_zero(blockers);
+        reach |= ray ^ rays[static_cast<std::size_t>(b)];
+    }
+    return reach;
+}
+
+// The pieces on a level as sets of squares, seen from the side to generate for.
+struct BoardSquares {
+    Squares own = 0;
+    Squares occupied = 0;
+};
+
+std::uint64_t load8(const std::uint8_t* at)
+{
+    std::uint64_t v = 0;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+std::uint32_t load4(const std::uint8_t* at)
+{
+    std::uint32_t v = 0;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+// The set of 8 bits i whose byte i of x has its top bit set.
+unsigned top_bits(std::uint64_t x)
+{
+    return static_cast<unsigned>(((x & 0x8080808080808080ULL) * 0x0002040810204081ULL) >> 56);
+}
+
+// Swaps rank and file of every square of a set with bit (rank * 8 + file).
+Squares ranks_to_files(Squares x)
+{
+    Squares t = 0x0f0f0f0f00000000ULL & (x ^ (x << 28));
+    x ^= t ^ (t >> 28);
+    t = 0x3333000033330000ULL & (x ^ (x << 14));
+    x ^= t ^ (t >> 14);
+    t = 0x5500550055005500ULL & (x ^ (x << 7));
+    x ^= t ^ (t >> 7);
+    return x;
+}
+
+// Reads the level into b; false when its border rings are not whole (the
+// generator's steps stop at the border, so only a whole border lets the
+// sets stand for it). A cell is the side's own as the generator decides it
+// (is_enemy: bit 3 of its code clear for White's), whatever its code. The
+// eight playing cells of a rank lie side by side and are read at once.
+bool read_board_squares(const Position& pos, bool white, BoardSquares& b)
+{
+    const std::uint8_t* c = pos.cells.data();
+    constexpr std::size_t last_rows = (board_width - 2) * board_width;
+    std::uint64_t border = load8(c) & load8(c + 8) & load8(c + 16) & load8(c + last_rows) &
+                           load8(c + last_rows + 8) & load8(c + last_rows + 16);
+    std::uint32_t sides = ~std::uint32_t{0};
+    // The last two cells of each row and the first two of the next.
+    for (std::size_t row = 1; row < board_width - 2; ++row) sides &= load4(c + row * board_width + board_width - 2);
+    if (border != ~std::uint64_t{0} || sides != ~std::uint32_t{0}) return false;
+    Squares own = 0;
+    Squares occupied = 0;
+    for (int rank = 0; rank < 8; ++rank) {
+        const std::uint64_t x = load8(c + static_cast<std::size_t>(rank + 2) * board_width + 2);
+        // Top bit of each byte: the cell is not empty; bit 3 moved up to it: a Black piece.
+        const std::uint64_t filled = (((x & 0x7f7f7f7f7f7f7f7fULL) + 0x7f7f7f7f7f7f7f7fULL) | x) & 0x8080808080808080ULL;
+        const std::uint64_t black = (x << 4) & 0x8080808080808080ULL;
+        const std::uint64_t mine = filled & (white ? ~black : black);
+        occupied |= static_cast<Squares>(top_bits(filled)) << (rank * 8);
+        own |= static_cast<Squares>(top_bits(mine)) << (rank * 8);
+    }
+    b.own = ranks_to_files(own);
+    b.occupied = ranks_to_files(occupied);
+    return true;
+}
+
+// The to-squares of the plain entries of the own piece p on (r, f) (bit
+// s), whose count is its number of entries; nothing for a square with
+// entries of another kind, which must be generated on the board: a king
+// with a castling entry, a pawn with an en-passant or dummy entry or with
+// promotions.
+std::optional<Squares> counted_reach(const Position& pos, std::uint8_t p, int s, int r, int f, bool white,
+                                     const BoardSquares& b)
+{
+    const auto at = static_cast<std::size_t>(s);
+    switch (piece_type(p)) {
+    case king_type: {
+        const int home = white ? 3 : 10;
+        if (f == 7 && r == home) {
+            const std::uint8_t rook = white ? white_rook : black_rook;
+            if (pos.at(home, 10) == rook && pos.at(home, 9) == empty_cell && pos.at(home, 8) == empty_cell) {
+                return std::nullopt;
+            }
+            if (pos.at(home, 3) == rook && pos.at(home, 4) == empty_cell && pos.at(home, 5) == empty_cell &&
+                pos.at(home, 6) == empty_cell) {
+                return std::nullopt;
+            }
+        }
+        return reach_tables.king[at] & ~b.own;
+    }
+    case knight_type: return reach_tables.knight[at] & ~b.own;
+    case queen_type: return ray_reach(s, b.occupied, 0, 7) & ~b.own;
+    case bishop_type: return ray_reach(s, b.occupied, 0, 3) & ~b.own;
+    case rook_type: return ray_reach(s, b.occupied, 4, 7) & ~b.own;
+    case pawn_type: {
+        if (r == (white ? 9 : 4)) return std::nullopt;  // promotions
+        if (r == (white ? 7 : 6) &&
+            (pos.ep_file == f - 1 || pos.ep_file == f + 1 ||
+             (f == 3 && pos.ep_file == 0 && (white ? pos.white_ep_marker : pos.black_ep_marker) == 1))) {
+            return std::nullopt;  // en passant or the dummy entry
+        }
+        const int ahead = white ? 1 : -1;
+        const int file = f - first_square_index;
+        const int rank1 = r - first_square_index + ahead;
+        Squares reach = 0;
+        if (!on_board(file, rank1)) return reach;
+        const Squares one = square_set(file * 8 + rank1);
+        if ((b.occupied & one) == 0) {
+            reach |= one;
+            if (r == (white ? 4 : 9)) {
+                const Squares two = square_set(file * 8 + rank1 + ahead);
+                if ((b.occupied & two) == 0) reach |= two;
+            }
+        }
+        const Squares enemy = b.occupied & ~b.own;
+        if (file > 0) reach |= enemy & square_set((file - 1) * 8 + rank1);
+        if (file < 7) reach |= enemy & square_set((file + 1) * 8 + rank1);
+        return reach;
+    }
+    default: return Squares{0};  // no piece the generator knows: no entries
+    }
+}
+
+// The place (1-based) of the entry to target among the entries of the
+// piece p on (r, f) (bit s), whose plain entries go to reach (which holds
+// target): the generator's order of steps, jumps and rays.
+int place_of_target(std::uint8_t p, int s, int r, int f, bool white, Squares reach, Squares target)
+{
+    const int file = f - first_square_index;
+    const int rank = r - first_square_index;
+    int place = 0;
+    const auto steps = [&](const Step* first, const Step* last) {
+        for (const Step* j = first; j != last; ++j) {
+            if (!on_board(file + j->file, rank + j->rank)) continue;
+            const Squares m = square_set((file + j->file) * 8 + rank + j->rank);
+            if ((reach & m) == 0) continue;
+            ++place;
+            if (m == target) return place;
+        }
+        return 0;
+    };
+    const auto rays = [&](int first, int last) {
+        for (int d = first; d <= last; ++d) {
+            const Squares ray = reach & reach_tables.ray[static_cast<std::size_t>(d)][static_cast<std::size_t>(s)];
+            if ((ray & target) == 0) {
+                place += square_count(ray);
+                continue;
+            }
+            // The squares of the ray from the piece up to target.
+            const Squares upto = reach_tables.rising[static_cast<std::size_t>(d)] ? ray & ((target << 1) - 1)
+                                                                                   : ray & ~(target - 1);
+            return place + square_count(upto);
+        }
+        return 0;
+    };
+    switch (piece_type(p)) {
+    case king_type: return steps(std::begin(king_steps), std::end(king_steps));
+    case knight_type: return steps(std::begin(knight_jumps), std::end(knight_jumps));
+    case queen_type: return rays(0, 7);
+    case bishop_type: return rays(0, 3);
+    case rook_type: return rays(4, 7);
+    case pawn_type: {
+        // Double step, step, capture to the lower file, capture to the higher one.
+        const int ahead = white ? 1 : -1;
+        const Step order[4] = {{0, 2 * ahead}, {0, ahead}, {-1, ahead}, {1, ahead}};
+        return steps(std::begin(order), std::end(order));
+    }
+    default: return 0;
+    }
+}
+
+// Counts entries instead of writing them.
+class Counter {
+public:
+    bool overflow() const { return false; }
+    void add(char, int, int, char, int, int, const char* = nullptr) { ++count_; }
+    void add_text(std::string_view) { ++count_; }
+    int count() const { return count_; }
+
+private:
+    int count_ = 0;
+};
+
+// generate_moves_to by counting: a square whose plain entries do not go to
+// target (and that has no other kind) gets its places as empty entries
+// without being generated, as none of them would carry a text; the other
+// squares are generated as before. The list is the same entry for entry.
+// Nothing when the level cannot be counted or the list would overflow (the
+// caller then generates it in full).
+std::optional<std::optional<int>> counted_moves_to(const Position& pos, int stop_at, bool white, MoveList& list,
+                                                   std::string_view target)
+{
+    if (target.size() != 2 || target[0] < 'a' || target[0] > 'h' || target[1] < '1' || target[1] > '8' ||
+        stop_at == 0) {
+        return std::nullopt;
+    }
+    BoardSquares b;
+    if (!read_board_squares(pos, white, b)) return std::nullopt;
+    const Squares target_set = square_set((target[0] - 'a') * 8 + (target[1] - '1'));
+    Writer w(list, target);
+    list.clear();
+    for (Squares pieces = b.own; pieces != 0; pieces &= pieces - 1) {
+        const int s = std::countr_zero(pieces);
+        const int r = s % 8 + first_square_index;
+        const int f = s / 8 + first_square_index;
+        const std::uint8_t p = pos.at(r, f);
+        const std::optional<Squares> reach = counted_reach(pos, p, s, r, f, white, b);
+        if (!reach) {
+            add_square(pos, w, p, r, f, white);
+            if (w.overflow()) return std::nullopt;
+        } else if ((*reach & target_set) != 0) {
+            // Only the entry to target has a text.
+            const int count = square_count(*reach);
+            const int place = place_of_target(p, s, r, f, white, *reach, target_set);
+            if (place < 1 || list.count() + count > max_list_moves) return std::nullopt;
+            const char letter = piece_type(p) == pawn_type ? 0 : "?KQNBRP"[piece_type(p)];
+            const int tr = target[1] - '1' + first_square_index;
+            const int tf = target[0] - 'a' + first_square_index;
+            (void)list.push_empty(place - 1);
+            w.add(letter, r, f, (b.occupied & target_set) != 0 ? 'x' : '-', tr, tf);
+            (void)list.push_empty(count - place);
+        } else if (!list.push_empty(square_count(*reach))) {
+            return std::nullopt;
+        }
+        if (list.count() == stop_at) return std::optional<int>(list.count());
+    }
+    return std::optional<int>(list.count());
+}
+
+// move_list_entry by counting; nothing when the level cannot be counted or
+// the list would overflow (the caller then generates it).
+std::optional<std::string_view> counted_entry(const Position& pos, int index, bool white, MoveList& list)
+{
+    BoardSquares b;
+    if (index < 1 || index > max_list_moves || !read_board_squares(pos, white, b)) return std::nullopt;
+    int before = 0;  // entries of the squares before this one
+    for (Squares pieces = b.own; pieces != 0; pieces &= pieces - 1) {
+        const int s = std::countr_zero(pieces);
+        const int r = s % 8 + first_square_index;
+        const int f = s / 8 + first_square_index;
+        const std::uint8_t p = pos.at(r, f);
+        int count = 0;
+        if (const std::optional<Squares> reach = counted_reach(pos, p, s, r, f, white, b)) {
+            count = square_count(*reach);
+        } else {
+            Counter c;
+            add_square(pos, c, p, r, f, white);
+            count = c.count();
+        }
+        if (before + count >= index) {
+            // The entry is one of this square's: write them after empty places.
+            list.clear();
+            Writer w(list);
+            if (!list.push_empty(before)) return std::nullopt;
+            add_square(pos, w, p, r, f, white);
+            if (w.overflow()) return std::nullopt;
+            return list[index];
+        }
+        before += count;
+        if (before > max_list_moves) return std::nullopt;
+    }
+    return std::string_view();
 }
 
 }  // namespace
@@ -185,8 +549,16 @@ std::optional<int> generate_moves(const Position& pos, int stop_at, bool white, 
 std::optional<int> generate_moves_to(const Position& pos, int stop_at, bool white, MoveList& list,
                                      std::string_view target)
 {
+    if (const auto counted = counted_moves_to(pos, stop_at, white, list, target)) return *counted;
     Writer w(list, target);
     return generate_into(pos, stop_at, white, list, w);
+}
+
+std::string_view move_list_entry(const Position& pos, int index, bool white, MoveList& list)
+{
+    if (const auto counted = counted_entry(pos, index, white, list)) return *counted;
+    (void)generate_moves(pos, index, white, list);
+    return list[index];
 }
 
 std::optional<int> generate_moves(GameState& g, int stop_at, bool white)

@@ -22,6 +22,12 @@ std::optional<int> generate_moves(const Position& pos, int stop_at, bool white, 
 std::optional<int> generate_moves_to(const Position& pos, int stop_at, bool white, MoveList& list,
                                      std::string_view target);
 
+// Entry index (1..256) of the list generate_moves(pos, index, white, list)
+// builds, "" when the list is shorter: the text of a stored move byte. Only
+// the entries of the piece that makes the move are written into list (the
+// others keep their places empty), found by counting the entries before it.
+std::string_view move_list_entry(const Position& pos, int index, bool white, MoveList& list);
+
 // The same on the current level of g, into g.move_list.
 std::optional<int> generate_moves(GameState& g, int stop_at, bool white);
 

@@ -181,8 +181,7 @@ void replay_game(chess::GameState& g, const gf::CbfRecord& record, bool alt_page
         std::string text = "--";
         std::string suffix;
         if (b != 0) {
-            (void)chess::generate_moves(g, b, white);
-            const std::string move(g.move_list[b]);
+            const std::string move(chess::move_list_entry(pos, b, white, g.move_list));
             if (move.empty()) {
                 out.error = "move byte " + std::to_string(b) + " names no move";
                 break;

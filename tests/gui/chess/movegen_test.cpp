@@ -1,6 +1,10 @@
 #include "test_support.h"
 
+#include "chess/check.h"
+#include "chess/make_move.h"
 #include "chess/movegen.h"
+
+#include <random>
 
 namespace korvane::chess {
 namespace {
@@ -236,6 +240,86 @@ TEST(MoveList, ListForATargetKeepsEveryIndex)
             }
         }
     }
+}
+
+// The lists that count entries instead of generating every square
+// (generate_moves_to, move_list_entry) hold what the full list holds, on
+// the positions of random games, for both sides, every target and several
+// stops; en-passant files and dummy markers are also set at random, as the
+// generator reads them whether or not a capture is possible.
+void expect_counted_lists_match(const Position& pos, const char* where)
+{
+    static const std::vector<std::string> targets = [] {
+        std::vector<std::string> t = {""};
+        for (char f = 'a'; f <= 'h'; ++f)
+            for (char r = '1'; r <= '8'; ++r) t.push_back(std::string{f, r});
+        return t;
+    }();
+    for (const bool white : {true, false}) {
+        MoveList whole;
+        (void)generate_moves(pos, -1, white, whole);
+        for (int i = 1; i <= whole.count() + 1 && i <= max_list_moves; ++i) {
+            MoveList scratch;
+            ASSERT_EQ(move_list_entry(pos, i, white, scratch), whole[i]) << where << " entry " << i;
+        }
+        for (const int stop : {128, -1, 5, 30}) {
+            MoveList full;
+            const auto n = generate_moves(pos, stop, white, full);
+            for (const std::string& target : targets) {
+                MoveList part;
+                ASSERT_EQ(generate_moves_to(pos, stop, white, part, target), n) << where << " " << target;
+                ASSERT_EQ(part.count(), full.count()) << where << " " << target;
+                for (int i = 1; i <= full.count(); ++i) {
+                    const std::string_view text = full[i];
+                    const bool plain = text.size() >= 5 && text.back() >= '1' && text.back() <= '8';
+                    const bool kept = !plain || text.substr(text.size() - 2) == target;
+                    ASSERT_EQ(part[i], kept ? text : std::string_view()) << where << " " << target << " " << i;
+                }
+            }
+        }
+    }
+}
+
+TEST(MoveList, CountedListsMatchTheFullListOnRandomGames)
+{
+    const char* fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r3k2r/8/8/8/3pPp2/8/8/R3K2R b KQkq e3 0 1",
+        "4k3/1P6/8/8/8/8/6p1/4K3 w - - 0 1",
+        "QQQQQQQk/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/QQQQQQQQ/KQQQQQQQ w - - 0 1",
+    };
+    std::mt19937 random(19);
+    int positions = 0;
+    for (const char* fen : fens) {
+        auto g = test::game_from_fen(fen);
+        Position pos = g->level();
+        for (int ply = 0; ply < 120; ++ply) {
+            Position odd = pos;
+            odd.ep_file = static_cast<int>(random() % 3) == 0 ? static_cast<int>(random() % 9) + 2 : pos.ep_file;
+            if (odd.ep_file == 2) odd.ep_file = 0;
+            odd.white_ep_marker = static_cast<int>(random() % 4) == 0 ? 1 : 0;
+            odd.black_ep_marker = static_cast<int>(random() % 4) == 0 ? 1 : 0;
+            const std::string where = std::string(fen) + " ply " + std::to_string(ply);
+            expect_counted_lists_match(pos, where.c_str());
+            expect_counted_lists_match(odd, (where + " odd").c_str());
+            if (HasFatalFailure()) return;
+            ++positions;
+            // A random legal move, or a new start when there is none.
+            MoveList list;
+            (void)generate_moves(pos, -1, pos.white_to_move, list);
+            std::vector<std::string> legal;
+            for (int i = 1; i <= list.count(); ++i) {
+                if (is_legal_move(pos, list[i], pos.white_to_move)) legal.emplace_back(list[i]);
+            }
+            if (legal.empty()) break;
+            ASSERT_FALSE(make_move(pos, legal[random() % legal.size()]).has_value());
+            pos.white_to_move = !pos.white_to_move;
+        }
+    }
+    EXPECT_GT(positions, 500);
 }
 
 }  // namespace
