@@ -4,6 +4,10 @@
 #include "chess/make_move.h"
 #include "chess/movegen.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace korvane::chess {
 
 namespace {
@@ -23,9 +27,23 @@ std::uint8_t first_on_ray(const Position& pos, int r, int f, Step s)
 bool king_attacked(const Position& pos, bool white)
 {
     const std::uint8_t king = white ? white_king : black_king;
+    // The eight playing cells of a rank lie side by side: each rank is
+    // searched for the king's code at once, eight bytes in one word.
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    constexpr std::uint64_t tops = 0x8080808080808080ULL;
+    const std::uint64_t wanted = ones * king;
     for (int r = first_square_index; r <= last_square_index; ++r) {
-        for (int f = first_square_index; f <= last_square_index; ++f) {
-            if (pos.at(r, f) == king && square_attacked(pos, r, f, !white)) return true;
+        std::uint64_t cells = 0;
+        std::memcpy(&cells, pos.cells.data() + static_cast<std::size_t>((r - 1) * board_width + first_square_index - 1),
+                    sizeof cells);
+        // The zero bytes of x are the cells holding the king; the top bit of
+        // a byte of zero is set exactly for them (no carry crosses a byte).
+        const std::uint64_t x = cells ^ wanted;
+        std::uint64_t zero = ~(((x & ~tops) + ~tops) | x) & tops;
+        while (zero != 0) {
+            const int f = first_square_index + std::countr_zero(zero) / 8;
+            if (square_attacked(pos, r, f, !white)) return true;
+            zero &= zero - 1;
         }
     }
     return false;

@@ -571,6 +571,9 @@ void EnginePlay::newGameCommon(bool play_position) {
     w_.forget_loaded_comment_page();
     gamefiles::new_game_reset(g_, mnu_reverse_checked);
     if (play_position) {
+        // The header stays, but not the result of the game it came from:
+        // the new game has none yet.
+        g_.header.hdr_result.clear();
         g_.board[0] = restored;
         g_.board[0].level_ply = 0;
         if (initial_position) {

@@ -27,6 +27,7 @@ void replace_all(std::string& text, std::string_view from, std::string_view to) 
 
 // Castling written with zeros or small letters, in the standard form.
 void normalize_castling(std::string& token) {
+    if (token.find('-') == std::string::npos) return;  // most moves: nothing to replace
     replace_all(token, "0-0-0", "O-O-O");
     replace_all(token, "0-0", "O-O");
     replace_all(token, "o-o-o", "O-O-O");

@@ -102,6 +102,20 @@ std::string line_to_windows1252(std::string_view line) {
     return out;
 }
 
+namespace {
+
+// line_to_windows1252 into out, keeping out's storage when the line needs
+// no conversion (most lines of a file).
+void assign_windows1252(std::string& out, std::string_view line) {
+    if (is_ascii(line) || !is_valid_utf8(line)) {
+        out.assign(line);
+    } else {
+        out = line_to_windows1252(line);
+    }
+}
+
+}  // namespace
+
 std::variant<TextReader, std::string> TextReader::open(const std::filesystem::path& path) {
     errno = 0;
     std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
@@ -174,12 +188,12 @@ bool TextReader::next_line(std::string& line) {
             }
         }
         ++line_number_;
-        line = line_to_windows1252(raw_);
+        assign_windows1252(line, raw_);
         return true;
     }
     if (!have_bytes || !error_.empty()) return false;
     ++line_number_;
-    line = line_to_windows1252(raw_);
+    assign_windows1252(line, raw_);
     return true;
 }
 

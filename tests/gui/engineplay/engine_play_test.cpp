@@ -236,6 +236,8 @@ TEST(EnginePlay, PlayPositionStartsASetUpGame) {
     f.game->current_ply = 1;  // after 1...e5: White to move
     (void)chess::restore_position(*f.game, 1);
     const chess::Position shown = f.game->level();
+    f.game->header.hdr_white = "White player";
+    f.game->header.hdr_result = "1-0";
     f.play->mnuPlayPosition_Click();
     chess::GameState& g = *f.game;
     EXPECT_EQ(g.ply_count, 0);
@@ -244,6 +246,8 @@ TEST(EnginePlay, PlayPositionStartsASetUpGame) {
     EXPECT_TRUE(g.level().white_to_move);
     ASSERT_TRUE(g.setup_flag);
     EXPECT_EQ(g.setup_bytes, gamefiles::setup_block(shown));
+    EXPECT_EQ(g.header.hdr_white, "White player");
+    EXPECT_TRUE(g.header.hdr_result.empty());
     enter(f, "Ng1-f3");
     f.window.write_temp_game();
     auto read_game = std::make_unique<chess::GameState>();
