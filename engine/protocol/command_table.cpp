@@ -162,9 +162,4 @@ const command_entry command_table[command_count + 1] = {
     {nullptr, nullptr, 0},
 };
 
-int command_not_available(const char* name) {
-    print(kLevelError, "%s: not available yet\n", name);
-    return 0;
-}
-
 }  // namespace vlek

@@ -30,8 +30,4 @@ constexpr int command_count = 151;
 // The rows in matching order (first match wins).
 extern const command_entry command_table[command_count + 1];
 
-// Handler of a command whose feature comes later: prints
-// "<name>: not available yet" at level 7 and returns 0.
-int command_not_available(const char* name);
-
 }  // namespace vlek

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "vlek_process.h"
 #include "vlek_runner.h"
 
 namespace vlek_test {
@@ -70,6 +71,47 @@ TEST(VlekXboard, PingWhenIdleAnswersAtOnce) {
     VlekRun vlek;
     const std::string out = vlek.run("xboard\nprotover 2\nping 3\nping 4\nquit\n");
     EXPECT_NE(out.find("pong 3\npong 4\n"), std::string::npos) << out;
+}
+
+// Talking to a running engine: while it ponders (hard) a ping is answered
+// at once and the pondering goes on; the predicted move then gets its
+// answer; a ping arriving during the engine's own search is answered
+// after its move.
+TEST(VlekXboard, PingWhilePonderingAndDuringASearch) {
+    VlekProcess vlek(VLEK_EXECUTABLE);
+    for (const char* line : {"xboard", "protover 2", "use_book off", "pos_learn 0", "new", "hard",
+                             "st 1", "e2e4"})
+        vlek.send(line);
+    bool found = false;
+    const auto first = vlek.read_until("move ", 30.0, &found);
+    ASSERT_TRUE(found) << "no answer to e2e4";
+    // The engine now ponders on the move it predicts for us.
+    const auto hint = vlek.read_until("Hint: ", 30.0, &found);
+    ASSERT_TRUE(found) << "no pondering after the move";
+    const std::string predicted = hint.back().substr(6);
+    vlek.send("ping 5");
+    const auto pong = vlek.read_until("pong 5", 30.0, &found);
+    ASSERT_TRUE(found) << "ping not answered while pondering";
+    for (const std::string& line : pong)
+        EXPECT_NE(line.rfind("move ", 0), 0u) << "the ping ended the pondering: " << line;
+    // A ponder hit: the answer follows.
+    vlek.send(predicted);
+    vlek.read_until("move ", 30.0, &found);
+    ASSERT_TRUE(found) << "no answer after the ponder hit on " << predicted;
+    // Our next move and a ping at once while the engine thinks (no pondering now).
+    vlek.send("easy");
+    vlek.send("force");
+    vlek.send("new");
+    vlek.send("e2e4");
+    vlek.send("ping 6");
+    const auto search = vlek.read_until("pong 6", 30.0, &found);
+    ASSERT_TRUE(found) << "ping during a search not answered";
+    bool moved = false;
+    for (const std::string& line : search) moved = moved || line.rfind("move ", 0) == 0;
+    EXPECT_TRUE(moved) << "pong before the move";
+    vlek.send("quit");
+    vlek.finish(30.0);
+    EXPECT_EQ(vlek.exit_status(), 0);
 }
 
 TEST(VlekXboard, GoPlaysTheSideToMoveAndQuestionMarkMovesAtOnce) {

@@ -1,59 +1,26 @@
 // The node search and quiescence called directly on positions built for
 // one rule each: repetitions inside the tree, the null move with pawns
-// only, the quiescence treatment of checks and the extension caps.
+// only, the quiescence treatment of checks, the extension caps and the
+// table moves that cannot be used.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
-#include "engine/board/board.h"
-#include "engine/board/fen.h"
 #include "engine/board/make_move.h"
-#include "engine/board/movegen.h"
 #include "engine/board/notation.h"
-#include "engine/eval/eval_tables.h"
+#include "engine/protocol/output.h"
 #include "engine/search/search.h"
 #include "engine/search/search_params.h"
 #include "engine/search/tt.h"
-#include "engine/search/zobrist.h"
+#include "node_search_fixture.h"
 
 namespace {
 
 using namespace vlek;
-
-// A fresh search over the position: tables, history, per-ply state and
-// statistics cleared, so that node counts depend on the position alone.
-int set_position(const char* fen) {
-    static bool tables = false;
-    if (!tables) {
-        init_distance_tables();
-        init_move_tables();
-        init_zobrist();
-        init_eval_tables();
-        alloc_hash_table(1 << 20);
-        tables = true;
-    }
-    int side = 0;
-    EXPECT_EQ(set_board_from_fen(fen, side, 0, nullptr), 0) << fen;
-    return side;
-}
-
-void fresh_search() {
-    clear_hash_table();
-    clear_history();
-    reset_search_statistics();
-    search_params.next_checkpoint = ~std::uint64_t{0};
-    search_abort = 0;
-    tb_search_limit = 0;
-    tb_ply_limit = 8;
-    check_ply_limit = 8;
-    repcheck_ply_limit = 8;
-    std::memset(in_check_ply, 0, sizeof in_check_ply);
-    std::memset(ply_flags, 0, sizeof ply_flags);
-    std::memset(pv_hint, 0, sizeof pv_hint);
-    // The lists of the plies above the first one searched are empty.
-    for (move_entry*& start : move_gen.move_stack_start) start = move_gen.move_stack;
-}
+using testing_support::fresh_search;
+using testing_support::set_position;
 
 void play(const char* moves[], int count, int& side) {
     for (int i = 0; i < count; ++i) {
@@ -88,7 +55,7 @@ TEST(NodeSearch, RepetitionScoresDependOnPly) {
         ASSERT_EQ(do_move(side, nc3), c.cycles);
         undo_move(side, nc3);
 
-        fresh_search();
+        fresh_search(side);
         std::uint16_t pv[kPvLength];
         const int v = search_node(-kInfinity, kInfinity, side, kOnePly, c.ply, pv, 0, 0);
         if (c.draw) {
@@ -129,7 +96,7 @@ TEST(NodeSearch, PawnsOnlyNullMoveNeedsMoreThanTenMoves) {
             search_params = saved;
             search_params.null_endgame = reductions[i];
             const int side = set_position(c.fen);
-            fresh_search();
+            fresh_search(side);
             std::uint16_t pv[kPvLength];
             search_node(-50, -49, side, c.depth, 1, pv, 0, 0);
             nodes[i] = search_stats.nodes;
@@ -161,7 +128,7 @@ TEST(NodeSearch, ExtensionsNeverDeepenBeyondTheParent) {
         search_params.irecapture = amount;
         search_params.irepcheck = 0;
         const int side = set_position(fen);
-        fresh_search();
+        fresh_search(side);
         repcheck_ply_limit = 0;  // no repeated-check extension
         tb_ply_limit = 1;
         std::uint16_t pv[kPvLength];
@@ -174,6 +141,77 @@ TEST(NodeSearch, ExtensionsNeverDeepenBeyondTheParent) {
         EXPECT_NE(nodes_with(fen, 0), one_ply) << fen;
     }
     search_params = saved;
+}
+
+// A table entry marked as a tablebase result (move 0xE000) is used whatever
+// its depth, but only while the position has no more non-king pieces than
+// the search probes tablebases for; otherwise the node is searched.
+TEST(NodeSearch, TablebaseMarkInTheTableNeedsFewPieces) {
+    struct Case {
+        int tb_limit;
+        bool used;
+    };
+    const Case cases[] = {{0, false}, {1, true}, {5, true}};
+    for (const Case& c : cases) {
+        // One non-king piece: the white rook.
+        const int side = set_position("8/8/8/4k3/8/8/8/R3K3 w - - 0 1");
+        fresh_search(side);
+        tb_search_limit = c.tb_limit;
+        hash_store(side, 123, 0, 1, kBoundExact, kHashTablebase);
+        std::uint16_t pv[kPvLength];
+        const int v = search_node(-kInfinity, kInfinity, side, 2 * kOnePly, 1, pv, 0, 0);
+        if (c.used) {
+            EXPECT_EQ(v, 123) << "limit " << c.tb_limit;
+            EXPECT_EQ(pv[0], kPvTablebase) << "limit " << c.tb_limit;
+            EXPECT_EQ(search_stats.nodes, 1u) << "limit " << c.tb_limit;
+        } else {
+            EXPECT_NE(pv[0], kPvTablebase) << "limit " << c.tb_limit;
+            EXPECT_GT(search_stats.nodes, 1u) << "limit " << c.tb_limit;
+            EXPECT_GT(v, 300) << "a rook up";
+        }
+    }
+}
+
+// A table move that is not legal in the position is ignored (the node is
+// searched and finds its own move) and counted each time; its diagnostics
+// are printed once per search.
+TEST(NodeSearch, IllegalTableMoveIsReportedOncePerSearch) {
+    const char* fen = "8/8/8/4k3/8/8/8/R3K3 w - - 0 1";
+    // d4-d5: both squares empty.
+    const std::uint32_t bad = static_cast<std::uint32_t>(square_of(3, 3) | square_of(3, 4) << 6);
+    init_output_channels();
+    int side = set_position(fen);
+    fresh_search(side);
+    std::uint16_t pv[kPvLength];
+    const int clean = search_node(-kInfinity, kInfinity, side, 2 * kOnePly, 1, pv, 0, 0);
+    const std::uint16_t clean_move = pv[0];
+
+    auto search_over_bad_entry = [&] {
+        side = set_position(fen);
+        clear_hash_table();
+        hash_store(side, 77, 40 * kOnePly, 1, kBoundExact, bad);
+        ::testing::internal::CaptureStdout();
+        const int v = search_node(-kInfinity, kInfinity, side, 2 * kOnePly, 1, pv, 0, 0);
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_NE(v, 77);
+        EXPECT_EQ(v, clean);
+        EXPECT_EQ(pv[0], clean_move);
+        return out;
+    };
+    std::string out = search_over_bad_entry();
+    EXPECT_EQ(tt.hash_errors, 1u);
+    EXPECT_NE(out.find("Warning table move 0x"), std::string::npos) << out;
+    EXPECT_NE(out.find("hashmove d4d5"), std::string::npos) << out;
+    EXPECT_NE(out.find("setboard 8/8/8/4k3/8/8/8/R3K3 w"), std::string::npos) << out;
+    // The same search meets it again: counted, not printed.
+    out = search_over_bad_entry();
+    EXPECT_EQ(tt.hash_errors, 2u);
+    EXPECT_EQ(out.find("Warning table move"), std::string::npos) << out;
+    // A new search reports it again.
+    reset_search_statistics();
+    out = search_over_bad_entry();
+    EXPECT_EQ(tt.hash_errors, 1u);
+    EXPECT_NE(out.find("Warning table move"), std::string::npos) << out;
 }
 
 // Black is mated on the back rank, a rook down. Only quiescence masks that
@@ -201,7 +239,7 @@ TEST(Quiescence, CheckTreatmentFollowsQexact) {
         set_qsearch_mask();
         const int side = set_position("R5k1/5ppp/8/8/8/8/5PPP/6K1 b - - 0 1");
         ASSERT_EQ(side, 1);
-        fresh_search();
+        fresh_search(side);
         std::uint16_t pv[kPvLength];
         const int v = quiesce_recursive(c.alpha, kInfinity, side, 0, 1, pv);
         switch (c.expect) {

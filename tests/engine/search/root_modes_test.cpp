@@ -3,7 +3,9 @@
 // seeded generator makes their moves known in advance.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/board/board.h"
 #include "engine/board/fen.h"
@@ -52,9 +54,12 @@ class RootModes : public ::testing::Test {
         search_params.node_limit = -1;
     }
     std::string search(int& flags) {
+        int depth = 0;
+        return search(flags, depth);
+    }
+    std::string search(int& flags, int& depth) {
         int score = 0;
         int iteration_score = 0;
-        int depth = 0;
         const move_word move =
             static_cast<move_word>(think(side_to_move, flags, score, iteration_score, depth));
         char text[move_text_size];
@@ -115,32 +120,57 @@ TEST_F(RootModes, FirstMoveModeByTheGeneratorAndItsMirror) {
     EXPECT_NE(flags & kThinkSearched, 0);
 }
 
-TEST_F(RootModes, KidsModePlaysASeededRandomMove) {
+// Kids mode 1 plays the root list's entry that the generator's next value
+// (modulo the 20 moves at the start) picks, without a search; seeds whose
+// values give the same entry give the same move, others another one.
+TEST_F(RootModes, KidsModePlaysTheGeneratorsEntryOfTheRootList) {
+    struct Case {
+        std::uint32_t seed;
+        std::uint32_t entry;
+        std::string move;
+    };
+    std::vector<Case> cases;
+    for (std::uint32_t seed = 1; seed <= 16; ++seed) {
+        rng_seed(seed);
+        cases.push_back({seed, rng_next() % 20u, ""});
+    }
     kids_mode = 1;
-    for (const std::uint32_t seed : {5u, 6u, 7u, 8u}) {
+    for (Case& c : cases) {
         new_game(1);
         side_to_move = 0;
-        rng_seed(seed);
+        rng_seed(c.seed);
         int flags = 0;
-        const std::string first = search(flags);
-        new_game(1);
-        side_to_move = 0;
-        rng_seed(seed);
-        EXPECT_EQ(search(flags), first) << seed;
-        EXPECT_NE(parse_move(first.c_str(), 0, nullptr, nullptr), 0u) << first;
+        c.move = search(flags);
+        EXPECT_EQ(flags & kThinkSearched, 0) << c.seed;
+        EXPECT_NE(parse_move(c.move.c_str(), 0, nullptr, nullptr), 0u) << c.move;
     }
-    // Twenty legal moves, seeds 5..8: not all the same move.
-    std::string seen;
-    for (const std::uint32_t seed : {5u, 6u, 7u, 8u, 9u, 10u}) {
+    std::set<std::uint32_t> entries;
+    std::set<std::string> moves;
+    for (const Case& a : cases) {
+        entries.insert(a.entry);
+        moves.insert(a.move);
+        for (const Case& b : cases)
+            EXPECT_EQ(a.entry == b.entry, a.move == b.move)
+                << "seeds " << a.seed << " and " << b.seed << ": " << a.move << " " << b.move;
+    }
+    EXPECT_EQ(moves.size(), entries.size());
+    EXPECT_GT(entries.size(), 1u);
+}
+
+// Any other kids mode searches, but only one iteration.
+TEST_F(RootModes, KidsModeTwoSearchesOneIteration) {
+    for (const int mode : {0, 2}) {
+        kids_mode = mode;
         new_game(1);
         side_to_move = 0;
-        rng_seed(seed);
+        search_params.node_limit = 200'000;
+        search_params.depth_limit = 3;
         int flags = 0;
-        seen += search(flags) + " ";
+        int depth = 0;
+        search(flags, depth);
+        EXPECT_NE(flags & kThinkSearched, 0) << "kids_mode " << mode;
+        EXPECT_EQ(depth, mode == 0 ? 3 : 1) << "kids_mode " << mode;
     }
-    EXPECT_NE(seen.substr(0, 5) + seen.substr(0, 5) + seen.substr(0, 5) + seen.substr(0, 5) +
-                  seen.substr(0, 5) + seen.substr(0, 5),
-              seen);
 }
 
 }  // namespace
