@@ -33,9 +33,17 @@ void frmMain::mnuSearchHeader_Click() {
     const QStringList filters{QStringLiteral("Chess Base (*.cbf *.CBF)"), QStringLiteral("PGN (*.pgn *.PGN)"),
                               QStringLiteral("ZIP (*.zip *.ZIP)")};
     const int filter_index = db_.state.database_type == "pgn" ? 2 : 1;
+    // The open database as the first name, with its folder (the dialog opens
+    // in open_dir, against which a relative name would not hold).
+    std::string first_name = db_.state.database_name;
+    if (!first_name.empty()) {
+        std::error_code error;
+        const auto absolute = std::filesystem::absolute(first_name, error);
+        if (!error) first_name = absolute.string();
+    }
     const auto chosen = askSearchFile(this, QString::fromLatin1(search::search_dialog_title),
                                       toQString(options_.open_dir), filters, filter_index,
-                                      toQString(db_.state.database_name));
+                                      toQString(first_name));
     if (!chosen) return;
     const std::string path = toPath(*chosen);
     options_.open_dir = std::filesystem::path(path).parent_path().string();

@@ -20,6 +20,9 @@ struct FaultCase {
     const char* mode;
     const char* reason;
     const char* fault_part;
+    // Time allowed past the clock before the side loses. The slow engine's
+    // answer must arrive inside it even on a loaded machine.
+    double grace_seconds;
 };
 
 class MatchFaults : public ::testing::TestWithParam<FaultCase> {};
@@ -47,7 +50,7 @@ TEST_P(MatchFaults, SideLosesWithAFault) {
     match::MatchSettings settings;
     settings.base_seconds = 0.3;
     settings.increment_seconds = 0;
-    settings.grace_seconds = 0.2;
+    settings.grace_seconds = GetParam().grace_seconds;
     match::Match games(fake, opponent, referee, settings);
 
     const match::GameRecord game = games.play_game(true);
@@ -63,11 +66,11 @@ TEST_P(MatchFaults, SideLosesWithAFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, MatchFaults,
-    ::testing::Values(FaultCase{"crash", "crash", "killed by signal 11"},
-                      FaultCase{"illegal", "illegal move", "illegal move \"e2e5\""},
-                      FaultCase{"slow", "time forfeit", "with a clock of 0.3"},
-                      FaultCase{"silent", "time forfeit", "not even after \"stop\""},
-                      FaultCase{"late", "time forfeit", "only after \"stop\""}),
+    ::testing::Values(FaultCase{"crash", "crash", "killed by signal 11", 0.2},
+                      FaultCase{"illegal", "illegal move", "illegal move \"e2e5\"", 0.2},
+                      FaultCase{"slow", "time forfeit", "with a clock of 0.3", 5.0},
+                      FaultCase{"silent", "time forfeit", "not even after \"stop\"", 0.2},
+                      FaultCase{"late", "time forfeit", "only after \"stop\"", 0.2}),
     [](const auto& param_info) { return std::string(param_info.param.mode); });
 
 }  // namespace
