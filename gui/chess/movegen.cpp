@@ -462,8 +462,14 @@ private:
 // squares are generated as before. The list is the same entry for entry.
 // Nothing when the level cannot be counted or the list would overflow (the
 // caller then generates it in full).
+//
+// With up_to_last_text the list ends after the last square that can hold a
+// text (every later entry would be empty): the squares from which a piece
+// can reach target, the ranks of promotions and en passant and the king's
+// home square. Nothing (the caller generates the whole list) when a text
+// entry would lie at 128 or above, where the stop could fall before it.
 std::optional<std::optional<int>> counted_moves_to(const Position& pos, int stop_at, bool white, MoveList& list,
-                                                   std::string_view target)
+                                                   std::string_view target, bool up_to_last_text)
 {
     if (target.size() != 2 || target[0] < 'a' || target[0] > 'h' || target[1] < '1' || target[1] > '8' ||
         stop_at == 0) {
@@ -471,10 +477,35 @@ std::optional<std::optional<int>> counted_moves_to(const Position& pos, int stop
     }
     BoardSquares b;
     if (!read_board_squares(pos, white, b)) return std::nullopt;
-    const Squares target_set = square_set((target[0] - 'a') * 8 + (target[1] - '1'));
+    const int target_bit = (target[0] - 'a') * 8 + (target[1] - '1');
+    const Squares target_set = square_set(target_bit);
+    Squares pieces = b.own;
+    if (up_to_last_text) {
+        const auto t = static_cast<std::size_t>(target_bit);
+        Squares texts = reach_tables.knight[t] | reach_tables.king[t] | ray_reach(target_bit, b.occupied, 0, 7);
+        const int file = target_bit / 8;
+        const int rank = target_bit % 8;
+        for (int df = -1; df <= 1; ++df) {
+            for (const int dr : {-2, -1, 1, 2}) {
+                if (on_board(file + df, rank + dr)) texts |= square_set((file + df) * 8 + rank + dr);
+            }
+        }
+        constexpr Squares first_rank = 0x0101010101010101ULL;  // bit 0 of every file
+        texts |= first_rank << (white ? 6 : 1);  // promotions
+        texts |= first_rank << (white ? 4 : 3);  // en passant and the dummy entry
+        texts |= square_set(square_bit(white ? 3 : 10, 7));  // castling
+        texts &= b.own;
+        if (texts == 0) {
+            pieces = 0;
+        } else {
+            const int last = 63 - std::countl_zero(texts);
+            if (last < 63) pieces &= square_set(last + 1) - 1;
+        }
+    }
     Writer w(list, target);
     list.clear();
-    for (Squares pieces = b.own; pieces != 0; pieces &= pieces - 1) {
+    int last_text = 0;  // the highest index that may hold a text
+    for (; pieces != 0; pieces &= pieces - 1) {
         const int s = std::countr_zero(pieces);
         const int r = s % 8 + first_square_index;
         const int f = s / 8 + first_square_index;
@@ -483,6 +514,7 @@ std::optional<std::optional<int>> counted_moves_to(const Position& pos, int stop
         if (!reach) {
             add_square(pos, w, p, r, f, white);
             if (w.overflow()) return std::nullopt;
+            last_text = list.count();
         } else if ((*reach & target_set) != 0) {
             // Only the entry to target has a text.
             const int count = square_count(*reach);
@@ -493,12 +525,14 @@ std::optional<std::optional<int>> counted_moves_to(const Position& pos, int stop
             const int tf = target[0] - 'a' + first_square_index;
             (void)list.push_empty(place - 1);
             w.add(letter, r, f, (b.occupied & target_set) != 0 ? 'x' : '-', tr, tf);
+            last_text = list.count();
             (void)list.push_empty(count - place);
         } else if (!list.push_empty(square_count(*reach))) {
             return std::nullopt;
         }
-        if (list.count() == stop_at) return std::optional<int>(list.count());
+        if (list.count() == stop_at) break;
     }
+    if (up_to_last_text && last_text >= 128) return std::nullopt;
     return std::optional<int>(list.count());
 }
 
@@ -549,7 +583,15 @@ std::optional<int> generate_moves(const Position& pos, int stop_at, bool white, 
 std::optional<int> generate_moves_to(const Position& pos, int stop_at, bool white, MoveList& list,
                                      std::string_view target)
 {
-    if (const auto counted = counted_moves_to(pos, stop_at, white, list, target)) return *counted;
+    if (const auto counted = counted_moves_to(pos, stop_at, white, list, target, false)) return *counted;
+    Writer w(list, target);
+    return generate_into(pos, stop_at, white, list, w);
+}
+
+std::optional<int> generate_moves_to_last_text(const Position& pos, int stop_at, bool white, MoveList& list,
+                                               std::string_view target)
+{
+    if (const auto counted = counted_moves_to(pos, stop_at, white, list, target, true)) return *counted;
     Writer w(list, target);
     return generate_into(pos, stop_at, white, list, w);
 }

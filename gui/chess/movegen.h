@@ -22,6 +22,13 @@ std::optional<int> generate_moves(const Position& pos, int stop_at, bool white, 
 std::optional<int> generate_moves_to(const Position& pos, int stop_at, bool white, MoveList& list,
                                      std::string_view target);
 
+// generate_moves_to, except that the list may end after the last entry
+// that has a text (the count is then that of the shorter list) when every
+// entry with a text lies below 128: the same first entry fits any token, for
+// matching a move whose index must lie below 128.
+std::optional<int> generate_moves_to_last_text(const Position& pos, int stop_at, bool white, MoveList& list,
+                                               std::string_view target);
+
 // Entry index (1..256) of the list generate_moves(pos, index, white, list)
 // builds, "" when the list is shorter: the text of a stored move byte. Only
 // the entries of the piece that makes the move are written into list (the

@@ -307,11 +307,12 @@ bool Encoder::play_move(std::size_t k)
         if (tok == "e8-c8" || tok == "e8c8") tok = "O-O-O";
     }
     // A token in standard notation needs only the texts of the entries it
-    // can fit; the others keep their places, so every index is the same.
+    // can fit; the others keep their places, so every index is the same
+    // (the list may end after its last text, which no later entry changes).
     std::string_view target;
     const std::optional<int> generated =
         !tok.empty() && strict_short_notation(tok, target)
-            ? generate_moves_to(pos, 128, white, g_.move_list, target)
+            ? generate_moves_to_last_text(pos, 128, white, g_.move_list, target)
             : generate_moves(g_, 128, white);
     const int n = generated.value_or(g_.move_list.count());
     // The legality test runs only on entries whose text fits a form of the token.

@@ -11,6 +11,7 @@
 #include "chess/rich_text_model.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,16 @@ struct EvalChart {
     std::vector<double> black_control;  // column 3, each value written twice
     std::vector<double> evaluation;     // column 4
     int rows = 0;
+};
+
+// The Elo curve that "Player statistics" draws into the evaluation chart in
+// place of a game's series: one row per found game, the player's Elo or
+// nothing (an empty data point), on a value axis from minimum to maximum.
+// The chart keeps it until the next game's chart is drawn.
+struct EloCurve {
+    std::vector<std::optional<double>> elo;
+    double minimum = 0;
+    double maximum = 3000;
 };
 
 // The icon of a message box: none, the critical stop, the exclamation mark
@@ -98,6 +109,7 @@ public:
     virtual void set_analysis_button(int /*image*/, std::string_view /*tooltip*/, bool /*checked*/) {}
     virtual void set_chart_visible(bool /*visible*/) {}
     virtual void set_eval_chart(const EvalChart& /*chart*/) {}
+    virtual void set_elo_curve(const EloCurve& /*curve*/) {}
     virtual void focus_game_list() {}
     // Stops both engines (the stop command of engine play).
     virtual void stop_engines() {}
@@ -148,7 +160,14 @@ public:
     void set_analysis_panel_visible(bool visible) override { analysis_panel_visible = visible; }
     void set_analysis_button(int image, std::string_view tooltip, bool checked) override;
     void set_chart_visible(bool visible) override { chart_visible = visible; }
-    void set_eval_chart(const EvalChart& chart) override { eval_chart = chart; }
+    void set_eval_chart(const EvalChart& chart) override {
+        eval_chart = chart;
+        elo_curve_shown = false;
+    }
+    void set_elo_curve(const EloCurve& curve) override {
+        elo_curve = curve;
+        elo_curve_shown = true;
+    }
     void focus_game_list() override { focus = "game list"; }
     void stop_engines() override { ++stop_engine_calls; }
 
@@ -182,6 +201,8 @@ public:
     bool analysis_checked = true;
     bool chart_visible = true;
     EvalChart eval_chart;
+    EloCurve elo_curve;            // the curve last drawn
+    bool elo_curve_shown = false;  // the chart shows it (until the next set_eval_chart)
     int stop_engine_calls = 0;
 
 private:

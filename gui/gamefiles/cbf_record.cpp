@@ -22,7 +22,49 @@ std::string to_text(const std::vector<std::uint8_t>& bytes)
     return std::string(bytes.begin(), bytes.end());
 }
 
+// Copies the stored player and source strings that begin at pos into the
+// codec state and unscrambles them there.
+void unscramble_strings_at(CbfCodecState& state, std::span<const std::uint8_t> stored, std::size_t pos,
+                           std::size_t player_len, std::size_t source_len)
+{
+    state.player_bytes.assign(stored.begin() + static_cast<std::ptrdiff_t>(pos),
+                              stored.begin() + static_cast<std::ptrdiff_t>(pos + player_len));
+    pos += player_len;
+    state.source_bytes.assign(stored.begin() + static_cast<std::ptrdiff_t>(pos),
+                              stored.begin() + static_cast<std::ptrdiff_t>(pos + source_len));
+    state.cbf_source_len = static_cast<int>(source_len);
+    scramble_strings(state);
+}
+
 }  // namespace
+
+std::optional<std::string> decode_record_head(CbfCodecState& state, std::span<const std::uint8_t> stored,
+                                              bool strings)
+{
+    if (stored.size() < cbf_header_size) {
+        return std::string("the record is shorter than its 14 header bytes");
+    }
+    std::copy_n(stored.begin(), cbf_header_size, state.cbf_header_buf.begin());
+    if (std::all_of(state.cbf_header_buf.begin(), state.cbf_header_buf.end(),
+                    [](std::uint8_t b) { return b == 0; })) {
+        return std::string("Game file not found");
+    }
+    unscramble_header(state);
+    header_buf_to_info(state);
+    if (!strings) {
+        return std::nullopt;
+    }
+    const CbfHeaderInfo& h = state.cbf_header_info;
+    const std::size_t player_len = h.player_len_byte & 63;
+    const std::size_t source_len = h.source_len_byte & 63;
+    const std::size_t needed = cbf_header_size + player_len + source_len;
+    if (needed > stored.size()) {
+        return "the record's strings need " + std::to_string(needed) + " bytes but the record has " +
+               std::to_string(stored.size());
+    }
+    unscramble_strings_at(state, stored, cbf_header_size, player_len, source_len);
+    return std::nullopt;
+}
 
 std::vector<std::uint8_t> encode_record(CbfCodecState& state, const CbfRecord& record)
 {
@@ -72,16 +114,9 @@ std::vector<std::uint8_t> encode_record(CbfCodecState& state, const CbfRecord& r
 
 std::variant<CbfRecord, std::string> decode_record(CbfCodecState& state, std::span<const std::uint8_t> stored)
 {
-    if (stored.size() < cbf_header_size) {
-        return std::string("the record is shorter than its 14 header bytes");
+    if (auto failure = decode_record_head(state, stored, false)) {
+        return *failure;
     }
-    std::copy_n(stored.begin(), cbf_header_size, state.cbf_header_buf.begin());
-    if (std::all_of(state.cbf_header_buf.begin(), state.cbf_header_buf.end(),
-                    [](std::uint8_t b) { return b == 0; })) {
-        return std::string("Game file not found");
-    }
-    unscramble_header(state);
-    header_buf_to_info(state);
     const CbfHeaderInfo& h = state.cbf_header_info;
 
     if (h.moves < 1) {
@@ -102,14 +137,8 @@ std::variant<CbfRecord, std::string> decode_record(CbfCodecState& state, std::sp
     CbfRecord record;
     record.header = h;
     std::size_t pos = cbf_header_size;
-    state.player_bytes.assign(stored.begin() + static_cast<std::ptrdiff_t>(pos),
-                              stored.begin() + static_cast<std::ptrdiff_t>(pos + player_len));
-    pos += player_len;
-    state.source_bytes.assign(stored.begin() + static_cast<std::ptrdiff_t>(pos),
-                              stored.begin() + static_cast<std::ptrdiff_t>(pos + source_len));
-    pos += source_len;
-    state.cbf_source_len = static_cast<int>(source_len);
-    scramble_strings(state);
+    unscramble_strings_at(state, stored, pos, player_len, source_len);
+    pos += player_len + source_len;
     record.player = to_text(state.player_bytes);
     record.source = to_text(state.source_bytes);
 

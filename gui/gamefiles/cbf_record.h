@@ -44,4 +44,13 @@ std::vector<std::uint8_t> encode_record(CbfCodecState& state, const CbfRecord& r
 // 14 zero bytes gives "Game file not found".
 std::variant<CbfRecord, std::string> decode_record(CbfCodecState& state, std::span<const std::uint8_t> stored);
 
+// Reads only the head of a stored record, as the scans over every game of a
+// base do: the header unscrambled into cbf_header_info and, with strings,
+// the player and source strings unscrambled into player_bytes and
+// source_bytes; moves and comments are not touched. Returns the message
+// decode_record gives for a header of 14 zero bytes or a record too short
+// for these parts, else nothing.
+std::optional<std::string> decode_record_head(CbfCodecState& state, std::span<const std::uint8_t> stored,
+                                              bool strings);
+
 }  // namespace korvane::gamefiles

@@ -47,17 +47,24 @@ EvalChartView::EvalChartView(QWidget* parent) : QChartView(new QChart(), parent)
     marker_->setColor(Qt::black);
     marker_->setBorderColor(Qt::black);
     chart->addSeries(marker_);
+    elo_ = new QLineSeries(chart);
+    QPen elo_pen(QColor(0, 0, 160));
+    elo_pen.setWidth(3);
+    elo_->setPen(elo_pen);
+    elo_->setVisible(false);
+    chart->addSeries(elo_);
     axis_x_ = new QValueAxis(chart);
     axis_y_ = new QValueAxis(chart);
     axis_x_->setLabelFormat(QStringLiteral("%d"));
     axis_y_->setRange(kAxisMinimum, kAxisMaximum);
     axis_y_->setTickCount(3);
+    eval_label_format_ = axis_y_->labelFormat();
     chart->addAxis(axis_x_, Qt::AlignBottom);
     chart->addAxis(axis_y_, Qt::AlignLeft);
     for (QXYSeries* series :
          {static_cast<QXYSeries*>(series_[0]), static_cast<QXYSeries*>(series_[1]),
           static_cast<QXYSeries*>(series_[2]), static_cast<QXYSeries*>(series_[3]),
-          static_cast<QXYSeries*>(marker_)}) {
+          static_cast<QXYSeries*>(marker_), static_cast<QXYSeries*>(elo_)}) {
         series->attachAxis(axis_x_);
         series->attachAxis(axis_y_);
     }
@@ -66,6 +73,7 @@ EvalChartView::EvalChartView(QWidget* parent) : QChartView(new QChart(), parent)
 }
 
 void EvalChartView::setEmptyChart(int rows) {
+    showGameSeries(true);
     const std::vector<double> zeros(static_cast<std::size_t>(rows > 0 ? rows : 0), 0.0);
     for (QLineSeries* series : series_) fillSeries(series, zeros);
     rows_ = rows;
@@ -74,6 +82,7 @@ void EvalChartView::setEmptyChart(int rows) {
 }
 
 void EvalChartView::setEvalChart(const chess::EvalChart& chart) {
+    showGameSeries(true);
     fillSeries(series_[0], chart.material);
     fillSeries(series_[1], chart.white_control);
     fillSeries(series_[2], chart.black_control);
@@ -90,6 +99,8 @@ void EvalChartView::setEvalChart(const chess::EvalChart& chart) {
 bool EvalChartView::setMarkerRow(int row) {
     marker_->clear();
     marker_row_ = 0;
+    // The Elo curve has no move rows: the chart stays as it is.
+    if (elo_shown_) return true;
     if (row < 1 || row > rows_) return false;
     marker_->append(static_cast<double>(row), 0.0);
     marker_row_ = row;
@@ -104,8 +115,55 @@ std::vector<double> EvalChartView::seriesValues(int series) const {
 }
 
 void EvalChartView::selectPointAt(double x) {
+    if (elo_shown_) return;
     const int row = static_cast<int>(std::lround(x));
     if (row >= 1 && row <= rows_) emit PointSelected(row);
+}
+
+void EvalChartView::showGameSeries(bool game) {
+    if (game == !elo_shown_) return;
+    elo_shown_ = !game;
+    for (QLineSeries* series : series_) series->setVisible(game);
+    marker_->setVisible(game);
+    elo_->setVisible(!game);
+    if (game) {
+        elo_->clear();
+        axis_y_->setRange(kAxisMinimum, kAxisMaximum);
+        axis_y_->setTickCount(3);
+        axis_y_->setLabelFormat(eval_label_format_);
+    }
+}
+
+void EvalChartView::setEloCurve(const chess::EloCurve& curve) {
+    showGameSeries(false);
+    marker_->clear();
+    marker_row_ = 0;
+    // Rows without an Elo are empty data points: the line joins the rows on either side.
+    QList<QPointF> points;
+    for (std::size_t k = 0; k < curve.elo.size(); ++k) {
+        if (curve.elo[k]) points.append(QPointF(static_cast<double>(k + 1), *curve.elo[k]));
+    }
+    elo_->replace(points);
+    rows_ = static_cast<int>(curve.elo.size());
+    axis_y_->setRange(curve.minimum, curve.maximum);
+    axis_y_->setTickCount(3);
+    axis_y_->setLabelFormat(QStringLiteral("%.0f"));
+    fitAxis();
+}
+
+std::vector<std::pair<int, double>> EvalChartView::eloPoints() const {
+    std::vector<std::pair<int, double>> points;
+    if (!elo_shown_) return points;
+    for (const QPointF& point : elo_->points()) points.emplace_back(static_cast<int>(std::lround(point.x())), point.y());
+    return points;
+}
+
+double EvalChartView::valueAxisMinimum() const {
+    return axis_y_->min();
+}
+
+double EvalChartView::valueAxisMaximum() const {
+    return axis_y_->max();
 }
 
 void EvalChartView::fitAxis() {

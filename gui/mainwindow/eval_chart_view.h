@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QChartView>
+#include <utility>
 #include <vector>
 
 #include "chess/window_services.h"
@@ -29,6 +30,15 @@ class EvalChartView : public QChartView {
     void setEmptyChart(int rows);
     // Shows the series of a game's main line.
     void setEvalChart(const chess::EvalChart& chart);
+    // Shows the Elo curve of "Player statistics" in place of the series (the
+    // next setEvalChart or setEmptyChart brings them back).
+    void setEloCurve(const chess::EloCurve& curve);
+    bool eloCurveShown() const { return elo_shown_; }
+    // The curve's points (row, Elo), rows without an Elo left out; and the value axis.
+    std::vector<std::pair<int, double>> eloPoints() const;
+    double valueAxisMinimum() const;
+    double valueAxisMaximum() const;
+
     // Puts the marker on row (1..rows) at value 0; false (and the marker
     // removed) when the row is not on the chart.
     bool setMarkerRow(int row);
@@ -48,9 +58,14 @@ class EvalChartView : public QChartView {
 
   private:
     void fitAxis();
+    // Shows the series of a game (true) or the Elo curve.
+    void showGameSeries(bool game);
 
     QLineSeries* series_[4];
     QScatterSeries* marker_;
+    QLineSeries* elo_;
+    bool elo_shown_ = false;
+    QString eval_label_format_;
     QValueAxis* axis_x_;
     QValueAxis* axis_y_;
     int rows_ = 0;

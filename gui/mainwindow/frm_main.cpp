@@ -1,4 +1,5 @@
 #include "frm_main.h"
+#include "statistics/frm_eco.h"
 
 #include <QAction>
 #include <QApplication>
@@ -117,6 +118,7 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     setupBookCommands();
     setupCrossTableCommands();
     setupSearchCommands();
+    setupStatisticsCommands();
 
     // Start-up, in the order of the design (steps that belong to parts not
     // built yet are left out).
@@ -692,6 +694,7 @@ void frmMain::showEvent(QShowEvent* event) {
 
 void frmMain::closeEvent(QCloseEvent* event) {
     Timer1->stop();
+    if (frmEco1) frmEco1->close();
     stopEngines();
     saveSettings();
     closing_ = true;

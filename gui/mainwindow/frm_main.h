@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -37,6 +38,7 @@
 #include "pgn/conversion_services.h"
 #include "recent_files.h"
 #include "search/search_criteria.h"
+#include "statistics/player_statistics.h"
 
 class QAbstractItemModel;
 class QAction;
@@ -58,6 +60,7 @@ class EnginePlay;
 
 namespace korvane::statistics {
 class frmCrossTable;
+class frmEco;
 }  // namespace korvane::statistics
 
 namespace korvane::platform {
@@ -357,6 +360,18 @@ class frmMain : public QMainWindow,
     void mnuMarkblitz_Click();
     // The game of the row last clicked with the right button.
     std::int64_t clicked_game() const { return clicked_game_; }
+
+    // --- player and ECO statistics (frm_main_statistics.cpp) -----------------------
+    // "Player statistics": asks for the player ("*" all), collects the
+    // games, opens the ECO statistics window and draws the Elo curve.
+    void mnuStatistics_Click();
+    // "ECO statistics": the games of the header search's first player.
+    void mnuECOStat_Click();
+    // Draws the Elo curve into MSChart1 until the next game's chart.
+    void set_elo_curve(const chess::EloCurve& curve) override;
+    // The ECO statistics window shown, or nullptr.
+    statistics::frmEco* ecoWindow() const;
+    statistics::PlayerStatistics& playerStatistics() { return player_stats_; }
 
     // --- engine play (frm_main_engine.cpp) ---------------------------------------
     void set_engine_label(int label, std::string_view text) override;
@@ -692,6 +707,11 @@ class frmMain : public QMainWindow,
     statistics::frmCrossTable* frmCrossTable1 = nullptr;
     bool skip_form_paint_ = false;
     std::unique_ptr<engineplay::EnginePlay> engine_;
+    // The statistics of the last collection and the window that shows them.
+    void setupStatisticsCommands();
+    void showEcoWindow(const std::string& caption);
+    statistics::PlayerStatistics player_stats_;
+    QPointer<statistics::frmEco> frmEco1;
     // The commands an engine mode's run switched off.
     std::vector<QAction*> commands_before_engine_run_;
     bool engine_run_ = false;

@@ -275,6 +275,23 @@ void expect_counted_lists_match(const Position& pos, const char* where)
                     const bool kept = !plain || text.substr(text.size() - 2) == target;
                     ASSERT_EQ(part[i], kept ? text : std::string_view()) << where << " " << target << " " << i;
                 }
+                // The list that may end after its last text: the same
+                // entries as far as it goes, none with a text after it.
+                MoveList shorter;
+                const auto m = generate_moves_to_last_text(pos, stop, white, shorter, target);
+                ASSERT_LE(shorter.count(), full.count()) << where << " " << target;
+                if (m != n) {
+                    ASSERT_EQ(m, std::optional<int>(shorter.count())) << where << " " << target;
+                }
+                for (int i = 1; i <= full.count(); ++i) {
+                    const std::string_view text = part[i];
+                    if (i <= shorter.count()) {
+                        ASSERT_EQ(shorter[i], text) << where << " " << target << " " << i;
+                    } else {
+                        ASSERT_EQ(text, std::string_view()) << where << " " << target << " " << i;
+                        ASSERT_LT(shorter.count(), 128) << where << " " << target;
+                    }
+                }
             }
         }
     }
