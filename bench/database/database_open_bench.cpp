@@ -6,46 +6,28 @@
 // runs.
 //
 // Usage: korvane_database_bench [runs]
-#include <stdlib.h>
-
 #include <QCoreApplication>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <string>
 #include <vector>
 
-#include "chess/window_services.h"
-#include "database/game_database.h"
+#include "bench_support.h"
 #include "database/list_events.h"
 #include "database/list_paging.h"
 #include "database/list_sorting.h"
 #include "database/open_database.h"
-#include "pgn/conversion_services.h"
-#include "pgn/pgn_import.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+using korvane::bench::median_ms;
 using korvane::database::GameDatabase;
 
 constexpr std::int64_t page_rows = 30;
-
-// Median wall time in milliseconds of runs calls of work.
-double median_ms(int runs, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int r = 0; r < runs; ++r) {
-        const auto start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 // Runs `cat` over the files to /dev/null.
 void cat_files(const std::vector<fs::path>& files) {
@@ -103,24 +85,13 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
-    std::string folder_name = (fs::temp_directory_path() / "korvane-bench-XXXXXX").string();
-    if (::mkdtemp(folder_name.data()) == nullptr) return 1;
-    const fs::path folder = folder_name;
+    const korvane::bench::ScratchFolder scratch;
+    const fs::path& folder = scratch.path();
 
     // The collection as one PGN file.
-    std::vector<fs::path> sources;
-    for (const auto& entry : fs::directory_iterator(MASTERS_FOLDER)) {
-        if (entry.path().extension() == ".pgn") sources.push_back(entry.path());
-    }
-    std::sort(sources.begin(), sources.end());
+    const std::vector<fs::path> sources = korvane::bench::masters_pgn_files(MASTERS_FOLDER);
     const fs::path pgn_file = folder / "masters.pgn";
-    {
-        std::ofstream out(pgn_file, std::ios::binary);
-        for (const auto& source : sources) {
-            std::ifstream in(source, std::ios::binary);
-            out << in.rdbuf();
-        }
-    }
+    korvane::bench::concatenate(sources, pgn_file);
 
     // The converted pair (timed once, for information).
     korvane::chess::HeadlessWindow window;
@@ -171,8 +142,5 @@ int main(int argc, char** argv) {
     std::printf("(median of %d runs; first rows: game %lld and game %lld)\n", runs,
                 static_cast<long long>(cbf_opened.first_row_game),
                 static_cast<long long>(pgn_opened.first_row_game));
-
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
     return 0;
 }

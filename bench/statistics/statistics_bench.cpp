@@ -4,76 +4,31 @@
 // PGN file. One run each; the times and their ratios are printed.
 //
 // Usage: korvane_statistics_bench [player]
-#include <stdlib.h>
-
 #include <QCoreApplication>
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
-#include <vector>
 
-#include "chess/window_services.h"
-#include "database/game_database.h"
-#include "pgn/conversion_services.h"
-#include "pgn/pgn_import.h"
+#include "bench_support.h"
 #include "statistics/player_statistics.h"
 
-namespace {
-
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 using namespace korvane;
-
-double time_ms(const std::function<void()>& work) {
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// A database subsystem without a window.
-struct Session {
-    database::GameDatabase db;
-    chess::HeadlessWindow window;
-    pgn::HeadlessConversionServices progress;
-    database::DatabaseWindow dw{window, progress};
-};
-
-}  // namespace
+using bench::time_ms;
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const std::string player = argc > 1 ? argv[1] : "Kasparov";
-    std::string folder_name = (fs::temp_directory_path() / "korvane-bench-XXXXXX").string();
-    if (::mkdtemp(folder_name.data()) == nullptr) return 1;
-    const fs::path folder = folder_name;
+    const bench::ScratchFolder scratch;
+    const fs::path& folder = scratch.path();
 
     // The masters as one PGN file, and the CBF base imported from it.
-    std::vector<fs::path> sources;
-    for (const auto& entry : fs::directory_iterator(MASTERS_FOLDER)) {
-        if (entry.path().extension() == ".pgn") sources.push_back(entry.path());
-    }
-    std::sort(sources.begin(), sources.end());
-    {
-        std::ofstream out(folder / "masters.pgn", std::ios::binary);
-        for (const auto& source : sources) out << std::ifstream(source, std::ios::binary).rdbuf();
-    }
-    Session import;
-    pgn::ImportRequest request;
-    request.pgn_file = folder / "masters.pgn";
-    request.private_folder = folder;
-    request.output_base = folder / "masters";
-    const pgn::ImportResult imported = pgn::convert_pgn(request, import.window, import.progress);
-    if (imported.failure) {
-        std::fprintf(stderr, "import failed: %s\n", imported.failure->c_str());
-        return 1;
-    }
+    bench::concatenate(bench::masters_pgn_files(MASTERS_FOLDER), folder / "masters.pgn");
+    const pgn::ImportResult imported = bench::import_pgn(folder / "masters.pgn", folder / "masters", folder);
 
     const auto scan = [&](const char* type, std::int64_t& games) {
-        Session s;
+        bench::Session s(folder);
         s.db.state.database_name = (folder / "masters").string();
         s.db.state.database_type = type;
         s.db.state.game_count = imported.games_read;
@@ -97,8 +52,6 @@ int main(int argc, char** argv) {
         std::ifstream in(folder / "extracted.pgn", std::ios::binary);
         for (std::string line; std::getline(in, line);) extracted += line.rfind("[Event ", 0) == 0 ? 1 : 0;
     }
-    fs::remove_all(folder);
-
     std::printf("Player statistics for %s over %lld master games (one run each)\n", player.c_str(),
                 static_cast<long long>(imported.games_read));
     std::printf("  CBF scan      %9.1f ms  %lld games\n", cbf_ms, static_cast<long long>(cbf_games));

@@ -1,5 +1,7 @@
 #include "chess/text_utils.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -31,6 +33,20 @@ std::string get_base_name(std::string_view path)
     const std::size_t dot = name.rfind('.');
     if (dot != std::string_view::npos) name = name.substr(0, dot);
     return std::string(name);
+}
+
+std::string ascii_lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string lower_extension(const std::filesystem::path& path)
+{
+    const std::string name = path.filename().string();
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : ascii_lower(name.substr(dot + 1));
 }
 
 std::optional<std::string> pgn_tag_value(std::string& line)

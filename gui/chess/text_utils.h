@@ -1,6 +1,7 @@
 // Small file and text utilities.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,6 +13,13 @@ bool file_exists(const std::string& path);
 
 // Last component of path (after the last "\" or "/") without its extension.
 std::string get_base_name(std::string_view path);
+
+// text with the ASCII capitals lowered (file names and extensions).
+std::string ascii_lower(std::string text);
+
+// The extension of path's file name after its last dot, lowered ("" when
+// the name has no dot).
+std::string lower_extension(const std::filesystem::path& path);
 
 // Trims line in place and returns the value of a PGN tag line: the text
 // between the first double quote and the last unescaped one, where a

@@ -1,4 +1,5 @@
 #include "database/merge_databases.h"
+#include "chess/text_utils.h"
 
 #include <algorithm>
 #include <cctype>
@@ -22,19 +23,6 @@ namespace gf = korvane::gamefiles;
 
 namespace {
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-// The extension of a path after its last dot, in lower case ("" when none).
-std::string extension_of(const fs::path& path) {
-    const std::string name = path.filename().string();
-    const std::size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : lower(name.substr(dot + 1));
-}
-
 bool same_file(const fs::path& a, const fs::path& b) {
     std::error_code error;
     const bool same = fs::equivalent(a, b, error);
@@ -47,7 +35,7 @@ std::vector<std::string> cbf_bases(GameDatabase& db, DatabaseWindow& dw, const s
                                    std::vector<fs::path>& unpacked) {
     std::vector<std::string> bases;
     for (const std::string& source : sources) {
-        if (extension_of(source) != type_zip) {
+        if (chess::lower_extension(source) != type_zip) {
             bases.push_back(source.substr(0, source.size() - 4));
             continue;
         }
@@ -57,7 +45,7 @@ std::vector<std::string> cbf_bases(GameDatabase& db, DatabaseWindow& dw, const s
         const fs::path folder = fresh_unpack_folder(db.private_folder);
         unpacked.push_back(folder);
         const auto found = unpack_database_archive(source, folder, ui);
-        if (!found || extension_of(*found) != type_cbf) {
+        if (!found || chess::lower_extension(*found) != type_cbf) {
             dw.window.message_box(std::string(archive_without_database_message) + "\r\n" + source);
             bases.clear();
             return bases;
@@ -248,7 +236,7 @@ fs::path fresh_unpack_folder(const fs::path& private_folder) {
 
 std::vector<std::string> merge_sources(const std::string& chosen, const std::string& target_base) {
     const fs::path path(chosen);
-    const std::string extension = extension_of(path);
+    const std::string extension = chess::lower_extension(path);
     const std::string name = path.filename().string();
     const std::string stem = name.substr(0, name.size() - std::min(name.size(), extension.size() + 1));
     std::vector<std::string> sources;
@@ -262,7 +250,7 @@ std::vector<std::string> merge_sources(const std::string& chosen, const std::str
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         std::error_code kind_error;
-        if (!it->is_regular_file(kind_error) || extension_of(it->path()) != extension) continue;
+        if (!it->is_regular_file(kind_error) || chess::lower_extension(it->path()) != extension) continue;
         if (!target_base.empty() && same_file(it->path(), own)) continue;
         sources.push_back(it->path().string());
     }
@@ -273,7 +261,7 @@ std::vector<std::string> merge_sources(const std::string& chosen, const std::str
 MergeOutcome merge_databases(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
                              const std::string& chosen, const std::string& export_file, const TargetDialog& dialog) {
     if (db.busy) return {};
-    const bool pgn_merge = extension_of(chosen) == type_pgn;
+    const bool pgn_merge = chess::lower_extension(chosen) == type_pgn;
     const std::string kind = pgn_merge ? type_pgn : type_cbf;
     const auto target = choose_write_target(export_file, kind, db.state.database_name, db.state.database_type,
                                             dialog);

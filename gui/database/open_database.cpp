@@ -29,12 +29,6 @@ constexpr std::int32_t archive_number2 = -1;
 // Steps of ProgressBar1 while a PGN file is read (scaled by bytes read).
 constexpr std::int64_t header_progress_steps = 32767;
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 bool file_exists(const fs::path& path) {
     std::error_code error;
     return fs::is_regular_file(path, error);
@@ -47,10 +41,10 @@ fs::path with_extension(const std::string& base, const char* extension) {
 // A file in folder whose name equals name without regard to case.
 std::optional<fs::path> find_file_any_case(const fs::path& folder, const std::string& name) {
     if (file_exists(folder / name)) return folder / name;
-    const std::string wanted = lower(name);
+    const std::string wanted = chess::ascii_lower(name);
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
-        if (entry.is_regular_file(error) && lower(entry.path().filename().string()) == wanted) {
+        if (entry.is_regular_file(error) && chess::ascii_lower(entry.path().filename().string()) == wanted) {
             return entry.path();
         }
     }
@@ -218,7 +212,7 @@ DatabasePath split_database_path(const std::string& path, const std::string& pre
     const std::size_t separator = path.find_last_of("/\\");
     if (dot == std::string::npos || (separator != std::string::npos && dot < separator))
         return split;
-    const std::string extension = lower(path.substr(dot + 1));
+    const std::string extension = chess::ascii_lower(path.substr(dot + 1));
     if (extension == type_cbf || extension == type_pgn || extension == type_zip) {
         split.base = path.substr(0, dot);
         split.type = extension;
@@ -251,16 +245,18 @@ std::optional<fs::path> unpack_database_archive(const fs::path& archive, const f
     for (const auto& entry : zip.zip_entries) names.push_back(pgn::file_parsename(entry.Filename));
     const auto has_name = [&names](const std::string& wanted) {
         return std::any_of(names.begin(), names.end(),
-                           [&](const std::string& name) { return lower(name) == lower(wanted); });
+                           [&](const std::string& name) {
+                               return chess::ascii_lower(name) == chess::ascii_lower(wanted);
+                           });
     };
     for (const std::string& name : names) {
-        const std::string low = lower(name);
+        const std::string low = chess::ascii_lower(name);
         if (low.size() <= 4) continue;
         const std::string stem = name.substr(0, name.size() - 4);
         const std::string extension = low.substr(low.size() - 4);
         if (extension == ".cbf" && has_name(stem + ".cbi") &&
-            std::find(pairs.begin(), pairs.end(), lower(stem)) == pairs.end()) {
-            pairs.push_back(lower(stem));
+            std::find(pairs.begin(), pairs.end(), chess::ascii_lower(stem)) == pairs.end()) {
+            pairs.push_back(chess::ascii_lower(stem));
         } else if (extension == ".pgn" &&
                    std::find(pgn_files.begin(), pgn_files.end(), low) == pgn_files.end()) {
             pgn_files.push_back(low);

@@ -1,4 +1,5 @@
 #include "database/save_game.h"
+#include "chess/text_utils.h"
 
 #include <algorithm>
 #include <cctype>
@@ -31,18 +32,12 @@ bool is_file(const fs::path& path) {
     return fs::is_regular_file(path, error);
 }
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 // The chosen path split at its last dot after the folder: base and lower-case extension.
 std::pair<std::string, std::string> split_extension(const std::string& chosen) {
     const std::size_t dot = chosen.rfind('.');
     const std::size_t separator = chosen.find_last_of('/');
     if (dot == std::string::npos || (separator != std::string::npos && dot < separator)) return {chosen, ""};
-    return {chosen.substr(0, dot), lower(chosen.substr(dot + 1))};
+    return {chosen.substr(0, dot), chess::ascii_lower(chosen.substr(dot + 1))};
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "openings/book_browser.h"
+#include "chess/text_utils.h"
 
 #include "chess/board.h"
 #include "chess/enter_move.h"
@@ -17,13 +18,6 @@ namespace {
 
 const std::string crlf = "\r\n";
 constexpr int result_panel = 9;
-
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // Shows the move on the board: castling as the king's move and then the
 // rook's, a promotion with the new piece, an en-passant capture with the
@@ -92,7 +86,7 @@ BrowseView browse_view(std::int32_t n, const CbkEntry& entry, const std::string&
     view.back_other_visible = parent2(entry) > 0;
     text += "Games in this line:" + std::to_string(games(entry)) + crlf + crlf;
     text += "Possible moves:" + crlf;
-    text += "(book: " + lower(book_name) + book_extension + ")" + crlf + crlf;
+    text += "(book: " + chess::ascii_lower(book_name) + book_extension + ")" + crlf + crlf;
     view.label = text;
     for (const BookMove& m : decode_book_moves(pos, white_to_move_at_ply(ply), next_moves(entry))) {
         view.buttons[static_cast<std::size_t>(m.slot - 1)] = chess::to_figurine(move_number_text(ply) + m.move, use_figurines);

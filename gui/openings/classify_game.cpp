@@ -17,13 +17,6 @@ namespace {
 const std::string crlf = "\r\n";
 constexpr int selection_scroll = 200;
 
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 bool file_exists(const fs::path& path)
 {
     std::error_code error;
@@ -45,7 +38,7 @@ int main_line_ply(const chess::GameState& g, int k)
 std::string book_base(const std::string& book_name, const std::string& database_name)
 {
     if (file_exists(gamefiles::cbf_path(book_name)) && file_exists(gamefiles::cbi_path(book_name))) return book_name;
-    if (!database_name.empty() && lower(chess::get_base_name(database_name)) == lower(chess::get_base_name(book_name)))
+    if (!database_name.empty() && chess::ascii_lower(chess::get_base_name(database_name)) == chess::ascii_lower(chess::get_base_name(book_name)))
         return database_name;
     return {};
 }

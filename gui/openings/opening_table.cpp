@@ -29,16 +29,9 @@ constexpr int move_font_size = 9;
 constexpr const char* chess_font = "KorvaneFonts";
 constexpr std::size_t move_field = 8;
 
-std::string lower(std::string text)
-{
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
 bool same_base_name(const std::string& a, const std::string& b)
 {
-    return !a.empty() && lower(chess::get_base_name(a)) == lower(chess::get_base_name(b));
+    return !a.empty() && chess::ascii_lower(chess::get_base_name(a)) == chess::ascii_lower(chess::get_base_name(b));
 }
 
 // x to the nearest whole number, ties to the even one.

@@ -27,15 +27,6 @@ namespace {
 
 bool is_blank_line(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
 
-std::string lower_extension(const std::string& path) {
-    const std::string name = fs::path(path).filename().string();
-    const std::size_t dot = name.rfind('.');
-    std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
-
 bool marked(const std::vector<bool>& marks, std::int64_t game) {
     return game >= 1 && static_cast<std::size_t>(game) <= marks.size() && marks[static_cast<std::size_t>(game - 1)];
 }
@@ -201,7 +192,7 @@ SearchOutcome run_header_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, 
                                 const db_::TargetDialog& dialog, const SearchCriteria& criteria,
                                 bool spelling_tolerant) {
     if (db.busy) return {};
-    if (lower_extension(chosen) == db_::type_pgn)
+    if (chess::lower_extension(chosen) == db_::type_pgn)
         return run_pgn_search(db, dw, options, chosen, export_file, dialog, criteria, spelling_tolerant);
     const std::vector<bool> marks = db.state.game_marks;
     return run_search(db, dw, options, chosen, export_file, dialog,

@@ -1,4 +1,5 @@
 #include "search/search_frame.h"
+#include "chess/text_utils.h"
 
 #include <algorithm>
 #include <cctype>
@@ -26,22 +27,9 @@ namespace {
 
 const std::string crlf = "\r\n";
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-// The extension after the last dot of the file name, in lower case.
-std::string extension_of(const fs::path& path) {
-    const std::string name = path.filename().string();
-    const std::size_t dot = name.rfind('.');
-    return dot == std::string::npos ? std::string() : lower(name.substr(dot + 1));
-}
-
 // The path less its extension.
 std::string without_extension(const std::string& path) {
-    const std::string extension = extension_of(path);
+    const std::string extension = chess::lower_extension(path);
     return extension.empty() ? path : path.substr(0, path.size() - extension.size() - 1);
 }
 
@@ -107,7 +95,7 @@ SearchOutcome run_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const c
     outcome.target_base = target->base;
     outcome.append = target->append;
     const bool all_files = all_files_name(chosen);
-    const bool chosen_zip = extension_of(chosen) == db_::type_zip;
+    const bool chosen_zip = chess::lower_extension(chosen) == db_::type_zip;
     // The target is never searched: a chosen target is refused, "$" skips it.
     if (!all_files && !chosen_zip && db_::same_database_file(without_extension(chosen), target->base, db_::type_cbf)) {
         dw.window.message_box(std::string(target_is_source_message) + crlf + chosen);
@@ -207,14 +195,14 @@ SearchOutcome run_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const c
             break;
         }
         std::string base = without_extension(source);
-        if (extension_of(source) == db_::type_zip) {
+        if (chess::lower_extension(source) == db_::type_zip) {
             pgn::ZipExtractUi ui;
             ui.let_events_run = [&dw] { dw.window.process_events(); };
             ui.show_message = [&dw](const std::string& text, const std::string&) { dw.window.message_box(text); };
             const fs::path folder = db_::fresh_unpack_folder(db.private_folder);
             unpacked.folders.push_back(folder);
             const auto found = db_::unpack_database_archive(source, folder, ui);
-            if (!found || extension_of(*found) != db_::type_cbf) {
+            if (!found || chess::lower_extension(*found) != db_::type_cbf) {
                 dw.window.message_box(std::string(db_::archive_without_database_message) + crlf + source);
                 break;
             }

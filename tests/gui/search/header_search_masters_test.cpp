@@ -275,11 +275,9 @@ database::TargetDialog overwrite() {
     };
 }
 
-TEST_F(HeaderSearchMasters, CollectionHasNoSetUpGames) {
-    for (const auto& tags : pgn_tags(h->path("all.pgn"))) ASSERT_FALSE(tags.setup_flag);
-}
-
 TEST_F(HeaderSearchMasters, CbfSearchEqualsPgnExtract) {
+    // The collection has no set-up games, so "only positions" finds none.
+    for (const auto& tags : pgn_tags(h->path("all.pgn"))) ASSERT_FALSE(tags.setup_flag);
     for (const CriteriaSet& set : criteria_sets(h->dir.path())) {
         SCOPED_TRACE(set.name);
         const Keys expected = import_keys_of_pgn(extract(set.runs, set, h->path("all.pgn"), "expected"));
