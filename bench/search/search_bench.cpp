@@ -10,24 +10,16 @@
 // with that FEN, without and with --matchplylimit 19.
 //
 // Usage: korvane_search_bench [runs]
-#include <stdlib.h>
-
 #include <QCoreApplication>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "chess/window_services.h"
-#include "database/game_database.h"
-#include "pgn/conversion_services.h"
-#include "pgn/pgn_import.h"
+#include "bench_support.h"
 #include "chess/board.h"
 #include "chess/fen.h"
 #include "chess/make_move.h"
@@ -40,33 +32,11 @@
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 using namespace korvane;
 
-double median_ms(int runs, const std::function<void()>& work) {
-    std::vector<double> times;
-    for (int r = 0; r < runs; ++r) {
-        const auto start = Clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
-// A database subsystem without a window; the target question answers Overwrite.
-struct Session {
-    explicit Session(const fs::path& folder) { db.private_folder = folder; }
-    database::GameDatabase db;
-    chess::HeadlessWindow window;
-    pgn::HeadlessConversionServices progress;
-    database::DatabaseWindow dw{window, progress};
-    chess::GameOptions options;
-};
-
-database::TargetReply overwrite(const database::TargetQuestion&) {
-    return {database::TargetAnswer::overwrite, {}};
-}
+using bench::median_ms;
+using bench::overwrite;
+using bench::Session;
 
 struct Row {
     std::string name;
@@ -80,38 +50,14 @@ struct Row {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    std::string folder_name = (fs::temp_directory_path() / "korvane-search-bench-XXXXXX").string();
-    if (::mkdtemp(folder_name.data()) == nullptr) return 1;
-    const fs::path folder = folder_name;
+    const bench::ScratchFolder scratch;
+    const fs::path& folder = scratch.path();
 
     // The master games as one PGN file and as one CBF base.
-    std::vector<fs::path> sources;
-    for (const auto& entry : fs::directory_iterator(MASTERS_FOLDER))
-        if (entry.path().extension() == ".pgn") sources.push_back(entry.path());
-    std::sort(sources.begin(), sources.end());
     const fs::path all_pgn = folder / "all.pgn";
-    {
-        std::ofstream out(all_pgn, std::ios::binary);
-        for (const auto& source : sources) {
-            std::ifstream in(source, std::ios::binary);
-            out << in.rdbuf();
-        }
-    }
+    bench::concatenate(bench::masters_pgn_files(MASTERS_FOLDER), all_pgn);
     const fs::path base = folder / "masters";
-    std::int64_t games = 0;
-    {
-        Session s(folder);
-        pgn::ImportRequest request;
-        request.pgn_file = all_pgn;
-        request.private_folder = folder;
-        request.output_base = base;
-        const pgn::ImportResult imported = pgn::convert_pgn(request, s.window, s.progress);
-        if (imported.failure) {
-            std::fprintf(stderr, "import failed: %s\n", imported.failure->c_str());
-            return 1;
-        }
-        games = imported.games_written;
-    }
+    const std::int64_t games = bench::import_pgn(all_pgn, base, folder).games_written;
 
     std::vector<Row> rows;
     rows.push_back({"header search, one player (Kasparov, either colour)",
@@ -180,7 +126,5 @@ int main(int argc, char** argv) {
                     row.name.c_str(), static_cast<long long>(found), ours_ms, ours_rate, theirs_ms, theirs_rate,
                     row.pgn_extract_arguments.c_str(), theirs_ms / ours_ms);
     }
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
     return 0;
 }
