@@ -46,6 +46,8 @@ void frmMain::mnuECOStat_Click() {
     request.spelling_tolerant = options_.spelling_tolerant;
     statistics::collect_player_games(player_stats_, db_, dw_, request);
     showEcoWindow(statistics::eco_statistics_caption);
+    // The scan is over: "Processing games" would otherwise stay in the status bar.
+    set_status_panel(database::activity_panel, "");
 }
 
 void frmMain::showEcoWindow(const std::string& caption) {

@@ -105,6 +105,7 @@ TEST(StatisticsCommands, EcoStatisticsOpensTheWindowWithoutACurve) {
     EXPECT_EQ(w.win->ecoWindow()->windowTitle(), QStringLiteral("ECO statistics"));
     EXPECT_EQ(w.win->playerStatistics().stat_games, w.win->gameDatabase().state.game_count);
     EXPECT_FALSE(w.win->MSChart1->eloCurveShown());
+    EXPECT_TRUE(w.win->StatusBar1->panelText(10).isEmpty());
     // Closing the main window closes it too.
     QPointer<statistics::frmEco> eco = w.win->ecoWindow();
     w.win->close();
