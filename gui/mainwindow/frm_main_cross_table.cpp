@@ -97,14 +97,23 @@ bool frmMain::make_cross_table(const std::string& base, std::int64_t game)
             widened += needed - has;
         }
     }
-    const int grid_width = platform::twipsToPixels(view.grid_width_twips, dpi) + widened;
+    // Shown before it is sized, so that the frame the screen adds is known.
+    window.show();
+    int grid_width = platform::twipsToPixels(view.grid_width_twips, dpi) + widened;
     const int bar_height = window.Command1->sizeHint().height();
-    window.resize(grid_width + platform::twipsToPixels(window_width_margin, dpi), window.height());
-    // A wide table moves left as far as it needs to stay on the screen.
+    const int margin = platform::twipsToPixels(window_width_margin, dpi);
     if (const QScreen* screen = window.screen()) {
+        // A table wider than the screen is shown as wide as the screen and
+        // scrolls sideways: its last rounds and totals stay within reach.
         const QRect area = screen->availableGeometry();
+        const int frame = window.frameGeometry().width() - window.width();
+        grid_width = std::max(1, std::min(grid_width, area.width() - frame - margin));
+        window.resize(grid_width + margin, window.height());
+        // A wide table moves left as far as it needs to stay on the screen.
         const int x = std::max(area.left(), std::min(window.x(), area.right() + 1 - window.frameGeometry().width()));
         if (x != window.x()) window.move(x, window.y());
+    } else {
+        window.resize(grid_width + margin, window.height());
     }
     const int grid_height = std::max(0, window.height() - platform::twipsToPixels(grid_height_margin, window.logicalDpiY()));
     window.MSFlexGrid1->setGeometry(0, 2 * bar_height, grid_width, grid_height);
@@ -115,7 +124,6 @@ bool frmMain::make_cross_table(const std::string& base, std::int64_t game)
     window.setWindowTitle(QStringLiteral("Tournament table"));
     window.Command1->setVisible(true);
     window.Command2->setVisible(true);
-    window.show();
     set_status_panel(chess::message_panel, "");
     return true;
 }

@@ -54,7 +54,8 @@ void frmMain::showEcoWindow(const std::string& caption) {
     // A new window each time: it opens on letter A with totals of the new tables.
     if (frmEco1) delete frmEco1.data();
     frmEco1 = new statistics::frmEco(player_stats_, this);
-    frmEco1->setWindowTitle(platform::chessTextToQString(caption));
+    // The caption holds a player's name: plain Windows-1252 text, no chess signs.
+    frmEco1->setWindowTitle(platform::windows1252ToQString(caption));
     frmEco1->show();
 }
 

@@ -139,7 +139,7 @@ SearchCommand header_search_command(const SearchCriteria& criteria, bool spellin
     SearchCommand command;
     auto codec = std::make_shared<gf::CbfCodecState>();
     auto tested = std::make_shared<TestedHeader>();
-    command.test = [criteria, spelling_tolerant, &open_marks, codec, tested](SearchGame& game) {
+    command.test = [criteria, spelling_tolerant, open_marks, codec, tested](SearchGame& game) {
         auto stored = game.records.stored(game.number);
         if (std::holds_alternative<std::string>(stored)) return GameVerdict::error;
         if (read_cbf_tested_header(*codec, std::get<std::span<const std::uint8_t>>(stored), *tested))
@@ -194,9 +194,9 @@ SearchOutcome run_header_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, 
     if (db.busy) return {};
     if (chess::lower_extension(chosen) == db_::type_pgn)
         return run_pgn_search(db, dw, options, chosen, export_file, dialog, criteria, spelling_tolerant);
-    const std::vector<bool> marks = db.state.game_marks;
+    // The command keeps its own copy of the marks: the run may open another list.
     return run_search(db, dw, options, chosen, export_file, dialog,
-                      header_search_command(criteria, spelling_tolerant, marks));
+                      header_search_command(criteria, spelling_tolerant, db.state.game_marks));
 }
 
 }  // namespace korvane::search

@@ -29,7 +29,11 @@ SearchOutcome run_position_search(db_::GameDatabase& db, db_::DatabaseWindow& dw
         return GameVerdict::no_match;
     };
     command.no_matches_text = position_no_match_message(search->target().eco, mode);
+    // No searching text: panel 10 shows the games found so far, rewritten at each match.
     command.activity = "";
+    command.match_count_panel = database::activity_panel;
+    command.match_count_step = 1;
+    command.show_game_count = false;
     return run_search(db, dw, options, chosen, export_file, dialog, command);
 }
 
@@ -82,9 +86,10 @@ SearchOutcome run_classify_files(db_::GameDatabase& db, db_::DatabaseWindow& dw,
         return writer.add_record(last->bytes);
     };
     command.activity = classifying_games_text;
-    command.show_match_count = false;
+    command.match_count_panel = 0;
     SearchOutcome outcome = run_search(db, dw, options, chosen, export_file, dialog, command);
-    reported->report(dw.window);
+    // A closed ECO question ends the command without a final message.
+    if (!outcome.cancelled) reported->report(dw.window);
     return outcome;
 }
 

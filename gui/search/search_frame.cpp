@@ -140,7 +140,8 @@ SearchOutcome run_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const c
             dw.window.message_box(*message);
             return FileEnd::failed;
         }
-        dw.window.set_status_panel(db_::game_count_panel, std::to_string(checked.game_count) + " games");
+        if (command.show_game_count)
+            dw.window.set_status_panel(db_::game_count_panel, std::to_string(checked.game_count) + " games");
         const bool open_database = db.state.database_type == db_::type_cbf &&
                                    db_::same_database_file(base, db.state.database_name, db_::type_cbf);
         FileProgress progress(dw, checked.game_count, command.activity);
@@ -182,8 +183,8 @@ SearchOutcome run_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const c
                 }
                 ++outcome.matches;
             }
-            if (command.show_match_count && outcome.matches % 10 == 0)
-                dw.window.set_status_panel(pgn::game_number_panel, std::to_string(outcome.matches));
+            if (command.match_count_panel != 0 && outcome.matches % command.match_count_step == 0)
+                dw.window.set_status_panel(command.match_count_panel, std::to_string(outcome.matches));
         }
         return FileEnd::done;
     };

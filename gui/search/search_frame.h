@@ -16,8 +16,10 @@
 //    it adds the game's record(s) to the target writer itself and returns a
 //    failure message or nothing.
 //  - `no_matches_text`, when not empty, replaces "no matches found".
-//  - `activity` is panel 10's text while a file is searched; with
-//    `show_match_count` panel 9 shows the matches every 10 matches.
+//  - `activity` is panel 10's text while a file is searched;
+//    `match_count_panel` shows the number of matches every
+//    `match_count_step` matches (panel 9 every 10 unless changed; 0: none);
+//    with `show_game_count` panel 2 shows each file's number of games.
 // The frame asks the target question, unpacks archives into fresh folders of
 // the private temp folder, reads each index, runs the games under a long
 // operation (only "Stop search" stays live), and at the end either leaves
@@ -36,6 +38,7 @@
 #include "database/write_targets.h"
 #include "gamefiles/cbf_pair_writer.h"
 #include "gamefiles/cbf_record_reader.h"
+#include "pgn/conversion_services.h"
 
 namespace korvane::search {
 
@@ -59,7 +62,9 @@ struct SearchCommand {
     std::function<std::optional<std::string>(SearchGame&, gamefiles::CbfPairWriter&)> write;
     std::string no_matches_text;
     const char* activity = database::searching_exporting_text;
-    bool show_match_count = true;
+    int match_count_panel = pgn::game_number_panel;
+    std::int64_t match_count_step = 10;
+    bool show_game_count = true;
 };
 
 struct SearchOutcome {

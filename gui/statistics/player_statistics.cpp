@@ -306,9 +306,11 @@ void collect_player_games(PlayerStatistics& stats, database::GameDatabase& db, d
         stats.stat_games = 0;
         return;
     }
-    // 2. Fresh per-game entries.
+    // 2. Fresh per-game entries. A "Stop search" chosen while nothing ran
+    // is not meant for this scan.
     clear_games(stats);
     stats.stat_games = 0;
+    dw.progress.clear_stop_request();
     const database::LongOperation running(db);
     // 3. The scan of the database's type; a failure keeps the tables.
     const bool completed = db.state.database_type == database::type_pgn ? scan_pgn(stats, db, dw, request)

@@ -6,8 +6,11 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "flex_grid.h"
 #include "frm_main.h"
@@ -167,6 +170,38 @@ TEST(CrossTableWindow, ANewTableClosesTheOldOneAndPgnAsksForConversion)
     ASSERT_EQ(w.messages.texts.size(), 1U);
     EXPECT_EQ(w.messages.texts[0], "Convert to CBF first");
     EXPECT_NE(w.win->crossTable(), nullptr);
+}
+
+// A match of 120 rounds is far wider than the screen: the window keeps to
+// the screen and the grid scrolls sideways to the last rounds and the total.
+TEST(CrossTableWindow, ATableWiderThanTheScreenScrolls)
+{
+    Window w;
+    const fs::path folder = w.dir.path() / "match";
+    fs::create_directories(folder);
+    {
+        std::ofstream pgn(folder / "match.pgn", std::ios::binary);
+        for (int round = 1; round <= 120; ++round) {
+            const bool even = round % 2 == 0;
+            pgn << "[Event \"Long Match\"]\n[Site \"Here\"]\n[Date \"2001.01.01\"]\n[Round \"" << round
+                << "\"]\n[White \"" << (even ? "Bruns" : "Adler") << "\"]\n[Black \""
+                << (even ? "Adler" : "Bruns") << "\"]\n[Result \"1/2-1/2\"]\n\n1. e4 e5 1/2-1/2\n\n";
+        }
+    }
+    const std::string command = std::string("\"") + KORVANE_PGN_DRIVER + "\" import \"" +
+                                (folder / "match.pgn").string() + "\" \"" + folder.string() + "\" > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_TRUE(w.win->open_database((folder / "temp.cbf").string()));
+    w.win->ListView1_Click(row_of(w, 1), false);
+    w.win->mnuShowCrossTable->trigger();
+    statistics::frmCrossTable* table = w.win->crossTable();
+    ASSERT_NE(table, nullptr);
+    ASSERT_GT(table->MSFlexGrid1->columnCount(), 120);
+    const QRect area = table->screen()->availableGeometry();
+    EXPECT_LE(table->frameGeometry().width(), area.width());
+    EXPECT_LE(table->MSFlexGrid1->width(), area.width());
+    EXPECT_EQ(table->Command1->width(), table->MSFlexGrid1->width());
+    EXPECT_GT(table->MSFlexGrid1->horizontalScrollBar()->maximum(), 0);
 }
 
 }  // namespace

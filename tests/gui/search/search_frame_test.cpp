@@ -128,6 +128,48 @@ TEST(SearchFrame, MatchesAreCopiedByteForByteIntoANewTargetThatOpens) {
     EXPECT_EQ(h.window.status_panel(10), "");
 }
 
+// The panels while games are tested: by default panel 2 holds the file's
+// games and panel 9 the matches every 10; a command may count every match
+// in another panel and leave panel 2 alone (the position searches).
+TEST(SearchFrame, StatusPanelsCountTheMatchesWhereTheCommandSays) {
+    struct Seen {
+        std::string games, every_ten, each_match;
+        int game_writes = 0;
+    };
+    const auto run = [](bool position_like) {
+        FrameHarness h;
+        write_database(h.path("club"), named_records("W", 25));
+        std::vector<Seen> seen;
+        SearchCommand c = h.command(every_game);
+        const auto pass = c.test;
+        c.test = [&](SearchGame& game) {
+            seen.push_back({h.window.status_panel(2), h.window.status_panel(9), h.window.status_panel(10),
+                            h.window.status_writes(2)});
+            return pass(game);
+        };
+        if (position_like) {
+            c.activity = "";
+            c.match_count_panel = database::activity_panel;
+            c.match_count_step = 1;
+            c.show_game_count = false;
+        }
+        EXPECT_EQ(h.run(h.path("club.cbf").string(), c).matches, 25);
+        return seen;
+    };
+    const std::vector<Seen> standard = run(false);
+    ASSERT_EQ(standard.size(), 25u);
+    EXPECT_EQ(standard[0].games, "25 games");
+    EXPECT_EQ(standard[10].every_ten, "10");
+    EXPECT_EQ(standard[24].every_ten, "20");
+    const std::vector<Seen> position = run(true);
+    ASSERT_EQ(position.size(), 25u);
+    for (std::size_t k = 1; k < position.size(); ++k) {
+        EXPECT_EQ(position[k].each_match, std::to_string(k));
+        EXPECT_EQ(position[k].game_writes, 0);
+        EXPECT_EQ(position[k].every_ten, "");
+    }
+}
+
 TEST(SearchFrame, AllFilesNameSearchesTheFolderInNameOrderWithoutTheTarget) {
     FrameHarness h;
     fs::create_directories(h.path("games"));

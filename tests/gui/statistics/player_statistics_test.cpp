@@ -303,6 +303,18 @@ TEST(Failures, StopCommandEndsTheScanAsAFailure) {
     EXPECT_FALSE(h.progress.stop_request);
 }
 
+// A stop chosen while nothing ran does not end the next scan.
+TEST(Failures, AStopChosenBeforeTheScanIsForgotten) {
+    Harness h;
+    write_database(h.path("base"), header_records());
+    use_cbf(h, h.path("base"), 9);
+    PlayerStatistics stats;
+    h.progress.stop_request = true;
+    collect_player_games(stats, h.db, h.dw, {});
+    EXPECT_EQ(stats.stat_games, 9);
+    EXPECT_TRUE(h.window.messages.empty());
+}
+
 // --- tabulation and the Elo curve ---------------------------------------------
 
 TEST(Tabulation, CodeIndexesOfOpeningTexts) {
