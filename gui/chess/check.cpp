@@ -94,6 +94,46 @@ bool en_passant_is_legal(const Position& pos, std::string_view m, bool white)
 
 bool square_attacked(const Position& pos, int r, int f, bool by_white)
 {
+    const std::uint8_t queen = by_white ? white_queen : black_queen;
+    const std::uint8_t bishop = by_white ? white_bishop : black_bishop;
+    const std::uint8_t rook = by_white ? white_rook : black_rook;
+    if (r >= first_square_index && r <= last_square_index && f >= first_square_index && f <= last_square_index) {
+        // A playing square: every step and jump from it stays inside the
+        // two border rings, so the cells are read by their offsets alone.
+        const std::uint8_t* cells = pos.cells.data();
+        const int at = (r - 1) * board_width + (f - 1);
+        const auto cell = [&](int rank_step, int file_step) {
+            return cells[static_cast<std::size_t>(at + rank_step * board_width + file_step)];
+        };
+        const int ahead = by_white ? -1 : 1;  // where an attacking pawn stands
+        const std::uint8_t pawn = by_white ? white_pawn : black_pawn;
+        if (cell(ahead, -1) == pawn || cell(ahead, 1) == pawn) return true;
+        const std::uint8_t knight = by_white ? white_knight : black_knight;
+        for (const Step s : knight_jumps) {
+            if (cell(s.rank, s.file) == knight) return true;
+        }
+        const std::uint8_t king = by_white ? white_king : black_king;
+        for (const Step s : king_steps) {
+            if (cell(s.rank, s.file) == king) return true;
+        }
+        // Along a ray, the first cell that is not empty: a piece, or the
+        // border (whose code is no piece's).
+        const auto first_on = [&](Step s) {
+            const int step = s.rank * board_width + s.file;
+            int k = at + step;
+            for (int n = 1; n < 7 && cells[static_cast<std::size_t>(k)] == empty_cell; ++n) k += step;
+            return cells[static_cast<std::size_t>(k)];
+        };
+        for (const Step s : diagonal_rays) {
+            const std::uint8_t c = first_on(s);
+            if (c == bishop || c == queen) return true;
+        }
+        for (const Step s : straight_rays) {
+            const std::uint8_t c = first_on(s);
+            if (c == rook || c == queen) return true;
+        }
+        return false;
+    }
     // Pawns attack the two cells diagonally ahead of them.
     const int pawn_rank = by_white ? r - 1 : r + 1;
     const std::uint8_t pawn = by_white ? white_pawn : black_pawn;
@@ -111,9 +151,6 @@ bool square_attacked(const Position& pos, int r, int f, bool by_white)
     for (const Step s : king_steps) {
         if (pos.at(r + s.rank, f + s.file) == king) return true;
     }
-    const std::uint8_t queen = by_white ? white_queen : black_queen;
-    const std::uint8_t bishop = by_white ? white_bishop : black_bishop;
-    const std::uint8_t rook = by_white ? white_rook : black_rook;
     for (const Step s : diagonal_rays) {
         const std::uint8_t c = first_on_ray(pos, r, f, s);
         if (c == bishop || c == queen) return true;

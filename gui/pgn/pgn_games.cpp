@@ -204,9 +204,9 @@ void PgnGameReader::take_line(std::string& line, std::vector<std::string>* curre
     if (line.empty() || (from == 0 && !state_.in_comment && noise_prefix(line) == line.size())) {
         // A blank line (in a comment too).
         if (!starts_.empty()) {
-            starts_.back().lines.push_back(std::move(line));
+            starts_.back().lines.push_back(kept_line(line));
         } else if (current != nullptr) {
-            current->push_back(std::move(line));
+            current->push_back(kept_line(line));
         }
         return;
     }
@@ -221,7 +221,8 @@ std::size_t PgnGameReader::take_part(const std::string& line, std::size_t from,
     const bool in_game = current != nullptr || !starts_.empty();
     std::vector<std::string>* const lines = !starts_.empty() ? &starts_.back().lines : current;
     const auto begin_game = [&](std::string_view first, std::size_t column) {
-        starts_.push_back({{std::string(first)}, line_no, static_cast<std::int64_t>(column)});
+        starts_.push_back({{}, line_no, static_cast<std::int64_t>(column)});
+        starts_.back().lines.push_back(kept_line(first));
     };
     if (!state_.in_comment) {
         const std::size_t n = noise_prefix(text);
@@ -236,12 +237,12 @@ std::size_t PgnGameReader::take_part(const std::string& line, std::size_t from,
                 begin_game(tag, from + n);
                 state_ = ScanState{};
             } else {
-                lines->push_back(std::string(tag));
+                lines->push_back(kept_line(tag));
             }
             return from + end;
         }
         if (from == 0 && text.front() == '%') {  // an escape line
-            if (in_game) lines->push_back(line);
+            if (in_game) lines->push_back(kept_line(line));
             return line.size();
         }
     }
@@ -254,11 +255,24 @@ std::size_t PgnGameReader::take_part(const std::string& line, std::size_t from,
         state_.seen_moves = true;
     } else if (in_game) {
         state_.seen_moves = true;
-        lines->push_back(std::string(own));
+        lines->push_back(kept_line(own));
     } else {
         state_ = ScanState{};  // text before the first game belongs to no game
     }
     return scan.tag == std::string_view::npos ? line.size() : from + scan.tag;
+}
+
+std::string PgnGameReader::kept_line(std::string_view text) {
+    if (spare_lines_.empty()) return std::string(text);
+    std::string kept = std::move(spare_lines_.back());
+    spare_lines_.pop_back();
+    kept.assign(text);
+    return kept;
+}
+
+void PgnGameReader::recycle(std::vector<std::string>& lines) {
+    for (std::string& line : lines) spare_lines_.push_back(std::move(line));
+    lines.clear();
 }
 
 std::optional<std::string> PgnGameReader::seek_game(std::int64_t game_no, std::int64_t first_line,
@@ -317,7 +331,8 @@ bool PgnGameReader::next_game(PgnGame& game) {
     game.number = ++games_read_;
     game.first_line = start.line;
     game.first_column = start.column;
-    game.lines = std::move(start.lines);
+    recycle(game.lines);
+    game.lines.swap(start.lines);
     if (!starts_.empty()) return true;  // the next game began on the same line
     // 2. Every line up to the next game's start or the end of the file.
     while (starts_.empty() && reader_.next_line(line)) take_line(line, &game.lines);

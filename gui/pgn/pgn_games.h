@@ -117,9 +117,18 @@ class PgnGameReader {
     // next part begins.
     std::size_t take_part(const std::string& line, std::size_t from,
                           std::vector<std::string>* current);
+    // A copy of text in a string taken from spare_lines_ (no allocation when
+    // an earlier line left storage enough).
+    std::string kept_line(std::string_view text);
+    // Gives the strings of lines to spare_lines_ and empties it.
+    void recycle(std::vector<std::string>& lines);
 
     TextReader reader_;
     std::deque<Start> starts_;  // games found to begin, not yet returned
+    // The lines of games returned earlier: their storage serves the lines of
+    // the games that follow, so that reading a file does not allocate a string
+    // for every line.
+    std::vector<std::string> spare_lines_;
     ScanState state_;  // of the last game begun
     std::int64_t games_read_ = 0;
     bool started_ = false;  // a line has been read

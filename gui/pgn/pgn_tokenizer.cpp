@@ -161,7 +161,7 @@ void MoveTextTokenizer::feed_line(std::string_view line) {
             }
             continue;
         }
-        if (line.compare(i, 4, "e.p.") == 0) {  // en-passant mark after a capture
+        if (c == 'e' && line.compare(i, 4, "e.p.") == 0) {  // en-passant mark after a capture
             i += 3;
             continue;
         }
