@@ -42,36 +42,32 @@ struct Opened {
     std::int64_t first_row_game = 0;
 };
 
-// Opens a database in a fresh subsystem and shows its first page.
-Opened open_first_page(const fs::path& path, const fs::path& private_folder) {
-    GameDatabase db;
-    db.private_folder = private_folder;
-    db.state.list_page_rows = page_rows;
-    korvane::chess::HeadlessWindow window;
-    korvane::pgn::HeadlessConversionServices progress;
-    korvane::database::DatabaseWindow dw{window, progress};
-    korvane::chess::GameOptions options;
-    const auto result = korvane::database::open_database(db, dw, options, path.string());
+// Opens a database in session (a fresh subsystem) and shows its first page;
+// ends the program when it does not open.
+void open_or_exit(korvane::bench::Session& session, const fs::path& path) {
+    session.db.state.list_page_rows = page_rows;
+    const auto result = korvane::database::open_database(session.db, session.dw, session.options, path.string());
     if (!result.opened) {
         std::fprintf(stderr, "cannot open %s: %s\n", path.c_str(), result.message.c_str());
         std::exit(1);
     }
+}
+
+// Opens a database in a fresh subsystem and shows its first page.
+Opened open_first_page(const fs::path& path, const fs::path& private_folder) {
+    korvane::bench::Session session(private_folder);
+    open_or_exit(session, path);
+    const GameDatabase& db = session.db;
     return {db.state.game_count, db.model.rows().empty() ? 0 : db.model.rows().front().game};
 }
 
 // Opens the pair and times one click on the header of list column `column`
 // (1..11): the sort reads every record and shows the first page.
 double sort_by_column_ms(const fs::path& cbf, const fs::path& private_folder, int column) {
-    GameDatabase db;
-    db.private_folder = private_folder;
-    db.state.list_page_rows = page_rows;
-    korvane::chess::HeadlessWindow window;
-    korvane::pgn::HeadlessConversionServices progress;
-    korvane::database::DatabaseWindow dw{window, progress};
-    korvane::chess::GameOptions options;
-    if (!korvane::database::open_database(db, dw, options, cbf.string()).opened) std::exit(1);
+    korvane::bench::Session session(private_folder);
+    open_or_exit(session, cbf);
     const auto start = Clock::now();
-    if (korvane::database::list_column_click(db, dw, options, column) !=
+    if (korvane::database::list_column_click(session.db, session.dw, session.options, column) !=
         korvane::database::ColumnClickEffect::sorted) {
         std::fprintf(stderr, "the sort failed\n");
         std::exit(1);
