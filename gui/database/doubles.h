@@ -13,12 +13,11 @@
 #include <vector>
 
 #include "chess/game_options.h"
+#include "database/export_games.h"
 #include "database/game_database.h"
 #include "gamefiles/cbf_record.h"
 
 namespace korvane::database {
-
-inline constexpr const char* load_cbf_first_message = "Load a CBF file first";
 
 // True when a CBF base with games is open (the marking commands need one).
 bool cbf_base_loaded(const DatabaseState& state);

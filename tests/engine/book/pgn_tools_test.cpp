@@ -15,9 +15,9 @@ namespace vlek_test {
 namespace {
 
 const std::string samples = std::string(KORVANE_SHARED_DATA) + "/pgn/samples";
-const std::string masters = std::string(KORVANE_SHARED_DATA) + "/pgn/masters";
+const std::string masters_folder = std::string(KORVANE_SHARED_DATA) + "/pgn/masters_folder";
 
-std::string run_command(const std::string& command) {
+std::string tool_output(const std::string& command) {
     std::string out;
     std::FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return out;
@@ -43,7 +43,7 @@ std::string lower(std::string s) {
 
 // pgn-extract's main lines as joined coordinate moves, one per game with moves.
 std::vector<std::string> oracle_lines(const std::string& file) {
-    const std::string text = run_command("'" PGN_EXTRACT "' -s -Wuci --notags '" + file + "' 2>/dev/null");
+    const std::string text = tool_output("'" PGN_EXTRACT "' -s -Wuci --notags '" + file + "' 2>/dev/null");
     std::vector<std::string> games;
     std::string current;
     for (const std::string& line : split_lines(text + "\n\n")) {
@@ -167,13 +167,13 @@ TEST(PgnTools, RqPgnDropsGoodMarksOnly) {
 TEST(EcoTable, RegeneratingItChangesNothing) {
     VlekRun vlek;
     const std::string eco = std::string(KORVANE_SHARED_DATA) + "/eco/";
-    run_command("'" VLEK_ECO_PGN "' '" + (vlek.dir() / "lines.pgn").string() + "' " + eco +
+    tool_output("'" VLEK_ECO_PGN "' '" + (vlek.dir() / "lines.pgn").string() + "' " + eco +
                 "a.tsv " + eco + "b.tsv " + eco + "c.tsv " + eco + "d.tsv " + eco + "e.tsv");
-    const std::string committed_lines = run_command("cat '" SOURCE_DIR "/engine/book/eco_lines.pgn'");
+    const std::string committed_lines = tool_output("cat '" SOURCE_DIR "/engine/book/eco_lines.pgn'");
     ASSERT_FALSE(committed_lines.empty());
     EXPECT_TRUE(vlek.read_file("lines.pgn") == committed_lines);
     vlek.run("dervin_pgn " SOURCE_DIR "/engine/book/eco_lines.pgn rows.inc e\nquit\n");
-    const std::string committed_rows = run_command("cat '" SOURCE_DIR "/engine/book/eco_table.inc'");
+    const std::string committed_rows = tool_output("cat '" SOURCE_DIR "/engine/book/eco_table.inc'");
     EXPECT_TRUE(vlek.read_file("rows.inc") == committed_rows);
     EXPECT_EQ(std::count(committed_rows.begin(), committed_rows.end(), '\n'), 3808);
 }
@@ -188,10 +188,10 @@ TEST(EcoTable, OpeningNamesAsTheGameGoes) {
 TEST(EcoTable, DervinAddsTheTagsPgnExtractGives) {
     VlekRun vlek;
     const std::string first = (vlek.dir() / "first200.pgn").string();
-    run_command("cat '" + masters + "'/*.pgn | '" PGN_EXTRACT "' -s --selectonly 1:200 -o '" +
+    tool_output("cat '" + masters_folder + "'/*.pgn | '" PGN_EXTRACT "' -s --selectonly 1:200 -o '" +
                 first + "'");
     vlek.run("dervin_pgn first200.pgn ours.pgn p\nquit\n");
-    const std::string theirs = run_command("'" PGN_EXTRACT "' -s -e" SOURCE_DIR
+    const std::string theirs = tool_output("'" PGN_EXTRACT "' -s -e" SOURCE_DIR
                                            "/engine/book/eco_lines.pgn '" + first + "'");
     const auto tags = [](const std::string& pgn) {
         std::vector<std::string> games;
@@ -221,7 +221,7 @@ TEST(GameLog, OneHalfMoveIsNeitherWrittenNorCounted) {
     EXPECT_NE(pgn.find("{Draw by repetition} 1/2-1/2\n\n"), std::string::npos) << pgn;
     // The PGN reads back in pgn-extract with both games.
     vlek.write_file("check.sh", "'" PGN_EXTRACT "' -s -Wuci --notags g.pgn\n");
-    const std::string back = run_command("cd '" + vlek.dir().string() + "' && sh check.sh");
+    const std::string back = tool_output("cd '" + vlek.dir().string() + "' && sh check.sh");
     EXPECT_NE(back.find("e2e4 e7e5 1/2-1/2"), std::string::npos) << back;
     EXPECT_NE(back.find("d2d4 d7d5 *"), std::string::npos) << back;
 }

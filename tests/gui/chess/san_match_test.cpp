@@ -12,7 +12,7 @@ using test::start_game;
 using Tokens = std::vector<std::string>;
 using Bytes = std::vector<int>;
 
-const char* const start_fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+const char* const san_start_fen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // Index of a long move text in the list of the side to move on a copy of pos.
 int index_of(const Position& pos, std::string_view move)
@@ -80,12 +80,12 @@ TEST(FindSanMove, WritingsOfOneMove)
         {"rnbqkb1r/ppp1pppp/5n2/3p4/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 0 1", "Nfd7", "Nf6-d7"},
         {"rnbqkb1r/pppPpppp/5n2/8/8/5N2/PPPP1PPP/RNBQKB1R b KQkq - 0 1", "Nbxd7", "Nb8xd7"},
         {"rnbqkb1r/pppPpppp/5n2/8/8/5N2/PPPP1PPP/RNBQKB1R b KQkq - 0 1", "Nfxd7", "Nf6xd7"},
-        {start_fen, "Ng1-f3", "Ng1-f3"},
-        {start_fen, "Ng1f3", "Ng1-f3"},
-        {start_fen, "g1f3", "Ng1-f3"},
-        {start_fen, "g1-f3", "Ng1-f3"},
-        {start_fen, "e2e4", "e2-e4"},
-        {start_fen, "e2-e4", "e2-e4"},
+        {san_start_fen, "Ng1-f3", "Ng1-f3"},
+        {san_start_fen, "Ng1f3", "Ng1-f3"},
+        {san_start_fen, "g1f3", "Ng1-f3"},
+        {san_start_fen, "g1-f3", "Ng1-f3"},
+        {san_start_fen, "e2e4", "e2-e4"},
+        {san_start_fen, "e2-e4", "e2-e4"},
         {"4k3/8/8/4N3/8/8/8/4K1N1 w - - 0 1", "N1f3", "Ng1-f3"},
         {"4k3/8/8/4N3/8/8/8/4K1N1 w - - 0 1", "Nef3", "Ne5-f3"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "O-O", "O-O"},
@@ -115,7 +115,7 @@ TEST(FindSanMove, TextsThatFitNothing)
         {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "exd6e.p."},
         {"4k3/4r3/8/8/8/8/4N3/4K3 w - - 0 1", "Nc3"},  // pinned knight
         {"4k2r/8/8/8/8/8/8/4K3 b k - 0 1", "O-O-O"},    // "O-O" never fits "O-O-O"
-        {start_fen, "e5"},
+        {san_start_fen, "e5"},
     };
     for (const auto& row : table) {
         auto g = game_from_fen(row.fen);
@@ -129,9 +129,9 @@ TEST(FindSanMove, TextsThatFitNothing)
 
 TEST(EncodeSan, OpeningMoves)
 {
-    const Encoded e = encode(start_fen, {"e4", "e5", "Nf3"});
-    const Position p1 = after(start_fen, {"e2-e4"});
-    const Position p2 = after(start_fen, {"e2-e4", "e7-e5"});
+    const Encoded e = encode(san_start_fen, {"e4", "e5", "Nf3"});
+    const Position p1 = after(san_start_fen, {"e2-e4"});
+    const Position p2 = after(san_start_fen, {"e2-e4", "e7-e5"});
     EXPECT_EQ(e.bytes, Bytes({11, index_of(p1, "e7-e5"), index_of(p2, "Ng1-f3")}));
     EXPECT_TRUE(e.result.complete);
     EXPECT_EQ(e.result.move_count, 2);
@@ -150,10 +150,10 @@ TEST(EncodeSan, RetriesAndSigns)
               Bytes({first_index("8/4P3/8/8/8/8/k7/4K3 w - - 0 1", "e7-e8=Q")}));
     const Encoded none = encode("3rk3/4P3/8/8/8/8/8/4K3 w - - 0 1", {"exd8Q"});
     EXPECT_TRUE(none.bytes.empty());
-    const Encoded mate = encode(start_fen, {"e4", "e5", "Bc4", "Nc6", "Qh5", "Nf6", "Qxf7#"});
+    const Encoded mate = encode(san_start_fen, {"e4", "e5", "Bc4", "Nc6", "Qh5", "Nf6", "Qxf7#"});
     EXPECT_TRUE(mate.result.complete);
     EXPECT_EQ(mate.bytes.size(), 7u);
-    EXPECT_EQ(encode(start_fen, {"e4+"}).bytes, Bytes({11}));
+    EXPECT_EQ(encode(san_start_fen, {"e4+"}).bytes, Bytes({11}));
 }
 
 TEST(EncodeSan, CastlingInCoordinates)
@@ -166,28 +166,28 @@ TEST(EncodeSan, CastlingInCoordinates)
 
 TEST(EncodeSan, VariationAfterVariation)
 {
-    const Encoded e = encode(start_fen, {"e4", "(", "d4", ")", "(", "c4", ")", "e5"});
-    const Position p1 = after(start_fen, {"e2-e4"});
+    const Encoded e = encode(san_start_fen, {"e4", "(", "d4", ")", "(", "c4", ")", "e5"});
+    const Position p1 = after(san_start_fen, {"e2-e4"});
     EXPECT_EQ(e.bytes, Bytes({11, 255, 9, 128, 255, 7, 128, index_of(p1, "e7-e5")}));
     EXPECT_EQ(e.final_board_level, 0);
-    EXPECT_EQ(e.final_level.cells, after(start_fen, {"e2-e4", "e7-e5"}).cells);
+    EXPECT_EQ(e.final_level.cells, after(san_start_fen, {"e2-e4", "e7-e5"}).cells);
     EXPECT_EQ(e.result.move_count, 1);
 }
 
 TEST(EncodeSan, NullMoveAndCommentFlags)
 {
-    const Encoded e = encode(start_fen, {"e4", "--", "d4"}, {true, true, false});
+    const Encoded e = encode(san_start_fen, {"e4", "--", "d4"}, {true, true, false});
     ASSERT_EQ(e.bytes.size(), 3u);
     EXPECT_EQ(e.bytes[0], 11 + 128);
     EXPECT_EQ(e.bytes[1], 0);
     EXPECT_EQ(e.flags, std::vector<bool>({false, true, false}));  // the null move keeps its flag
-    const Position p = after(start_fen, {"e2-e4", "--"});
+    const Position p = after(san_start_fen, {"e2-e4", "--"});
     EXPECT_EQ(e.bytes[2], index_of(p, "d2-d4"));
 }
 
 TEST(EncodeSan, BadMoveOnTheMainLine)
 {
-    const Encoded e = encode(start_fen, {"e4", "e5", "Ke3", "Nc6"});
+    const Encoded e = encode(san_start_fen, {"e4", "e5", "Ke3", "Nc6"});
     EXPECT_FALSE(e.result.complete);
     EXPECT_EQ(e.bytes.size(), 2u);
     EXPECT_EQ(e.messages, std::vector<std::string>({main_line_error_message}));
@@ -197,14 +197,14 @@ TEST(EncodeSan, BadMoveOnTheMainLine)
 TEST(EncodeSan, BadMoveInAVariationDropsTheRestOfIt)
 {
     const Tokens tokens = {"e4", "(", "d4", "Qxh7", "Nf6", ")", "e5", "Nf3"};
-    const Encoded quiet = encode(start_fen, tokens, {}, false);
+    const Encoded quiet = encode(san_start_fen, tokens, {}, false);
     EXPECT_TRUE(quiet.messages.empty());
-    const Position p1 = after(start_fen, {"e2-e4"});
-    const Position p2 = after(start_fen, {"e2-e4", "e7-e5"});
+    const Position p1 = after(san_start_fen, {"e2-e4"});
+    const Position p2 = after(san_start_fen, {"e2-e4", "e7-e5"});
     EXPECT_EQ(quiet.bytes, Bytes({11, 255, 9, 128, index_of(p1, "e7-e5"), index_of(p2, "Ng1-f3")}));
     EXPECT_TRUE(quiet.result.complete);
     EXPECT_EQ(quiet.result.move_count, 2);
-    const Encoded loud = encode(start_fen, tokens, {}, true);
+    const Encoded loud = encode(san_start_fen, tokens, {}, true);
     EXPECT_EQ(loud.messages, std::vector<std::string>({variation_error_message}));
     EXPECT_EQ(loud.bytes, quiet.bytes);
 }
@@ -214,10 +214,10 @@ TEST(EncodeSan, BadMoveInANestedVariationDropsOnlyThatVariation)
     const Tokens tokens = {"e4", "(", "d4", "d5", "(", "Nf6", "Qxh7", "Nc6", ")", "c4", ")", "e5"};
     std::vector<bool> flags(tokens.size(), false);
     flags[7] = true;  // a comment on a dropped move stays unused
-    const Encoded e = encode(start_fen, tokens, flags, false);
-    const Position d4 = after(start_fen, {"d2-d4"});
-    const Position d5 = after(start_fen, {"d2-d4", "d7-d5"});
-    const Position p1 = after(start_fen, {"e2-e4"});
+    const Encoded e = encode(san_start_fen, tokens, flags, false);
+    const Position d4 = after(san_start_fen, {"d2-d4"});
+    const Position d5 = after(san_start_fen, {"d2-d4", "d7-d5"});
+    const Position p1 = after(san_start_fen, {"e2-e4"});
     EXPECT_EQ(e.bytes, Bytes({11, 255, 9, index_of(d4, "d7-d5"), 255, index_of(d4, "Ng8-f6"), 128,
                               index_of(d5, "c2-c4"), 128, index_of(p1, "e7-e5")}));
     EXPECT_TRUE(e.flags[7]);
@@ -229,7 +229,7 @@ TEST(EncodeSan, GameTooLong)
     Tokens tokens;
     const char* cycle[] = {"Nf3", "Nf6", "Ng1", "Ng8"};
     for (int i = 0; i < 2100; ++i) tokens.emplace_back(cycle[i % 4]);
-    const Encoded e = encode(start_fen, tokens);
+    const Encoded e = encode(san_start_fen, tokens);
     EXPECT_FALSE(e.result.complete);
     EXPECT_EQ(e.result.error, game_too_long_message);
     EXPECT_EQ(e.bytes.size(), 2048u);

@@ -16,7 +16,7 @@ namespace {
 
 using namespace testing;
 
-void open_records(Harness& h, const std::vector<gf::CbfRecord>& records) {
+void open_double_records(Harness& h, const std::vector<gf::CbfRecord>& records) {
     write_database(h.path("games"), records);
     const auto opened = open_database(h.db, h.dw, h.options, h.path("games.cbf").string());
     ASSERT_TRUE(opened.opened) << opened.message;
@@ -137,7 +137,7 @@ TEST(Doubles, RunMarksThePoorerGameOfEachPair) {
         game("Karpov-Kasparov", line_of(30, 60)),                // 4: same names, other game
     };
     records[0].comments_block = {255, 'x', 255};  // game 1 has the longer record
-    open_records(h, records);
+    open_double_records(h, records);
     mark_game(h.db, 2, true);  // marks set before stay
     const DoublesResult run = mark_doubles(h.db, h.dw, h.options, DoublesCriteria{});
     EXPECT_TRUE(run.ran);
@@ -176,7 +176,7 @@ TEST(Doubles, WindowAndStartRowLimitTheComparedRows) {
     };
     for (const auto& c : cases) {
         Harness h;
-        open_records(h, records);
+        open_double_records(h, records);
         DoublesCriteria criteria;
         criteria.start_game = c.start;
         criteria.window = c.window;
@@ -191,7 +191,7 @@ TEST(Doubles, RowsFollowTheListOrder) {
     for (int k = 1; k <= 30; ++k) records.push_back(game("P" + std::to_string(k) + "-Q", line_of(20)));
     records[29] = game("P1-Q", line_of(20));
     Harness h;
-    open_records(h, records);
+    open_double_records(h, records);
     mark_game(h.db, 30, true);
     mark_game(h.db, 1, true);
     sort_games_by_clipboard(h.db, h.window, h.options);  // games 30 and 1 first
@@ -206,7 +206,7 @@ TEST(Doubles, StopKeepsThePairsFoundSoFar) {
     std::vector<gf::CbfRecord> records;
     for (int k = 1; k <= 40; ++k) records.push_back(game("P" + std::to_string((k + 1) / 2) + "-Q", line_of(20)));
     Harness h;
-    open_records(h, records);
+    open_double_records(h, records);
     h.progress.stop_after_polls = 10;  // rows 1..10 are examined
     const DoublesResult run = mark_doubles(h.db, h.dw, h.options, DoublesCriteria{});
     EXPECT_TRUE(run.stopped);
@@ -230,7 +230,7 @@ TEST(Doubles, NeedsAnOpenCbfBase) {
 
 TEST(Doubles, ADamagedRecordNeverPairsAndIsReported) {
     Harness h;
-    open_records(h, {game("A-B", line_of(20)), game("A-B", line_of(20)), game("A-B", line_of(20))});
+    open_double_records(h, {game("A-B", line_of(20)), game("A-B", line_of(20)), game("A-B", line_of(20))});
     gf::CbfCodecState codec;
     const auto index = std::get<gf::CbiIndex>(gf::read_cbi_index_file(codec, h.path("games")));
     std::string data = korvane::testing::read_file(h.path("games.cbf"));
@@ -285,7 +285,7 @@ TEST(SpecialGames, KindsFoundInTheWholeSource) {
 
 TEST(SpecialGames, RunMarksInNumberOrderAndCounts) {
     Harness h;
-    open_records(h, {with_source("Open"), with_source("World Blitz"), with_source("Rapid"),
+    open_double_records(h, {with_source("Open"), with_source("World Blitz"), with_source("Rapid"),
                      with_source("Open", 1), with_source("Blitz rapid")});
     mark_game(h.db, 3, true);
     mark_game(h.db, 5, true);
@@ -306,7 +306,7 @@ TEST(SpecialGames, RunMarksInNumberOrderAndCounts) {
 TEST(SpecialGames, StopHalfwayKeepsTheMarksMadeSoFar) {
     std::vector<gf::CbfRecord> records(20, with_source("Blitz"));
     Harness h;
-    open_records(h, records);
+    open_double_records(h, records);
     h.db.scroll.value = 0;
     h.progress.stop_after_polls = 10;
     SpecialKinds kinds{};

@@ -16,7 +16,7 @@ namespace {
 
 using namespace testing;
 
-void open_records(Harness& h, const std::vector<gf::CbfRecord>& records, std::int64_t rows) {
+void open_marked_records(Harness& h, const std::vector<gf::CbfRecord>& records, std::int64_t rows) {
     write_database(h.path("games"), records);
     h.db.state.list_page_rows = rows;
     const auto opened = open_database(h.db, h.dw, h.options, h.path("games.cbf").string());
@@ -77,7 +77,7 @@ TEST(MoveToGame, AnswersGiveTheirRow) {
 
 TEST(MoveToGame, ScrollsToTheRowOrAsksNothingOnAShortList) {
     Harness h;
-    open_records(h, numbered_records(100), 10);
+    open_marked_records(h, numbered_records(100), 10);
     EXPECT_TRUE(move_to_game_asks(h.db.state));
     EXPECT_TRUE(move_to_game(h.db, h.window, h.options, std::string("50")));
     EXPECT_EQ(h.db.scroll.value, value_for_row(50, 100, 10));
@@ -93,14 +93,14 @@ TEST(MoveToGame, ScrollsToTheRowOrAsksNothingOnAShortList) {
     EXPECT_FALSE(move_to_game(h.db, h.window, h.options, std::string("")));
 
     Harness few;
-    open_records(few, numbered_records(5), 10);
+    open_marked_records(few, numbered_records(5), 10);
     EXPECT_FALSE(move_to_game_asks(few.db.state));
     EXPECT_FALSE(move_to_game(few.db, few.window, few.options, std::string("3")));
 }
 
 TEST(MoveToNextMarked, StartsAtTheClickedGamesRow) {
     Harness h;
-    open_records(h, numbered_records(100), 10);
+    open_marked_records(h, numbered_records(100), 10);
     mark_game(h.db, 7, true);
     mark_game(h.db, 12, true);
     EXPECT_TRUE(move_to_next_marked(h.db, h.window, h.options, 7));
@@ -124,7 +124,7 @@ TEST(MoveToNextMarked, StartsAtTheClickedGamesRow) {
 
 TEST(ClipboardMarks, UnmarkAllAndInvertActOnEveryGame) {
     Harness h;
-    open_records(h, numbered_records(50), 10);
+    open_marked_records(h, numbered_records(50), 10);
     mark_game(h.db, 3, true);
     mark_game(h.db, 45, true);
     const auto marks = h.db.state.game_marks;
@@ -143,7 +143,7 @@ TEST(ClipboardMarks, UnmarkAllAndInvertActOnEveryGame) {
 
 TEST(ClipboardMarks, MarkingARowColoursItAtOnce) {
     Harness h;
-    open_records(h, numbered_records(5), 10);
+    open_marked_records(h, numbered_records(5), 10);
     EXPECT_TRUE(mark_game(h.db, 2, true));
     EXPECT_TRUE(h.db.model.rows()[1].marked);
     EXPECT_TRUE(h.db.state.game_marks[1]);
@@ -176,7 +176,7 @@ TEST(NextGameChange, SourceIgnoresAnnotatorAndRoundAndOpeningReadsTheCode) {
                                             {"Cup", 113, 3},
                                             {"Cup", 114, 3}});
     Harness h;
-    open_records(h, std::vector<gf::CbfRecord>(records.begin(), records.end()), 2);
+    open_marked_records(h, std::vector<gf::CbfRecord>(records.begin(), records.end()), 2);
     EXPECT_TRUE(find_next_game_change(h.db, h.dw, h.options, h.db.state.list_base, 1,
                                       NextChangeKind::source));
     EXPECT_EQ(h.db.scroll.value, value_for_row(5, 6, 2));
@@ -198,7 +198,7 @@ TEST(NextGameChange, LooksAtMost5000RowsFurther) {
     std::vector<std::tuple<std::string, int, int>> games(5100, {"Same", 0, 0});
     games.back() = {"Other", 0, 0};
     Harness h;
-    open_records(h, sources_and_codes(games), 20);
+    open_marked_records(h, sources_and_codes(games), 20);
     EXPECT_TRUE(find_next_game_change(h.db, h.dw, h.options, h.db.state.list_base, 2,
                                       NextChangeKind::source));
     EXPECT_EQ(h.db.scroll.value, value_for_row(5002, 5100, 20));
@@ -208,7 +208,7 @@ TEST(NextGameChange, LooksAtMost5000RowsFurther) {
 
 TEST(NextGameChange, ADamagedIndexLeavesTheListWhereItWas) {
     Harness h;
-    open_records(h, numbered_records(30), 10);
+    open_marked_records(h, numbered_records(30), 10);
     h.db.scroll.value = 15;
     vscroll_change(h.db, h.window, h.options);
     const auto page = page_games(h.db);

@@ -107,11 +107,11 @@ std::vector<int> book_order(const std::vector<int>& counts) {
         value[static_cast<std::size_t>(s)] = s;
     }
     quick_sort(key, value, 1, 20);
-    std::vector<int> slots;
+    std::vector<int> order;
     for (int t = 1; t <= static_cast<int>(counts.size()); ++t) {
-        slots.push_back(value[static_cast<std::size_t>(21 - t)]);
+        order.push_back(value[static_cast<std::size_t>(21 - t)]);
     }
-    return slots;
+    return order;
 }
 
 TEST(QuickSort, BookSlotsWithEqualCounts) {

@@ -24,13 +24,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<std::uint8_t> file_bytes(const fs::path& path)
+std::vector<std::uint8_t> pair_file_bytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-CbfRecord game(int n)
+CbfRecord pair_game(int n)
 {
     CbfRecord record;
     record.player = "White" + std::to_string(n) + "-Black";
@@ -52,7 +52,7 @@ std::optional<std::string> stream_games(const fs::path& base, int first, int las
         return failure;
     }
     for (int n = first; n <= last; ++n) {
-        if (auto failure = writer.add_record(encode_record(state, game(n)))) {
+        if (auto failure = writer.add_record(encode_record(state, pair_game(n)))) {
             return failure;
         }
     }
@@ -68,7 +68,7 @@ std::optional<std::string> append_games(const fs::path& base, int first, int las
         return failure;
     }
     for (int n = first; n <= last; ++n) {
-        if (auto failure = writer.add_record(encode_record(state, game(n)))) {
+        if (auto failure = writer.add_record(encode_record(state, pair_game(n)))) {
             return failure;
         }
     }
@@ -102,7 +102,7 @@ std::vector<std::string> expected_players(int first, int last)
 {
     std::vector<std::string> names;
     for (int n = first; n <= last; ++n) {
-        names.push_back(game(n).player);
+        names.push_back(pair_game(n).player);
     }
     return names;
 }
@@ -164,23 +164,23 @@ TEST_F(CbfPairWriting, StreamedPairEqualsTheOneWrittenFromMemory)
     std::vector<std::int64_t> offsets{0};
     for (int n = 1; n <= 12; ++n) {
         offsets.push_back(static_cast<std::int64_t>(data.size()));
-        const auto record = encode_record(state, game(n));
+        const auto record = encode_record(state, pair_game(n));
         data.insert(data.end(), record.begin(), record.end());
     }
     offsets.push_back(static_cast<std::int64_t>(data.size()));
     const fs::path other = folder.path() / "other";
     ASSERT_FALSE(write_cbf_pair(other, data, encode_cbi_index(state, offsets)).has_value());
-    EXPECT_EQ(file_bytes(cbf_path(base)), file_bytes(cbf_path(other)));
-    EXPECT_EQ(file_bytes(cbi_path(base)), file_bytes(cbi_path(other)));
+    EXPECT_EQ(pair_file_bytes(cbf_path(base)), pair_file_bytes(cbf_path(other)));
+    EXPECT_EQ(pair_file_bytes(cbi_path(base)), pair_file_bytes(cbi_path(other)));
 }
 
 TEST_F(CbfPairWriting, AppendKeepsTheOldRecordsAndAddsTheNewOnes)
 {
     ASSERT_FALSE(stream_games(base, 1, 5).has_value());
-    const auto old_data = file_bytes(cbf_path(base));
+    const auto old_data = pair_file_bytes(cbf_path(base));
     ASSERT_FALSE(append_games(base, 6, 9).has_value());
     expect_no_leftovers();
-    const auto new_data = file_bytes(cbf_path(base));
+    const auto new_data = pair_file_bytes(cbf_path(base));
     ASSERT_GT(new_data.size(), old_data.size());
     EXPECT_TRUE(std::equal(old_data.begin(), old_data.end(), new_data.begin()));
     auto names = players(base);
@@ -209,35 +209,35 @@ TEST_F(CbfPairWriting, AppendToAnEmptyPairAndToADamagedOne)
 
     // An index that points past its data stops the append before anything is written.
     std::filesystem::resize_file(cbf_path(base), 10);
-    const auto data = file_bytes(cbf_path(base));
-    const auto index = file_bytes(cbi_path(base));
+    const auto data = pair_file_bytes(cbf_path(base));
+    const auto index = pair_file_bytes(cbi_path(base));
     auto failure = append_games(base, 3, 4);
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->rfind("Damaged index:", 0), 0u) << *failure;
-    EXPECT_EQ(file_bytes(cbf_path(base)), data);
-    EXPECT_EQ(file_bytes(cbi_path(base)), index);
+    EXPECT_EQ(pair_file_bytes(cbf_path(base)), data);
+    EXPECT_EQ(pair_file_bytes(cbi_path(base)), index);
 }
 
 TEST_F(CbfPairWriting, AbandonedWritersLeaveThePairByteForByte)
 {
     ASSERT_FALSE(stream_games(base, 1, 5).has_value());
-    const auto data = file_bytes(cbf_path(base));
-    const auto index = file_bytes(cbi_path(base));
+    const auto data = pair_file_bytes(cbf_path(base));
+    const auto index = pair_file_bytes(cbi_path(base));
     CbfCodecState state;
     {
         CbfPairWriter writer;
         ASSERT_FALSE(writer.begin_new(base).has_value());
-        ASSERT_FALSE(writer.add_record(encode_record(state, game(7))).has_value());
+        ASSERT_FALSE(writer.add_record(encode_record(state, pair_game(7))).has_value());
     }
     {
         CbfPairWriter writer;
         ASSERT_FALSE(writer.begin_append(state, base).has_value());
-        ASSERT_FALSE(writer.add_record(encode_record(state, game(8))).has_value());
+        ASSERT_FALSE(writer.add_record(encode_record(state, pair_game(8))).has_value());
         writer.abandon();
     }
     expect_no_leftovers();
-    EXPECT_EQ(file_bytes(cbf_path(base)), data);
-    EXPECT_EQ(file_bytes(cbi_path(base)), index);
+    EXPECT_EQ(pair_file_bytes(cbf_path(base)), data);
+    EXPECT_EQ(pair_file_bytes(cbi_path(base)), index);
 }
 
 TEST_F(CbfPairWriting, IndexLimitIsRefused)
@@ -308,8 +308,8 @@ class CbfPairFull : public CbfPairWriting, public ::testing::WithParamInterface<
 TEST_P(CbfPairFull, FailingWriteLeavesThePairByteForByte)
 {
     ASSERT_FALSE(stream_games(base, 1, 300).has_value());
-    const auto data = file_bytes(cbf_path(base));
-    const auto index = file_bytes(cbi_path(base));
+    const auto data = pair_file_bytes(cbf_path(base));
+    const auto index = pair_file_bytes(cbi_path(base));
     const bool append = GetParam().append;
     int pipe_fds[2];
     ASSERT_EQ(::pipe(pipe_fds), 0);
@@ -330,8 +330,8 @@ TEST_P(CbfPairFull, FailingWriteLeavesThePairByteForByte)
     ::close(pipe_fds[0]);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(message.rfind("Cannot write file:\r\n" + cbf_path(base).string() + "\r\n", 0), 0u) << message;
-    EXPECT_EQ(file_bytes(cbf_path(base)), data);
-    EXPECT_EQ(file_bytes(cbi_path(base)), index);
+    EXPECT_EQ(pair_file_bytes(cbf_path(base)), data);
+    EXPECT_EQ(pair_file_bytes(cbi_path(base)), index);
     expect_no_leftovers();
 }
 
@@ -344,7 +344,7 @@ TEST_F(CbfPairWriting, RecordReaderGivesEachGameAndItsStoredBytes)
     ASSERT_FALSE(stream_games(base, 1, 30).has_value());
     CbfCodecState state;
     const auto index = std::get<CbiIndex>(read_cbi_index_file(state, base));
-    const auto data = file_bytes(cbf_path(base));
+    const auto data = pair_file_bytes(cbf_path(base));
     CbfRecordReader reader;
     ASSERT_FALSE(reader.open(base, index).has_value());
     // Out of order on purpose: the read-ahead block must follow.
@@ -359,7 +359,7 @@ TEST_F(CbfPairWriting, RecordReaderGivesEachGameAndItsStoredBytes)
         auto record = reader.read(state, g);
         ASSERT_TRUE(std::holds_alternative<CbfRecord>(record));
         EXPECT_EQ(std::get<CbfRecord>(record), std::get<CbfRecord>(read_cbf_record_file(state, base, index, g)));
-        EXPECT_EQ(std::get<CbfRecord>(record).player, game(static_cast<int>(g)).player);
+        EXPECT_EQ(std::get<CbfRecord>(record).player, pair_game(static_cast<int>(g)).player);
     }
     EXPECT_EQ(std::get<std::string>(reader.read(state, 0)), "Game file not found");
     EXPECT_EQ(std::get<std::string>(reader.read(state, 31)), "Game file not found");
@@ -386,7 +386,7 @@ TEST_F(CbfPairWriting, FileReplacingWritesBesideAndRenames)
     const std::string first = "first text";
     ASSERT_FALSE(write_file_replacing(target, std::span(reinterpret_cast<const std::uint8_t*>(first.data()),
                                                         first.size())).has_value());
-    EXPECT_EQ(file_bytes(target), std::vector<std::uint8_t>(first.begin(), first.end()));
+    EXPECT_EQ(pair_file_bytes(target), std::vector<std::uint8_t>(first.begin(), first.end()));
     EXPECT_FALSE(fs::exists(replacing_path(target)));
 
     // Abandoned: the target stays.
@@ -395,7 +395,7 @@ TEST_F(CbfPairWriting, FileReplacingWritesBesideAndRenames)
         ASSERT_FALSE(file.begin(target).has_value());
         ASSERT_FALSE(file.write(std::string_view("second")).has_value());
     }
-    EXPECT_EQ(file_bytes(target), std::vector<std::uint8_t>(first.begin(), first.end()));
+    EXPECT_EQ(pair_file_bytes(target), std::vector<std::uint8_t>(first.begin(), first.end()));
     EXPECT_FALSE(fs::exists(replacing_path(target)));
 
     // A folder that does not exist gives the message and writes nothing.
@@ -415,7 +415,7 @@ TEST_F(CbfPairWriting, FileReplacingWritesBesideAndRenames)
             });
             write_file_replacing(target, std::span(reinterpret_cast<const std::uint8_t*>("new text"), 8));
         });
-        const auto now = file_bytes(target);
+        const auto now = pair_file_bytes(target);
         EXPECT_TRUE(now == std::vector<std::uint8_t>(first.begin(), first.end()) ||
                     now == std::vector<std::uint8_t>({'n', 'e', 'w', ' ', 't', 'e', 'x', 't'}));
     }

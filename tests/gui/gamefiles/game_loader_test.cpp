@@ -204,7 +204,7 @@ TEST_F(GameLoader, RecordLongerThanTheGameModelIsRefused)
 }
 
 // Damages to a database that the load must refuse without touching the game.
-struct DamageCase {
+struct LoadDamageCase {
     const char* name;
     void (*damage)(const fs::path& base);
     const char* message_start;
@@ -212,7 +212,7 @@ struct DamageCase {
 
 TEST_F(GameLoader, BadIndexOrRecordChangesNothing)
 {
-    const DamageCase cases[] = {
+    const LoadDamageCase cases[] = {
         {"truncated data file", [](const fs::path& b) { fs::resize_file(fs::path(b) += ".cbf", 20); }, "Damaged index:"},
         {"huge word 0",
          [](const fs::path& b) {

@@ -97,7 +97,7 @@ TEST_F(TempGameWriter, HeaderValuesAndFieldsTheWriterChanges)
     EXPECT_EQ(game->header.hdr_black_elo, "1600");
 }
 
-struct ResultCase {
+struct WrittenResultCase {
     std::string result;
     std::string eval;
     int byte;
@@ -105,7 +105,7 @@ struct ResultCase {
 
 TEST_F(TempGameWriter, ResultBytes)
 {
-    const ResultCase cases[] = {{"1-0", "0", 2}, {"0-1", "0", 0}, {"1/2", "0", 1}, {"1/2-1/2", "0", 1},
+    const WrittenResultCase cases[] = {{"1-0", "0", 2}, {"0-1", "0", 0}, {"1/2", "0", 1}, {"1/2-1/2", "0", 1},
                                 {"*", "4", 3},   {"", "5", 23},   {"+-", "1", 7}};
     for (const auto& c : cases) {
         game->header.hdr_result = c.result;

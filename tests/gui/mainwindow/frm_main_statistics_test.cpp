@@ -16,7 +16,7 @@
 namespace korvane::mainwindow::test {
 namespace {
 
-const std::string kMorphy = std::string(KORVANE_SOURCE_DATA_DIR) + "/sample/Morphy";
+const std::string kMorphyBase = std::string(KORVANE_SOURCE_DATA_DIR) + "/sample/Morphy";
 
 // Answers every input box with one text and records what it was asked.
 class PlayerAnswer {
@@ -45,7 +45,7 @@ TEST(StatisticsCommands, ItemsAreEnabled) {
 }
 
 TEST(StatisticsCommands, PlayerStatisticsDrawsTheEloCurveUntilTheNextGame) {
-    Window w({QString::fromStdString(kMorphy + ".cbf")});
+    Window w({QString::fromStdString(kMorphyBase + ".cbf")});
     PlayerAnswer answer(QStringLiteral("Morphy"));
     w.win->mnuStatistics->trigger();
     ASSERT_EQ(answer.asked.size(), 1u);
@@ -89,7 +89,7 @@ TEST(StatisticsCommands, PlayerStatisticsDrawsTheEloCurveUntilTheNextGame) {
 }
 
 TEST(StatisticsCommands, CancelOrEmptyAnswerDoesNothing) {
-    Window w({QString::fromStdString(kMorphy + ".cbf")});
+    Window w({QString::fromStdString(kMorphyBase + ".cbf")});
     for (const std::optional<QString>& text : {std::optional<QString>(), std::optional<QString>(QString())}) {
         PlayerAnswer answer(text);
         w.win->mnuStatistics->trigger();
@@ -99,7 +99,7 @@ TEST(StatisticsCommands, CancelOrEmptyAnswerDoesNothing) {
 }
 
 TEST(StatisticsCommands, EcoStatisticsOpensTheWindowWithoutACurve) {
-    Window w({QString::fromStdString(kMorphy + ".cbf")});
+    Window w({QString::fromStdString(kMorphyBase + ".cbf")});
     w.win->mnuECOStat->trigger();
     ASSERT_NE(w.win->ecoWindow(), nullptr);
     EXPECT_EQ(w.win->ecoWindow()->windowTitle(), QStringLiteral("ECO statistics"));
@@ -115,7 +115,7 @@ TEST(StatisticsCommands, EcoStatisticsOpensTheWindowWithoutACurve) {
 }
 
 TEST(StatisticsCommands, EcoStatisticsCollectsTheHeaderSearchsFirstPlayer) {
-    Window w({QString::fromStdString(kMorphy + ".cbf")});
+    Window w({QString::fromStdString(kMorphyBase + ".cbf")});
     w.win->searchCriteria().search_player1 = "Anderssen";
     w.win->mnuECOStat->trigger();
     ASSERT_NE(w.win->ecoWindow(), nullptr);

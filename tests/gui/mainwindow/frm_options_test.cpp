@@ -33,13 +33,13 @@ Options sampleOptions() {
     return o;
 }
 
-struct OkCase {
+struct OptionsOkCase {
     const char* name;
     std::function<void(frmOptions&)> edit;
     std::function<void(Options&)> expect;
 };
 
-class OptionsOk : public ::testing::TestWithParam<OkCase> {};
+class OptionsOk : public ::testing::TestWithParam<OptionsOkCase> {};
 
 void set(QLineEdit* box, const char* text) {
     box->setText(QString::fromUtf8(text));
@@ -67,7 +67,7 @@ TEST_P(OptionsOk, StoresWhatTheTableSays) {
     EXPECT_EQ(o.position_search_mode, expected.position_search_mode);
 }
 
-const OkCase kOkCases[] = {
+const OptionsOkCase kOptionsOkCases[] = {
     {"Unchanged", [](frmOptions&) {}, [](Options&) {}},
     {"FontSize20Gives14", [](frmOptions& d) { set(d.Text16, "20"); }, [](Options& o) { o.list_font_size = 14; }},
     {"FontSize3Gives7", [](frmOptions& d) { set(d.Text17, "3"); }, [](Options& o) { o.text_font_size = 7; }},
@@ -121,8 +121,8 @@ const OkCase kOkCases[] = {
      }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, OptionsOk, ::testing::ValuesIn(kOkCases),
-                         [](const ::testing::TestParamInfo<OkCase>& param) {
+INSTANTIATE_TEST_SUITE_P(Table, OptionsOk, ::testing::ValuesIn(kOptionsOkCases),
+                         [](const ::testing::TestParamInfo<OptionsOkCase>& param) {
                              return std::string(param.param.name);
                          });
 

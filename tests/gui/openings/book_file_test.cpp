@@ -8,7 +8,7 @@
 namespace korvane::openings {
 namespace {
 
-CbkEntry key_of(const std::string& fen)
+CbkEntry book_key_of(const std::string& fen)
 {
     auto g = std::make_unique<chess::GameState>();
     EXPECT_FALSE(chess::read_fen(*g, fen).has_value());
@@ -34,7 +34,7 @@ const std::vector<std::string> book_fens = {
 std::vector<CbkEntry> sorted_records()
 {
     std::vector<CbkEntry> records;
-    for (const auto& fen : book_fens) records.push_back(key_of(fen));
+    for (const auto& fen : book_fens) records.push_back(book_key_of(fen));
     std::sort(records.begin(), records.end(),
               [](const CbkEntry& a, const CbkEntry& b) { return chess::compare_position_keys(a, b) < 0; });
     for (std::size_t i = 0; i < records.size(); ++i) {
@@ -62,7 +62,7 @@ TEST(ProbeBook, FindsFirstLastAndMisses)
     }
     BookMoves moves{};
     std::string eco = "kept";
-    EXPECT_EQ(probe_book(name, key_of("k7/8/8/8/8/8/8/K7 w - - 0 1"), moves, eco, window), 0);
+    EXPECT_EQ(probe_book(name, book_key_of("k7/8/8/8/8/8/8/K7 w - - 0 1"), moves, eco, window), 0);
     EXPECT_EQ(eco, "kept");
     EXPECT_TRUE(window.messages.empty());
     EXPECT_EQ(window.events_processed, 0);  // probes let no events run

@@ -52,7 +52,7 @@ Lines compose(const std::vector<Step>& steps, const std::string& result) {
     return composer.finish(result);
 }
 
-struct Case {
+struct ComposeCase {
     const char* name;
     std::vector<Step> steps;
     std::string result;
@@ -60,7 +60,7 @@ struct Case {
 };
 
 TEST(MovetextComposer, LineCompositionAndNumbers) {
-    const Case cases[] = {
+    const ComposeCase cases[] = {
         {"variation then the main line",
          {w(1, "e4"), open(true, 1), w(1, "d4"), b(2, "d5"), close(), b(2, "e5", true)},
          "1-0",
@@ -98,7 +98,7 @@ TEST(MovetextComposer, LineCompositionAndNumbers) {
         {"no moves", {}, "*", {"*"}},
         {"null move", {w(1, "e4"), b(2, "--"), w(3, "d4")}, "*", {"1.e4 -- 2.d4 *"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(compose(c.steps, c.result), c.lines) << c.name;
+    for (const ComposeCase& c : cases) EXPECT_EQ(compose(c.steps, c.result), c.lines) << c.name;
 }
 
 TEST(MovetextComposer, LinesEndPastSeventyCharacters) {

@@ -22,14 +22,14 @@ struct Expected {
     std::string body;
 };
 
-std::string bytes(std::initializer_list<int> list) {
+std::string nag_bytes(std::initializer_list<int> list) {
     std::string out;
     for (int b : list) out.push_back(static_cast<char>(b));
     return out;
 }
 
 std::string with_text(std::initializer_list<int> codes, std::string_view text) {
-    std::string out = bytes(codes);
+    std::string out = nag_bytes(codes);
     out.append(text);
     return out;
 }
@@ -112,14 +112,14 @@ TEST(MoveTextTokenizer, AnnotationFlushRules) {
         {{"1. e4 e5 2. Nf3 $1 {good} Nc6 1-0"},
          {"e4", "e5", "Nf3", "Nc6"},
          {{3, with_text({1, 0, 0, 0}, "good")}}},
-        {{"e4 $14 e5"}, {"e4", "e5"}, {{1, bytes({0, 3})}}},
-        {{"e4$1 e5"}, {"e4", "e5"}, {{1, bytes({1})}}},
+        {{"e4 $14 e5"}, {"e4", "e5"}, {{1, nag_bytes({0, 3})}}},
+        {{"e4$1 e5"}, {"e4", "e5"}, {{1, nag_bytes({1})}}},
         {{"e4 e5{x} Nf3"}, {"e4", "e5", "Nf3"}, {{2, with_text({0, 0, 0, 0}, "x")}}},
         // Two comments after one move: one annotation, the first text.
         {{"2... Nc6 {a} {b} 3. Bb5"}, {"Nc6", "Bb5"}, {{1, with_text({0, 0, 0, 0}, "a b")}}},
         // Before the first move: waits and goes to the first move.
         {{"{intro} 1. e4 e5"}, {"e4", "e5"}, {{1, with_text({0, 0, 0, 0}, "intro")}}},
-        {{"$1 1. e4 e5"}, {"e4", "e5"}, {{1, bytes({1})}}},
+        {{"$1 1. e4 e5"}, {"e4", "e5"}, {{1, nag_bytes({1})}}},
         // After a variation's closing bracket: the last move of the variation.
         {{"1. e4 (1. d4) {x} 1... e5"},
          {"e4", "(", "d4", ")", "e5"},
@@ -129,7 +129,7 @@ TEST(MoveTextTokenizer, AnnotationFlushRules) {
         // Before an opening bracket: the last stored token.
         {{"1. e4 {x} (1. d4)"}, {"e4", "(", "d4", ")"}, {{1, with_text({0, 0, 0, 0}, "x")}}},
         // Before a closing bracket: the last move of the variation.
-        {{"1. e4 (1. d4 $2) e5"}, {"e4", "(", "d4", ")", "e5"}, {{3, bytes({2})}}},
+        {{"1. e4 (1. d4 $2) e5"}, {"e4", "(", "d4", ")", "e5"}, {{3, nag_bytes({2})}}},
         // At the opening bracket with nothing stored: slot 0.
         {{"{x} (1. d4) 1. e4"}, {"(", "d4", ")", "e4"}, {{0, with_text({0, 0, 0, 0}, "x")}}},
         // At a closing bracket with nothing stored: given to no one.
@@ -142,8 +142,8 @@ TEST(MoveTextTokenizer, AnnotationFlushRules) {
          {{1, with_text({0, 0, 0, 0}, "a y")}, {2, with_text({0, 0, 0, 0}, "x")}}},
         {{"e4 $1 ( d4 ) $14 e5"},
          {"e4", "(", "d4", ")", "e5"},
-         {{1, bytes({1})}, {3, bytes({0, 3})}}},
-        {{"e4 $1 ( ) $14 e5"}, {"e4", "(", ")", "e5"}, {{1, bytes({1, 3})}}},
+         {{1, nag_bytes({1})}, {3, nag_bytes({0, 3})}}},
+        {{"e4 $1 ( ) $14 e5"}, {"e4", "(", ")", "e5"}, {{1, nag_bytes({1, 3})}}},
         // A comment over two lines keeps one blank for the line break.
         {{"e4 {first", "second} e5"}, {"e4", "e5"}, {{1, with_text({0, 0, 0, 0}, "first second")}}},
         // Escapes in comments are decoded.
@@ -162,8 +162,8 @@ TEST(MoveTextTokenizer, AnnotationFlushRules) {
         // A "$" not followed by a number makes no later move number a glyph.
         {{"e4 $ x 12. d4"}, {"e4", "x", "d4"}, {}},
         // A glyph before a bracket.
-        {{"e4 $1(d4)"}, {"e4", "(", "d4", ")"}, {{1, bytes({1})}}},
-        {{"e4 (d4 $2)"}, {"e4", "(", "d4", ")"}, {{3, bytes({2})}}},
+        {{"e4 $1(d4)"}, {"e4", "(", "d4", ")"}, {{1, nag_bytes({1})}}},
+        {{"e4 (d4 $2)"}, {"e4", "(", "d4", ")"}, {{3, nag_bytes({2})}}},
         // A lone annotation with no move at all is dropped.
         {{"{only a comment}"}, {}, {}},
     };
@@ -190,7 +190,7 @@ TEST(MoveTextTokenizer, ResetForgetsTheLastGame) {
     t.feed_line("c4 $1 c5");
     t.finish();
     EXPECT_EQ(t.tokens(), (Tokens{"", "c4", "c5"}));
-    EXPECT_EQ(t.comments(), bytes({1, 255}));
+    EXPECT_EQ(t.comments(), nag_bytes({1, 255}));
 }
 
 TEST(MoveTextTokenizer, TooManyTokensOverflows) {
@@ -216,7 +216,7 @@ std::string without_check_sign(std::string move) {
 }
 
 // The main-line moves of every game of a file as pgn-extract writes them.
-std::vector<Tokens> pgn_extract_main_lines(const std::filesystem::path& file) {
+std::vector<Tokens> pgn_extract_token_lines(const std::filesystem::path& file) {
     const std::string output = korvane::testing::run_in(
         file.parent_path(),
         std::string(PGN_EXTRACT_EXECUTABLE) +
@@ -269,7 +269,7 @@ TEST(MoveTextTokenizer, RealFilesGiveTheMovesPgnExtractReads) {
         const std::filesystem::path file =
             std::filesystem::path(KORVANE_SHARED_DATA) / "pgn" / name;
         if (!std::filesystem::exists(file)) GTEST_SKIP() << "no shared data at " << file;
-        const auto expected = pgn_extract_main_lines(file);
+        const auto expected = pgn_extract_token_lines(file);
         const auto ours = our_main_lines(file);
         ASSERT_EQ(ours.size(), expected.size()) << name;
         for (std::size_t g = 0; g < ours.size(); ++g) {

@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string fixture = std::string(KORVANE_FIXTURES) + "/tournaments.pgn";
-const std::string half = "\xBD";
+const std::string half_point = "\xBD";
 constexpr int fixture_games = 34;
 
 // The fixture's tournaments: games first..last of the file.
@@ -193,7 +193,7 @@ TEST_F(CrossTableFixture, DottedRoundsGoByRoundsWithoutTieBreak)
     // Arnold: 1.1 won against Berg, 2.1 drawn with Clark, "-" in slots 2 and 4.
     EXPECT_EQ(view.grid.text(2 * arnold - 1, 3), "1");
     EXPECT_EQ(view.grid.text(2 * arnold - 1, 4), "-");
-    EXPECT_EQ(view.grid.text(2 * arnold - 1, 5), half);
+    EXPECT_EQ(view.grid.text(2 * arnold - 1, 5), half_point);
     EXPECT_EQ(view.grid.text(2 * arnold - 1, 6), "-");
     for (int r = 2; r < view.grid.rows; r += 2) EXPECT_EQ(view.grid.text(r, 7), "") << r;
 }
@@ -210,9 +210,9 @@ TEST_F(CrossTableFixture, MatchWithAGameWithoutResult)
     EXPECT_EQ(view.grid.text(2 * karl, 5), std::to_string(lars) + "w");
     EXPECT_EQ(view.grid.text(2 * lars - 1, 5), "0");
     EXPECT_EQ(view.grid.text(2 * lars, 5), std::to_string(karl) + "b");
-    EXPECT_EQ(view.grid.text(2 * karl - 1, 4), half);
+    EXPECT_EQ(view.grid.text(2 * karl - 1, 4), half_point);
     // Tied: both show SB.
-    EXPECT_EQ(view.grid.text(2 * karl - 1, 7), "1" + half);
+    EXPECT_EQ(view.grid.text(2 * karl - 1, 7), "1" + half_point);
     EXPECT_EQ(view.grid.text(2 * karl, 7), "2.25");
     EXPECT_EQ(view.grid.text(2 * lars, 7), "2.25");
     const CrossTableState state = cross_table_state(*table, base());
@@ -243,7 +243,7 @@ TEST_F(CrossTableFixture, RoundsWithARestingPlayer)
     EXPECT_EQ(view.grid.text(8, 6), "0");
     EXPECT_EQ(view.grid.text(10, 6), "0");
     // Eve: round 2 drawn with Hal as Black.
-    EXPECT_EQ(view.grid.text(1, 4), half);
+    EXPECT_EQ(view.grid.text(1, 4), half_point);
     EXPECT_EQ(view.grid.text(2, 4), "2b");
 }
 
@@ -449,7 +449,7 @@ TEST_F(CrossTableFixture, AgreesWithScid)
                 std::string ours;
                 for (int group = 0; group < (t.double_round ? 2 : 1); ++group) {
                     const std::string cell = view.grid.text(2 * q - 1, o + 2 + group * n);
-                    ours += q == o ? "X" : cell == half ? "=" : cell;
+                    ours += q == o ? "X" : cell == half_point ? "=" : cell;
                 }
                 // The walk enters the games after the given one first, so the
                 // two games of a pair may stand in either group.
