@@ -1,13 +1,15 @@
-# Build time of the test programs in the unoptimised (Debug, sanitizer)
-# build. There most of a test file's compile time is spent parsing
-# GoogleTest and the standard library, and the test programs are many:
-# every GoogleTest program under tests/ shares one precompiled header, and
+# Build time of the unoptimised (Debug, sanitizer) build, included once
+# every target is defined.
+#
+# The test programs: most of a test file's compile time goes to parsing
+# GoogleTest and the standard library, and the test programs are many.
+# Every GoogleTest program under tests/ shares one precompiled header, and
 # the files of each program are compiled together in batches (unity build).
 # The optimised build compiles each file on its own without one: GCC 12
 # reports false string bounds warnings (-Wstringop-overflow, -Warray-bounds
 # inside std::string) at -O3 both in joined units and in units that read a
 # precompiled header. The GoogleTest names, and so the CTest list, stay as
-# they are. KORVANE_FAST_TEST_BUILD=OFF turns both off.
+# they are. KORVANE_FAST_TEST_BUILD=OFF turns all of this off.
 option(KORVANE_FAST_TEST_BUILD "Precompiled header and unity build for the Debug test programs" ON)
 
 # Every target defined in `dir` and the folders below it.
@@ -57,3 +59,20 @@ function(korvane_speed_up_test_builds)
     endif()
   endforeach()
 endfunction()
+
+# The main window's units (the program's largest library) parse the Qt
+# Widgets headers each: in the unoptimised build they share them
+# precompiled too.
+function(korvane_speed_up_main_window_build)
+  if(NOT KORVANE_FAST_TEST_BUILD OR NOT CMAKE_BUILD_TYPE STREQUAL "Debug" OR NOT TARGET korvane_mainwindow)
+    return()
+  endif()
+  target_precompile_headers(korvane_mainwindow PRIVATE
+    <QAction> <QApplication> <QCheckBox> <QDialog> <QFile> <QFileDialog>
+    <QHBoxLayout> <QLabel> <QLineEdit> <QMainWindow> <QMenu> <QPushButton>
+    <QScrollBar> <QString> <QTableView> <QTextEdit> <QVBoxLayout> <QWidget>
+    <functional> <memory> <optional> <string> <vector>)
+endfunction()
+
+korvane_speed_up_test_builds()
+korvane_speed_up_main_window_build()
