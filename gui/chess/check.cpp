@@ -72,11 +72,19 @@ constexpr std::array<std::uint8_t, 2 * line_offset + 1> line_rays = [] {
     return t;
 }();
 
-// The ray bit of the step from the cell (r, f) towards the cell (tr, tf)
-// when they share a rank, file or diagonal, else 0.
-unsigned line_ray(int r, int f, int tr, int tf)
+// Rank index * 16 + file index of each cell.
+constexpr std::array<std::uint8_t, width * width> cell_coordinates = [] {
+    std::array<std::uint8_t, width * width> t{};
+    for (int i = 0; i < width * width; ++i) t[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((i / width) * 16 + i % width);
+    return t;
+}();
+
+// The ray bit of the step from the playing cell at towards the playing cell
+// to when they share a rank, file or diagonal, else 0.
+unsigned line_ray(int at, int to)
 {
-    return line_rays[static_cast<std::size_t>((tr - r) * 16 + tf - f + line_offset)];
+    return line_rays[static_cast<std::size_t>(cell_coordinates[static_cast<std::size_t>(to)] -
+                                              cell_coordinates[static_cast<std::size_t>(at)] + line_offset)];
 }
 
 // One move's two cells, for the attack test on the board as the move
@@ -305,14 +313,8 @@ std::optional<bool> quick_legality(const Position& pos, std::string_view move, b
     const int kings = count_on_board(c, king, at);
     if (kings == 0) return true;  // no king to leave in check
     if (kings != 1) return std::nullopt;
-    int kr = at / width + 1;
-    int kf = at % width + 1;
-    if (piece == king) {
-        at = cells.to;
-        kr = to_r;
-        kf = to_f;
-    }
-    cells.rays = line_ray(kr, kf, from_r, from_f) | line_ray(kr, kf, to_r, to_f);
+    if (piece == king) at = cells.to;
+    cells.rays = line_ray(at, cells.from) | line_ray(at, cells.to);
     return !attacked_at<true>(c, at, !white, cells);
 }
 
@@ -355,6 +357,21 @@ bool en_passant_is_legal(const Position& pos, std::string_view m, bool white)
     if (pos.at(fr, ff) != (white ? white_pawn : black_pawn)) return false;
     if (pos.at(fr, tf) != (white ? black_pawn : white_pawn)) return false;
     return pos.at(tr, tf) == empty_cell;
+}
+
+// The full legality test: castling and en passant by their rules, any
+// other move played on a copy of the position.
+[[gnu::noinline]] bool legal_on_copy(const Position& pos, std::string_view move, bool white)
+{
+    if (move.empty() || move == "--" || move == "*****") return false;
+    if (move == "O-O") return castling_is_legal(pos, true, white);
+    if (move == "O-O-O") return castling_is_legal(pos, false, white);
+    const bool has_letter = move[0] == 'K' || move[0] == 'Q' || move[0] == 'R' || move[0] == 'B' || move[0] == 'N';
+    const std::string_view m = has_letter ? move.substr(1) : move;
+    if (!has_letter && is_en_passant_text(m) && !en_passant_is_legal(pos, m, white)) return false;
+    Position after = pos;
+    if (make_move_on_board(after, move, white)) return false;
+    return !king_attacked(after, white);
 }
 
 }  // namespace
@@ -405,15 +422,7 @@ bool gives_check(const Position& pos, bool side)
 bool is_legal_move(const Position& pos, std::string_view move, bool white)
 {
     if (const std::optional<bool> quick = quick_legality(pos, move, white)) return *quick;
-    if (move.empty() || move == "--" || move == "*****") return false;
-    if (move == "O-O") return castling_is_legal(pos, true, white);
-    if (move == "O-O-O") return castling_is_legal(pos, false, white);
-    const bool has_letter = move[0] == 'K' || move[0] == 'Q' || move[0] == 'R' || move[0] == 'B' || move[0] == 'N';
-    const std::string_view m = has_letter ? move.substr(1) : move;
-    if (!has_letter && is_en_passant_text(m) && !en_passant_is_legal(pos, m, white)) return false;
-    Position after = pos;
-    if (make_move_on_board(after, move, white)) return false;
-    return !king_attacked(after, white);
+    return legal_on_copy(pos, move, white);
 }
 
 bool no_legal_reply(const Position& pos)
