@@ -339,6 +339,67 @@ bool read_board_squares(const Position& pos, bool white, BoardSquares& b)
     return true;
 }
 
+// The castling entries of the own king on (r, f): bit 0 for "O-O", bit 1
+// for "O-O-O" (rights and attacks are the legality test's concern).
+int castling_entries(const Position& pos, int r, int f, bool white)
+{
+    const int home = white ? 3 : 10;
+    if (f != 7 || r != home) return 0;
+    const std::uint8_t rook = white ? white_rook : black_rook;
+    int entries = 0;
+    if (pos.at(home, 10) == rook && pos.at(home, 9) == empty_cell && pos.at(home, 8) == empty_cell) entries |= 1;
+    if (pos.at(home, 3) == rook && pos.at(home, 4) == empty_cell && pos.at(home, 5) == empty_cell &&
+        pos.at(home, 6) == empty_cell) {
+        entries |= 2;
+    }
+    return entries;
+}
+
+// True when the own pawn on (r, f) has an en-passant or the dummy entry.
+bool pawn_has_ep_entry(const Position& pos, int r, int f, bool white)
+{
+    return r == (white ? 7 : 6) &&
+           (pos.ep_file == f - 1 || pos.ep_file == f + 1 ||
+            (f == 3 && pos.ep_file == 0 && (white ? pos.white_ep_marker : pos.black_ep_marker) == 1));
+}
+
+// The to-squares of the steps and captures of the own pawn on (r, f).
+Squares pawn_reach(int r, int f, bool white, const BoardSquares& b)
+{
+    const int ahead = white ? 1 : -1;
+    const int file = f - first_square_index;
+    const int rank1 = r - first_square_index + ahead;
+    Squares reach = 0;
+    if (!on_board(file, rank1)) return reach;
+    const Squares one = square_set(file * 8 + rank1);
+    if ((b.occupied & one) == 0) {
+        reach |= one;
+        if (r == (white ? 4 : 9)) {
+            const Squares two = square_set(file * 8 + rank1 + ahead);
+            if ((b.occupied & two) == 0) reach |= two;
+        }
+    }
+    const Squares enemy = b.occupied & ~b.own;
+    if (file > 0) reach |= enemy & square_set((file - 1) * 8 + rank1);
+    if (file < 7) reach |= enemy & square_set((file + 1) * 8 + rank1);
+    return reach;
+}
+
+// The to-squares of the plain entries of the own piece p on (bit s) that
+// is not a pawn: every square its steps, jumps or rays reach.
+Squares piece_reach(std::uint8_t p, int s, const BoardSquares& b)
+{
+    const auto at = static_cast<std::size_t>(s);
+    switch (piece_type(p)) {
+    case king_type: return reach_tables.king[at] & ~b.own;
+    case knight_type: return reach_tables.knight[at] & ~b.own;
+    case queen_type: return ray_reach(s, b.occupied, 0, 7) & ~b.own;
+    case bishop_type: return ray_reach(s, b.occupied, 0, 3) & ~b.own;
+    case rook_type: return ray_reach(s, b.occupied, 4, 7) & ~b.own;
+    default: return Squares{0};  // no piece the generator knows: no entries
+    }
+}
+
 // The to-squares of the plain entries of the own piece p on (r, f) (bit
 // s), whose count is its number of entries; nothing for a square with
 // entries of another kind, which must be generated on the board: a king
@@ -347,53 +408,30 @@ bool read_board_squares(const Position& pos, bool white, BoardSquares& b)
 std::optional<Squares> counted_reach(const Position& pos, std::uint8_t p, int s, int r, int f, bool white,
                                      const BoardSquares& b)
 {
-    const auto at = static_cast<std::size_t>(s);
-    switch (piece_type(p)) {
-    case king_type: {
-        const int home = white ? 3 : 10;
-        if (f == 7 && r == home) {
-            const std::uint8_t rook = white ? white_rook : black_rook;
-            if (pos.at(home, 10) == rook && pos.at(home, 9) == empty_cell && pos.at(home, 8) == empty_cell) {
-                return std::nullopt;
-            }
-            if (pos.at(home, 3) == rook && pos.at(home, 4) == empty_cell && pos.at(home, 5) == empty_cell &&
-                pos.at(home, 6) == empty_cell) {
-                return std::nullopt;
-            }
-        }
-        return reach_tables.king[at] & ~b.own;
-    }
-    case knight_type: return reach_tables.knight[at] & ~b.own;
-    case queen_type: return ray_reach(s, b.occupied, 0, 7) & ~b.own;
-    case bishop_type: return ray_reach(s, b.occupied, 0, 3) & ~b.own;
-    case rook_type: return ray_reach(s, b.occupied, 4, 7) & ~b.own;
-    case pawn_type: {
+    if (piece_type(p) == pawn_type) {
         if (r == (white ? 9 : 4)) return std::nullopt;  // promotions
-        if (r == (white ? 7 : 6) &&
-            (pos.ep_file == f - 1 || pos.ep_file == f + 1 ||
-             (f == 3 && pos.ep_file == 0 && (white ? pos.white_ep_marker : pos.black_ep_marker) == 1))) {
-            return std::nullopt;  // en passant or the dummy entry
-        }
-        const int ahead = white ? 1 : -1;
-        const int file = f - first_square_index;
-        const int rank1 = r - first_square_index + ahead;
-        Squares reach = 0;
-        if (!on_board(file, rank1)) return reach;
-        const Squares one = square_set(file * 8 + rank1);
-        if ((b.occupied & one) == 0) {
-            reach |= one;
-            if (r == (white ? 4 : 9)) {
-                const Squares two = square_set(file * 8 + rank1 + ahead);
-                if ((b.occupied & two) == 0) reach |= two;
-            }
-        }
-        const Squares enemy = b.occupied & ~b.own;
-        if (file > 0) reach |= enemy & square_set((file - 1) * 8 + rank1);
-        if (file < 7) reach |= enemy & square_set((file + 1) * 8 + rank1);
-        return reach;
+        if (pawn_has_ep_entry(pos, r, f, white)) return std::nullopt;  // en passant or the dummy entry
+        return pawn_reach(r, f, white, b);
     }
-    default: return Squares{0};  // no piece the generator knows: no entries
+    if (piece_type(p) == king_type && castling_entries(pos, r, f, white) != 0) return std::nullopt;
+    return piece_reach(p, s, b);
+}
+
+// The number of entries of the own piece p on (r, f) (bit s), whatever
+// their kind: what add_square would write.
+int entry_count(const Position& pos, std::uint8_t p, int s, int r, int f, bool white, const BoardSquares& b)
+{
+    if (piece_type(p) == pawn_type) {
+        const int plain = square_count(pawn_reach(r, f, white, b));
+        if (r == (white ? 9 : 4)) return 4 * plain;  // each a promotion to four pieces
+        return plain + (pawn_has_ep_entry(pos, r, f, white) ? 1 : 0);
     }
+    int count = square_count(piece_reach(p, s, b));
+    if (piece_type(p) == king_type) {
+        const int castling = castling_entries(pos, r, f, white);
+        count += (castling & 1) + (castling >> 1);
+    }
+    return count;
 }
 
 // The place (1-based) of the entry to target among the entries of the
@@ -571,8 +609,190 @@ std::optional<std::string_view> counted_entry(const Position& pos, int index, bo
     return std::string_view();
 }
 
+// Writes a plain entry's long text: letter (0 for a pawn), from-square, sep, to-square, suffix.
+void write_text(MoveText& out, char letter, int from_bit, char sep, int to_bit, const char* suffix = nullptr)
+{
+    char* p = out.chars.data();
+    std::size_t n = 0;
+    if (letter != 0) p[n++] = letter;
+    p[n++] = static_cast<char>('a' + from_bit / 8);
+    p[n++] = static_cast<char>('1' + from_bit % 8);
+    p[n++] = sep;
+    p[n++] = static_cast<char>('a' + to_bit / 8);
+    p[n++] = static_cast<char>('1' + to_bit % 8);
+    if (suffix != nullptr) {
+        while (*suffix != 0 && n < MoveText::capacity) p[n++] = *suffix++;
+    }
+    out.length = static_cast<std::uint8_t>(n);
+}
+
+constexpr int unsure_index = 128;  // entries from here on may lie past the list's stop
+
 }  // namespace
 
+bool TargetEntries::start_target(const Position& pos, bool white, int file, int rank, char letter)
+{
+    BoardSquares b;
+    const bool known_letter = letter == 0 || letter == 'K' || letter == 'Q' || letter == 'N' || letter == 'B' ||
+                              letter == 'R';
+    const bool ep_readable =
+        pos.ep_file == 0 || (pos.ep_file >= first_square_index && pos.ep_file <= last_square_index);
+    if (!known_letter || !on_board(file, rank) || !ep_readable || !read_board_squares(pos, white, b)) return false;
+    pos_ = &pos;
+    white_ = white;
+    own_ = b.own;
+    occupied_ = b.occupied;
+    uncounted_ = b.own;
+    before_ = 0;
+    castling_ = 0;
+    has_pending_ = false;
+    letter_ = letter;
+    const int t = file * 8 + rank;
+    target_bit_ = t;
+    const Squares ts = square_set(t);
+    const auto at = static_cast<std::size_t>(t);
+    Squares from = 0;
+    int type = pawn_type;
+    if ((own_ & ts) == 0) {
+        switch (letter) {
+        case 'K': from = reach_tables.king[at]; type = king_type; break;
+        case 'N': from = reach_tables.knight[at]; type = knight_type; break;
+        case 'B': from = ray_reach(t, occupied_, 0, 3); type = bishop_type; break;
+        case 'R': from = ray_reach(t, occupied_, 4, 7); type = rook_type; break;
+        case 'Q': from = ray_reach(t, occupied_, 0, 7); type = queen_type; break;
+        case 0: {
+            // The pawns that step or capture to the square (those about to
+            // promote write other texts).
+            const int ahead = white ? 1 : -1;
+            const int behind = rank - ahead;
+            if (on_board(file, behind) && behind != (white ? 6 : 1)) {
+                if ((occupied_ & ts) == 0) {
+                    const Squares one = square_set(file * 8 + behind);
+                    from |= one;
+                    const int start = behind - ahead;
+                    if (start == (white ? 1 : 6) && (occupied_ & one) == 0) from |= square_set(file * 8 + start);
+                } else {
+                    if (file > 0) from |= square_set((file - 1) * 8 + behind);
+                    if (file < 7) from |= square_set((file + 1) * 8 + behind);
+                }
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    if (letter == 0 && pos.ep_file != 0) {
+        // The pawns beside the en-passant file capture to the square behind it.
+        const int ep_rank = white ? 4 : 3;
+        const int ep = pos.ep_file - first_square_index;
+        if (t == ep * 8 + ep_rank + (white ? 1 : -1)) {
+            if (ep > 0) from |= square_set((ep - 1) * 8 + ep_rank);
+            if (ep < 7) from |= square_set((ep + 1) * 8 + ep_rank);
+        }
+    }
+    candidates_ = 0;
+    for (Squares x = from & own_; x != 0; x &= x - 1) {
+        const int s = std::countr_zero(x);
+        if (piece_type(pos.at(s % 8 + first_square_index, s / 8 + first_square_index)) == type) {
+            candidates_ |= square_set(s);
+        }
+    }
+    return true;
+}
+
+bool TargetEntries::start_castling(const Position& pos, bool white, bool long_side)
+{
+    BoardSquares b;
+    if (!read_board_squares(pos, white, b)) return false;
+    pos_ = &pos;
+    white_ = white;
+    own_ = b.own;
+    occupied_ = b.occupied;
+    uncounted_ = b.own;
+    before_ = 0;
+    castling_ = long_side ? 2 : 1;
+    has_pending_ = false;
+    letter_ = 'K';
+    const int home = white ? 3 : 10;
+    const int s = square_bit(home, 7);
+    candidates_ = 0;
+    if ((own_ & square_set(s)) != 0 && piece_type(pos.at(home, 7)) == king_type &&
+        (castling_entries(pos, home, 7, white) & castling_) != 0) {
+        candidates_ = square_set(s);
+    }
+    return true;
+}
+
+int TargetEntries::count_below(Squares below)
+{
+    const BoardSquares b{own_, occupied_};
+    for (; below != 0; below &= below - 1) {
+        const int s = std::countr_zero(below);
+        const int r = s % 8 + first_square_index;
+        const int f = s / 8 + first_square_index;
+        before_ += entry_count(*pos_, pos_->at(r, f), s, r, f, white_, b);
+        if (before_ >= unsure_index - 1) return before_;
+    }
+    return before_;
+}
+
+TargetEntries::Next TargetEntries::next(ListEntry& out)
+{
+    if (has_pending_) {
+        has_pending_ = false;
+        out = pending_;
+        return out.index >= unsure_index ? Next::unsure : Next::entry;
+    }
+    if (candidates_ == 0) return Next::end;
+    const int s = std::countr_zero(candidates_);
+    const Squares here = square_set(s);
+    candidates_ &= candidates_ - 1;
+    const Squares below = uncounted_ & (here - 1);
+    uncounted_ &= ~(below | here);
+    if (count_below(below) >= unsure_index - 1) return Next::unsure;
+
+    const Position& pos = *pos_;
+    const int r = s % 8 + first_square_index;
+    const int f = s / 8 + first_square_index;
+    const std::uint8_t p = pos.at(r, f);
+    const BoardSquares b{own_, occupied_};
+    if (castling_ != 0) {
+        const int entries = castling_entries(pos, r, f, white_);
+        out.index = before_ + square_count(reach_tables.king[static_cast<std::size_t>(s)] & ~own_) +
+                    (castling_ == 1 ? 1 : (entries & 1) + 1);
+        out.text.assign(castling_ == 1 ? "O-O" : "O-O-O");
+        before_ = out.index;
+        return out.index >= unsure_index ? Next::unsure : Next::entry;
+    }
+    const bool pawn = piece_type(p) == pawn_type;
+    const Squares reach = pawn ? pawn_reach(r, f, white_, b) : piece_reach(p, s, b);
+    const int count = entry_count(pos, p, s, r, f, white_, b);
+    const Squares ts = square_set(target_bit_);
+    const bool plain = (reach & ts) != 0 && !(pawn && r == (white_ ? 9 : 4));
+    const bool ep = pawn && letter_ == 0 && r == (white_ ? 7 : 6) && pos.ep_file != 0 &&
+                    (pos.ep_file == f - 1 || pos.ep_file == f + 1) &&
+                    target_bit_ == (pos.ep_file - first_square_index) * 8 + (white_ ? 5 : 2);
+    ListEntry ep_entry;
+    if (ep) {
+        ep_entry.index = before_ + count;  // the pawn's last entry
+        write_text(ep_entry.text, 0, s, 'x', target_bit_, "e.p.");
+    }
+    if (plain) {
+        out.index = before_ + place_of_target(p, s, r, f, white_, reach, ts);
+        write_text(out.text, pawn ? 0 : "?KQNBRP"[piece_type(p)], s, (occupied_ & ts) != 0 ? 'x' : '-', target_bit_);
+        if (ep) {
+            pending_ = ep_entry;
+            has_pending_ = true;
+        }
+    } else if (ep) {
+        out = ep_entry;
+    } else {
+        before_ += count;
+        return next(out);  // a piece without an entry to the square
+    }
+    before_ += count;
+    return out.index >= unsure_index ? Next::unsure : Next::entry;
+}
 
 std::optional<int> generate_moves(const Position& pos, int stop_at, bool white, MoveList& list)
 {
