@@ -205,10 +205,26 @@ constexpr int square_bit(int r, int f) { return (f - first_square_index) * 8 + (
 constexpr Squares square_set(int bit) { return Squares{1} << bit; }
 constexpr bool on_board(int file, int rank) { return file >= 0 && file < 8 && rank >= 0 && rank < 8; }
 
-// The number of squares in a set (the build targets processors without a
-// population-count instruction, where the library call is slower).
-int square_count(Squares x)
+#if defined(__GNUC__) && defined(__x86_64__)
+// Whether the processor has the population-count instruction (the build
+// targets processors without it, so it is asked for at run time).
+const bool hardware_square_count = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt") != 0;
+}();
+#endif
+
+// The number of squares in a set: the processor's instruction where it has
+// one, else counted in parallel bit fields (faster than the library call).
+inline int square_count(Squares x)
 {
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (hardware_square_count) {
+        Squares n;
+        __asm__("popcntq %1, %0" : "=r"(n) : "rm"(x) : "cc");
+        return static_cast<int>(n);
+    }
+#endif
     x = x - ((x >> 1) & 0x5555555555555555ULL);
     x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
     x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
@@ -274,6 +290,7 @@ Squares ray_reach(int s, Squares occupied, int first, int last)
 struct BoardSquares {
     Squares own = 0;
     Squares occupied = 0;
+    Squares pawns = 0;  // the own pawns
 };
 
 std::uint64_t load8(const std::uint8_t* at)
@@ -290,29 +307,14 @@ std::uint32_t load4(const std::uint8_t* at)
     return v;
 }
 
-// The set of 8 bits i whose byte i of x has its top bit set.
-unsigned top_bits(std::uint64_t x)
-{
-    return static_cast<unsigned>(((x & 0x8080808080808080ULL) * 0x0002040810204081ULL) >> 56);
-}
-
-// Swaps rank and file of every square of a set with bit (rank * 8 + file).
-Squares ranks_to_files(Squares x)
-{
-    Squares t = 0x0f0f0f0f00000000ULL & (x ^ (x << 28));
-    x ^= t ^ (t >> 28);
-    t = 0x3333000033330000ULL & (x ^ (x << 14));
-    x ^= t ^ (t >> 14);
-    t = 0x5500550055005500ULL & (x ^ (x << 7));
-    x ^= t ^ (t >> 7);
-    return x;
-}
-
 // Reads the level into b; false when its border rings are not whole (the
 // generator's steps stop at the border, so only a whole border lets the
 // sets stand for it). A cell is the side's own as the generator decides it
-// (is_enemy: bit 3 of its code clear for White's), whatever its code. The
-// eight playing cells of a rank lie side by side and are read at once.
+// (is_enemy: bit 3 of its code clear for White's), whatever its code, and
+// a pawn when its type is. The eight playing cells of a rank lie side by
+// side and are read at once: the top bit of byte f tells about file f, and
+// moved down to bit r it stands for the square on rank r, which is bit
+// (f * 8 + r) of the set.
 bool read_board_squares(const Position& pos, bool white, BoardSquares& b)
 {
     const std::uint8_t* c = pos.cells.data();
@@ -323,19 +325,30 @@ bool read_board_squares(const Position& pos, bool white, BoardSquares& b)
     // The last two cells of each row and the first two of the next.
     for (std::size_t row = 1; row < board_width - 2; ++row) sides &= load4(c + row * board_width + board_width - 2);
     if (border != ~std::uint64_t{0} || sides != ~std::uint32_t{0}) return false;
+    constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
+    constexpr std::uint64_t tops = 0x8080808080808080ULL;
+    constexpr std::uint64_t types = 0x0707070707070707ULL;
+    constexpr std::uint64_t pawn_types = 0x0101010101010101ULL * pawn_type;
     Squares own = 0;
     Squares occupied = 0;
+    Squares pawns = 0;
     for (int rank = 0; rank < 8; ++rank) {
         const std::uint64_t x = load8(c + static_cast<std::size_t>(rank + 2) * board_width + 2);
         // Top bit of each byte: the cell is not empty; bit 3 moved up to it: a Black piece.
-        const std::uint64_t filled = (((x & 0x7f7f7f7f7f7f7f7fULL) + 0x7f7f7f7f7f7f7f7fULL) | x) & 0x8080808080808080ULL;
-        const std::uint64_t black = (x << 4) & 0x8080808080808080ULL;
+        const std::uint64_t filled = (((x & low7) + low7) | x) & tops;
+        const std::uint64_t black = (x << 4) & tops;
         const std::uint64_t mine = filled & (white ? ~black : black);
-        occupied |= static_cast<Squares>(top_bits(filled)) << (rank * 8);
-        own |= static_cast<Squares>(top_bits(mine)) << (rank * 8);
+        // A type byte equal to the pawn's (no carry: each byte is at most 7 + 0x7f).
+        const std::uint64_t other_type = (x & types) ^ pawn_types;
+        const std::uint64_t pawn = ~((other_type + low7) | other_type) & mine;
+        const int down = 7 - rank;
+        occupied |= filled >> down;
+        own |= mine >> down;
+        pawns |= pawn >> down;
     }
-    b.own = ranks_to_files(own);
-    b.occupied = ranks_to_files(occupied);
+    b.own = own;
+    b.occupied = occupied;
+    b.pawns = pawns;
     return true;
 }
 
@@ -628,7 +641,55 @@ void write_text(MoveText& out, char letter, int from_bit, char sep, int to_bit, 
 
 constexpr int unsure_index = 128;  // entries from here on may lie past the list's stop
 
+constexpr Squares rank_squares(int rank) { return 0x0101010101010101ULL << rank; }
+constexpr Squares a_file = 0xffULL;
+constexpr Squares h_file = 0xffULL << 56;
+
+// The number of steps and captures of the pawns p of side white, each
+// counted once: the sets of pawns moved one step, two steps or one
+// capture hold one square for each pawn that can make that move.
+int pawn_moves(Squares p, bool white, Squares occupied, Squares own)
+{
+    const Squares empty = ~occupied;
+    const Squares enemy = occupied & ~own;
+    if (white) {
+        p &= ~rank_squares(7);
+        const Squares one = (p << 1) & empty;
+        const Squares two = ((one & rank_squares(2)) << 1) & empty;
+        const Squares lower = ((p & ~a_file) >> 7) & enemy;
+        const Squares higher = ((p & ~h_file) << 9) & enemy;
+        return square_count(one) + square_count(two) + square_count(lower) + square_count(higher);
+    }
+    p &= ~rank_squares(0);
+    const Squares one = (p >> 1) & empty;
+    const Squares two = ((one & rank_squares(5)) >> 1) & empty;
+    const Squares lower = ((p & ~a_file) >> 9) & enemy;
+    const Squares higher = ((p & ~h_file) << 7) & enemy;
+    return square_count(one) + square_count(two) + square_count(lower) + square_count(higher);
+}
+
 }  // namespace
+
+void TargetEntries::set_board(const Position& pos, bool white, Squares own, Squares occupied, Squares pawns)
+{
+    pos_ = &pos;
+    white_ = white;
+    own_ = own;
+    occupied_ = occupied;
+    pawns_ = pawns;
+    uncounted_ = own;
+    before_ = 0;
+    // The pawns with an en-passant or the dummy entry.
+    ep_pawns_ = 0;
+    const int ep_rank = white ? 4 : 3;
+    if (pos.ep_file != 0) {
+        const int ep = pos.ep_file - first_square_index;
+        if (ep > 0) ep_pawns_ |= square_set((ep - 1) * 8 + ep_rank);
+        if (ep < 7) ep_pawns_ |= square_set((ep + 1) * 8 + ep_rank);
+    } else if ((white ? pos.white_ep_marker : pos.black_ep_marker) == 1) {
+        ep_pawns_ = square_set(ep_rank);
+    }
+}
 
 bool TargetEntries::start_target(const Position& pos, bool white, int file, int rank, char letter)
 {
@@ -638,12 +699,7 @@ bool TargetEntries::start_target(const Position& pos, bool white, int file, int 
     const bool ep_readable =
         pos.ep_file == 0 || (pos.ep_file >= first_square_index && pos.ep_file <= last_square_index);
     if (!known_letter || !on_board(file, rank) || !ep_readable || !read_board_squares(pos, white, b)) return false;
-    pos_ = &pos;
-    white_ = white;
-    own_ = b.own;
-    occupied_ = b.occupied;
-    uncounted_ = b.own;
-    before_ = 0;
+    set_board(pos, white, b.own, b.occupied, b.pawns);
     castling_ = 0;
     has_pending_ = false;
     letter_ = letter;
@@ -704,12 +760,7 @@ bool TargetEntries::start_castling(const Position& pos, bool white, bool long_si
 {
     BoardSquares b;
     if (!read_board_squares(pos, white, b)) return false;
-    pos_ = &pos;
-    white_ = white;
-    own_ = b.own;
-    occupied_ = b.occupied;
-    uncounted_ = b.own;
-    before_ = 0;
+    set_board(pos, white, b.own, b.occupied, b.pawns);
     castling_ = long_side ? 2 : 1;
     has_pending_ = false;
     letter_ = 'K';
@@ -725,7 +776,15 @@ bool TargetEntries::start_castling(const Position& pos, bool white, bool long_si
 
 int TargetEntries::count_below(Squares below)
 {
-    const BoardSquares b{own_, occupied_};
+    if (const Squares pawns = below & pawns_; pawns != 0) {
+        // Four promotions for each move of a pawn about to promote.
+        before_ += pawn_moves(pawns, white_, occupied_, own_) + square_count(pawns & ep_pawns_);
+        if (const Squares promoting = pawns & rank_squares(white_ ? 6 : 1); promoting != 0) {
+            before_ += 3 * pawn_moves(promoting, white_, occupied_, own_);
+        }
+        below &= ~pawns_;
+    }
+    const BoardSquares b{own_, occupied_, pawns_};
     for (; below != 0; below &= below - 1) {
         const int s = std::countr_zero(below);
         const int r = s % 8 + first_square_index;
@@ -755,7 +814,7 @@ TargetEntries::Next TargetEntries::next(ListEntry& out)
     const int r = s % 8 + first_square_index;
     const int f = s / 8 + first_square_index;
     const std::uint8_t p = pos.at(r, f);
-    const BoardSquares b{own_, occupied_};
+    const BoardSquares b{own_, occupied_, pawns_};
     if (castling_ != 0) {
         const int entries = castling_entries(pos, r, f, white_);
         out.index = before_ + square_count(reach_tables.king[static_cast<std::size_t>(s)] & ~own_) +

@@ -63,12 +63,15 @@ public:
     Next next(ListEntry& out);
 
 private:
+    void set_board(const Position& pos, bool white, std::uint64_t own, std::uint64_t occupied, std::uint64_t pawns);
     int count_below(std::uint64_t below);
 
     const Position* pos_ = nullptr;
     bool white_ = true;
     std::uint64_t own_ = 0;
     std::uint64_t occupied_ = 0;
+    std::uint64_t pawns_ = 0;       // own pawns
+    std::uint64_t ep_pawns_ = 0;    // own pawns' squares that give an en-passant or the dummy entry
     std::uint64_t candidates_ = 0;  // squares of pieces with an entry to come
     std::uint64_t uncounted_ = 0;   // own pieces not yet counted
     int before_ = 0;                // entries of the counted pieces

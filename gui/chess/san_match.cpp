@@ -285,6 +285,12 @@ private:
     bool overflow_ = false;
     std::string error_;
     std::string retry_;  // the token with "x" or "=" inserted
+    // The entries match_without_list met, with their legality once tested.
+    struct Seen {
+        ListEntry entry;
+        std::int8_t legal;  // 0 not yet tested, 1 legal, -1 illegal
+    };
+    std::array<Seen, 24> seen_;
 };
 
 bool Encoder::write(std::uint8_t byte)
@@ -314,11 +320,7 @@ Encoder::Match Encoder::match_without_list(std::string_view tok, std::string_vie
         started = entries.start_castling(pos, white, tok.size() == 5);
     }
     if (!started) return Match::unsure;
-    struct Seen {
-        ListEntry entry;
-        std::int8_t legal;  // 0 not yet tested, 1 legal, -1 illegal
-    };
-    std::array<Seen, 24> seen;
+    std::array<Seen, 24>& seen = seen_;
     std::size_t count = 0;
     const auto legal = [&](Seen& e) {
         if (e.legal == 0) e.legal = is_legal_move(pos, e.entry.text.view(), white) ? 1 : -1;
