@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <span>
 
 #include "chess/board.h"
 #include "chess/fen.h"
@@ -125,7 +126,7 @@ ImportRecord build_import_record(chess::GameState& g, const PgnTags& tags,
     const chess::Position start = g.level();
 
     // 2. Moves.
-    const std::vector<std::string> move_tokens(tokens.tokens().begin() + 1, tokens.tokens().end());
+    const std::span<const std::string> move_tokens = std::span(tokens.tokens()).subspan(1);
     const std::vector<bool> flags_before(tokens.comment_flags().begin() + 1,
                                          tokens.comment_flags().end());
     std::vector<bool> flags = flags_before;
