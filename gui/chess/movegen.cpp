@@ -205,10 +205,26 @@ constexpr int square_bit(int r, int f) { return (f - first_square_index) * 8 + (
 constexpr Squares square_set(int bit) { return Squares{1} << bit; }
 constexpr bool on_board(int file, int rank) { return file >= 0 && file < 8 && rank >= 0 && rank < 8; }
 
-// The number of squares in a set (the build targets processors without a
-// population-count instruction, where the library call is slower).
-int square_count(Squares x)
+#if defined(__GNUC__) && defined(__x86_64__)
+// Whether the processor has the population-count instruction (the build
+// targets processors without it, so it is asked for at run time).
+const bool hardware_square_count = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt") != 0;
+}();
+#endif
+
+// The number of squares in a set: the processor's instruction where it has
+// one, else counted in parallel bit fields (faster than the library call).
+inline int square_count(Squares x)
 {
+#if defined(__GNUC__) && defined(__x86_64__)
+    if (hardware_square_count) {
+        Squares n;
+        __asm__("popcntq %1, %0" : "=r"(n) : "rm"(x) : "cc");
+        return static_cast<int>(n);
+    }
+#endif
     x = x - ((x >> 1) & 0x5555555555555555ULL);
     x = (x & 0x3333333333333333ULL) + ((x >> 2) & 0x3333333333333333ULL);
     x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
@@ -274,6 +290,7 @@ Squares ray_reach(int s, Squares occupied, int first, int last)
 struct BoardSquares {
     Squares own = 0;
     Squares occupied = 0;
+    Squares pawns = 0;  // the own pawns
 };
 
 std::uint64_t load8(const std::uint8_t* at)
@@ -290,29 +307,14 @@ std::uint32_t load4(const std::uint8_t* at)
     return v;
 }
 
-// The set of 8 bits i whose byte i of x has its top bit set.
-unsigned top_bits(std::uint64_t x)
-{
-    return static_cast<unsigned>(((x & 0x8080808080808080ULL) * 0x0002040810204081ULL) >> 56);
-}
-
-// Swaps rank and file of every square of a set with bit (rank * 8 + file).
-Squares ranks_to_files(Squares x)
-{
-    Squares t = 0x0f0f0f0f00000000ULL & (x ^ (x << 28));
-    x ^= t ^ (t >> 28);
-    t = 0x3333000033330000ULL & (x ^ (x << 14));
-    x ^= t ^ (t >> 14);
-    t = 0x5500550055005500ULL & (x ^ (x << 7));
-    x ^= t ^ (t >> 7);
-    return x;
-}
-
 // Reads the level into b; false when its border rings are not whole (the
 // generator's steps stop at the border, so only a whole border lets the
 // sets stand for it). A cell is the side's own as the generator decides it
-// (is_enemy: bit 3 of its code clear for White's), whatever its code. The
-// eight playing cells of a rank lie side by side and are read at once.
+// (is_enemy: bit 3 of its code clear for White's), whatever its code, and
+// a pawn when its type is. The eight playing cells of a rank lie side by
+// side and are read at once: the top bit of byte f tells about file f, and
+// moved down to bit r it stands for the square on rank r, which is bit
+// (f * 8 + r) of the set.
 bool read_board_squares(const Position& pos, bool white, BoardSquares& b)
 {
     const std::uint8_t* c = pos.cells.data();
@@ -323,20 +325,92 @@ bool read_board_squares(const Position& pos, bool white, BoardSquares& b)
     // The last two cells of each row and the first two of the next.
     for (std::size_t row = 1; row < board_width - 2; ++row) sides &= load4(c + row * board_width + board_width - 2);
     if (border != ~std::uint64_t{0} || sides != ~std::uint32_t{0}) return false;
+    constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
+    constexpr std::uint64_t tops = 0x8080808080808080ULL;
+    constexpr std::uint64_t types = 0x0707070707070707ULL;
+    constexpr std::uint64_t pawn_types = 0x0101010101010101ULL * pawn_type;
     Squares own = 0;
     Squares occupied = 0;
+    Squares pawns = 0;
     for (int rank = 0; rank < 8; ++rank) {
         const std::uint64_t x = load8(c + static_cast<std::size_t>(rank + 2) * board_width + 2);
         // Top bit of each byte: the cell is not empty; bit 3 moved up to it: a Black piece.
-        const std::uint64_t filled = (((x & 0x7f7f7f7f7f7f7f7fULL) + 0x7f7f7f7f7f7f7f7fULL) | x) & 0x8080808080808080ULL;
-        const std::uint64_t black = (x << 4) & 0x8080808080808080ULL;
+        const std::uint64_t filled = (((x & low7) + low7) | x) & tops;
+        const std::uint64_t black = (x << 4) & tops;
         const std::uint64_t mine = filled & (white ? ~black : black);
-        occupied |= static_cast<Squares>(top_bits(filled)) << (rank * 8);
-        own |= static_cast<Squares>(top_bits(mine)) << (rank * 8);
+        // A type byte equal to the pawn's (no carry: each byte is at most 7 + 0x7f).
+        const std::uint64_t other_type = (x & types) ^ pawn_types;
+        const std::uint64_t pawn = ~((other_type + low7) | other_type) & mine;
+        const int down = 7 - rank;
+        occupied |= filled >> down;
+        own |= mine >> down;
+        pawns |= pawn >> down;
     }
-    b.own = ranks_to_files(own);
-    b.occupied = ranks_to_files(occupied);
+    b.own = own;
+    b.occupied = occupied;
+    b.pawns = pawns;
     return true;
+}
+
+// The castling entries of the own king on (r, f): bit 0 for "O-O", bit 1
+// for "O-O-O" (rights and attacks are the legality test's concern).
+int castling_entries(const Position& pos, int r, int f, bool white)
+{
+    const int home = white ? 3 : 10;
+    if (f != 7 || r != home) return 0;
+    const std::uint8_t rook = white ? white_rook : black_rook;
+    int entries = 0;
+    if (pos.at(home, 10) == rook && pos.at(home, 9) == empty_cell && pos.at(home, 8) == empty_cell) entries |= 1;
+    if (pos.at(home, 3) == rook && pos.at(home, 4) == empty_cell && pos.at(home, 5) == empty_cell &&
+        pos.at(home, 6) == empty_cell) {
+        entries |= 2;
+    }
+    return entries;
+}
+
+// True when the own pawn on (r, f) has an en-passant or the dummy entry.
+bool pawn_has_ep_entry(const Position& pos, int r, int f, bool white)
+{
+    return r == (white ? 7 : 6) &&
+           (pos.ep_file == f - 1 || pos.ep_file == f + 1 ||
+            (f == 3 && pos.ep_file == 0 && (white ? pos.white_ep_marker : pos.black_ep_marker) == 1));
+}
+
+// The to-squares of the steps and captures of the own pawn on (r, f).
+Squares pawn_reach(int r, int f, bool white, const BoardSquares& b)
+{
+    const int ahead = white ? 1 : -1;
+    const int file = f - first_square_index;
+    const int rank1 = r - first_square_index + ahead;
+    Squares reach = 0;
+    if (!on_board(file, rank1)) return reach;
+    const Squares one = square_set(file * 8 + rank1);
+    if ((b.occupied & one) == 0) {
+        reach |= one;
+        if (r == (white ? 4 : 9)) {
+            const Squares two = square_set(file * 8 + rank1 + ahead);
+            if ((b.occupied & two) == 0) reach |= two;
+        }
+    }
+    const Squares enemy = b.occupied & ~b.own;
+    if (file > 0) reach |= enemy & square_set((file - 1) * 8 + rank1);
+    if (file < 7) reach |= enemy & square_set((file + 1) * 8 + rank1);
+    return reach;
+}
+
+// The to-squares of the plain entries of the own piece p on (bit s) that
+// is not a pawn: every square its steps, jumps or rays reach.
+Squares piece_reach(std::uint8_t p, int s, const BoardSquares& b)
+{
+    const auto at = static_cast<std::size_t>(s);
+    switch (piece_type(p)) {
+    case king_type: return reach_tables.king[at] & ~b.own;
+    case knight_type: return reach_tables.knight[at] & ~b.own;
+    case queen_type: return ray_reach(s, b.occupied, 0, 7) & ~b.own;
+    case bishop_type: return ray_reach(s, b.occupied, 0, 3) & ~b.own;
+    case rook_type: return ray_reach(s, b.occupied, 4, 7) & ~b.own;
+    default: return Squares{0};  // no piece the generator knows: no entries
+    }
 }
 
 // The to-squares of the plain entries of the own piece p on (r, f) (bit
@@ -347,53 +421,30 @@ bool read_board_squares(const Position& pos, bool white, BoardSquares& b)
 std::optional<Squares> counted_reach(const Position& pos, std::uint8_t p, int s, int r, int f, bool white,
                                      const BoardSquares& b)
 {
-    const auto at = static_cast<std::size_t>(s);
-    switch (piece_type(p)) {
-    case king_type: {
-        const int home = white ? 3 : 10;
-        if (f == 7 && r == home) {
-            const std::uint8_t rook = white ? white_rook : black_rook;
-            if (pos.at(home, 10) == rook && pos.at(home, 9) == empty_cell && pos.at(home, 8) == empty_cell) {
-                return std::nullopt;
-            }
-            if (pos.at(home, 3) == rook && pos.at(home, 4) == empty_cell && pos.at(home, 5) == empty_cell &&
-                pos.at(home, 6) == empty_cell) {
-                return std::nullopt;
-            }
-        }
-        return reach_tables.king[at] & ~b.own;
-    }
-    case knight_type: return reach_tables.knight[at] & ~b.own;
-    case queen_type: return ray_reach(s, b.occupied, 0, 7) & ~b.own;
-    case bishop_type: return ray_reach(s, b.occupied, 0, 3) & ~b.own;
-    case rook_type: return ray_reach(s, b.occupied, 4, 7) & ~b.own;
-    case pawn_type: {
+    if (piece_type(p) == pawn_type) {
         if (r == (white ? 9 : 4)) return std::nullopt;  // promotions
-        if (r == (white ? 7 : 6) &&
-            (pos.ep_file == f - 1 || pos.ep_file == f + 1 ||
-             (f == 3 && pos.ep_file == 0 && (white ? pos.white_ep_marker : pos.black_ep_marker) == 1))) {
-            return std::nullopt;  // en passant or the dummy entry
-        }
-        const int ahead = white ? 1 : -1;
-        const int file = f - first_square_index;
-        const int rank1 = r - first_square_index + ahead;
-        Squares reach = 0;
-        if (!on_board(file, rank1)) return reach;
-        const Squares one = square_set(file * 8 + rank1);
-        if ((b.occupied & one) == 0) {
-            reach |= one;
-            if (r == (white ? 4 : 9)) {
-                const Squares two = square_set(file * 8 + rank1 + ahead);
-                if ((b.occupied & two) == 0) reach |= two;
-            }
-        }
-        const Squares enemy = b.occupied & ~b.own;
-        if (file > 0) reach |= enemy & square_set((file - 1) * 8 + rank1);
-        if (file < 7) reach |= enemy & square_set((file + 1) * 8 + rank1);
-        return reach;
+        if (pawn_has_ep_entry(pos, r, f, white)) return std::nullopt;  // en passant or the dummy entry
+        return pawn_reach(r, f, white, b);
     }
-    default: return Squares{0};  // no piece the generator knows: no entries
+    if (piece_type(p) == king_type && castling_entries(pos, r, f, white) != 0) return std::nullopt;
+    return piece_reach(p, s, b);
+}
+
+// The number of entries of the own piece p on (r, f) (bit s), whatever
+// their kind: what add_square would write.
+int entry_count(const Position& pos, std::uint8_t p, int s, int r, int f, bool white, const BoardSquares& b)
+{
+    if (piece_type(p) == pawn_type) {
+        const int plain = square_count(pawn_reach(r, f, white, b));
+        if (r == (white ? 9 : 4)) return 4 * plain;  // each a promotion to four pieces
+        return plain + (pawn_has_ep_entry(pos, r, f, white) ? 1 : 0);
     }
+    int count = square_count(piece_reach(p, s, b));
+    if (piece_type(p) == king_type) {
+        const int castling = castling_entries(pos, r, f, white);
+        count += (castling & 1) + (castling >> 1);
+    }
+    return count;
 }
 
 // The place (1-based) of the entry to target among the entries of the
@@ -571,8 +622,236 @@ std::optional<std::string_view> counted_entry(const Position& pos, int index, bo
     return std::string_view();
 }
 
+// Writes a plain entry's long text: letter (0 for a pawn), from-square, sep, to-square, suffix.
+void write_text(MoveText& out, char letter, int from_bit, char sep, int to_bit, const char* suffix = nullptr)
+{
+    char* p = out.chars.data();
+    std::size_t n = 0;
+    if (letter != 0) p[n++] = letter;
+    p[n++] = static_cast<char>('a' + from_bit / 8);
+    p[n++] = static_cast<char>('1' + from_bit % 8);
+    p[n++] = sep;
+    p[n++] = static_cast<char>('a' + to_bit / 8);
+    p[n++] = static_cast<char>('1' + to_bit % 8);
+    if (suffix != nullptr) {
+        while (*suffix != 0 && n < MoveText::capacity) p[n++] = *suffix++;
+    }
+    out.length = static_cast<std::uint8_t>(n);
+}
+
+constexpr int unsure_index = 128;  // entries from here on may lie past the list's stop
+
+constexpr Squares rank_squares(int rank) { return 0x0101010101010101ULL << rank; }
+constexpr Squares a_file = 0xffULL;
+constexpr Squares h_file = 0xffULL << 56;
+
+// The number of steps and captures of the pawns p of side white, each
+// counted once: the sets of pawns moved one step, two steps or one
+// capture hold one square for each pawn that can make that move.
+int pawn_moves(Squares p, bool white, Squares occupied, Squares own)
+{
+    const Squares empty = ~occupied;
+    const Squares enemy = occupied & ~own;
+    if (white) {
+        p &= ~rank_squares(7);
+        const Squares one = (p << 1) & empty;
+        const Squares two = ((one & rank_squares(2)) << 1) & empty;
+        const Squares lower = ((p & ~a_file) >> 7) & enemy;
+        const Squares higher = ((p & ~h_file) << 9) & enemy;
+        return square_count(one) + square_count(two) + square_count(lower) + square_count(higher);
+    }
+    p &= ~rank_squares(0);
+    const Squares one = (p >> 1) & empty;
+    const Squares two = ((one & rank_squares(5)) >> 1) & empty;
+    const Squares lower = ((p & ~a_file) >> 9) & enemy;
+    const Squares higher = ((p & ~h_file) << 7) & enemy;
+    return square_count(one) + square_count(two) + square_count(lower) + square_count(higher);
+}
+
 }  // namespace
 
+void TargetEntries::set_board(const Position& pos, bool white, Squares own, Squares occupied, Squares pawns)
+{
+    pos_ = &pos;
+    white_ = white;
+    own_ = own;
+    occupied_ = occupied;
+    pawns_ = pawns;
+    uncounted_ = own;
+    before_ = 0;
+    // The pawns with an en-passant or the dummy entry.
+    ep_pawns_ = 0;
+    const int ep_rank = white ? 4 : 3;
+    if (pos.ep_file != 0) {
+        const int ep = pos.ep_file - first_square_index;
+        if (ep > 0) ep_pawns_ |= square_set((ep - 1) * 8 + ep_rank);
+        if (ep < 7) ep_pawns_ |= square_set((ep + 1) * 8 + ep_rank);
+    } else if ((white ? pos.white_ep_marker : pos.black_ep_marker) == 1) {
+        ep_pawns_ = square_set(ep_rank);
+    }
+}
+
+bool TargetEntries::start_target(const Position& pos, bool white, int file, int rank, char letter)
+{
+    BoardSquares b;
+    const bool known_letter = letter == 0 || letter == 'K' || letter == 'Q' || letter == 'N' || letter == 'B' ||
+                              letter == 'R';
+    const bool ep_readable =
+        pos.ep_file == 0 || (pos.ep_file >= first_square_index && pos.ep_file <= last_square_index);
+    if (!known_letter || !on_board(file, rank) || !ep_readable || !read_board_squares(pos, white, b)) return false;
+    set_board(pos, white, b.own, b.occupied, b.pawns);
+    castling_ = 0;
+    has_pending_ = false;
+    letter_ = letter;
+    const int t = file * 8 + rank;
+    target_bit_ = t;
+    const Squares ts = square_set(t);
+    const auto at = static_cast<std::size_t>(t);
+    Squares from = 0;
+    int type = pawn_type;
+    if ((own_ & ts) == 0) {
+        switch (letter) {
+        case 'K': from = reach_tables.king[at]; type = king_type; break;
+        case 'N': from = reach_tables.knight[at]; type = knight_type; break;
+        case 'B': from = ray_reach(t, occupied_, 0, 3); type = bishop_type; break;
+        case 'R': from = ray_reach(t, occupied_, 4, 7); type = rook_type; break;
+        case 'Q': from = ray_reach(t, occupied_, 0, 7); type = queen_type; break;
+        case 0: {
+            // The pawns that step or capture to the square (those about to
+            // promote write other texts).
+            const int ahead = white ? 1 : -1;
+            const int behind = rank - ahead;
+            if (on_board(file, behind) && behind != (white ? 6 : 1)) {
+                if ((occupied_ & ts) == 0) {
+                    const Squares one = square_set(file * 8 + behind);
+                    from |= one;
+                    const int start = behind - ahead;
+                    if (start == (white ? 1 : 6) && (occupied_ & one) == 0) from |= square_set(file * 8 + start);
+                } else {
+                    if (file > 0) from |= square_set((file - 1) * 8 + behind);
+                    if (file < 7) from |= square_set((file + 1) * 8 + behind);
+                }
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    if (letter == 0 && pos.ep_file != 0) {
+        // The pawns beside the en-passant file capture to the square behind it.
+        const int ep_rank = white ? 4 : 3;
+        const int ep = pos.ep_file - first_square_index;
+        if (t == ep * 8 + ep_rank + (white ? 1 : -1)) {
+            if (ep > 0) from |= square_set((ep - 1) * 8 + ep_rank);
+            if (ep < 7) from |= square_set((ep + 1) * 8 + ep_rank);
+        }
+    }
+    candidates_ = 0;
+    for (Squares x = from & own_; x != 0; x &= x - 1) {
+        const int s = std::countr_zero(x);
+        if (piece_type(pos.at(s % 8 + first_square_index, s / 8 + first_square_index)) == type) {
+            candidates_ |= square_set(s);
+        }
+    }
+    return true;
+}
+
+bool TargetEntries::start_castling(const Position& pos, bool white, bool long_side)
+{
+    BoardSquares b;
+    if (!read_board_squares(pos, white, b)) return false;
+    set_board(pos, white, b.own, b.occupied, b.pawns);
+    castling_ = long_side ? 2 : 1;
+    has_pending_ = false;
+    letter_ = 'K';
+    const int home = white ? 3 : 10;
+    const int s = square_bit(home, 7);
+    candidates_ = 0;
+    if ((own_ & square_set(s)) != 0 && piece_type(pos.at(home, 7)) == king_type &&
+        (castling_entries(pos, home, 7, white) & castling_) != 0) {
+        candidates_ = square_set(s);
+    }
+    return true;
+}
+
+int TargetEntries::count_below(Squares below)
+{
+    if (const Squares pawns = below & pawns_; pawns != 0) {
+        // Four promotions for each move of a pawn about to promote.
+        before_ += pawn_moves(pawns, white_, occupied_, own_) + square_count(pawns & ep_pawns_);
+        if (const Squares promoting = pawns & rank_squares(white_ ? 6 : 1); promoting != 0) {
+            before_ += 3 * pawn_moves(promoting, white_, occupied_, own_);
+        }
+        below &= ~pawns_;
+    }
+    const BoardSquares b{own_, occupied_, pawns_};
+    for (; below != 0; below &= below - 1) {
+        const int s = std::countr_zero(below);
+        const int r = s % 8 + first_square_index;
+        const int f = s / 8 + first_square_index;
+        before_ += entry_count(*pos_, pos_->at(r, f), s, r, f, white_, b);
+        if (before_ >= unsure_index - 1) return before_;
+    }
+    return before_;
+}
+
+TargetEntries::Next TargetEntries::next(ListEntry& out)
+{
+    if (has_pending_) {
+        has_pending_ = false;
+        out = pending_;
+        return out.index >= unsure_index ? Next::unsure : Next::entry;
+    }
+    if (candidates_ == 0) return Next::end;
+    const int s = std::countr_zero(candidates_);
+    const Squares here = square_set(s);
+    candidates_ &= candidates_ - 1;
+    const Squares below = uncounted_ & (here - 1);
+    uncounted_ &= ~(below | here);
+    if (count_below(below) >= unsure_index - 1) return Next::unsure;
+
+    const Position& pos = *pos_;
+    const int r = s % 8 + first_square_index;
+    const int f = s / 8 + first_square_index;
+    const std::uint8_t p = pos.at(r, f);
+    const BoardSquares b{own_, occupied_, pawns_};
+    if (castling_ != 0) {
+        const int entries = castling_entries(pos, r, f, white_);
+        out.index = before_ + square_count(reach_tables.king[static_cast<std::size_t>(s)] & ~own_) +
+                    (castling_ == 1 ? 1 : (entries & 1) + 1);
+        out.text.assign(castling_ == 1 ? "O-O" : "O-O-O");
+        before_ = out.index;
+        return out.index >= unsure_index ? Next::unsure : Next::entry;
+    }
+    const bool pawn = piece_type(p) == pawn_type;
+    const Squares reach = pawn ? pawn_reach(r, f, white_, b) : piece_reach(p, s, b);
+    const int count = entry_count(pos, p, s, r, f, white_, b);
+    const Squares ts = square_set(target_bit_);
+    const bool plain = (reach & ts) != 0 && !(pawn && r == (white_ ? 9 : 4));
+    const bool ep = pawn && letter_ == 0 && r == (white_ ? 7 : 6) && pos.ep_file != 0 &&
+                    (pos.ep_file == f - 1 || pos.ep_file == f + 1) &&
+                    target_bit_ == (pos.ep_file - first_square_index) * 8 + (white_ ? 5 : 2);
+    ListEntry ep_entry;
+    if (ep) {
+        ep_entry.index = before_ + count;  // the pawn's last entry
+        write_text(ep_entry.text, 0, s, 'x', target_bit_, "e.p.");
+    }
+    if (plain) {
+        out.index = before_ + place_of_target(p, s, r, f, white_, reach, ts);
+        write_text(out.text, pawn ? 0 : "?KQNBRP"[piece_type(p)], s, (occupied_ & ts) != 0 ? 'x' : '-', target_bit_);
+        if (ep) {
+            pending_ = ep_entry;
+            has_pending_ = true;
+        }
+    } else if (ep) {
+        out = ep_entry;
+    } else {
+        before_ += count;
+        return next(out);  // a piece without an entry to the square
+    }
+    before_ += count;
+    return out.index >= unsure_index ? Next::unsure : Next::entry;
+}
 
 std::optional<int> generate_moves(const Position& pos, int stop_at, bool white, MoveList& list)
 {

@@ -3,6 +3,7 @@
 
 #include "chess/game_state.h"
 
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -34,6 +35,52 @@ std::optional<int> generate_moves_to_last_text(const Position& pos, int stop_at,
 // the entries of the piece that makes the move are written into list (the
 // others keep their places empty), found by counting the entries before it.
 std::string_view move_list_entry(const Position& pos, int index, bool white, MoveList& list);
+
+// The entries of the list generate_moves(pos, 128, white, list) that move
+// one kind of piece to one square, found in list order without building the
+// list: the pieces before each one are only counted. For matching a move in
+// short notation, which fits no entry of another kind or to another square.
+struct ListEntry {
+    int index = 0;  // 1..127
+    MoveText text;  // the long text, as the list holds it
+};
+
+class TargetEntries {
+public:
+    enum class Next { entry, end, unsure };
+
+    // The plain moves to the square (file and rank 0..7) of the pieces whose
+    // letter is letter ('K', 'Q', 'R', 'B', 'N'; 0 for pawns, whose
+    // en-passant captures to the square come too). False when the level
+    // cannot be read this way (the caller then builds the list).
+    bool start_target(const Position& pos, bool white, int file, int rank, char letter);
+    // The castling entry "O-O" (or "O-O-O" for long).
+    bool start_castling(const Position& pos, bool white, bool long_side);
+
+    // The next entry in list order: entry (in out), end when there is none,
+    // or unsure when its index would be 128 or more (the list may stop or
+    // overflow before it: the caller then builds the list).
+    Next next(ListEntry& out);
+
+private:
+    void set_board(const Position& pos, bool white, std::uint64_t own, std::uint64_t occupied, std::uint64_t pawns);
+    int count_below(std::uint64_t below);
+
+    const Position* pos_ = nullptr;
+    bool white_ = true;
+    std::uint64_t own_ = 0;
+    std::uint64_t occupied_ = 0;
+    std::uint64_t pawns_ = 0;       // own pawns
+    std::uint64_t ep_pawns_ = 0;    // own pawns' squares that give an en-passant or the dummy entry
+    std::uint64_t candidates_ = 0;  // squares of pieces with an entry to come
+    std::uint64_t uncounted_ = 0;   // own pieces not yet counted
+    int before_ = 0;                // entries of the counted pieces
+    int target_bit_ = 0;
+    char letter_ = 0;
+    int castling_ = 0;              // 1 short, 2 long, 0 for a target
+    bool has_pending_ = false;      // the en-passant entry after a plain one of the same pawn
+    ListEntry pending_;
+};
 
 // The same on the current level of g, into g.move_list.
 std::optional<int> generate_moves(GameState& g, int stop_at, bool white);

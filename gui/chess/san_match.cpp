@@ -248,7 +248,7 @@ std::string_view with_inserted(std::string& buf, std::string_view token, std::si
 // Conversion state of one game.
 class Encoder {
 public:
-    Encoder(GameState& g, const std::vector<std::string>& tokens, std::vector<bool>& flags)
+    Encoder(GameState& g, std::span<const std::string> tokens, std::vector<bool>& flags)
         : g_(g), tokens_(tokens), flags_(flags)
     {
         flags_.resize(tokens_.size(), false);
@@ -265,13 +265,19 @@ private:
     bool write(std::uint8_t byte);
     // Handles the move token k; false when it fits no legal move (reason in error_).
     bool play_move(std::size_t k);
+    enum class Match { found, none, unsure };
+    // The entry of tok (strict short notation, to-square target or
+    // castling) among the only entries it can fit, without building the
+    // move list; unsure when that cannot give the list's answer.
+    Match match_without_list(std::string_view tok, std::string_view target, const Position& pos, bool white,
+                             ListEntry& found);
     // Passes over the rest of the innermost variation from token k; returns the index of its ")" or tokens_.size().
     std::size_t skip_variation(std::size_t k);
     bool close_variation(std::size_t k);
     EncodeResult stop(const std::string& message);
 
     GameState& g_;
-    const std::vector<std::string>& tokens_;
+    std::span<const std::string> tokens_;
     std::vector<bool>& flags_;
     int out_ = 0;
     int depth_ = 0;
@@ -279,6 +285,12 @@ private:
     bool overflow_ = false;
     std::string error_;
     std::string retry_;  // the token with "x" or "=" inserted
+    // The entries match_without_list met, with their legality once tested.
+    struct Seen {
+        ListEntry entry;
+        std::int8_t legal;  // 0 not yet tested, 1 legal, -1 illegal
+    };
+    std::array<Seen, 24> seen_;
 };
 
 bool Encoder::write(std::uint8_t byte)
@@ -289,6 +301,58 @@ bool Encoder::write(std::uint8_t byte)
     }
     g_.move_bytes[static_cast<std::size_t>(out_++)] = byte;
     return true;
+}
+
+Encoder::Match Encoder::match_without_list(std::string_view tok, std::string_view target, const Position& pos,
+                                           bool white, ListEntry& found)
+{
+    // A token in short notation fits only entries of its own piece (a
+    // pawn's for a file letter) to its to-square, or the castling entry it
+    // names: every text test of entry_fits compares the token's first
+    // character with the long text's first, or its end with the long
+    // text's to-square. Its retries ("x" after the first character, "="
+    // after the second) keep both.
+    TargetEntries entries;
+    bool started = false;
+    if (target.size() == 2) {
+        started = entries.start_target(pos, white, target[0] - 'a', target[1] - '1', is_piece_letter(tok[0]) ? tok[0] : 0);
+    } else if (same_text(tok, "O-O") || same_text(tok, "O-O-O")) {
+        started = entries.start_castling(pos, white, tok.size() == 5);
+    }
+    if (!started) return Match::unsure;
+    std::array<Seen, 24>& seen = seen_;
+    std::size_t count = 0;
+    const auto legal = [&](Seen& e) {
+        if (e.legal == 0) e.legal = is_legal_move(pos, e.entry.text.view(), white) ? 1 : -1;
+        return e.legal == 1;
+    };
+    {
+        const TokenShape shape(tok);
+        for (;;) {
+            if (count == seen.size()) return Match::unsure;
+            Seen& e = seen[count];
+            const TargetEntries::Next next = entries.next(e.entry);
+            if (next == TargetEntries::Next::unsure) return Match::unsure;
+            if (next == TargetEntries::Next::end) break;
+            e.legal = 0;
+            ++count;
+            if (entry_fits(shape, e.entry.text.view()) && legal(e)) {
+                found = e.entry;
+                return Match::found;
+            }
+        }
+    }
+    if (tok.size() <= 2) return Match::none;
+    for (const std::size_t at : {std::size_t{1}, std::size_t{2}}) {
+        const TokenShape shape(with_inserted(retry_, tok, at, at == 1 ? 'x' : '='));
+        for (std::size_t i = 0; i < count; ++i) {
+            if (entry_fits(shape, seen[i].entry.text.view()) && legal(seen[i])) {
+                found = seen[i].entry;
+                return Match::found;
+            }
+        }
+    }
+    return Match::none;
 }
 
 bool Encoder::play_move(std::size_t k)
@@ -306,43 +370,56 @@ bool Encoder::play_move(std::size_t k)
         if (tok == "e8-g8" || tok == "e8g8") tok = "O-O";
         if (tok == "e8-c8" || tok == "e8c8") tok = "O-O-O";
     }
-    // A token in standard notation needs only the texts of the entries it
-    // can fit; the others keep their places, so every index is the same
-    // (the list may end after its last text, which no later entry changes).
     std::string_view target;
-    const std::optional<int> generated =
-        !tok.empty() && strict_short_notation(tok, target)
-            ? generate_moves_to_last_text(pos, 128, white, g_.move_list, target)
-            : generate_moves(g_, 128, white);
-    const int n = generated.value_or(g_.move_list.count());
-    // The legality test runs only on entries whose text fits a form of the token.
-    LegalityCache legal(pos, g_.move_list, white);
-
-    int m = n + 1;
-    bool null_move = false;
-    if (tok == "--") {
-        // A null move leaves a side in check to move on: every later
-        // position would be impossible.
-        if (gives_check(pos, !white)) {
-            error_ = null_move_in_check_message;
-            return false;
-        }
-        if (n >= 1) {
-            m = 0;
-            null_move = true;
-        }
-    } else {
-        m = first_legal_fit(tok, n, g_.move_list, legal);
-        if (m > n && tok.size() > 2) m = first_legal_fit(with_inserted(retry_, tok, 1, 'x'), n, g_.move_list, legal);
-        if (m > n && tok.size() > 2) m = first_legal_fit(with_inserted(retry_, tok, 2, '='), n, g_.move_list, legal);
-    }
-    if (!null_move && m > n) {
+    const bool strict = !tok.empty() && strict_short_notation(tok, target);
+    ListEntry found;
+    const Match fast = strict ? match_without_list(tok, target, pos, white, found) : Match::unsure;
+    int m = 0;
+    MoveText move;
+    if (fast == Match::found) {
+        m = found.index;
+        move = found.text;
+    } else if (fast == Match::none) {
         error_ = concat({"no legal move fits \"", token(k), "\""});
         return false;
-    }
-    if (m > highest_storable_index) {
-        error_ = too_many_moves_message;
-        return false;
+    } else {
+        // A token in standard notation needs only the texts of the entries it
+        // can fit; the others keep their places, so every index is the same
+        // (the list may end after its last text, which no later entry changes).
+        const std::optional<int> generated = strict
+                                                 ? generate_moves_to_last_text(pos, 128, white, g_.move_list, target)
+                                                 : generate_moves(g_, 128, white);
+        const int n = generated.value_or(g_.move_list.count());
+        // The legality test runs only on entries whose text fits a form of the token.
+        LegalityCache legal(pos, g_.move_list, white);
+
+        m = n + 1;
+        bool null_move = false;
+        if (tok == "--") {
+            // A null move leaves a side in check to move on: every later
+            // position would be impossible.
+            if (gives_check(pos, !white)) {
+                error_ = null_move_in_check_message;
+                return false;
+            }
+            if (n >= 1) {
+                m = 0;
+                null_move = true;
+            }
+        } else {
+            m = first_legal_fit(tok, n, g_.move_list, legal);
+            if (m > n && tok.size() > 2) m = first_legal_fit(with_inserted(retry_, tok, 1, 'x'), n, g_.move_list, legal);
+            if (m > n && tok.size() > 2) m = first_legal_fit(with_inserted(retry_, tok, 2, '='), n, g_.move_list, legal);
+        }
+        if (!null_move && m > n) {
+            error_ = concat({"no legal move fits \"", token(k), "\""});
+            return false;
+        }
+        if (m > highest_storable_index) {
+            error_ = too_many_moves_message;
+            return false;
+        }
+        move.assign(null_move ? std::string_view("--") : g_.move_list[m]);
     }
     std::uint8_t byte = static_cast<std::uint8_t>(m);
     // The comment bit would turn index 0 or 127 into a variation marker.
@@ -350,7 +427,6 @@ bool Encoder::play_move(std::size_t k)
         byte = static_cast<std::uint8_t>(byte | comment_bit);
         flags_[k] = false;
     }
-    const std::string move(null_move ? std::string_view("--") : g_.move_list[m]);
     if (next_opens(k)) {
         if (stash_position(g_)) {
             error_ = variations_too_deep_message;
@@ -358,7 +434,7 @@ bool Encoder::play_move(std::size_t k)
         }
     }
     if (!write(byte)) return false;
-    (void)make_move(g_, move);
+    (void)make_move(g_, move.view());
     g_.level().white_to_move = !g_.level().white_to_move;
     ++g_.level().level_ply;
     if (depth_ == 0) ++main_plies_;
@@ -460,10 +536,15 @@ int find_san_move(std::string_view token, int n, const LegalFlags& legal, const 
     return first_legal_fit(token, n, list, [&legal](int i) { return legal[static_cast<std::size_t>(i)]; });
 }
 
-EncodeResult encode_san_moves(GameState& g, const std::vector<std::string>& tokens, std::vector<bool>& comment_flags)
+EncodeResult encode_san_moves(GameState& g, std::span<const std::string> tokens, std::vector<bool>& comment_flags)
 {
     Encoder encoder(g, tokens, comment_flags);
     return encoder.run();
+}
+
+EncodeResult encode_san_moves(GameState& g, const std::vector<std::string>& tokens, std::vector<bool>& comment_flags)
+{
+    return encode_san_moves(g, std::span<const std::string>(tokens), comment_flags);
 }
 
 }  // namespace korvane::chess

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,7 @@ struct EncodeResult {
 // cleared; a null move or a move of list index 127 cannot carry it and
 // keeps its flag. A bad move on the main line ends the game there with a
 // message; a bad move inside a variation drops the rest of that variation.
+EncodeResult encode_san_moves(GameState& g, std::span<const std::string> tokens, std::vector<bool>& comment_flags);
 EncodeResult encode_san_moves(GameState& g, const std::vector<std::string>& tokens, std::vector<bool>& comment_flags);
 
 }  // namespace korvane::chess

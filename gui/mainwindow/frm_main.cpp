@@ -360,7 +360,7 @@ void frmMain::buildControls() {
     for (std::size_t i = 0; i < engine_labels.size(); ++i) {
         engine_labels[i] = new QLabel(client);
         engine_labels[i]->setObjectName(QStringLiteral("Label%1").arg(i + 6));
-        engine_labels[i]->setFixedSize(70, 16);
+        engine_labels[i]->resize(70, std::max(16, engine_labels[i]->fontMetrics().height() + 2));
     }
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -581,6 +581,8 @@ void frmMain::arrange_main_window() {
     in.engine_output = rectOf(txtOutput);
     for (std::size_t i = 0; i < engine_labels.size(); ++i)
         in.engine_label[i] = rectOf(engine_labels[i]);
+    in.engine_label_text_width =
+        toTwips(engine_labels[0]->fontMetrics().horizontalAdvance(QStringLiteral("score cp:-00.00 ")));
     in.progress = rectOf(ProgressBar1);
     for (int panel = 1; panel <= 9; ++panel)
         in.status_panel_widths_1_to_9 += StatusBar1->panelWidthTwips(panel);
@@ -627,10 +629,7 @@ void frmMain::arrange_main_window() {
     place(Text4, layout_.comment_box);
     place(cmdAccept, layout_.accept_button);
     place(txtOutput, layout_.engine_output);
-    for (std::size_t i = 0; i < engine_labels.size(); ++i) {
-        engine_labels[i]->move(toPixels(layout_.engine_label[i].left),
-                               toPixels(layout_.engine_label[i].top));
-    }
+    for (std::size_t i = 0; i < engine_labels.size(); ++i) place(engine_labels[i], layout_.engine_label[i]);
     StatusBar1->fitMessagePanel(in.outer_width);
     game_->options.notation_height = layout_.notation_height;
     // A list of another height shows as many rows as now fit.

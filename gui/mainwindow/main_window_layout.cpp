@@ -97,13 +97,12 @@ LayoutResult arrange_layout(const LayoutInputs& in) {
     r.chart.left = right_left;
     r.chart.top = by - r.chart.height;
     r.chart.width = right_width;
-    r.fen_box = {right_left, r.chart.top - in.fen_height, right_width, in.fen_height};
 
     r.move_text = in.move_text;
     r.move_text.left = right_left;
     r.move_text.top = r.label_top.top + 100;
     if (right_width >= 500) r.move_text.width = right_width;
-    r.move_text.height = r.fen_box.top - r.move_text.top;
+    r.move_text.height = r.chart.top - r.move_text.top;
 
     // The progress bar stands in the button row, right of the buttons.
     r.progress = in.progress;
@@ -129,12 +128,20 @@ LayoutResult arrange_layout(const LayoutInputs& in) {
     r.engine_output.top = by - r.engine_output.height;
     r.engine_output.width = W - r.engine_output.left - x0;
     const int label_gaps[6] = {0, 1200, 1100, 600, 900, 900};
+    const int first_gap = std::max(label_gaps[1], in.engine_label_text_width);
     int left = r.engine_output.left;
     for (int i = 0; i < 6; ++i) {
-        left += label_gaps[i];
+        left += label_gaps[i] * first_gap / label_gaps[1];
         r.engine_label[i] = in.engine_label[i];
         r.engine_label[i].left = left;
         r.engine_label[i].top = r.engine_output.top - in.engine_label[0].height;
+        r.engine_label[i].height = in.engine_label[0].height;
+    }
+    // Each label reaches the next one, the last one the panel's right end, so
+    // that a long score or node count is not cut short.
+    for (int i = 0; i < 6; ++i) {
+        const int right = i < 5 ? r.engine_label[i + 1].left : r.engine_output.left + r.engine_output.width;
+        r.engine_label[i].width = std::max(0, right - r.engine_label[i].left);
     }
 
     r.notation_height = r.move_text.height;
@@ -157,11 +164,11 @@ ClientSize minimum_client_size(const LayoutInputs& in) {
                            x0 + buttons + 100 + 500 + kColumnGap,
                            in.status_panel_widths_1_to_9 + 200, in.status_min_width});
     // Height: the list's least rows above the board and its labels; beside
-    // the board the least move text, the FEN box and the chart.
+    // the board the least move text and the chart.
     const int list = listChromeHeight(in) + kMinimumListRows * listRowHeight(in);
     const int board_column_height = in.label_top.height + in.board_height + in.label_bottom.height;
     const int right_column_height =
-        in.label_top.height + 100 + kMinimumMoveTextHeight + in.fen_height + kChartHeight;
+        in.label_top.height + 100 + kMinimumMoveTextHeight + kChartHeight;
     const int status = std::max(kStatusBarHeight, in.status_height);
     size.height = y0 + list + std::max(board_column_height, right_column_height) +
                   navButtonHeight(in) + status;

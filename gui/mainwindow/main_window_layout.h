@@ -6,7 +6,7 @@
 // The window is divided without overlaps: the status bar at the bottom;
 // above it the row of navigation buttons with the progress bar to their
 // right; above that the board between its two player labels at the left,
-// and the move text, the FEN box and the evaluation chart at the right; the
+// and the move text and the evaluation chart at the right; the
 // game list across the top takes the rest of the height. The list, the move
 // text, the chart and the progress bar take the extra width. The comment
 // box and the engine output, when shown, cover the lower end of the right
@@ -46,11 +46,10 @@ struct LayoutInputs {
     // one row plus 150.
     int list_row_height = 0;
     int list_chrome_height = 0;
-    // Least height of the navigation buttons and of the FEN box, least width
-    // of a navigation button (what their texts need).
+    // Least height and least width of a navigation button (what their
+    // texts need).
     int nav_button_height = 250;
     int nav_button_min_width = 0;
-    int fen_height = 0;
     TwipsRect engine_picture_black;      // Command5 (sizes read)
     TwipsRect engine_picture_white;      // Command6
     TwipsRect clock_black;               // Command3
@@ -65,6 +64,10 @@ struct LayoutInputs {
     TwipsRect accept_button;             // cmdAccept
     TwipsRect engine_output;             // txtOutput
     TwipsRect engine_label[6];           // Label6 .. Label11
+    // Width of the longest score the first analysis label shows, with a
+    // blank after it; when the label font needs more than the first label's
+    // step, every step between the labels grows in the same proportion.
+    int engine_label_text_width = 0;
     TwipsRect progress;                  // ProgressBar1
     int status_panel_widths_1_to_9 = 0;  // sum of the widths of panels 1 to 9
     // Height of the status bar (what its font needs, at least 300), and the
@@ -92,7 +95,6 @@ struct LayoutResult {
     TwipsRect accept_button;
     TwipsRect engine_output;
     TwipsRect engine_label[6];
-    TwipsRect fen_box;  // Text7, between the move text and the chart
     int list_page_rows = 0;
     int notation_height = 0;
     int notation_height_analysis = 0;

@@ -1,6 +1,9 @@
 #include "pgn/pgn_games.h"
 
+#include <bit>
 #include <cassert>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace korvane::pgn {
@@ -121,32 +124,116 @@ bool is_word_break(char c) {
 // What one move-text line shows the boundary rule.
 struct LineScan {
     std::size_t tag = std::string_view::npos;  // where a tag begins after text
-    Word first = Word::none;                   // the first word outside comments
 };
 
+// Of the words in line[from, to), a stretch outside comments, the last one
+// that is a move or a result marker sets result_last; other words leave it.
+// Read from the end, so that mostly one word is looked at.
+void note_last_word(std::string_view line, std::size_t from, std::size_t to,
+                    PgnGameReader::ScanState& state) {
+    std::size_t j = to;
+    while (j > from) {
+        while (j > from && is_word_break(line[j - 1])) --j;
+        if (j == from) return;
+        const std::size_t end = j;
+        while (j > from && !is_word_break(line[j - 1])) --j;
+        std::size_t start = j;
+        // The digits after "$" are a numeric annotation glyph, not a word.
+        if (start > from && line[start - 1] == '$') {
+            while (start < end && is_digit(line[start])) ++start;
+            if (start == end) continue;
+        }
+        const Word word = classify_word(line.substr(start, end - start));
+        if (word == Word::result) {
+            state.result_last = true;
+            return;
+        }
+        if (word == Word::move) {
+            state.result_last = false;
+            return;
+        }
+    }
+}
+
+// Where the first "{", ";" or "[" at or after from lies in line, or its
+// size. Eight bytes are tested at a time.
+std::size_t find_comment_or_tag(std::string_view line, std::size_t from) {
+    const std::size_t n = line.size();
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101ULL;
+        constexpr std::uint64_t highs = 0x8080808080808080ULL;
+        const auto zero_bytes = [](std::uint64_t x) { return (x - ones) & ~x & highs; };
+        while (n - from >= 8) {
+            std::uint64_t x = 0;
+            std::memcpy(&x, line.data() + from, sizeof x);
+            const std::uint64_t found = zero_bytes(x ^ (ones * '{')) | zero_bytes(x ^ (ones * ';')) |
+                                        zero_bytes(x ^ (ones * '['));
+            if (found != 0) return from + static_cast<std::size_t>(std::countr_zero(found) / 8);
+            from += 8;
+        }
+    }
+    while (from < n && line[from] != '{' && line[from] != ';' && line[from] != '[') ++from;
+    return from;
+}
+
 // Reads one move-text line from state: comments opened and closed, whether
-// the last word is a result marker, the first word, and a tag after text.
+// the last word is a result marker, and a tag after text. Comments and the
+// text outside them are found first; then only the last words of each
+// stretch of text are read.
 LineScan scan_movetext(std::string_view line, PgnGameReader::ScanState& state) {
     LineScan out;
+    const std::size_t n = line.size();
     std::size_t i = 0;
-    while (i < line.size()) {
-        const char c = line[i];
+    std::size_t stretch = 0;  // where the text outside comments began
+    while (i < n) {
         if (state.in_comment) {
-            if (c == '}') state.in_comment = false;
+            const void* close = std::memchr(line.data() + i, '}', n - i);
+            if (close == nullptr) return out;
+            i = static_cast<std::size_t>(static_cast<const char*>(close) - line.data()) + 1;
+            state.in_comment = false;
+            stretch = i;
+            continue;
+        }
+        i = find_comment_or_tag(line, i);
+        if (i == n) break;
+        const char c = line[i];
+        if (c == '[' && !tag_at(line, i)) {
             ++i;
             continue;
         }
+        note_last_word(line, stretch, i, state);
         if (c == '{') {
             state.in_comment = true;
             ++i;
             continue;
         }
+        if (c == '[') out.tag = i;
+        return out;  // a tag, or ";": the rest of the line is a comment
+    }
+    note_last_word(line, stretch, n, state);
+    return out;
+}
+
+// The kind of the first word of a move-text line read outside a comment
+// (none when there is none before a ";", a tag or the end of the line).
+Word first_word(std::string_view line) {
+    bool in_comment = false;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (in_comment) {
+            if (c == '}') in_comment = false;
+            ++i;
+            continue;
+        }
+        if (c == '{') {
+            in_comment = true;
+            ++i;
+            continue;
+        }
         if (c == ';') break;  // the rest of the line is a comment
         if (c == '[') {
-            if (tag_at(line, i)) {
-                out.tag = i;
-                break;
-            }
+            if (tag_at(line, i)) break;
             ++i;
             continue;
         }
@@ -161,12 +248,9 @@ LineScan scan_movetext(std::string_view line, PgnGameReader::ScanState& state) {
         }
         const std::size_t start = i;
         while (i < line.size() && !is_word_break(line[i])) ++i;
-        const Word word = classify_word(line.substr(start, i - start));
-        if (out.first == Word::none) out.first = word;
-        if (word == Word::result) state.result_last = true;
-        if (word == Word::move) state.result_last = false;
+        return classify_word(line.substr(start, i - start));
     }
-    return out;
+    return Word::none;
 }
 
 }  // namespace
@@ -199,14 +283,14 @@ std::variant<PgnGameReader, std::string> PgnGameReader::open(const std::filesyst
     return PgnGameReader(std::move(std::get<TextReader>(opened)));
 }
 
-void PgnGameReader::take_line(std::string& line, std::vector<std::string>* current,
+void PgnGameReader::take_line(std::string_view line, std::vector<std::string>* current,
                               std::size_t from) {
     if (line.empty() || (from == 0 && !state_.in_comment && noise_prefix(line) == line.size())) {
         // A blank line (in a comment too).
         if (!starts_.empty()) {
-            starts_.back().lines.push_back(kept_line(line));
+            keep(starts_.back().lines, line);
         } else if (current != nullptr) {
-            current->push_back(kept_line(line));
+            keep(*current, line);
         }
         return;
     }
@@ -214,15 +298,15 @@ void PgnGameReader::take_line(std::string& line, std::vector<std::string>* curre
     while (at < line.size()) at = take_part(line, at, current);
 }
 
-std::size_t PgnGameReader::take_part(const std::string& line, std::size_t from,
+std::size_t PgnGameReader::take_part(std::string_view line, std::size_t from,
                                      std::vector<std::string>* current) {
     const std::int64_t line_no = reader_.line_number();
-    const std::string_view text = std::string_view(line).substr(from);
+    const std::string_view text = line.substr(from);
     const bool in_game = current != nullptr || !starts_.empty();
     std::vector<std::string>* const lines = !starts_.empty() ? &starts_.back().lines : current;
     const auto begin_game = [&](std::string_view first, std::size_t column) {
         starts_.push_back({{}, line_no, static_cast<std::int64_t>(column)});
-        starts_.back().lines.push_back(kept_line(first));
+        keep(starts_.back().lines, first);
     };
     if (!state_.in_comment) {
         const std::size_t n = noise_prefix(text);
@@ -237,29 +321,33 @@ std::size_t PgnGameReader::take_part(const std::string& line, std::size_t from,
                 begin_game(tag, from + n);
                 state_ = ScanState{};
             } else {
-                lines->push_back(kept_line(tag));
+                keep(*lines, tag);
             }
             return from + end;
         }
         if (from == 0 && text.front() == '%') {  // an escape line
-            if (in_game) lines->push_back(kept_line(line));
+            if (in_game) keep(*lines, line);
             return line.size();
         }
     }
     const ScanState before = state_;
     const LineScan scan = scan_movetext(text, state_);
     const std::string_view own = text.substr(0, std::min(scan.tag, text.size()));
-    if (!before.in_comment && scan.first == Word::move &&
-        (!in_game || (before.seen_moves && before.result_last))) {
+    if (!before.in_comment && (!in_game || (before.seen_moves && before.result_last)) &&
+        first_word(text) == Word::move) {
         begin_game(own, from);  // a game without tags
         state_.seen_moves = true;
     } else if (in_game) {
         state_.seen_moves = true;
-        lines->push_back(kept_line(own));
+        keep(*lines, own);
     } else {
         state_ = ScanState{};  // text before the first game belongs to no game
     }
     return scan.tag == std::string_view::npos ? line.size() : from + scan.tag;
+}
+
+void PgnGameReader::keep(std::vector<std::string>& lines, std::string_view text) {
+    if (with_lines_) lines.push_back(kept_line(text));
 }
 
 std::string PgnGameReader::kept_line(std::string_view text) {
@@ -284,7 +372,7 @@ std::optional<std::string> PgnGameReader::seek_game(std::int64_t game_no, std::i
                " no longer starts on line " + std::to_string(first_line);
     };
     if (game_no < 1 || first_line < 1) return changed();
-    std::string line;
+    std::string_view line;
     while (reader_.line_number() < first_line - 1) {
         if (!reader_.next_line(line)) {
             return reader_.error().empty() ? changed() : reader_.error();
@@ -318,7 +406,7 @@ std::optional<std::string> PgnGameReader::seek_game(std::int64_t game_no, std::i
 
 bool PgnGameReader::next_game(PgnGame& game) {
     started_ = true;
-    std::string line;
+    std::string_view line;
     // 1. Find where the game begins: found already, or the first start in
     //    the file (text before it belongs to no game).
     while (starts_.empty()) {
@@ -386,6 +474,7 @@ std::variant<PgnGameIndex, std::string> index_pgn_headers(
     auto opened = PgnGameReader::open(pgn_file);
     if (auto* message = std::get_if<std::string>(&opened)) return std::move(*message);
     auto& reader = std::get<PgnGameReader>(opened);
+    if (!on_game) reader.without_lines();
     PgnGameIndex index;
     PgnGame game;
     while (reader.next_game(game)) {

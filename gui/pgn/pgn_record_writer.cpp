@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <span>
 
 #include "chess/board.h"
 #include "chess/fen.h"
@@ -27,6 +28,8 @@ std::vector<std::uint8_t> comments_block(const MoveTextTokenizer& tokens,
                                          const std::vector<bool>& flags_before,
                                          const std::vector<bool>& flags_after, bool alt_page,
                                          bool& cut) {
+    cut = false;
+    if (tokens.annotations().empty()) return {};  // most games: no comment records
     std::vector<const TokenAnnotation*> by_slot(tokens.tokens().size(), nullptr);
     for (const TokenAnnotation& annotation : tokens.annotations()) {
         if (annotation.slot < by_slot.size()) by_slot[annotation.slot] = &annotation;
@@ -125,7 +128,7 @@ ImportRecord build_import_record(chess::GameState& g, const PgnTags& tags,
     const chess::Position start = g.level();
 
     // 2. Moves.
-    const std::vector<std::string> move_tokens(tokens.tokens().begin() + 1, tokens.tokens().end());
+    const std::span<const std::string> move_tokens = std::span(tokens.tokens()).subspan(1);
     const std::vector<bool> flags_before(tokens.comment_flags().begin() + 1,
                                          tokens.comment_flags().end());
     std::vector<bool> flags = flags_before;

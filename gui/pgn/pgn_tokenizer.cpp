@@ -1,20 +1,29 @@
 #include "pgn/pgn_tokenizer.h"
 
+#include <array>
 #include <cassert>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace korvane::pgn {
 namespace {
 
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool is_letter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-bool is_move_symbol(char c) {
-    return c == '-' || c == '+' || c == '#' || c == '=' || c == ':' || c == '_' || c == '*';
-}
+// What a movetext character outside comments is to the tokenizer: part of a
+// token (digits, letters, and symbols of which "-" and "*" may begin one),
+// one that acts on its own ("(", ")", "{", ";", "$"), or a separator.
+enum class CharKind : std::uint8_t { separator, digit, letter, lead_symbol, symbol, special };
+
+constexpr std::array<CharKind, 256> char_kinds = [] {
+    std::array<CharKind, 256> kinds{};
+    for (int c = '0'; c <= '9'; ++c) kinds[c] = CharKind::digit;
+    for (int c = 'A'; c <= 'Z'; ++c) kinds[c] = CharKind::letter;
+    for (int c = 'a'; c <= 'z'; ++c) kinds[c] = CharKind::letter;
+    for (const char c : {'-', '*'}) kinds[static_cast<unsigned char>(c)] = CharKind::lead_symbol;
+    for (const char c : {'+', '#', '=', ':', '_'}) kinds[static_cast<unsigned char>(c)] = CharKind::symbol;
+    for (const char c : {'(', ')', '{', ';', '$'}) kinds[static_cast<unsigned char>(c)] = CharKind::special;
+    return kinds;
+}();
 
 // Replaces every occurrence of from by to.
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
@@ -71,12 +80,12 @@ bool MoveTextTokenizer::is_bracket(std::size_t slot) const {
     return slot > 0 && (tokens_[slot] == "(" || tokens_[slot] == ")");
 }
 
-void MoveTextTokenizer::store(std::string token) {
+void MoveTextTokenizer::store(std::string_view token) {
     if (token_count() >= max_tokens) {
         overflowed_ = true;
         return;
     }
-    tokens_.push_back(std::move(token));
+    tokens_.emplace_back(token);
     flags_.push_back(false);
 }
 
@@ -125,21 +134,22 @@ void MoveTextTokenizer::flush(Occasion occasion) {
 void MoveTextTokenizer::end_token() {
     if (!token_open_) return;
     token_open_ = false;
-    std::string token = std::move(token_);
-    token_.clear();
     if (token_numeric_) {
         // Move numbers vanish; after a "$" the number is a glyph.
-        if (glyph_mark_) add_pending("$" + token);
+        if (glyph_mark_) add_pending("$" + token_);
         glyph_mark_ = false;
         return;
     }
     glyph_mark_ = false;
     if (!pending_.empty() && token_count() > 0) flush(Occasion::move);
+    std::string_view token = token_;
     if (is_result(token)) return;
     // A result marker written against the last move ("a5*") ends the game.
-    if (token.size() > 1 && token.back() == '*' && token[token.size() - 2] != '*') token.pop_back();
-    normalize_castling(token);
-    store(std::move(token));
+    if (token.size() > 1 && token.back() == '*' && token[token.size() - 2] != '*')
+        token.remove_suffix(1);
+    const std::size_t stored = tokens_.size();
+    store(token);
+    if (tokens_.size() > stored) normalize_castling(tokens_.back());
 }
 
 void MoveTextTokenizer::close_comment() {
@@ -151,67 +161,94 @@ void MoveTextTokenizer::close_comment() {
 
 void MoveTextTokenizer::feed_line(std::string_view line) {
     if (!comment_open_ && !line.empty() && line.front() == '%') return;  // escape line
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
+    const std::size_t n = line.size();
+    std::size_t i = 0;
+    while (i < n) {
         if (comment_open_) {
-            if (c == '}') {
-                close_comment();
-            } else {
-                comment_text_.push_back(c);
+            // The comment runs to its "}" or past the end of the line.
+            const void* close = std::memchr(line.data() + i, '}', n - i);
+            if (close == nullptr) {
+                comment_text_.append(line.substr(i));
+                break;
             }
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(close) - line.data());
+            comment_text_.append(line.substr(i, at - i));
+            close_comment();
+            i = at + 1;
+            continue;
+        }
+        const char c = line[i];
+        const CharKind kind = char_kinds[static_cast<unsigned char>(c)];
+        if (kind == CharKind::special) {
+            switch (c) {
+                case '(':
+                    end_token();
+                    if (!pending_.empty()) flush(Occasion::opening_bracket);
+                    store("(");
+                    break;
+                case ')':
+                    end_token();
+                    if (!pending_.empty()) flush(Occasion::closing_bracket);
+                    store(")");
+                    break;
+                case '{':
+                    end_token();
+                    comment_open_ = true;
+                    comment_text_.assign(1, '{');
+                    break;
+                case ';':
+                    // The rest of the line is a comment.
+                    end_token();
+                    comment_text_.assign(1, '{');
+                    comment_text_.append(line.substr(i + 1));
+                    close_comment();
+                    return;
+                default:  // '$'
+                    end_token();
+                    glyph_mark_ = true;
+                    break;
+            }
+            ++i;
             continue;
         }
         if (c == 'e' && line.compare(i, 4, "e.p.") == 0) {  // en-passant mark after a capture
-            i += 3;
+            i += 4;
             continue;
         }
-        switch (c) {
-            case '(':
-                end_token();
-                if (!pending_.empty()) flush(Occasion::opening_bracket);
-                store("(");
-                continue;
-            case ')':
-                end_token();
-                if (!pending_.empty()) flush(Occasion::closing_bracket);
-                store(")");
-                continue;
-            case '{':
-                end_token();
-                comment_open_ = true;
-                comment_text_.assign(1, '{');
-                continue;
-            case ';': {
-                // The rest of the line is a comment.
-                end_token();
-                comment_text_.assign(1, '{');
-                comment_text_.append(line.substr(i + 1));
-                close_comment();
-                return;
-            }
-            case '$':
-                end_token();
-                glyph_mark_ = true;
-                continue;
-            default:
-                break;
+        if (kind == CharKind::separator) {
+            // Blanks, ".", "!", "?", a stray "}": they end a token and are dropped.
+            end_token();
+            ++i;
+            while (i < n && char_kinds[static_cast<unsigned char>(line[i])] == CharKind::separator) ++i;
+            continue;
         }
-        const bool letter = is_letter(c);
-        const bool symbol = is_move_symbol(c);
-        if (token_open_) {
-            if (is_digit(c) || letter || symbol) {
-                token_.push_back(c);
-                if (letter || symbol) token_numeric_ = false;
-            } else {
-                end_token();
+        if (!token_open_) {
+            if (kind == CharKind::symbol) {  // "+" or "=" on its own is dropped
+                ++i;
+                continue;
             }
-        } else if (is_digit(c) || letter || c == '-' || c == '*') {
             token_open_ = true;
-            token_ = std::string(1, c);
-            token_numeric_ = is_digit(c);
+            token_.clear();
+            token_numeric_ = true;
         }
-        // Anything else (blanks, ".", "!", "?", a stray "}", "+" or "=" on
-        // its own) separates tokens and is dropped.
+        // The token's characters up to the first that is none, or an "e.p."
+        // mark (passed over, the token going on after it).
+        std::size_t end = i;
+        bool numeric = token_numeric_;
+        while (end < n) {
+            const CharKind next = char_kinds[static_cast<unsigned char>(line[end])];
+            if (next == CharKind::digit) {
+                ++end;
+                continue;
+            }
+            if (next == CharKind::separator || next == CharKind::special) break;
+            if (line[end] == 'e' && end > i && line.compare(end, 4, "e.p.") == 0) break;
+            numeric = false;
+            ++end;
+        }
+        token_.append(line.substr(i, end - i));
+        token_numeric_ = numeric;
+        i = end;
     }
     if (token_open_) {
         end_token();

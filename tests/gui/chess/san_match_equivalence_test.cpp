@@ -161,6 +161,102 @@ TEST(SanMatchModel, FindsTheSameEntryForEveryWriting)
     EXPECT_GT(compared, 10000);
 }
 
+// One move token encoded on pos against the model over the whole list:
+// the stored byte, the message and the position after the move. The
+// encoder finds most moves without building the list (among the entries a
+// token in short notation can fit), so every writing of every entry, odd
+// texts and tokens fitting only illegal or late entries are compared.
+void expect_token_encodes_as_the_model(GameState& g, const Position& pos, const MoveList& list, int n,
+                                       const LegalFlags& legal, const std::string& token, const std::string& where)
+{
+    std::string tok = token;
+    if (model_ends_with(tok, "+")) tok.pop_back();
+    if (model_ends_with(tok, "#")) tok.pop_back();
+    if (pos.at(3, 7) == white_king) {
+        if (tok == "e1-g1" || tok == "e1g1") tok = "O-O";
+        if (tok == "e1-c1" || tok == "e1c1") tok = "O-O-O";
+    }
+    if (pos.at(10, 7) == black_king) {
+        if (tok == "e8-g8" || tok == "e8g8") tok = "O-O";
+        if (tok == "e8-c8" || tok == "e8c8") tok = "O-O-O";
+    }
+    int m = n + 1;
+    if (tok == "--") {
+        if (n >= 1) m = 0;
+    } else {
+        m = model_find(tok, n, legal, list);
+        if (m > n && tok.size() > 2) m = model_find(tok.substr(0, 1) + "x" + tok.substr(1), n, legal, list);
+        if (m > n && tok.size() > 2) m = model_find(tok.substr(0, 2) + "=" + tok.substr(2), n, legal, list);
+    }
+    const bool null_in_check = tok == "--" && gives_check(pos, !pos.white_to_move);
+
+    g.board_level = 0;
+    g.board[0] = pos;
+    std::vector<bool> flags(1, false);
+    const EncodeResult result = encode_san_moves(g, std::vector<std::string>{token}, flags);
+    const std::string context = where + " token \"" + token + "\"";
+    if (null_in_check || m > n || m > 127) {
+        EXPECT_FALSE(result.complete) << context;
+        EXPECT_EQ(g.ply_count, 0) << context;
+        const std::string reason = null_in_check ? null_move_in_check_message
+                                   : m > n       ? "no legal move fits \"" + token + "\""
+                                                 : too_many_moves_message;
+        EXPECT_NE(result.error.find(reason), std::string::npos) << context << ": " << result.error;
+        return;
+    }
+    ASSERT_TRUE(result.complete) << context << ": " << result.error;
+    ASSERT_EQ(g.ply_count, 1) << context;
+    EXPECT_EQ(static_cast<int>(g.move_bytes[0]), m) << context;
+    Position after = pos;
+    EXPECT_FALSE(make_move(after, m == 0 ? std::string_view("--") : list[m])) << context;
+    EXPECT_EQ(g.level().cells, after.cells) << context;
+    EXPECT_EQ(g.level().ep_file, after.ep_file) << context;
+}
+
+TEST(SanMatchModel, EveryWritingOfEveryEntryEncodesAsTheModel)
+{
+    std::mt19937 random(1914);
+    long compared = 0;
+    auto g = game_from_fen("4k3/8/8/8/8/8/8/4K3 w - - 0 1");
+    HeadlessWindow window;
+    g->window = &window;
+    std::vector<Position> positions = sample_positions();
+    // The same with en-passant files, dummy markers and open captures set at
+    // random (the list reads them whether or not a capture is possible).
+    const std::size_t plain = positions.size();
+    for (std::size_t i = 0; i < plain; i += 2) {
+        Position odd = positions[i];
+        odd.ep_file = random() % 2 == 0 ? 0 : static_cast<int>(random() % 8) + 3;
+        odd.ep_capture_open = random() % 2 == 0;
+        odd.white_ep_marker = random() % 3 == 0 ? 1 : 0;
+        odd.black_ep_marker = random() % 3 == 0 ? 1 : 0;
+        positions.push_back(odd);
+    }
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        const Position& pos = positions[i];
+        MoveList list;
+        (void)generate_moves(pos, 128, pos.white_to_move, list);
+        const int n = list.count();
+        LegalFlags legal{};
+        for (int e = 1; e <= n; ++e) legal[static_cast<std::size_t>(e)] = is_legal_move(pos, list[e], pos.white_to_move);
+        std::vector<std::string> tokens = odd_tokens;
+        for (const char* extra : {"O-O", "O-O-O", "Ke2", "Kxe2", "Qh8", "Nxb1", "e8", "a1=Q", "exd6", "ed6", "exd3", "Kd1",
+                                  "Bb2", "R1a2", "Qa1b2", "Nbd7", "bxa8=Q", "axb1N", "Pe4", "e4+", "Qxh8#", "Kg1"}) {
+            tokens.emplace_back(extra);
+        }
+        for (int e = 1; e <= n; ++e) {
+            for (std::string& w : writings(list[e])) tokens.push_back(std::move(w));
+        }
+        const std::string where = "position " + std::to_string(i);
+        for (const std::string& token : tokens) {
+            expect_token_encodes_as_the_model(*g, pos, list, n, legal, token, where);
+            if (HasFatalFailure()) return;
+            ++compared;
+        }
+    }
+    EXPECT_GT(compared, 50000);
+}
+
 // The conversion of one main line as the rules describe it, with every
 // entry's legality tested before matching.
 std::vector<int> model_encode(const char* fen, const std::vector<std::string>& tokens)

@@ -73,7 +73,6 @@ LayoutInputs sampleInputs() {
     in.scroll.width = 260;
     in.engine_label[0].height = 200;
     in.accept_button = {0, 0, 900, 300};
-    in.fen_height = 330;
     return in;
 }
 
@@ -116,8 +115,7 @@ TEST(MainWindowLayout, PlacesBoardTextAndChartWithoutOverlaps) {
     EXPECT_EQ(r.chart.height, 1700);
     EXPECT_EQ(r.chart.left, 5520);
     EXPECT_EQ(r.chart.top + r.chart.height, r.nav_button[0].top);
-    EXPECT_EQ(r.fen_box.top + r.fen_box.height, r.chart.top);
-    EXPECT_EQ(r.move_text.top + r.move_text.height, r.fen_box.top);
+    EXPECT_EQ(r.move_text.top + r.move_text.height, r.chart.top);
     EXPECT_EQ(r.move_text.left, 5520);
     EXPECT_EQ(r.move_text.width, 15000 - 5520 - 120);
     // The progress bar in the button row, right of the buttons.
@@ -127,6 +125,23 @@ TEST(MainWindowLayout, PlacesBoardTextAndChartWithoutOverlaps) {
     EXPECT_EQ(r.notation_height, r.move_text.height);
     EXPECT_EQ(r.notation_height_analysis, r.notation_height - 2000);
     EXPECT_EQ(r.accept_button.left, r.comment_box.left + r.comment_box.width - 900);
+    // The six analysis labels sit in a row just above the engine output, at
+    // their steps from its left edge, each reaching the next one and the last
+    // one the output's right end.
+    const int steps[6] = {0, 1200, 2300, 2900, 3800, 4700};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE("label " + std::to_string(i + 6));
+        EXPECT_EQ(r.engine_label[i].left, r.engine_output.left + steps[i]);
+        EXPECT_EQ(r.engine_label[i].top + r.engine_label[i].height, r.engine_output.top);
+        const int right = i < 5 ? r.engine_label[i + 1].left : r.engine_output.left + r.engine_output.width;
+        EXPECT_EQ(r.engine_label[i].left + r.engine_label[i].width, right);
+    }
+    // A label font that needs more room than the first step widens every
+    // step in proportion.
+    LayoutInputs wide = in;
+    wide.engine_label_text_width = 1800;
+    const LayoutResult w = arrange_layout(wide);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(w.engine_label[i].left, w.engine_output.left + steps[i] * 3 / 2);
 }
 
 TEST(MainWindowLayout, ToolbarOnTheLeftMovesEveryLeftEdge) {
