@@ -15,7 +15,7 @@ namespace vlek_test {
 namespace {
 
 const std::string samples = std::string(KORVANE_SHARED_DATA) + "/pgn/samples";
-const std::string masters_folder = std::string(KORVANE_SHARED_DATA) + "/pgn/masters_folder";
+const std::string masters_folder = std::string(KORVANE_SHARED_DATA) + "/pgn/masters";
 
 std::string tool_output(const std::string& command) {
     std::string out;
