@@ -307,48 +307,43 @@ std::uint32_t load4(const std::uint8_t* at)
     return v;
 }
 
-// Reads the level into b; false when its border rings are not whole (the
-// generator's steps stop at the border, so only a whole border lets the
-// sets stand for it). A cell is the side's own as the generator decides it
-// (is_enemy: bit 3 of its code clear for White's), whatever its code, and
-// a pawn when its type is. The eight playing cells of a rank lie side by
-// side and are read at once: the top bit of byte f tells about file f, and
-// moved down to bit r it stands for the square on rank r, which is bit
-// (f * 8 + r) of the set.
-bool read_board_squares(const Position& pos, bool white, BoardSquares& b)
+// The top bits of the bytes of a rank's eight playing cells: filled, a
+// Black piece (bit 3 of its code), a pawn.
+struct RankBits {
+    std::uint64_t filled;
+    std::uint64_t black;
+    std::uint64_t pawn;
+};
+
+RankBits read_rank_bits(const std::uint8_t* cells)
 {
-    const std::uint8_t* c = pos.cells.data();
-    constexpr std::size_t last_rows = (board_width - 2) * board_width;
-    std::uint64_t border = load8(c) & load8(c + 8) & load8(c + 16) & load8(c + last_rows) &
-                           load8(c + last_rows + 8) & load8(c + last_rows + 16);
-    std::uint32_t sides = ~std::uint32_t{0};
-    // The last two cells of each row and the first two of the next.
-    for (std::size_t row = 1; row < board_width - 2; ++row) sides &= load4(c + row * board_width + board_width - 2);
-    if (border != ~std::uint64_t{0} || sides != ~std::uint32_t{0}) return false;
     constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
     constexpr std::uint64_t tops = 0x8080808080808080ULL;
     constexpr std::uint64_t types = 0x0707070707070707ULL;
     constexpr std::uint64_t pawn_types = 0x0101010101010101ULL * pawn_type;
-    Squares own = 0;
-    Squares occupied = 0;
-    Squares pawns = 0;
-    for (int rank = 0; rank < 8; ++rank) {
-        const std::uint64_t x = load8(c + static_cast<std::size_t>(rank + 2) * board_width + 2);
-        // Top bit of each byte: the cell is not empty; bit 3 moved up to it: a Black piece.
-        const std::uint64_t filled = (((x & low7) + low7) | x) & tops;
-        const std::uint64_t black = (x << 4) & tops;
-        const std::uint64_t mine = filled & (white ? ~black : black);
-        // A type byte equal to the pawn's (no carry: each byte is at most 7 + 0x7f).
-        const std::uint64_t other_type = (x & types) ^ pawn_types;
-        const std::uint64_t pawn = ~((other_type + low7) | other_type) & mine;
-        const int down = 7 - rank;
-        occupied |= filled >> down;
-        own |= mine >> down;
-        pawns |= pawn >> down;
-    }
-    b.own = own;
-    b.occupied = occupied;
-    b.pawns = pawns;
+    const std::uint64_t x = load8(cells);
+    const std::uint64_t filled = (((x & low7) + low7) | x) & tops;
+    // A type byte equal to the pawn's (no carry: each byte is at most 7 + 0x7f).
+    const std::uint64_t other_type = (x & types) ^ pawn_types;
+    return {filled, (x << 4) & tops & filled, ~((other_type + low7) | other_type) & filled};
+}
+
+const std::uint8_t* rank_cells(const Position& pos, int rank)
+{
+    return pos.cells.data() + static_cast<std::size_t>(rank + 2) * board_width + 2;
+}
+
+// Reads the level into b; false when its border rings are not whole (the
+// generator's steps stop at the border, so only a whole border lets the
+// sets stand for it). A cell is the side's own as the generator decides it
+// (is_enemy: bit 3 of its code clear for White's), whatever its code.
+bool read_board_squares(const Position& pos, bool white, BoardSquares& b)
+{
+    LevelSquares sets;
+    if (!sets.read(pos)) return false;
+    b.own = white ? sets.white : sets.black;
+    b.occupied = sets.white | sets.black;
+    b.pawns = sets.pawns & b.own;
     return true;
 }
 
@@ -670,14 +665,50 @@ int pawn_moves(Squares p, bool white, Squares occupied, Squares own)
 
 }  // namespace
 
-void TargetEntries::set_board(const Position& pos, bool white, Squares own, Squares occupied, Squares pawns)
+// The eight playing cells of a rank lie side by side and are read at once:
+// the top bit of byte f tells about file f, and moved down to bit r it
+// stands for the square on rank r, which is bit (f * 8 + r) of the set.
+bool LevelSquares::read(const Position& pos)
+{
+    const std::uint8_t* c = pos.cells.data();
+    constexpr std::size_t last_rows = (board_width - 2) * board_width;
+    std::uint64_t border = load8(c) & load8(c + 8) & load8(c + 16) & load8(c + last_rows) &
+                           load8(c + last_rows + 8) & load8(c + last_rows + 16);
+    std::uint32_t sides = ~std::uint32_t{0};
+    // The last two cells of each row and the first two of the next.
+    for (std::size_t row = 1; row < board_width - 2; ++row) sides &= load4(c + row * board_width + board_width - 2);
+    if (border != ~std::uint64_t{0} || sides != ~std::uint32_t{0}) return false;
+    white = 0;
+    black = 0;
+    pawns = 0;
+    for (int rank = 0; rank < 8; ++rank) {
+        const RankBits bits = read_rank_bits(rank_cells(pos, rank));
+        const int down = 7 - rank;
+        white |= (bits.filled & ~bits.black) >> down;
+        black |= bits.black >> down;
+        pawns |= bits.pawn >> down;
+    }
+    return true;
+}
+
+void LevelSquares::read_rank(const Position& pos, int rank)
+{
+    const Squares keep = ~rank_squares(rank);
+    const RankBits bits = read_rank_bits(rank_cells(pos, rank));
+    const int down = 7 - rank;
+    white = (white & keep) | ((bits.filled & ~bits.black) >> down);
+    black = (black & keep) | (bits.black >> down);
+    pawns = (pawns & keep) | (bits.pawn >> down);
+}
+
+void TargetEntries::set_board(const Position& pos, bool white, const LevelSquares& sets)
 {
     pos_ = &pos;
     white_ = white;
-    own_ = own;
-    occupied_ = occupied;
-    pawns_ = pawns;
-    uncounted_ = own;
+    own_ = white ? sets.white : sets.black;
+    occupied_ = sets.white | sets.black;
+    pawns_ = sets.pawns & own_;
+    uncounted_ = own_;
     before_ = 0;
     // The pawns with an en-passant or the dummy entry.
     ep_pawns_ = 0;
@@ -691,15 +722,15 @@ void TargetEntries::set_board(const Position& pos, bool white, Squares own, Squa
     }
 }
 
-bool TargetEntries::start_target(const Position& pos, bool white, int file, int rank, char letter)
+bool TargetEntries::start_target(const Position& pos, const LevelSquares& sets, bool white, int file, int rank,
+                                 char letter)
 {
-    BoardSquares b;
     const bool known_letter = letter == 0 || letter == 'K' || letter == 'Q' || letter == 'N' || letter == 'B' ||
                               letter == 'R';
     const bool ep_readable =
         pos.ep_file == 0 || (pos.ep_file >= first_square_index && pos.ep_file <= last_square_index);
-    if (!known_letter || !on_board(file, rank) || !ep_readable || !read_board_squares(pos, white, b)) return false;
-    set_board(pos, white, b.own, b.occupied, b.pawns);
+    if (!known_letter || !on_board(file, rank) || !ep_readable) return false;
+    set_board(pos, white, sets);
     castling_ = 0;
     has_pending_ = false;
     letter_ = letter;
@@ -756,11 +787,9 @@ bool TargetEntries::start_target(const Position& pos, bool white, int file, int 
     return true;
 }
 
-bool TargetEntries::start_castling(const Position& pos, bool white, bool long_side)
+bool TargetEntries::start_castling(const Position& pos, const LevelSquares& sets, bool white, bool long_side)
 {
-    BoardSquares b;
-    if (!read_board_squares(pos, white, b)) return false;
-    set_board(pos, white, b.own, b.occupied, b.pawns);
+    set_board(pos, white, sets);
     castling_ = long_side ? 2 : 1;
     has_pending_ = false;
     letter_ = 'K';
