@@ -268,7 +268,7 @@ constexpr ReachTables reach_tables = make_reach_tables();
 
 // The squares a sliding piece on bit s reaches along rays first..last
 // (every square up to the first piece, that one included).
-Squares ray_reach(int s, Squares occupied, int first, int last)
+[[gnu::always_inline]] inline Squares ray_reach(int s, Squares occupied, int first, int last)
 {
     Squares reach = 0;
     for (int d = first; d <= last; ++d) {
@@ -395,7 +395,7 @@ Squares pawn_reach(int r, int f, bool white, const BoardSquares& b)
 
 // The to-squares of the plain entries of the own piece p on (bit s) that
 // is not a pawn: every square its steps, jumps or rays reach.
-Squares piece_reach(std::uint8_t p, int s, const BoardSquares& b)
+[[gnu::always_inline]] inline Squares piece_reach(std::uint8_t p, int s, const BoardSquares& b)
 {
     const auto at = static_cast<std::size_t>(s);
     switch (piece_type(p)) {
@@ -425,21 +425,27 @@ std::optional<Squares> counted_reach(const Position& pos, std::uint8_t p, int s,
     return piece_reach(p, s, b);
 }
 
-// The number of entries of the own piece p on (r, f) (bit s), whatever
-// their kind: what add_square would write.
-int entry_count(const Position& pos, std::uint8_t p, int s, int r, int f, bool white, const BoardSquares& b)
+// The number of entries of the own piece p on (r, f) whose plain entries
+// go to reach, whatever their kind: what add_square would write.
+int entries_with_reach(const Position& pos, std::uint8_t p, int r, int f, bool white, Squares reach)
 {
+    const int plain = square_count(reach);
     if (piece_type(p) == pawn_type) {
-        const int plain = square_count(pawn_reach(r, f, white, b));
         if (r == (white ? 9 : 4)) return 4 * plain;  // each a promotion to four pieces
         return plain + (pawn_has_ep_entry(pos, r, f, white) ? 1 : 0);
     }
-    int count = square_count(piece_reach(p, s, b));
     if (piece_type(p) == king_type) {
         const int castling = castling_entries(pos, r, f, white);
-        count += (castling & 1) + (castling >> 1);
+        return plain + (castling & 1) + (castling >> 1);
     }
-    return count;
+    return plain;
+}
+
+// The same for the own piece p on (r, f) (bit s).
+int entry_count(const Position& pos, std::uint8_t p, int s, int r, int f, bool white, const BoardSquares& b)
+{
+    const Squares reach = piece_type(p) == pawn_type ? pawn_reach(r, f, white, b) : piece_reach(p, s, b);
+    return entries_with_reach(pos, p, r, f, white, reach);
 }
 
 // The place (1-based) of the entry to target among the entries of the
@@ -854,26 +860,23 @@ TargetEntries::Next TargetEntries::next(ListEntry& out)
     }
     const bool pawn = piece_type(p) == pawn_type;
     const Squares reach = pawn ? pawn_reach(r, f, white_, b) : piece_reach(p, s, b);
-    const int count = entry_count(pos, p, s, r, f, white_, b);
+    const int count = entries_with_reach(pos, p, r, f, white_, reach);
     const Squares ts = square_set(target_bit_);
     const bool plain = (reach & ts) != 0 && !(pawn && r == (white_ ? 9 : 4));
     const bool ep = pawn && letter_ == 0 && r == (white_ ? 7 : 6) && pos.ep_file != 0 &&
                     (pos.ep_file == f - 1 || pos.ep_file == f + 1) &&
                     target_bit_ == (pos.ep_file - first_square_index) * 8 + (white_ ? 5 : 2);
-    ListEntry ep_entry;
-    if (ep) {
-        ep_entry.index = before_ + count;  // the pawn's last entry
-        write_text(ep_entry.text, 0, s, 'x', target_bit_, "e.p.");
-    }
     if (plain) {
         out.index = before_ + place_of_target(p, s, r, f, white_, reach, ts);
         write_text(out.text, pawn ? 0 : "?KQNBRP"[piece_type(p)], s, (occupied_ & ts) != 0 ? 'x' : '-', target_bit_);
         if (ep) {
-            pending_ = ep_entry;
+            pending_.index = before_ + count;  // the pawn's last entry
+            write_text(pending_.text, 0, s, 'x', target_bit_, "e.p.");
             has_pending_ = true;
         }
     } else if (ep) {
-        out = ep_entry;
+        out.index = before_ + count;
+        write_text(out.text, 0, s, 'x', target_bit_, "e.p.");
     } else {
         before_ += count;
         return next(out);  // a piece without an entry to the square

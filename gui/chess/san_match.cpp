@@ -295,6 +295,7 @@ private:
     // sets_valid_ (a bracket changes the level).
     LevelSquares sets_;
     bool sets_valid_ = false;
+    TargetEntries entries_;
     // Reads again the ranks the move just made on the current level changed.
     void note_move(std::string_view move, bool white);
 };
@@ -320,7 +321,7 @@ Encoder::Match Encoder::match_without_list(std::string_view tok, std::string_vie
     // after the second) keep both.
     if (!sets_valid_) sets_valid_ = sets_.read(pos);
     if (!sets_valid_) return Match::unsure;
-    TargetEntries entries;
+    TargetEntries& entries = entries_;
     bool started = false;
     if (target.size() == 2) {
         started = entries.start_target(pos, sets_, white, target[0] - 'a', target[1] - '1',
@@ -367,8 +368,8 @@ Encoder::Match Encoder::match_without_list(std::string_view tok, std::string_vie
 bool Encoder::play_move(std::size_t k)
 {
     std::string_view tok = token(k);
-    if (ends_with(tok, "+")) tok.remove_suffix(1);
-    if (ends_with(tok, "#")) tok.remove_suffix(1);
+    if (!tok.empty() && tok.back() == '+') tok.remove_suffix(1);
+    if (!tok.empty() && tok.back() == '#') tok.remove_suffix(1);
     Position& pos = g_.level();
     const bool white = pos.white_to_move;
     if (pos.at(3, 7) == white_king) {
