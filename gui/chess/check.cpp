@@ -1,5 +1,6 @@
 #include "chess/check.h"
 
+#include "chess/board_scan.h"
 #include "chess/board_steps.h"
 #include "chess/make_move.h"
 #include "chess/movegen.h"
@@ -10,10 +11,6 @@
 #include <cstring>
 #include <optional>
 #include <type_traits>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace korvane::chess {
 
@@ -72,11 +69,19 @@ constexpr std::array<std::uint8_t, 2 * line_offset + 1> line_rays = [] {
     return t;
 }();
 
-// The ray bit of the step from the cell (r, f) towards the cell (tr, tf)
-// when they share a rank, file or diagonal, else 0.
-unsigned line_ray(int r, int f, int tr, int tf)
+// Rank index * 16 + file index of each cell.
+constexpr std::array<std::uint8_t, width * width> cell_coordinates = [] {
+    std::array<std::uint8_t, width * width> t{};
+    for (int i = 0; i < width * width; ++i) t[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((i / width) * 16 + i % width);
+    return t;
+}();
+
+// The ray bit of the step from the playing cell at towards the playing cell
+// to when they share a rank, file or diagonal, else 0.
+unsigned line_ray(int at, int to)
 {
-    return line_rays[static_cast<std::size_t>((tr - r) * 16 + tf - f + line_offset)];
+    return line_rays[static_cast<std::size_t>(cell_coordinates[static_cast<std::size_t>(to)] -
+                                              cell_coordinates[static_cast<std::size_t>(at)] + line_offset)];
 }
 
 // One move's two cells, for the attack test on the board as the move
@@ -181,78 +186,18 @@ bool attacked_at(const std::uint8_t* c, int at, bool by_white, const MovedCells&
     return by_white ? attacked_by<true, WithMove>(c, at, move) : attacked_by<false, WithMove>(c, at, move);
 }
 
-int cell_index(int r, int f) { return (r - 1) * width + (f - 1); }
+using board_scan::cell_index;
+using board_scan::cells_holding;
+using board_scan::count_on_board;
 
-constexpr std::uint64_t byte_ones = 0x0101010101010101ULL;
-constexpr std::uint64_t byte_tops = 0x8080808080808080ULL;
-
-// The eight playing cells of rank r with code found at once: the top bit
-// of each byte of the result is set exactly for the cells holding code.
-std::uint64_t cells_holding(const std::uint8_t* c, int r, std::uint8_t code)
-{
-    std::uint64_t cells = 0;
-    std::memcpy(&cells, c + cell_index(r, first_square_index), sizeof cells);
-    // The zero bytes of x are the cells holding the code; no carry crosses a byte.
-    const std::uint64_t x = cells ^ (byte_ones * code);
-    return ~(((x & ~byte_tops) + ~byte_tops) | x) & byte_tops;
-}
-
-// Number of cells of the playing area that hold code (0, 1, or 2 for two
-// or more); the cell index of the one found in at.
-int count_on_board(const std::uint8_t* c, std::uint8_t code, int& at)
-{
-#if defined(__SSE2__)
-    // The playing cells lie in the 92 bytes from a1 to h8: six blocks of
-    // sixteen bytes compared at once; the border cells among them are masked.
-    constexpr int first = (first_square_index - 1) * width + first_square_index - 1;
-    constexpr std::array<unsigned, 6> playing = [] {
-        std::array<unsigned, 6> masks{};
-        for (int block = 0; block < 6; ++block) {
-            for (int b = 0; b < 16; ++b) {
-                const int i = first + block * 16 + b;
-                const int r = i / width + 1;
-                const int f = i % width + 1;
-                if (r >= first_square_index && r <= last_square_index && f >= first_square_index &&
-                    f <= last_square_index) {
-                    masks[static_cast<std::size_t>(block)] |= 1U << b;
-                }
-            }
-        }
-        return masks;
-    }();
-    static_assert(first + 6 * 16 <= width * width);
-    const __m128i wanted = _mm_set1_epi8(static_cast<char>(code));
-    int count = 0;
-    for (int block = 0; block < 6; ++block) {
-        const __m128i cells = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + first + block * 16));
-        const unsigned found = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(cells, wanted))) &
-                               playing[static_cast<std::size_t>(block)];
-        if (found != 0) {
-            if (count != 0 || (found & (found - 1)) != 0) return 2;
-            count = 1;
-            at = first + block * 16 + std::countr_zero(found);
-        }
-    }
-    return count;
-#else
-    int count = 0;
-    for (int rank = first_square_index; rank <= last_square_index; ++rank) {
-        const std::uint64_t found = cells_holding(c, rank, code);
-        if (found != 0) {
-            if (count != 0 || (found & (found - 1)) != 0) return 2;
-            count = 1;
-            at = cell_index(rank, first_square_index) + std::countr_zero(found) / 8;
-        }
-    }
-    return count;
-#endif
-}
-
-// True when the king of side white stands on pos and is attacked.
+// True when a king of side white stands on pos and is attacked.
 bool king_attacked(const Position& pos, bool white)
 {
     const std::uint8_t king = white ? white_king : black_king;
     const std::uint8_t* c = pos.cells.data();
+    int at = 0;
+    const int kings = count_on_board(c, king, at);
+    if (kings < 2) return kings == 1 && attacked_at<false>(c, at, !white, MovedCells{});
     for (int r = first_square_index; r <= last_square_index; ++r) {
         for (std::uint64_t found = cells_holding(c, r, king); found != 0; found &= found - 1) {
             const int f = first_square_index + std::countr_zero(found) / 8;
@@ -278,7 +223,20 @@ bool is_promotion_letter(char c) { return c == 'Q' || c == 'R' || c == 'B' || c 
 // or board is of a kind the full test handles (en passant, castling, a text
 // whose squares cannot be read, a move that is not an own piece's, or a
 // side with more than one king); is_legal_move then plays the move on a copy.
-std::optional<bool> quick_legality(const Position& pos, std::string_view move, bool white)
+// The kings of the moving side: how many (0, 1, or 2 for more) and the cell of the one.
+struct Kings {
+    int count = 0;
+    int at = 0;
+};
+
+Kings find_kings(const Position& pos, bool white)
+{
+    Kings k;
+    k.count = count_on_board(pos.cells.data(), white ? white_king : black_king, k.at);
+    return k;
+}
+
+std::optional<bool> quick_legality(const Position& pos, std::string_view move, bool white, const Kings* known)
 {
     const std::size_t n = move.size();
     if (n < 5 || n > 8) return std::nullopt;
@@ -301,18 +259,12 @@ std::optional<bool> quick_legality(const Position& pos, std::string_view move, b
     const std::uint8_t king = white ? white_king : black_king;
     if (piece_sides[piece] != (white ? 1 : 2) || c[static_cast<std::size_t>(cells.to)] == king) return std::nullopt;
     if (length == 7 && (piece == king || !is_promotion_letter(m[6]))) return std::nullopt;
-    int at = 0;
-    const int kings = count_on_board(c, king, at);
-    if (kings == 0) return true;  // no king to leave in check
-    if (kings != 1) return std::nullopt;
-    int kr = at / width + 1;
-    int kf = at % width + 1;
-    if (piece == king) {
-        at = cells.to;
-        kr = to_r;
-        kf = to_f;
-    }
-    cells.rays = line_ray(kr, kf, from_r, from_f) | line_ray(kr, kf, to_r, to_f);
+    const Kings kings = known != nullptr ? *known : find_kings(pos, white);
+    if (kings.count == 0) return true;  // no king to leave in check
+    if (kings.count != 1) return std::nullopt;
+    int at = kings.at;
+    if (piece == king) at = cells.to;
+    cells.rays = line_ray(at, cells.from) | line_ray(at, cells.to);
     return !attacked_at<true>(c, at, !white, cells);
 }
 
@@ -355,6 +307,21 @@ bool en_passant_is_legal(const Position& pos, std::string_view m, bool white)
     if (pos.at(fr, ff) != (white ? white_pawn : black_pawn)) return false;
     if (pos.at(fr, tf) != (white ? black_pawn : white_pawn)) return false;
     return pos.at(tr, tf) == empty_cell;
+}
+
+// The full legality test: castling and en passant by their rules, any
+// other move played on a copy of the position.
+[[gnu::noinline]] bool legal_on_copy(const Position& pos, std::string_view move, bool white)
+{
+    if (move.empty() || move == "--" || move == "*****") return false;
+    if (move == "O-O") return castling_is_legal(pos, true, white);
+    if (move == "O-O-O") return castling_is_legal(pos, false, white);
+    const bool has_letter = move[0] == 'K' || move[0] == 'Q' || move[0] == 'R' || move[0] == 'B' || move[0] == 'N';
+    const std::string_view m = has_letter ? move.substr(1) : move;
+    if (!has_letter && is_en_passant_text(m) && !en_passant_is_legal(pos, m, white)) return false;
+    Position after = pos;
+    if (make_move_on_board(after, move, white)) return false;
+    return !king_attacked(after, white);
 }
 
 }  // namespace
@@ -404,16 +371,8 @@ bool gives_check(const Position& pos, bool side)
 
 bool is_legal_move(const Position& pos, std::string_view move, bool white)
 {
-    if (const std::optional<bool> quick = quick_legality(pos, move, white)) return *quick;
-    if (move.empty() || move == "--" || move == "*****") return false;
-    if (move == "O-O") return castling_is_legal(pos, true, white);
-    if (move == "O-O-O") return castling_is_legal(pos, false, white);
-    const bool has_letter = move[0] == 'K' || move[0] == 'Q' || move[0] == 'R' || move[0] == 'B' || move[0] == 'N';
-    const std::string_view m = has_letter ? move.substr(1) : move;
-    if (!has_letter && is_en_passant_text(m) && !en_passant_is_legal(pos, m, white)) return false;
-    Position after = pos;
-    if (make_move_on_board(after, move, white)) return false;
-    return !king_attacked(after, white);
+    if (const std::optional<bool> quick = quick_legality(pos, move, white, nullptr)) return *quick;
+    return legal_on_copy(pos, move, white);
 }
 
 bool no_legal_reply(const Position& pos)
@@ -422,8 +381,10 @@ bool no_legal_reply(const Position& pos)
     MoveList replies;
     const std::optional<int> n = generate_moves(pos, -1, side, replies);
     (void)n;  // more than 256 entries: the first 256 are tried
+    const Kings kings = find_kings(pos, side);  // the same for every reply
     for (int i = 1; i <= replies.count(); ++i) {
-        if (is_legal_move(pos, replies[i], side)) return false;
+        const std::optional<bool> quick = quick_legality(pos, replies[i], side, &kings);
+        if (quick ? *quick : legal_on_copy(pos, replies[i], side)) return false;
     }
     return true;
 }

@@ -94,9 +94,58 @@ void move_pieces(Position& pos, std::string_view m, const Squares& s, bool white
     }
 }
 
-}  // namespace
+// Squares of a plain move, promotion or en-passant text whose letter has
+// been removed, when all four characters name the playing area (what
+// read_squares accepts), else nothing; without the text compares of the
+// castling and special texts, none of which passes this test.
+std::optional<Squares> read_plain_squares(const char* m)
+{
+    const auto coordinate = [](char c, char first) {
+        const int i = c - first;
+        return i >= 0 && i < 8 ? i + first_square_index : 0;
+    };
+    const Squares s{coordinate(m[1], '1'), coordinate(m[0], 'a'), coordinate(m[4], '1'), coordinate(m[3], 'a')};
+    if (s.from_rank == 0 || s.from_file == 0 || s.to_rank == 0 || s.to_file == 0) return std::nullopt;
+    return s;
+}
 
-ChessStatus make_move(Position& pos, std::string_view move)
+// The part of make_move after the squares are read: castling rights,
+// en-passant state and the pieces.
+void play_squares(Position& pos, char letter, std::string_view m, const Squares& s, bool white)
+{
+    if (letter == 'K') {
+        if (white) {
+            pos.white_castle_short = pos.white_castle_long = false;
+        } else {
+            pos.black_castle_short = pos.black_castle_long = false;
+        }
+    }
+    if (letter == 'R') clear_corner_right(pos, s.from_rank, s.from_file);
+    // A move that lands on a corner takes the castling right of that corner's rook.
+    if ((s.to_rank == 3 || s.to_rank == 10) && (s.to_file == 3 || s.to_file == 10)) {
+        clear_corner_right(pos, s.to_rank, s.to_file);
+    }
+
+    pos.ep_file = 0;
+    pos.ep_capture_open = false;
+    if (m.size() == 5 && pos.at(s.from_rank, s.from_file) == (white ? white_pawn : black_pawn)) {
+        // The own pawn's double step, and its step to the a-file next to the
+        // rank where the opponent's pawn could be taken en passant.
+        if (white ? s.from_rank == 4 && s.to_rank == 6 : s.from_rank == 9 && s.to_rank == 7) {
+            pos.ep_file = s.from_file;
+            pos.ep_capture_open = true;
+        }
+        if ((white ? s.from_rank == 6 && s.to_rank == 7 : s.from_rank == 7 && s.to_rank == 6) &&
+            (s.from_file == 3 || s.from_file == 4) && s.to_file == 3) {
+            (white ? pos.white_ep_marker : pos.black_ep_marker) = 1;
+        }
+    }
+    move_pieces(pos, m, s, white);
+}
+
+// make_move for the texts without squares ("--", "", "*****", castling)
+// and for those whose squares cannot be read.
+[[gnu::noinline]] ChessStatus make_special_move(Position& pos, std::string_view move)
 {
     if (move == "--") {
         // A null move passes the turn: the opponent's double step is no longer the last move.
@@ -119,38 +168,26 @@ ChessStatus make_move(Position& pos, std::string_view move)
     const std::string_view m = is_piece_letter(letter) ? move.substr(1) : move;
     const std::optional<Squares> sq = read_squares(m);
     if (!sq) return bad_move(move);
-    const Squares s = *sq;
-
-    if (letter == 'K') {
-        if (white) {
-            pos.white_castle_short = pos.white_castle_long = false;
-        } else {
-            pos.black_castle_short = pos.black_castle_long = false;
-        }
-    }
-    if (letter == 'R') clear_corner_right(pos, s.from_rank, s.from_file);
-    // A move that lands on a corner takes the castling right of that corner's rook.
-    clear_corner_right(pos, s.to_rank, s.to_file);
-
-    if (m.size() == 5) {
-        const std::uint8_t piece = pos.at(s.from_rank, s.from_file);
-        const bool white_double = piece == white_pawn && white && s.from_rank == 4 && s.to_rank == 6;
-        const bool black_double = piece == black_pawn && !white && s.from_rank == 9 && s.to_rank == 7;
-        pos.ep_file = (white_double || black_double) ? s.from_file : 0;
-        pos.ep_capture_open = white_double || black_double;
-        const bool from_a_or_b = s.from_file == 3 || s.from_file == 4;
-        if (piece == white_pawn && white && s.from_rank == 6 && s.to_rank == 7 && from_a_or_b && s.to_file == 3) {
-            pos.white_ep_marker = 1;
-        } else if (piece == black_pawn && !white && s.from_rank == 7 && s.to_rank == 6 && from_a_or_b &&
-                   s.to_file == 3) {
-            pos.black_ep_marker = 1;
-        }
-    } else {
-        pos.ep_file = 0;
-        pos.ep_capture_open = false;
-    }
-    move_pieces(pos, m, s, white);
+    play_squares(pos, letter, m, *sq, white);
     return std::nullopt;
+}
+
+}  // namespace
+
+ChessStatus make_move(Position& pos, std::string_view move)
+{
+    if (move.size() >= 5) {
+        // The common case first: a move with squares.
+        const char letter = move[0];
+        const std::size_t skip = is_piece_letter(letter) ? 1 : 0;
+        if (move.size() - skip >= 5) {
+            if (const std::optional<Squares> s = read_plain_squares(move.data() + skip)) {
+                play_squares(pos, letter, move.substr(skip), *s, pos.white_to_move);
+                return std::nullopt;
+            }
+        }
+    }
+    return make_special_move(pos, move);
 }
 
 ChessStatus make_move(GameState& g, std::string_view move)

@@ -1,7 +1,11 @@
 #include "chess/notation.h"
 
 #include "chess/board.h"
+#include "chess/board_scan.h"
 #include "chess/board_steps.h"
+
+#include <bit>
+#include <cstdint>
 
 namespace korvane::chess {
 
@@ -41,6 +45,32 @@ bool ray_reaches(const Position& pos, int r, int f, int tr, int tf, bool white, 
         }
     }
     return false;
+}
+
+// True when the piece of kind letter on the playing square (r, f) reaches
+// the playing square (tr, tf): a knight's jump, or a ray of its piece whose
+// cells between are empty, onto an empty square or one of the other side.
+// The same answer as the ray walks of ray_reaches.
+bool reaches_target(const Position& pos, char letter, int r, int f, int tr, int tf, bool white)
+{
+    const int dr = tr - r;
+    const int df = tf - f;
+    if (letter == 'N') {
+        if (dr * dr + df * df != 5) return false;
+    } else {
+        const bool straight = dr == 0 || df == 0;
+        const bool diagonal = dr == df || dr == -df;
+        if ((dr == 0 && df == 0) || !(letter == 'B' ? diagonal : letter == 'R' ? straight : diagonal || straight)) {
+            return false;
+        }
+        const int sr = (dr > 0) - (dr < 0);
+        const int sf = (df > 0) - (df < 0);
+        for (int cr = r + sr, cf = f + sf; cr != tr || cf != tf; cr += sr, cf += sf) {
+            if (pos.at(cr, cf) != empty_cell) return false;
+        }
+    }
+    const std::uint8_t c = pos.at(tr, tf);
+    return c != border_cell && (c == empty_cell || other_colour(c, white));
 }
 
 std::string letter_text(std::uint8_t code)
@@ -90,6 +120,34 @@ Rivals count_rivals(std::string_view move, const Position& pos, bool white)
     case 'B': kind = white ? white_bishop : black_bishop; break;
     case 'R': kind = white ? white_rook : black_rook; break;
     default: kind = white ? white_queen : black_queen; break;
+    }
+    const auto playing = [](int i) { return i >= first_square_index && i <= last_square_index; };
+    if (playing(ff) && playing(fr) && playing(tf) && playing(tr)) {
+        // The pieces of the kind are found at once, in the order of the
+        // scan below (files a..h, within a file ranks 1..8), and each is
+        // tested on the line from it to the target alone.
+        std::uint64_t rivals = board_scan::squares_holding(pos.cells.data(), kind) &
+                               ~(std::uint64_t{1} << ((ff - first_square_index) * 8 + fr - first_square_index));
+        for (; rivals != 0; rivals &= rivals - 1) {
+            const int s = std::countr_zero(rivals);
+            const int r = s % 8 + first_square_index;
+            const int f = s / 8 + first_square_index;
+            if (!reaches_target(pos, move[0], r, f, tr, tf, white)) continue;
+            result.found = true;
+            ++result.rival_count;
+            if (move[0] == 'R') {
+                if (tr == fr) {
+                    result.rival_line = 1;
+                } else if (tf == ff) {
+                    result.rival_line = 2;
+                }
+            } else if (r == fr) {
+                result.rival_line = 1;
+            } else if (f == ff) {
+                result.rival_line = 2;
+            }
+        }
+        return result;
     }
     for (int f = first_square_index; f <= last_square_index; ++f) {
         for (int r = first_square_index; r <= last_square_index; ++r) {

@@ -325,6 +325,14 @@ void expect_same_results(const Position& pos, const std::vector<std::string>& te
             }
         }
         ASSERT_EQ(gives_check(pos, white), reference::king_attacked(pos, !white)) << where;
+        // No legal reply for the side not to move.
+        Position replying = pos;
+        replying.white_to_move = !white;
+        MoveList replies;
+        (void)generate_moves(replying, -1, white, replies);
+        bool any_legal = false;
+        for (int i = 1; i <= replies.count(); ++i) any_legal = any_legal || reference::is_legal_move(pos, replies[i], white);
+        ASSERT_EQ(no_legal_reply(replying), !any_legal) << where;
         for (int r = first_square_index; r <= last_square_index; ++r) {
             for (int f = first_square_index; f <= last_square_index; ++f) {
                 ASSERT_EQ(square_attacked(pos, r, f, white), reference::square_attacked(pos, r, f, white))
