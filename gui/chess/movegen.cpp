@@ -308,24 +308,30 @@ std::uint32_t load4(const std::uint8_t* at)
 }
 
 // The top bits of the bytes of a rank's eight playing cells: filled, a
-// Black piece (bit 3 of its code), a pawn.
+// Black piece (bit 3 of its code), and by piece type (the low three bits).
 struct RankBits {
     std::uint64_t filled;
     std::uint64_t black;
-    std::uint64_t pawn;
+    std::array<std::uint64_t, 7> kinds;  // types 1..6
 };
 
 RankBits read_rank_bits(const std::uint8_t* cells)
 {
     constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
     constexpr std::uint64_t tops = 0x8080808080808080ULL;
-    constexpr std::uint64_t types = 0x0707070707070707ULL;
-    constexpr std::uint64_t pawn_types = 0x0101010101010101ULL * pawn_type;
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
     const std::uint64_t x = load8(cells);
-    const std::uint64_t filled = (((x & low7) + low7) | x) & tops;
-    // A type byte equal to the pawn's (no carry: each byte is at most 7 + 0x7f).
-    const std::uint64_t other_type = (x & types) ^ pawn_types;
-    return {filled, (x << 4) & tops & filled, ~((other_type + low7) | other_type) & filled};
+    RankBits bits;
+    bits.filled = (((x & low7) + low7) | x) & tops;
+    bits.black = (x << 4) & tops & bits.filled;
+    const std::uint64_t type = x & (ones * 7);
+    bits.kinds[0] = 0;
+    for (std::size_t t = 1; t < bits.kinds.size(); ++t) {
+        // A type byte equal to t (no carry: each byte is at most 7 + 0x7f).
+        const std::uint64_t other = type ^ (ones * t);
+        bits.kinds[t] = ~((other + low7) | other) & bits.filled;
+    }
+    return bits;
 }
 
 const std::uint8_t* rank_cells(const Position& pos, int rank)
@@ -343,7 +349,7 @@ bool read_board_squares(const Position& pos, bool white, BoardSquares& b)
     if (!sets.read(pos)) return false;
     b.own = white ? sets.white : sets.black;
     b.occupied = sets.white | sets.black;
-    b.pawns = sets.pawns & b.own;
+    b.pawns = sets.kinds[pawn_type] & b.own;
     return true;
 }
 
@@ -439,13 +445,6 @@ int entries_with_reach(const Position& pos, std::uint8_t p, int r, int f, bool w
         return plain + (castling & 1) + (castling >> 1);
     }
     return plain;
-}
-
-// The same for the own piece p on (r, f) (bit s).
-int entry_count(const Position& pos, std::uint8_t p, int s, int r, int f, bool white, const BoardSquares& b)
-{
-    const Squares reach = piece_type(p) == pawn_type ? pawn_reach(r, f, white, b) : piece_reach(p, s, b);
-    return entries_with_reach(pos, p, r, f, white, reach);
 }
 
 // The place (1-based) of the entry to target among the entries of the
@@ -686,13 +685,13 @@ bool LevelSquares::read(const Position& pos)
     if (border != ~std::uint64_t{0} || sides != ~std::uint32_t{0}) return false;
     white = 0;
     black = 0;
-    pawns = 0;
+    kinds = {};
     for (int rank = 0; rank < 8; ++rank) {
         const RankBits bits = read_rank_bits(rank_cells(pos, rank));
         const int down = 7 - rank;
         white |= (bits.filled & ~bits.black) >> down;
         black |= bits.black >> down;
-        pawns |= bits.pawn >> down;
+        for (std::size_t t = 1; t < kinds.size(); ++t) kinds[t] |= bits.kinds[t] >> down;
     }
     return true;
 }
@@ -704,7 +703,7 @@ void LevelSquares::read_rank(const Position& pos, int rank)
     const int down = 7 - rank;
     white = (white & keep) | ((bits.filled & ~bits.black) >> down);
     black = (black & keep) | (bits.black >> down);
-    pawns = (pawns & keep) | (bits.pawn >> down);
+    for (std::size_t t = 1; t < kinds.size(); ++t) kinds[t] = (kinds[t] & keep) | (bits.kinds[t] >> down);
 }
 
 void TargetEntries::set_board(const Position& pos, bool white, const LevelSquares& sets)
@@ -713,7 +712,8 @@ void TargetEntries::set_board(const Position& pos, bool white, const LevelSquare
     white_ = white;
     own_ = white ? sets.white : sets.black;
     occupied_ = sets.white | sets.black;
-    pawns_ = sets.pawns & own_;
+    for (std::size_t t = 0; t < kinds_.size(); ++t) kinds_[t] = sets.kinds[t] & own_;
+    pawns_ = kinds_[pawn_type];
     uncounted_ = own_;
     before_ = 0;
     // The pawns with an en-passant or the dummy entry.
@@ -783,13 +783,7 @@ bool TargetEntries::start_target(const Position& pos, const LevelSquares& sets, 
             if (ep < 7) from |= square_set((ep + 1) * 8 + ep_rank);
         }
     }
-    candidates_ = 0;
-    for (Squares x = from & own_; x != 0; x &= x - 1) {
-        const int s = std::countr_zero(x);
-        if (piece_type(pos.at(s % 8 + first_square_index, s / 8 + first_square_index)) == type) {
-            candidates_ |= square_set(s);
-        }
-    }
+    candidates_ = from & kinds_[static_cast<std::size_t>(type)];
     return true;
 }
 
@@ -819,14 +813,29 @@ int TargetEntries::count_below(Squares below)
         }
         below &= ~pawns_;
     }
-    const BoardSquares b{own_, occupied_, pawns_};
-    for (; below != 0; below &= below - 1) {
-        const int s = std::countr_zero(below);
-        const int r = s % 8 + first_square_index;
-        const int f = s / 8 + first_square_index;
-        before_ += entry_count(*pos_, pos_->at(r, f), s, r, f, white_, b);
-        if (before_ >= unsure_index - 1) return before_;
+    // Every other piece has one entry for each square it reaches, and a
+    // king its castling entries.
+    const Squares free = ~own_;
+    int count = 0;
+    for (Squares x = below & kinds_[knight_type]; x != 0; x &= x - 1) {
+        count += square_count(reach_tables.knight[static_cast<std::size_t>(std::countr_zero(x))] & free);
     }
+    for (Squares x = below & kinds_[bishop_type]; x != 0; x &= x - 1) {
+        count += square_count(ray_reach(std::countr_zero(x), occupied_, 0, 3) & free);
+    }
+    for (Squares x = below & kinds_[rook_type]; x != 0; x &= x - 1) {
+        count += square_count(ray_reach(std::countr_zero(x), occupied_, 4, 7) & free);
+    }
+    for (Squares x = below & kinds_[queen_type]; x != 0; x &= x - 1) {
+        count += square_count(ray_reach(std::countr_zero(x), occupied_, 0, 7) & free);
+    }
+    for (Squares x = below & kinds_[king_type]; x != 0; x &= x - 1) {
+        const int s = std::countr_zero(x);
+        count += square_count(reach_tables.king[static_cast<std::size_t>(s)] & free);
+        const int castling = castling_entries(*pos_, s % 8 + first_square_index, s / 8 + first_square_index, white_);
+        count += (castling & 1) + (castling >> 1);
+    }
+    before_ += count;
     return before_;
 }
 

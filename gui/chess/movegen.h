@@ -3,6 +3,7 @@
 
 #include "chess/game_state.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -43,7 +44,9 @@ std::string_view move_list_entry(const Position& pos, int index, bool white, Mov
 struct LevelSquares {
     std::uint64_t white = 0;  // cells whose code reads as White's (bit 3 clear)
     std::uint64_t black = 0;
-    std::uint64_t pawns = 0;  // of both sides
+    // Cells by piece type (the low three bits of the code), both sides:
+    // kinds[pawn_type] are the pawns.
+    std::array<std::uint64_t, 7> kinds{};
     // Reads every rank; false when the level's border rings are not whole
     // (the generator's steps stop at the border: only then do the sets
     // stand for the level).
@@ -88,6 +91,7 @@ private:
     std::uint64_t own_ = 0;
     std::uint64_t occupied_ = 0;
     std::uint64_t pawns_ = 0;       // own pawns
+    std::array<std::uint64_t, 7> kinds_{};  // own pieces by type
     std::uint64_t ep_pawns_ = 0;    // own pawns' squares that give an en-passant or the dummy entry
     std::uint64_t candidates_ = 0;  // squares of pieces with an entry to come
     std::uint64_t uncounted_ = 0;   // own pieces not yet counted
