@@ -266,23 +266,58 @@ constexpr ReachTables make_reach_tables()
 
 constexpr ReachTables reach_tables = make_reach_tables();
 
+// The four lines through a square, each made of two opposite queen rays:
+// the ray towards lower bits and the one towards higher bits.
+struct LineTables {
+    std::array<std::array<Squares, 64>, 4> lower{};
+    std::array<std::array<Squares, 64>, 4> upper{};
+};
+
+constexpr LineTables make_line_tables()
+{
+    // Rays 0 and 2, 1 and 3 are the diagonals, 4 and 6, 5 and 7 the rank and the file.
+    constexpr int pairs[4][2] = {{0, 2}, {1, 3}, {4, 6}, {5, 7}};
+    LineTables t;
+    for (std::size_t line = 0; line < 4; ++line) {
+        for (const int d : pairs[line]) {
+            const auto ray = static_cast<std::size_t>(d);
+            for (std::size_t s = 0; s < 64; ++s) {
+                (reach_tables.rising[ray] ? t.upper : t.lower)[line][s] = reach_tables.ray[ray][s];
+            }
+        }
+    }
+    return t;
+}
+
+constexpr LineTables line_tables = make_line_tables();
+
+// The squares a sliding piece on bit s reaches along one line: every square
+// up to the first piece on each side, that one included. The nearest piece
+// below is the highest bit of the lower part (bit 0 stands in when there is
+// none), the nearest above the lowest bit of the upper part; the squares
+// between them, both included, are their difference.
+[[gnu::always_inline]] inline Squares line_reach(int s, Squares occupied, std::size_t line)
+{
+    const auto at = static_cast<std::size_t>(s);
+    const Squares lower = line_tables.lower[line][at];
+    const Squares upper = line_tables.upper[line][at];
+    const Squares below = (lower & occupied) | 1;
+    const Squares above = upper & occupied;
+    const Squares from = ~Squares{0} << (63 - std::countl_zero(below));
+    // Past the nearest piece above (0 when there is none or it is on bit 63,
+    // so that every higher bit is kept).
+    const Squares past = (above & (Squares{0} - above)) << 1;
+    return (lower | upper) & (past + from);
+}
+
 // The squares a sliding piece on bit s reaches along rays first..last
-// (every square up to the first piece, that one included).
+// (0..3 the diagonals, 4..7 the rank and file, 0..7 all of them): every
+// square up to the first piece, that one included.
 [[gnu::always_inline]] inline Squares ray_reach(int s, Squares occupied, int first, int last)
 {
     Squares reach = 0;
-    for (int d = first; d <= last; ++d) {
-        const auto& rays = reach_tables.ray[static_cast<std::size_t>(d)];
-        const Squares ray = rays[static_cast<std::size_t>(s)];
-        const Squares blockers = ray & occupied;
-        if (blockers == 0) {
-            reach |= ray;
-            continue;
-        }
-        const int b = reach_tables.rising[static_cast<std::size_t>(d)] ? std::countr_zero(blockers)
-                                                                       : 63 - std::countl_zero(blockers);
-        reach |= ray ^ rays[static_cast<std::size_t>(b)];
-    }
+    if (first == 0) reach |= line_reach(s, occupied, 0) | line_reach(s, occupied, 1);
+    if (last == 7) reach |= line_reach(s, occupied, 2) | line_reach(s, occupied, 3);
     return reach;
 }
 

@@ -101,8 +101,17 @@ private:
 struct TokenShape {
     explicit TokenShape(std::string_view t)
         : text(t), end(last_two(t)), castling(same_text(t.substr(0, 2), "O-")),
-          has_equals(t.find('=') != std::string_view::npos)
+          has_equals(contains_equals(t))
     {
+    }
+
+    // A plain loop: tokens are a few characters long, shorter than a call into memchr.
+    static bool contains_equals(std::string_view t)
+    {
+        for (const char c : t) {
+            if (c == '=') return true;
+        }
+        return false;
     }
 
     std::string_view text;
