@@ -1,6 +1,7 @@
 #include "pgn/pgn_games.h"
 
 #include <cassert>
+#include <cstring>
 #include <utility>
 
 namespace korvane::pgn {
@@ -121,32 +122,95 @@ bool is_word_break(char c) {
 // What one move-text line shows the boundary rule.
 struct LineScan {
     std::size_t tag = std::string_view::npos;  // where a tag begins after text
-    Word first = Word::none;                   // the first word outside comments
 };
 
+// Of the words in line[from, to), a stretch outside comments, the last one
+// that is a move or a result marker sets result_last; other words leave it.
+// Read from the end, so that mostly one word is looked at.
+void note_last_word(std::string_view line, std::size_t from, std::size_t to,
+                    PgnGameReader::ScanState& state) {
+    std::size_t j = to;
+    while (j > from) {
+        while (j > from && is_word_break(line[j - 1])) --j;
+        if (j == from) return;
+        const std::size_t end = j;
+        while (j > from && !is_word_break(line[j - 1])) --j;
+        std::size_t start = j;
+        // The digits after "$" are a numeric annotation glyph, not a word.
+        if (start > from && line[start - 1] == '$') {
+            while (start < end && is_digit(line[start])) ++start;
+            if (start == end) continue;
+        }
+        const Word word = classify_word(line.substr(start, end - start));
+        if (word == Word::result) {
+            state.result_last = true;
+            return;
+        }
+        if (word == Word::move) {
+            state.result_last = false;
+            return;
+        }
+    }
+}
+
 // Reads one move-text line from state: comments opened and closed, whether
-// the last word is a result marker, the first word, and a tag after text.
+// the last word is a result marker, and a tag after text. Comments and the
+// text outside them are found first; then only the last words of each
+// stretch of text are read.
 LineScan scan_movetext(std::string_view line, PgnGameReader::ScanState& state) {
     LineScan out;
+    const std::size_t n = line.size();
     std::size_t i = 0;
-    while (i < line.size()) {
-        const char c = line[i];
+    std::size_t stretch = 0;  // where the text outside comments began
+    while (i < n) {
         if (state.in_comment) {
-            if (c == '}') state.in_comment = false;
+            const void* close = std::memchr(line.data() + i, '}', n - i);
+            if (close == nullptr) return out;
+            i = static_cast<std::size_t>(static_cast<const char*>(close) - line.data()) + 1;
+            state.in_comment = false;
+            stretch = i;
+            continue;
+        }
+        while (i < n && line[i] != '{' && line[i] != ';' && line[i] != '[') ++i;
+        if (i == n) break;
+        const char c = line[i];
+        if (c == '[' && !tag_at(line, i)) {
             ++i;
             continue;
         }
+        note_last_word(line, stretch, i, state);
         if (c == '{') {
             state.in_comment = true;
             ++i;
             continue;
         }
+        if (c == '[') out.tag = i;
+        return out;  // a tag, or ";": the rest of the line is a comment
+    }
+    note_last_word(line, stretch, n, state);
+    return out;
+}
+
+// The kind of the first word of a move-text line read outside a comment
+// (none when there is none before a ";", a tag or the end of the line).
+Word first_word(std::string_view line) {
+    bool in_comment = false;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (in_comment) {
+            if (c == '}') in_comment = false;
+            ++i;
+            continue;
+        }
+        if (c == '{') {
+            in_comment = true;
+            ++i;
+            continue;
+        }
         if (c == ';') break;  // the rest of the line is a comment
         if (c == '[') {
-            if (tag_at(line, i)) {
-                out.tag = i;
-                break;
-            }
+            if (tag_at(line, i)) break;
             ++i;
             continue;
         }
@@ -161,12 +225,9 @@ LineScan scan_movetext(std::string_view line, PgnGameReader::ScanState& state) {
         }
         const std::size_t start = i;
         while (i < line.size() && !is_word_break(line[i])) ++i;
-        const Word word = classify_word(line.substr(start, i - start));
-        if (out.first == Word::none) out.first = word;
-        if (word == Word::result) state.result_last = true;
-        if (word == Word::move) state.result_last = false;
+        return classify_word(line.substr(start, i - start));
     }
-    return out;
+    return Word::none;
 }
 
 }  // namespace
@@ -199,7 +260,7 @@ std::variant<PgnGameReader, std::string> PgnGameReader::open(const std::filesyst
     return PgnGameReader(std::move(std::get<TextReader>(opened)));
 }
 
-void PgnGameReader::take_line(std::string& line, std::vector<std::string>* current,
+void PgnGameReader::take_line(std::string_view line, std::vector<std::string>* current,
                               std::size_t from) {
     if (line.empty() || (from == 0 && !state_.in_comment && noise_prefix(line) == line.size())) {
         // A blank line (in a comment too).
@@ -214,10 +275,10 @@ void PgnGameReader::take_line(std::string& line, std::vector<std::string>* curre
     while (at < line.size()) at = take_part(line, at, current);
 }
 
-std::size_t PgnGameReader::take_part(const std::string& line, std::size_t from,
+std::size_t PgnGameReader::take_part(std::string_view line, std::size_t from,
                                      std::vector<std::string>* current) {
     const std::int64_t line_no = reader_.line_number();
-    const std::string_view text = std::string_view(line).substr(from);
+    const std::string_view text = line.substr(from);
     const bool in_game = current != nullptr || !starts_.empty();
     std::vector<std::string>* const lines = !starts_.empty() ? &starts_.back().lines : current;
     const auto begin_game = [&](std::string_view first, std::size_t column) {
@@ -249,8 +310,8 @@ std::size_t PgnGameReader::take_part(const std::string& line, std::size_t from,
     const ScanState before = state_;
     const LineScan scan = scan_movetext(text, state_);
     const std::string_view own = text.substr(0, std::min(scan.tag, text.size()));
-    if (!before.in_comment && scan.first == Word::move &&
-        (!in_game || (before.seen_moves && before.result_last))) {
+    if (!before.in_comment && (!in_game || (before.seen_moves && before.result_last)) &&
+        first_word(text) == Word::move) {
         begin_game(own, from);  // a game without tags
         state_.seen_moves = true;
     } else if (in_game) {
@@ -284,7 +345,7 @@ std::optional<std::string> PgnGameReader::seek_game(std::int64_t game_no, std::i
                " no longer starts on line " + std::to_string(first_line);
     };
     if (game_no < 1 || first_line < 1) return changed();
-    std::string line;
+    std::string_view line;
     while (reader_.line_number() < first_line - 1) {
         if (!reader_.next_line(line)) {
             return reader_.error().empty() ? changed() : reader_.error();
@@ -318,7 +379,7 @@ std::optional<std::string> PgnGameReader::seek_game(std::int64_t game_no, std::i
 
 bool PgnGameReader::next_game(PgnGame& game) {
     started_ = true;
-    std::string line;
+    std::string_view line;
     // 1. Find where the game begins: found already, or the first start in
     //    the file (text before it belongs to no game).
     while (starts_.empty()) {

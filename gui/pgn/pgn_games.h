@@ -112,10 +112,10 @@ class PgnGameReader {
     // Handles one line from byte from: appends what belongs to the game
     // being read to current (nullptr before the first game) and queues the
     // games that begin in it. state_ is then the state of the last game.
-    void take_line(std::string& line, std::vector<std::string>* current, std::size_t from = 0);
+    void take_line(std::string_view line, std::vector<std::string>* current, std::size_t from = 0);
     // Handles the part of a line that begins at from; returns where the
     // next part begins.
-    std::size_t take_part(const std::string& line, std::size_t from,
+    std::size_t take_part(std::string_view line, std::size_t from,
                           std::vector<std::string>* current);
     // A copy of text in a string taken from spare_lines_ (no allocation when
     // an earlier line left storage enough).

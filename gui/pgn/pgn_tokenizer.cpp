@@ -1,6 +1,7 @@
 #include "pgn/pgn_tokenizer.h"
 
 #include <cassert>
+#include <cstring>
 #include <utility>
 
 namespace korvane::pgn {
@@ -71,12 +72,12 @@ bool MoveTextTokenizer::is_bracket(std::size_t slot) const {
     return slot > 0 && (tokens_[slot] == "(" || tokens_[slot] == ")");
 }
 
-void MoveTextTokenizer::store(std::string token) {
+void MoveTextTokenizer::store(std::string_view token) {
     if (token_count() >= max_tokens) {
         overflowed_ = true;
         return;
     }
-    tokens_.push_back(std::move(token));
+    tokens_.emplace_back(token);
     flags_.push_back(false);
 }
 
@@ -125,21 +126,22 @@ void MoveTextTokenizer::flush(Occasion occasion) {
 void MoveTextTokenizer::end_token() {
     if (!token_open_) return;
     token_open_ = false;
-    std::string token = std::move(token_);
-    token_.clear();
     if (token_numeric_) {
         // Move numbers vanish; after a "$" the number is a glyph.
-        if (glyph_mark_) add_pending("$" + token);
+        if (glyph_mark_) add_pending("$" + token_);
         glyph_mark_ = false;
         return;
     }
     glyph_mark_ = false;
     if (!pending_.empty() && token_count() > 0) flush(Occasion::move);
+    std::string_view token = token_;
     if (is_result(token)) return;
     // A result marker written against the last move ("a5*") ends the game.
-    if (token.size() > 1 && token.back() == '*' && token[token.size() - 2] != '*') token.pop_back();
-    normalize_castling(token);
-    store(std::move(token));
+    if (token.size() > 1 && token.back() == '*' && token[token.size() - 2] != '*')
+        token.remove_suffix(1);
+    const std::size_t stored = tokens_.size();
+    store(token);
+    if (tokens_.size() > stored) normalize_castling(tokens_.back());
 }
 
 void MoveTextTokenizer::close_comment() {
@@ -151,18 +153,25 @@ void MoveTextTokenizer::close_comment() {
 
 void MoveTextTokenizer::feed_line(std::string_view line) {
     if (!comment_open_ && !line.empty() && line.front() == '%') return;  // escape line
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
+    const std::size_t n = line.size();
+    std::size_t i = 0;
+    while (i < n) {
         if (comment_open_) {
-            if (c == '}') {
-                close_comment();
-            } else {
-                comment_text_.push_back(c);
+            // The comment runs to its "}" or past the end of the line.
+            const void* close = std::memchr(line.data() + i, '}', n - i);
+            if (close == nullptr) {
+                comment_text_.append(line.substr(i));
+                break;
             }
+            const auto at = static_cast<std::size_t>(static_cast<const char*>(close) - line.data());
+            comment_text_.append(line.substr(i, at - i));
+            close_comment();
+            i = at + 1;
             continue;
         }
+        const char c = line[i];
         if (c == 'e' && line.compare(i, 4, "e.p.") == 0) {  // en-passant mark after a capture
-            i += 3;
+            i += 4;
             continue;
         }
         switch (c) {
@@ -170,16 +179,19 @@ void MoveTextTokenizer::feed_line(std::string_view line) {
                 end_token();
                 if (!pending_.empty()) flush(Occasion::opening_bracket);
                 store("(");
+                ++i;
                 continue;
             case ')':
                 end_token();
                 if (!pending_.empty()) flush(Occasion::closing_bracket);
                 store(")");
+                ++i;
                 continue;
             case '{':
                 end_token();
                 comment_open_ = true;
                 comment_text_.assign(1, '{');
+                ++i;
                 continue;
             case ';': {
                 // The rest of the line is a comment.
@@ -192,26 +204,46 @@ void MoveTextTokenizer::feed_line(std::string_view line) {
             case '$':
                 end_token();
                 glyph_mark_ = true;
+                ++i;
                 continue;
             default:
                 break;
         }
         const bool letter = is_letter(c);
-        const bool symbol = is_move_symbol(c);
-        if (token_open_) {
-            if (is_digit(c) || letter || symbol) {
-                token_.push_back(c);
-                if (letter || symbol) token_numeric_ = false;
-            } else {
+        if (token_open_ || is_digit(c) || letter || c == '-' || c == '*') {
+            if (!token_open_) {
+                token_open_ = true;
+                token_.clear();
+                token_numeric_ = true;
+            } else if (!is_digit(c) && !letter && !is_move_symbol(c)) {
+                // Anything else (blanks, ".", "!", "?", a stray "}") ends the token.
                 end_token();
+                ++i;
+                continue;
             }
-        } else if (is_digit(c) || letter || c == '-' || c == '*') {
-            token_open_ = true;
-            token_ = std::string(1, c);
-            token_numeric_ = is_digit(c);
+            // The token's characters up to the first that is none, or an
+            // "e.p." mark (passed over, the token going on after it).
+            std::size_t end = i;
+            bool numeric = token_numeric_;
+            while (end < n) {
+                const char d = line[end];
+                if (is_digit(d)) {
+                    ++end;
+                    continue;
+                }
+                if (!is_letter(d) && !is_move_symbol(d)) break;
+                if (d == 'e' && end > i && line.compare(end, 4, "e.p.") == 0) break;
+                numeric = false;
+                ++end;
+            }
+            token_.append(line.substr(i, end - i));
+            token_numeric_ = numeric;
+            i = end;
+            continue;
         }
         // Anything else (blanks, ".", "!", "?", a stray "}", "+" or "=" on
         // its own) separates tokens and is dropped.
+        ++i;
     }
     if (token_open_) {
         end_token();

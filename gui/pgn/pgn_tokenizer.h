@@ -93,7 +93,7 @@ class MoveTextTokenizer {
     void close_comment();
     void add_pending(std::string_view annotation);
     void flush(Occasion occasion);
-    void store(std::string token);
+    void store(std::string_view token);
     bool is_bracket(std::size_t slot) const;
 
     std::vector<std::string> tokens_;

@@ -1,5 +1,6 @@
 #include "pgn/text_reader.h"
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -7,7 +8,6 @@
 namespace korvane::pgn {
 namespace {
 
-constexpr std::size_t read_block_size = 1 << 16;
 constexpr char32_t zero_width_no_break_space = 0xFEFF;  // the byte-order mark
 
 // The Unicode characters of the Windows-1252 codes 0x80..0x9F; the five
@@ -104,14 +104,34 @@ std::string line_to_windows1252(std::string_view line) {
 
 namespace {
 
-// line_to_windows1252 into out, keeping out's storage when the line needs
-// no conversion (most lines of a file).
-void assign_windows1252(std::string& out, std::string_view line) {
-    if (is_ascii(line) || !is_valid_utf8(line)) {
-        out.assign(line);
-    } else {
-        out = line_to_windows1252(line);
+// The first line end (LF or CR) in [p, stop), or stop; high is set when a
+// byte above 0x7F comes before it. Eight bytes are tested at a time.
+const char* find_line_end(const char* p, const char* const stop, bool& high) {
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101ULL;
+        constexpr std::uint64_t highs = 0x8080808080808080ULL;
+        while (stop - p >= 8) {
+            std::uint64_t x = 0;
+            std::memcpy(&x, p, sizeof x);
+            const std::uint64_t lf = x ^ (ones * '\n');
+            const std::uint64_t cr = x ^ (ones * '\r');
+            // The lowest marked byte is the first byte equal to LF or CR.
+            const std::uint64_t ends = (((lf - ones) & ~lf) | ((cr - ones) & ~cr)) & highs;
+            if (ends != 0) {
+                const int at = std::countr_zero(ends) / 8;
+                const std::uint64_t before = (std::uint64_t{1} << (8 * at)) - 1;
+                if ((x & highs & before) != 0) high = true;
+                return p + at;
+            }
+            if ((x & highs) != 0) high = true;
+            p += 8;
+        }
     }
+    while (p != stop && *p != '\n' && *p != '\r') {
+        if (static_cast<unsigned char>(*p) >= 0x80) high = true;
+        ++p;
+    }
+    return p;
 }
 
 }  // namespace
@@ -129,7 +149,7 @@ std::variant<TextReader, std::string> TextReader::open(const std::filesystem::pa
 }
 
 TextReader::TextReader(std::unique_ptr<std::FILE, FileCloser> file, std::filesystem::path path)
-    : file_(std::move(file)), path_(std::move(path)), buffer_(read_block_size) {}
+    : file_(std::move(file)), path_(std::move(path)), buffer_(block_size) {}
 
 bool TextReader::refill() {
     if (at_end_) return false;
@@ -155,45 +175,71 @@ bool TextReader::refill() {
     return true;
 }
 
+std::string_view TextReader::delivered(std::string_view raw, bool ascii) {
+    if (ascii || !is_valid_utf8(raw)) return raw;
+    converted_ = line_to_windows1252(raw);
+    return converted_;
+}
+
 bool TextReader::next_line(std::string& line) {
+    std::string_view view;
+    if (!next_line(view)) return false;
+    line.assign(view);
+    return true;
+}
+
+bool TextReader::next_line(std::string_view& line) {
+    // A line lying whole in the buffer is handed out where it lies; one that
+    // spans two reads is gathered in raw_.
     raw_.clear();
-    bool have_bytes = false;  // anything of this line (text or a line end) seen
+    bool gathered = false;  // raw_ holds the start of the line
+    bool ascii = true;
     for (;;) {
         if (position_ == filled_) {
             if (!refill()) break;
             continue;  // the block may have held only a byte-order mark
         }
-        const char* start = buffer_.data() + position_;
-        const std::size_t available = filled_ - position_;
-        const char* const stop = start + available;
-        const char* end = start;
-        while (end != stop && *end != '\n' && *end != '\r') ++end;
+        const char* const start = buffer_.data() + position_;
+        const char* const stop = buffer_.data() + filled_;
+        bool high = false;
+        const char* const end = find_line_end(start, stop, high);
+        if (high) ascii = false;
+        const auto length = static_cast<std::size_t>(end - start);
         if (end == stop) {
-            raw_.append(start, available);
+            raw_.append(start, length);
+            gathered = true;
             position_ = filled_;
-            bytes_consumed_ += available;
-            have_bytes = true;
+            bytes_consumed_ += length;
             continue;
         }
-        const std::size_t length = static_cast<std::size_t>(end - start);
-        raw_.append(start, length);
         position_ += length + 1;
         bytes_consumed_ += length + 1;
+        std::string_view raw(start, length);
+        if (gathered) {
+            raw_.append(start, length);
+            raw = raw_;
+        }
         if (*end == '\r') {
             // A CR followed by LF is one line end, also across two reads.
-            if (position_ == filled_) refill();
+            if (position_ == filled_) {
+                if (!gathered) {
+                    raw_.assign(start, length);
+                    raw = raw_;
+                }
+                refill();
+            }
             if (position_ < filled_ && buffer_[position_] == '\n') {
                 ++position_;
                 ++bytes_consumed_;
             }
         }
         ++line_number_;
-        assign_windows1252(line, raw_);
+        line = delivered(raw, ascii);
         return true;
     }
-    if (!have_bytes || !error_.empty()) return false;
+    if (!gathered || !error_.empty()) return false;
     ++line_number_;
-    assign_windows1252(line, raw_);
+    line = delivered(raw_, ascii);
     return true;
 }
 

@@ -46,9 +46,15 @@ class TextReader {
     TextReader& operator=(TextReader&&) noexcept = default;
     ~TextReader() = default;
 
+    // Bytes the reader takes from the file at a time.
+    static constexpr std::size_t block_size = std::size_t{1} << 18;
+
     // Reads the next line (without its line end) into line; false at the end
     // of the file or after a read error (then error() says what failed).
     bool next_line(std::string& line);
+
+    // The same, without a copy: line stays valid until the next call.
+    bool next_line(std::string_view& line);
 
     // Number of lines returned so far: the 1-based number of the last line.
     std::int64_t line_number() const { return line_number_; }
@@ -68,6 +74,8 @@ class TextReader {
 
     // Refills the buffer; false at end of file or on error.
     bool refill();
+    // The delivered form of raw line bytes: a view of them, or of converted_.
+    std::string_view delivered(std::string_view raw, bool ascii);
 
     std::unique_ptr<std::FILE, FileCloser> file_;
     std::filesystem::path path_;
@@ -76,9 +84,11 @@ class TextReader {
     std::size_t filled_ = 0;    // bytes of buffer_ holding data
     bool at_start_ = true;      // nothing read yet: a byte-order mark may follow
     bool at_end_ = false;
+    bool skip_lf_ = false;  // the last line ended with a CR: a LF after it is part of that end
     std::int64_t line_number_ = 0;
     std::uint64_t bytes_consumed_ = 0;
-    std::string raw_;  // the line being assembled, before conversion
+    std::string raw_;        // a line that spans two reads, before conversion
+    std::string converted_;  // the Windows-1252 form of a UTF-8 line
     std::string error_;
 };
 

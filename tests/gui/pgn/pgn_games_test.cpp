@@ -183,6 +183,13 @@ const BoundaryCase boundary_cases[] = {
      {{1, 0}, {2, 0}, {2, 9}}},
     {"TagSectionsWithoutMovesJoin",
      "[Event \"A\"]\n[White \"x\"]\n\n[Event \"B\"]\n[White \"y\"]\n\n1. e4 e5 *\n", {{1, 0}}},
+    // What follows a result marker on its line: glyphs, comments and other
+    // words leave it the last word; a move does not.
+    {"ResultThenGlyphAndComment", "1. e4 e5 1-0 $1 {end}\n1. d4 d5 *\n", {{1, 0}, {2, 0}}},
+    {"ResultThenGlyphWithADot", "1. e4 e5 1-0 $12.\n1. d4 d5 *\n", {{1, 0}, {2, 0}}},
+    {"ResultThenRestOfLineComment", "1. e4 1-0 ; a comment\n1. c4 *\n", {{1, 0}, {2, 0}}},
+    {"ResultInsideACommentIsNoResult", "[Event \"A\"]\n\n1. e4 {1-0}\n1... e5 *\n", {{1, 0}}},
+    {"MoveAfterResultOnOneLine", "[Event \"A\"]\n\n1. e4 1-0 2. d4\n3. c4 *\n", {{1, 0}}},
     {"StrayTextBeforeTheFirstGame", "some garbage here\n\n[Event \"A\"]\n\n1. e4 *\n", {{3, 0}}},
 };
 

@@ -65,8 +65,8 @@ TEST(TextReader, LineEnds) {
 }
 
 TEST(TextReader, CrLfSplitAcrossReadBlocks) {
-    // The reader reads 64 KiB at a time: put the CR as the block's last byte.
-    std::string first(65535, 'x');
+    // Put the CR as the last byte of the reader's first block.
+    std::string first(TextReader::block_size - 1, 'x');
     const std::string content = first + "\r\nnext\r\n";
     EXPECT_EQ(read_bytes(content), (Lines{first, "next"}));
     const std::string cr_only = first + "\rnext";
@@ -83,6 +83,74 @@ TEST(TextReader, LongLinesAndManyLines) {
     expected.push_back(std::string(200000, 'z'));
     content += expected.back();
     EXPECT_EQ(read_bytes(content), expected);
+}
+
+// The lines of content as a plain whole-text split gives them: the truth for
+// the block reader.
+Lines split_lines(std::string_view content) {
+    if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);
+    Lines lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        if (content[i] != '\n' && content[i] != '\r') continue;
+        lines.push_back(line_to_windows1252(content.substr(start, i - start)));
+        if (content[i] == '\r' && i + 1 < content.size() && content[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < content.size()) lines.push_back(line_to_windows1252(content.substr(start)));
+    return lines;
+}
+
+TEST(TextReader, LinesAcrossReadBlocks) {
+    // Each piece is placed so that it starts 0..12 bytes before the end of the
+    // reader's first block: line ends, UTF-8 characters and the end of the
+    // file then fall on both sides of the block border.
+    const std::vector<std::string> pieces = {
+        "ab\r\ncd\r\n", "ab\ncd\n",          "ab\rcd\r",     "\r\n\r\n\n",
+        "x\xC3\xA9y\n",   "\xE2\x82\xAC\xE2\x82\xAC\r\n", "caf\xE9\n",     "no final line end",
+        "\r",            "\xC3\xA9",               "z\xEF\xBB\xBFz\n",
+    };
+    for (const std::string& piece : pieces) {
+        for (std::size_t back = 0; back <= 12; ++back) {
+            const std::string content =
+                std::string(TextReader::block_size - back - 1, 'f') + "\n" + piece + "[Event]\r\n";
+            EXPECT_EQ(read_bytes(content), split_lines(content)) << piece << " " << back;
+        }
+    }
+    // A line over several blocks, with a UTF-8 character in each block.
+    std::string long_line;
+    for (int k = 0; k < 3; ++k) long_line += std::string(TextReader::block_size - 1, 'q') + "\xC3\xA9";
+    EXPECT_EQ(read_bytes("a\n" + long_line + "\nb"), split_lines("a\n" + long_line + "\nb"));
+}
+
+TEST(TextReader, HighBytesAtEveryPlaceOfALine) {
+    // The reader tests eight bytes at a time: a UTF-8 character or a
+    // Windows-1252 byte at any place, just before or after a line end.
+    for (std::size_t before = 0; before <= 17; ++before) {
+        for (const char* high : {"\xC3\xA9", "\xE9"}) {
+            for (const char* after : {"", "\n", "x\r\ny", "abcdefghij\n\xC3\xA9"}) {
+                const std::string content = std::string(before, 'a') + high + after;
+                EXPECT_EQ(read_bytes(content), split_lines(content)) << before << " " << after;
+                const std::string ascii_first = std::string(before, 'a') + "\n" + high + after;
+                EXPECT_EQ(read_bytes(ascii_first), split_lines(ascii_first)) << before;
+            }
+        }
+    }
+}
+
+TEST(TextReader, ViewsAndCopiesGiveTheSameLines) {
+    ScratchDir dir;
+    std::string content;
+    for (int i = 0; i < 30000; ++i) content += "line " + std::to_string(i) + (i % 7 == 0 ? " \xC3\xA9\r\n" : "\n");
+    write_file(dir / "f.txt", content);
+    auto opened = TextReader::open(dir / "f.txt");
+    ASSERT_TRUE(std::holds_alternative<TextReader>(opened));
+    auto& reader = std::get<TextReader>(opened);
+    Lines viewed;
+    std::string_view line;
+    while (reader.next_line(line)) viewed.emplace_back(line);
+    EXPECT_EQ(viewed, read_lines(dir / "f.txt"));
+    EXPECT_EQ(viewed, split_lines(content));
 }
 
 TEST(TextReader, Encodings) {
