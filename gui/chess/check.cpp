@@ -217,12 +217,6 @@ constexpr std::array<std::uint8_t, 256> piece_sides = [] {
 
 bool is_promotion_letter(char c) { return c == 'Q' || c == 'R' || c == 'B' || c == 'N'; }
 
-// The legality test of a plain move or promotion ("Ng1-f3", "e2-e4",
-// "e7-e8=Q") without playing it: the king's square is found once and
-// attacked_at reads the board as the move leaves it. Nothing when the text
-// or board is of a kind the full test handles (en passant, castling, a text
-// whose squares cannot be read, a move that is not an own piece's, or a
-// side with more than one king); is_legal_move then plays the move on a copy.
 // The kings of the moving side: how many (0, 1, or 2 for more) and the cell of the one.
 struct Kings {
     int count = 0;
@@ -236,6 +230,13 @@ Kings find_kings(const Position& pos, bool white)
     return k;
 }
 
+// The legality test of a plain move or promotion ("Ng1-f3", "e2-e4",
+// "e7-e8=Q") without playing it: the king's square is found once and
+// attacked_at reads the board as the move leaves it. Nothing when the text
+// or board is of a kind the full test handles (en passant, castling, a text
+// whose squares cannot be read, a move that is not an own piece's, or a
+// side with more than one king); is_legal_move then plays the move on a copy.
+// known: the kings of the moving side when the caller has found them.
 std::optional<bool> quick_legality(const Position& pos, std::string_view move, bool white, const Kings* known)
 {
     const std::size_t n = move.size();
@@ -382,9 +383,16 @@ bool no_legal_reply(const Position& pos)
     const std::optional<int> n = generate_moves(pos, -1, side, replies);
     (void)n;  // more than 256 entries: the first 256 are tried
     const Kings kings = find_kings(pos, side);  // the same for every reply
+    const auto legal = [&](std::string_view reply) {
+        const std::optional<bool> quick = quick_legality(pos, reply, side, &kings);
+        return quick ? *quick : legal_on_copy(pos, reply, side);
+    };
+    // The king's steps first: after a check they are the likeliest replies.
     for (int i = 1; i <= replies.count(); ++i) {
-        const std::optional<bool> quick = quick_legality(pos, replies[i], side, &kings);
-        if (quick ? *quick : legal_on_copy(pos, replies[i], side)) return false;
+        if (replies[i].starts_with('K') && legal(replies[i])) return false;
+    }
+    for (int i = 1; i <= replies.count(); ++i) {
+        if (!replies[i].starts_with('K') && legal(replies[i])) return false;
     }
     return true;
 }
