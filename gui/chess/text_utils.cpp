@@ -52,22 +52,37 @@ std::string lower_extension(const std::filesystem::path& path)
 std::optional<std::string> pgn_tag_value(std::string& line)
 {
     line = std::string(trim_blanks(line));
+    return pgn_tag_value(std::string_view(line));
+}
+
+std::optional<std::string> pgn_tag_value(std::string_view line)
+{
+    // Blanks around the line change neither quote found below.
     const std::size_t first = line.find('"');
-    if (first == std::string::npos) return std::nullopt;
+    if (first == std::string_view::npos) return std::nullopt;
+    const bool escapes = line.find('\\', first + 1) != std::string_view::npos;
     // Find the last double quote that is not escaped by a backslash.
-    std::size_t closing = std::string::npos;
-    for (std::size_t i = first + 1; i < line.size(); ++i) {
-        if (line[i] == '\\') {
-            ++i;
-        } else if (line[i] == '"') {
-            closing = i;
+    std::size_t closing = std::string_view::npos;
+    if (!escapes) {
+        closing = line.rfind('"');
+        if (closing == first) closing = std::string_view::npos;
+    } else {
+        for (std::size_t i = first + 1; i < line.size(); ++i) {
+            if (line[i] == '\\') {
+                ++i;
+            } else if (line[i] == '"') {
+                closing = i;
+            }
         }
     }
-    if (closing == std::string::npos) return std::string();
+    if (closing == std::string_view::npos) return std::string();
+    const std::string_view inner = line.substr(first + 1, closing - first - 1);
+    if (!escapes) return std::string(trim_blanks(inner));
     std::string value;
-    for (std::size_t i = first + 1; i < closing; ++i) {
-        if (line[i] == '\\' && i + 1 < closing && (line[i + 1] == '"' || line[i + 1] == '\\')) ++i;
-        value += line[i];
+    value.reserve(inner.size());
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        if (inner[i] == '\\' && i + 1 < inner.size() && (inner[i + 1] == '"' || inner[i + 1] == '\\')) ++i;
+        value += inner[i];
     }
     return std::string(trim_blanks(value));
 }

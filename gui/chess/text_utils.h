@@ -26,6 +26,8 @@ std::string lower_extension(const std::filesystem::path& path);
 // backslash before a double quote or a backslash escapes it. Nothing when
 // the line holds no double quote; "" for a malformed line.
 std::optional<std::string> pgn_tag_value(std::string& line);
+// The same value, the line left as it is.
+std::optional<std::string> pgn_tag_value(std::string_view line);
 
 // Roman numeral of n, "" for n <= 0.
 std::string to_roman(int n);

@@ -265,9 +265,9 @@ void PgnGameReader::take_line(std::string_view line, std::vector<std::string>* c
     if (line.empty() || (from == 0 && !state_.in_comment && noise_prefix(line) == line.size())) {
         // A blank line (in a comment too).
         if (!starts_.empty()) {
-            starts_.back().lines.push_back(kept_line(line));
+            keep(starts_.back().lines, line);
         } else if (current != nullptr) {
-            current->push_back(kept_line(line));
+            keep(*current, line);
         }
         return;
     }
@@ -283,7 +283,7 @@ std::size_t PgnGameReader::take_part(std::string_view line, std::size_t from,
     std::vector<std::string>* const lines = !starts_.empty() ? &starts_.back().lines : current;
     const auto begin_game = [&](std::string_view first, std::size_t column) {
         starts_.push_back({{}, line_no, static_cast<std::int64_t>(column)});
-        starts_.back().lines.push_back(kept_line(first));
+        keep(starts_.back().lines, first);
     };
     if (!state_.in_comment) {
         const std::size_t n = noise_prefix(text);
@@ -298,12 +298,12 @@ std::size_t PgnGameReader::take_part(std::string_view line, std::size_t from,
                 begin_game(tag, from + n);
                 state_ = ScanState{};
             } else {
-                lines->push_back(kept_line(tag));
+                keep(*lines, tag);
             }
             return from + end;
         }
         if (from == 0 && text.front() == '%') {  // an escape line
-            if (in_game) lines->push_back(kept_line(line));
+            if (in_game) keep(*lines, line);
             return line.size();
         }
     }
@@ -316,11 +316,15 @@ std::size_t PgnGameReader::take_part(std::string_view line, std::size_t from,
         state_.seen_moves = true;
     } else if (in_game) {
         state_.seen_moves = true;
-        lines->push_back(kept_line(own));
+        keep(*lines, own);
     } else {
         state_ = ScanState{};  // text before the first game belongs to no game
     }
     return scan.tag == std::string_view::npos ? line.size() : from + scan.tag;
+}
+
+void PgnGameReader::keep(std::vector<std::string>& lines, std::string_view text) {
+    if (with_lines_) lines.push_back(kept_line(text));
 }
 
 std::string PgnGameReader::kept_line(std::string_view text) {
@@ -447,6 +451,7 @@ std::variant<PgnGameIndex, std::string> index_pgn_headers(
     auto opened = PgnGameReader::open(pgn_file);
     if (auto* message = std::get_if<std::string>(&opened)) return std::move(*message);
     auto& reader = std::get<PgnGameReader>(opened);
+    if (!on_game) reader.without_lines();
     PgnGameIndex index;
     PgnGame game;
     while (reader.next_game(game)) {

@@ -82,6 +82,10 @@ class PgnGameReader {
     std::optional<std::string> seek_game(std::int64_t game_no, std::int64_t first_line,
                                          std::int64_t first_column = -1);
 
+    // From now on games come without their lines (for a caller that needs
+    // only where they begin).
+    void without_lines() { with_lines_ = false; }
+
     // Reads the next game into game; false at the end of the file or after a
     // read error (then error() is not empty).
     bool next_game(PgnGame& game);
@@ -117,6 +121,8 @@ class PgnGameReader {
     // next part begins.
     std::size_t take_part(std::string_view line, std::size_t from,
                           std::vector<std::string>* current);
+    // Appends a copy of text to lines, unless games come without lines.
+    void keep(std::vector<std::string>& lines, std::string_view text);
     // A copy of text in a string taken from spare_lines_ (no allocation when
     // an earlier line left storage enough).
     std::string kept_line(std::string_view text);
@@ -132,6 +138,7 @@ class PgnGameReader {
     ScanState state_;  // of the last game begun
     std::int64_t games_read_ = 0;
     bool started_ = false;  // a line has been read
+    bool with_lines_ = true;
 };
 
 // The result marker that ends a game's move text ("1-0", "0-1", "1/2-1/2"

@@ -74,8 +74,7 @@ bool apply_tag_line(std::string_view line, PgnTags& tags) {
     else if (name != "ECO")
         return false;
 
-    std::string text(line);
-    const std::optional<std::string> value = chess::pgn_tag_value(text);
+    const std::optional<std::string> value = chess::pgn_tag_value(line);
     if (!value) return false;
     if (field != nullptr) {
         *field = *value;

@@ -1,21 +1,29 @@
 #include "pgn/pgn_tokenizer.h"
 
+#include <array>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
 namespace korvane::pgn {
 namespace {
 
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool is_letter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-bool is_move_symbol(char c) {
-    return c == '-' || c == '+' || c == '#' || c == '=' || c == ':' || c == '_' || c == '*';
-}
+// What a movetext character outside comments is to the tokenizer: part of a
+// token (digits, letters, and symbols of which "-" and "*" may begin one),
+// one that acts on its own ("(", ")", "{", ";", "$"), or a separator.
+enum class CharKind : std::uint8_t { separator, digit, letter, lead_symbol, symbol, special };
+
+constexpr std::array<CharKind, 256> char_kinds = [] {
+    std::array<CharKind, 256> kinds{};
+    for (int c = '0'; c <= '9'; ++c) kinds[c] = CharKind::digit;
+    for (int c = 'A'; c <= 'Z'; ++c) kinds[c] = CharKind::letter;
+    for (int c = 'a'; c <= 'z'; ++c) kinds[c] = CharKind::letter;
+    for (const char c : {'-', '*'}) kinds[static_cast<unsigned char>(c)] = CharKind::lead_symbol;
+    for (const char c : {'+', '#', '=', ':', '_'}) kinds[static_cast<unsigned char>(c)] = CharKind::symbol;
+    for (const char c : {'(', ')', '{', ';', '$'}) kinds[static_cast<unsigned char>(c)] = CharKind::special;
+    return kinds;
+}();
 
 // Replaces every occurrence of from by to.
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
@@ -170,80 +178,77 @@ void MoveTextTokenizer::feed_line(std::string_view line) {
             continue;
         }
         const char c = line[i];
+        const CharKind kind = char_kinds[static_cast<unsigned char>(c)];
+        if (kind == CharKind::special) {
+            switch (c) {
+                case '(':
+                    end_token();
+                    if (!pending_.empty()) flush(Occasion::opening_bracket);
+                    store("(");
+                    break;
+                case ')':
+                    end_token();
+                    if (!pending_.empty()) flush(Occasion::closing_bracket);
+                    store(")");
+                    break;
+                case '{':
+                    end_token();
+                    comment_open_ = true;
+                    comment_text_.assign(1, '{');
+                    break;
+                case ';':
+                    // The rest of the line is a comment.
+                    end_token();
+                    comment_text_.assign(1, '{');
+                    comment_text_.append(line.substr(i + 1));
+                    close_comment();
+                    return;
+                default:  // '$'
+                    end_token();
+                    glyph_mark_ = true;
+                    break;
+            }
+            ++i;
+            continue;
+        }
         if (c == 'e' && line.compare(i, 4, "e.p.") == 0) {  // en-passant mark after a capture
             i += 4;
             continue;
         }
-        switch (c) {
-            case '(':
-                end_token();
-                if (!pending_.empty()) flush(Occasion::opening_bracket);
-                store("(");
-                ++i;
-                continue;
-            case ')':
-                end_token();
-                if (!pending_.empty()) flush(Occasion::closing_bracket);
-                store(")");
-                ++i;
-                continue;
-            case '{':
-                end_token();
-                comment_open_ = true;
-                comment_text_.assign(1, '{');
-                ++i;
-                continue;
-            case ';': {
-                // The rest of the line is a comment.
-                end_token();
-                comment_text_.assign(1, '{');
-                comment_text_.append(line.substr(i + 1));
-                close_comment();
-                return;
-            }
-            case '$':
-                end_token();
-                glyph_mark_ = true;
-                ++i;
-                continue;
-            default:
-                break;
-        }
-        const bool letter = is_letter(c);
-        if (token_open_ || is_digit(c) || letter || c == '-' || c == '*') {
-            if (!token_open_) {
-                token_open_ = true;
-                token_.clear();
-                token_numeric_ = true;
-            } else if (!is_digit(c) && !letter && !is_move_symbol(c)) {
-                // Anything else (blanks, ".", "!", "?", a stray "}") ends the token.
-                end_token();
-                ++i;
-                continue;
-            }
-            // The token's characters up to the first that is none, or an
-            // "e.p." mark (passed over, the token going on after it).
-            std::size_t end = i;
-            bool numeric = token_numeric_;
-            while (end < n) {
-                const char d = line[end];
-                if (is_digit(d)) {
-                    ++end;
-                    continue;
-                }
-                if (!is_letter(d) && !is_move_symbol(d)) break;
-                if (d == 'e' && end > i && line.compare(end, 4, "e.p.") == 0) break;
-                numeric = false;
-                ++end;
-            }
-            token_.append(line.substr(i, end - i));
-            token_numeric_ = numeric;
-            i = end;
+        if (kind == CharKind::separator) {
+            // Blanks, ".", "!", "?", a stray "}": they end a token and are dropped.
+            end_token();
+            ++i;
+            while (i < n && char_kinds[static_cast<unsigned char>(line[i])] == CharKind::separator) ++i;
             continue;
         }
-        // Anything else (blanks, ".", "!", "?", a stray "}", "+" or "=" on
-        // its own) separates tokens and is dropped.
-        ++i;
+        if (!token_open_) {
+            if (kind == CharKind::symbol) {  // "+" or "=" on its own is dropped
+                ++i;
+                continue;
+            }
+            token_open_ = true;
+            token_.clear();
+            token_numeric_ = true;
+        }
+        // The token's characters up to the first that is none, or an "e.p."
+        // mark (passed over, the token going on after it).
+        std::size_t end = i;
+        bool numeric = token_numeric_;
+        while (end < n) {
+            const CharKind next = char_kinds[static_cast<unsigned char>(line[end])];
+            if (next == CharKind::digit) {
+                ++end;
+                continue;
+            }
+            if (next == CharKind::separator || next == CharKind::special) break;
+            if (line[end] == 'e' && end > i && line.compare(end, 4, "e.p.") == 0) break;
+            numeric = false;
+            ++end;
+        }
+        token_.append(line.substr(i, end - i));
+        token_numeric_ = numeric;
+        i = end;
     }
     if (token_open_) {
         end_token();

@@ -58,8 +58,12 @@ TEST(PgnTagValue, Table)
         {"[Site \"C:\\\\games\"]", "C:\\games", "[Site \"C:\\\\games\"]"},
         {"[Site \"  padded  \"]", "padded", "[Site \"  padded  \"]"},
         {"[Event \"a\\b\"]", "a\\b", "[Event \"a\\b\"]"},
+        {"[Event \"x\\\"]", "", "[Event \"x\\\"]"},  // the last quote is escaped
+        {"[Event \"a\" \"b\"]", "a\" \"b", "[Event \"a\" \"b\"]"},
+        {"\\ [Event \"a\"] \\", "a", "\\ [Event \"a\"] \\"},
     };
     for (const auto& row : table) {
+        EXPECT_EQ(pgn_tag_value(std::string_view(row.line)), row.value) << row.line;
         std::string line = row.line;
         EXPECT_EQ(pgn_tag_value(line), row.value) << row.line;
         EXPECT_EQ(line, row.trimmed);
