@@ -1,6 +1,8 @@
 #include "pgn/pgn_games.h"
 
+#include <bit>
 #include <cassert>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -153,6 +155,27 @@ void note_last_word(std::string_view line, std::size_t from, std::size_t to,
     }
 }
 
+// Where the first "{", ";" or "[" at or after from lies in line, or its
+// size. Eight bytes are tested at a time.
+std::size_t find_comment_or_tag(std::string_view line, std::size_t from) {
+    const std::size_t n = line.size();
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101ULL;
+        constexpr std::uint64_t highs = 0x8080808080808080ULL;
+        const auto zero_bytes = [](std::uint64_t x) { return (x - ones) & ~x & highs; };
+        while (n - from >= 8) {
+            std::uint64_t x = 0;
+            std::memcpy(&x, line.data() + from, sizeof x);
+            const std::uint64_t found = zero_bytes(x ^ (ones * '{')) | zero_bytes(x ^ (ones * ';')) |
+                                        zero_bytes(x ^ (ones * '['));
+            if (found != 0) return from + static_cast<std::size_t>(std::countr_zero(found) / 8);
+            from += 8;
+        }
+    }
+    while (from < n && line[from] != '{' && line[from] != ';' && line[from] != '[') ++from;
+    return from;
+}
+
 // Reads one move-text line from state: comments opened and closed, whether
 // the last word is a result marker, and a tag after text. Comments and the
 // text outside them are found first; then only the last words of each
@@ -171,7 +194,7 @@ LineScan scan_movetext(std::string_view line, PgnGameReader::ScanState& state) {
             stretch = i;
             continue;
         }
-        while (i < n && line[i] != '{' && line[i] != ';' && line[i] != '[') ++i;
+        i = find_comment_or_tag(line, i);
         if (i == n) break;
         const char c = line[i];
         if (c == '[' && !tag_at(line, i)) {

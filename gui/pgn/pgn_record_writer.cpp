@@ -28,6 +28,8 @@ std::vector<std::uint8_t> comments_block(const MoveTextTokenizer& tokens,
                                          const std::vector<bool>& flags_before,
                                          const std::vector<bool>& flags_after, bool alt_page,
                                          bool& cut) {
+    cut = false;
+    if (tokens.annotations().empty()) return {};  // most games: no comment records
     std::vector<const TokenAnnotation*> by_slot(tokens.tokens().size(), nullptr);
     for (const TokenAnnotation& annotation : tokens.annotations()) {
         if (annotation.slot < by_slot.size()) by_slot[annotation.slot] = &annotation;

@@ -241,6 +241,28 @@ TEST_P(Boundaries, StartsSeekAndPgnExtractAgree) {
 INSTANTIATE_TEST_SUITE_P(PgnGameReader, Boundaries, ::testing::ValuesIn(boundary_cases),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
+TEST(PgnGameReader, CommentsAndTagsAtEveryPlaceOfALine) {
+    // The boundary scan looks for "{", ";" and "[" eight bytes at a time:
+    // put each at every place after a result marker. A move in the comment
+    // must not count, and the tag begins the next game where it stands.
+    ScratchDir dir;
+    for (std::size_t pad = 0; pad <= 17; ++pad) {
+        const std::string head = "1. e4 1-0" + std::string(pad, ' ');
+        for (const std::string& after : {"{ e5 }"s, "; e5"s}) {
+            write_file(dir / "g.pgn", head + after + "\n1. d4 *\n");
+            const auto games = read_games(dir / "g.pgn");
+            ASSERT_EQ(games.size(), 2u) << pad << after;
+            EXPECT_EQ(games[1].first_line, 2) << pad << after;
+        }
+        write_file(dir / "g.pgn", head + "[Event \"B\"]\n1. d4 *\n");
+        const auto games = read_games(dir / "g.pgn");
+        ASSERT_EQ(games.size(), 2u) << pad;
+        EXPECT_EQ(games[1].first_line, 1);
+        EXPECT_EQ(games[1].first_column, static_cast<std::int64_t>(head.size()));
+        EXPECT_EQ(games[0].lines, (Lines{head})) << pad;
+    }
+}
+
 TEST(PgnGameReader, TagsBeforeTheEventTagStayWithTheirGame) {
     ScratchDir dir;
     write_file(dir / "g.pgn",
