@@ -8,7 +8,6 @@
 #include <array>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 #include <optional>
 #include <type_traits>
 
@@ -37,7 +36,7 @@ int square_coordinate(char ch, char first)
     return i >= 0 && i < 8 ? i + first_square_index : 0;
 }
 
-// Bits for the rays of the cell array (ray_bit).
+// A bit for each ray step (an offset of the cell array), 0 for any other step.
 constexpr unsigned ray_bit(int step)
 {
     switch (step) {
@@ -72,7 +71,9 @@ constexpr std::array<std::uint8_t, 2 * line_offset + 1> line_rays = [] {
 // Rank index * 16 + file index of each cell.
 constexpr std::array<std::uint8_t, width * width> cell_coordinates = [] {
     std::array<std::uint8_t, width * width> t{};
-    for (int i = 0; i < width * width; ++i) t[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((i / width) * 16 + i % width);
+    for (int i = 0; i < width * width; ++i) {
+        t[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((i / width) * 16 + i % width);
+    }
     return t;
 }();
 

@@ -134,15 +134,22 @@ void MoveTextTokenizer::flush(Occasion occasion) {
 void MoveTextTokenizer::end_token() {
     if (!token_open_) return;
     token_open_ = false;
-    if (token_numeric_) {
+    take_token(token_, token_numeric_);
+}
+
+void MoveTextTokenizer::take_token(std::string_view token, bool numeric) {
+    if (numeric) {
         // Move numbers vanish; after a "$" the number is a glyph.
-        if (glyph_mark_) add_pending("$" + token_);
+        if (glyph_mark_) {
+            std::string glyph(1, '$');
+            glyph += token;
+            add_pending(glyph);
+        }
         glyph_mark_ = false;
         return;
     }
     glyph_mark_ = false;
     if (!pending_.empty() && token_count() > 0) flush(Occasion::move);
-    std::string_view token = token_;
     if (is_result(token)) return;
     // A result marker written against the last move ("a5*") ends the game.
     if (token.size() > 1 && token.back() == '*' && token[token.size() - 2] != '*')
@@ -222,7 +229,8 @@ void MoveTextTokenizer::feed_line(std::string_view line) {
             while (i < n && char_kinds[static_cast<unsigned char>(line[i])] == CharKind::separator) ++i;
             continue;
         }
-        if (!token_open_) {
+        const bool fresh = !token_open_;
+        if (fresh) {
             if (kind == CharKind::symbol) {  // "+" or "=" on its own is dropped
                 ++i;
                 continue;
@@ -246,8 +254,14 @@ void MoveTextTokenizer::feed_line(std::string_view line) {
             numeric = false;
             ++end;
         }
-        token_.append(line.substr(i, end - i));
-        token_numeric_ = numeric;
+        if (fresh && (end == n || line[end] != 'e')) {
+            // The whole token lies here: what follows it ends it.
+            token_open_ = false;
+            take_token(line.substr(i, end - i), numeric);
+        } else {
+            token_.append(line.substr(i, end - i));
+            token_numeric_ = numeric;
+        }
         i = end;
     }
     if (token_open_) {

@@ -90,6 +90,8 @@ class MoveTextTokenizer {
     enum class Occasion { opening_bracket, closing_bracket, move };
 
     void end_token();
+    // Ends a token read whole: numeric when it holds only digits.
+    void take_token(std::string_view token, bool numeric);
     void close_comment();
     void add_pending(std::string_view annotation);
     void flush(Occasion occasion);

@@ -66,7 +66,9 @@ bool king_attacked(const Position& pos, bool white)
 {
     for (int r = first_square_index; r <= last_square_index; ++r) {
         for (int f = first_square_index; f <= last_square_index; ++f) {
-            if (pos.at(r, f) == (white ? white_king : black_king) && reference::square_attacked(pos, r, f, !white)) return true;
+            if (pos.at(r, f) == (white ? white_king : black_king) && reference::square_attacked(pos, r, f, !white)) {
+                return true;
+            }
         }
     }
     return false;
@@ -331,7 +333,9 @@ void expect_same_results(const Position& pos, const std::vector<std::string>& te
         MoveList replies;
         (void)generate_moves(replying, -1, white, replies);
         bool any_legal = false;
-        for (int i = 1; i <= replies.count(); ++i) any_legal = any_legal || reference::is_legal_move(pos, replies[i], white);
+        for (int i = 1; i <= replies.count(); ++i) {
+            any_legal = any_legal || reference::is_legal_move(pos, replies[i], white);
+        }
         ASSERT_EQ(no_legal_reply(replying), !any_legal) << where;
         for (int r = first_square_index; r <= last_square_index; ++r) {
             for (int f = first_square_index; f <= last_square_index; ++f) {

@@ -97,6 +97,13 @@ TEST(MoveTextTokenizer, Tokens) {
         {{"   "}, {}, {}},
         {{""}, {}, {}},
         {{"+ = : _ e4"}, {"e4"}, {}},  // move symbols cannot begin a token
+        // A token ends where the line ends, also one that goes on after "e.p.".
+        {{"exd6e.p.", "Kh1"}, {"exd6", "Kh1"}, {}},
+        {{"exd6e.p.x", "e4"}, {"exd6x", "e4"}, {}},
+        {{"Nf3", "e.p.Nc6"}, {"Nf3", "Nc6"}, {}},
+        {{"1.e4 2.d4 3.c4"}, {"e4", "d4", "c4"}, {}},
+        {{"a5* e4"}, {"a5", "e4"}, {}},
+        {{"e4 **"}, {"e4", "**"}, {}},
         {{"1. e4 e5", "2. Nf3"}, {"e4", "e5", "Nf3"}, {}},
         {{"e4", "%escaped line e5", "d5"}, {"e4", "d5"}, {}},
         {{"e4 {a comment with 0-0 and e.p. inside} d5"},
