@@ -266,23 +266,58 @@ constexpr ReachTables make_reach_tables()
 
 constexpr ReachTables reach_tables = make_reach_tables();
 
+// The four lines through a square, each made of two opposite queen rays:
+// the ray towards lower bits and the one towards higher bits.
+struct LineTables {
+    std::array<std::array<Squares, 64>, 4> lower{};
+    std::array<std::array<Squares, 64>, 4> upper{};
+};
+
+constexpr LineTables make_line_tables()
+{
+    // Rays 0 and 2, 1 and 3 are the diagonals, 4 and 6, 5 and 7 the rank and the file.
+    constexpr int pairs[4][2] = {{0, 2}, {1, 3}, {4, 6}, {5, 7}};
+    LineTables t;
+    for (std::size_t line = 0; line < 4; ++line) {
+        for (const int d : pairs[line]) {
+            const auto ray = static_cast<std::size_t>(d);
+            for (std::size_t s = 0; s < 64; ++s) {
+                (reach_tables.rising[ray] ? t.upper : t.lower)[line][s] = reach_tables.ray[ray][s];
+            }
+        }
+    }
+    return t;
+}
+
+constexpr LineTables line_tables = make_line_tables();
+
+// The squares a sliding piece on bit s reaches along one line: every square
+// up to the first piece on each side, that one included. The nearest piece
+// below is the highest bit of the lower part (bit 0 stands in when there is
+// none), the nearest above the lowest bit of the upper part; the squares
+// between them, both included, are their difference.
+[[gnu::always_inline]] inline Squares line_reach(int s, Squares occupied, std::size_t line)
+{
+    const auto at = static_cast<std::size_t>(s);
+    const Squares lower = line_tables.lower[line][at];
+    const Squares upper = line_tables.upper[line][at];
+    const Squares below = (lower & occupied) | 1;
+    const Squares above = upper & occupied;
+    const Squares from = ~Squares{0} << (63 - std::countl_zero(below));
+    // Past the nearest piece above (0 when there is none or it is on bit 63,
+    // so that every higher bit is kept).
+    const Squares past = (above & (Squares{0} - above)) << 1;
+    return (lower | upper) & (past + from);
+}
+
 // The squares a sliding piece on bit s reaches along rays first..last
-// (every square up to the first piece, that one included).
-Squares ray_reach(int s, Squares occupied, int first, int last)
+// (0..3 the diagonals, 4..7 the rank and file, 0..7 all of them): every
+// square up to the first piece, that one included.
+[[gnu::always_inline]] inline Squares ray_reach(int s, Squares occupied, int first, int last)
 {
     Squares reach = 0;
-    for (int d = first; d <= last; ++d) {
-        const auto& rays = reach_tables.ray[static_cast<std::size_t>(d)];
-        const Squares ray = rays[static_cast<std::size_t>(s)];
-        const Squares blockers = ray & occupied;
-        if (blockers == 0) {
-            reach |= ray;
-            continue;
-        }
-        const int b = reach_tables.rising[static_cast<std::size_t>(d)] ? std::countr_zero(blockers)
-                                                                       : 63 - std::countl_zero(blockers);
-        reach |= ray ^ rays[static_cast<std::size_t>(b)];
-    }
+    if (first == 0) reach |= line_reach(s, occupied, 0) | line_reach(s, occupied, 1);
+    if (last == 7) reach |= line_reach(s, occupied, 2) | line_reach(s, occupied, 3);
     return reach;
 }
 
@@ -307,48 +342,49 @@ std::uint32_t load4(const std::uint8_t* at)
     return v;
 }
 
+// The top bits of the bytes of a rank's eight playing cells: filled, a
+// Black piece (bit 3 of its code), and by piece type (the low three bits).
+struct RankBits {
+    std::uint64_t filled;
+    std::uint64_t black;
+    std::array<std::uint64_t, 7> kinds;  // types 1..6
+};
+
+RankBits read_rank_bits(const std::uint8_t* cells)
+{
+    constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
+    constexpr std::uint64_t tops = 0x8080808080808080ULL;
+    constexpr std::uint64_t ones = 0x0101010101010101ULL;
+    const std::uint64_t x = load8(cells);
+    RankBits bits;
+    bits.filled = (((x & low7) + low7) | x) & tops;
+    bits.black = (x << 4) & tops & bits.filled;
+    const std::uint64_t type = x & (ones * 7);
+    bits.kinds[0] = 0;
+    for (std::size_t t = 1; t < bits.kinds.size(); ++t) {
+        // A type byte equal to t (no carry: each byte is at most 7 + 0x7f).
+        const std::uint64_t other = type ^ (ones * t);
+        bits.kinds[t] = ~((other + low7) | other) & bits.filled;
+    }
+    return bits;
+}
+
+const std::uint8_t* rank_cells(const Position& pos, int rank)
+{
+    return pos.cells.data() + static_cast<std::size_t>(rank + 2) * board_width + 2;
+}
+
 // Reads the level into b; false when its border rings are not whole (the
 // generator's steps stop at the border, so only a whole border lets the
 // sets stand for it). A cell is the side's own as the generator decides it
-// (is_enemy: bit 3 of its code clear for White's), whatever its code, and
-// a pawn when its type is. The eight playing cells of a rank lie side by
-// side and are read at once: the top bit of byte f tells about file f, and
-// moved down to bit r it stands for the square on rank r, which is bit
-// (f * 8 + r) of the set.
+// (is_enemy: bit 3 of its code clear for White's), whatever its code.
 bool read_board_squares(const Position& pos, bool white, BoardSquares& b)
 {
-    const std::uint8_t* c = pos.cells.data();
-    constexpr std::size_t last_rows = (board_width - 2) * board_width;
-    std::uint64_t border = load8(c) & load8(c + 8) & load8(c + 16) & load8(c + last_rows) &
-                           load8(c + last_rows + 8) & load8(c + last_rows + 16);
-    std::uint32_t sides = ~std::uint32_t{0};
-    // The last two cells of each row and the first two of the next.
-    for (std::size_t row = 1; row < board_width - 2; ++row) sides &= load4(c + row * board_width + board_width - 2);
-    if (border != ~std::uint64_t{0} || sides != ~std::uint32_t{0}) return false;
-    constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
-    constexpr std::uint64_t tops = 0x8080808080808080ULL;
-    constexpr std::uint64_t types = 0x0707070707070707ULL;
-    constexpr std::uint64_t pawn_types = 0x0101010101010101ULL * pawn_type;
-    Squares own = 0;
-    Squares occupied = 0;
-    Squares pawns = 0;
-    for (int rank = 0; rank < 8; ++rank) {
-        const std::uint64_t x = load8(c + static_cast<std::size_t>(rank + 2) * board_width + 2);
-        // Top bit of each byte: the cell is not empty; bit 3 moved up to it: a Black piece.
-        const std::uint64_t filled = (((x & low7) + low7) | x) & tops;
-        const std::uint64_t black = (x << 4) & tops;
-        const std::uint64_t mine = filled & (white ? ~black : black);
-        // A type byte equal to the pawn's (no carry: each byte is at most 7 + 0x7f).
-        const std::uint64_t other_type = (x & types) ^ pawn_types;
-        const std::uint64_t pawn = ~((other_type + low7) | other_type) & mine;
-        const int down = 7 - rank;
-        occupied |= filled >> down;
-        own |= mine >> down;
-        pawns |= pawn >> down;
-    }
-    b.own = own;
-    b.occupied = occupied;
-    b.pawns = pawns;
+    LevelSquares sets;
+    if (!sets.read(pos)) return false;
+    b.own = white ? sets.white : sets.black;
+    b.occupied = sets.white | sets.black;
+    b.pawns = sets.kinds[pawn_type] & b.own;
     return true;
 }
 
@@ -400,7 +436,7 @@ Squares pawn_reach(int r, int f, bool white, const BoardSquares& b)
 
 // The to-squares of the plain entries of the own piece p on (bit s) that
 // is not a pawn: every square its steps, jumps or rays reach.
-Squares piece_reach(std::uint8_t p, int s, const BoardSquares& b)
+[[gnu::always_inline]] inline Squares piece_reach(std::uint8_t p, int s, const BoardSquares& b)
 {
     const auto at = static_cast<std::size_t>(s);
     switch (piece_type(p)) {
@@ -430,21 +466,20 @@ std::optional<Squares> counted_reach(const Position& pos, std::uint8_t p, int s,
     return piece_reach(p, s, b);
 }
 
-// The number of entries of the own piece p on (r, f) (bit s), whatever
-// their kind: what add_square would write.
-int entry_count(const Position& pos, std::uint8_t p, int s, int r, int f, bool white, const BoardSquares& b)
+// The number of entries of the own piece p on (r, f) whose plain entries
+// go to reach, whatever their kind: what add_square would write.
+int entries_with_reach(const Position& pos, std::uint8_t p, int r, int f, bool white, Squares reach)
 {
+    const int plain = square_count(reach);
     if (piece_type(p) == pawn_type) {
-        const int plain = square_count(pawn_reach(r, f, white, b));
         if (r == (white ? 9 : 4)) return 4 * plain;  // each a promotion to four pieces
         return plain + (pawn_has_ep_entry(pos, r, f, white) ? 1 : 0);
     }
-    int count = square_count(piece_reach(p, s, b));
     if (piece_type(p) == king_type) {
         const int castling = castling_entries(pos, r, f, white);
-        count += (castling & 1) + (castling >> 1);
+        return plain + (castling & 1) + (castling >> 1);
     }
-    return count;
+    return plain;
 }
 
 // The place (1-based) of the entry to target among the entries of the
@@ -670,14 +705,51 @@ int pawn_moves(Squares p, bool white, Squares occupied, Squares own)
 
 }  // namespace
 
-void TargetEntries::set_board(const Position& pos, bool white, Squares own, Squares occupied, Squares pawns)
+// The eight playing cells of a rank lie side by side and are read at once:
+// the top bit of byte f tells about file f, and moved down to bit r it
+// stands for the square on rank r, which is bit (f * 8 + r) of the set.
+bool LevelSquares::read(const Position& pos)
+{
+    const std::uint8_t* c = pos.cells.data();
+    constexpr std::size_t last_rows = (board_width - 2) * board_width;
+    std::uint64_t border = load8(c) & load8(c + 8) & load8(c + 16) & load8(c + last_rows) &
+                           load8(c + last_rows + 8) & load8(c + last_rows + 16);
+    std::uint32_t sides = ~std::uint32_t{0};
+    // The last two cells of each row and the first two of the next.
+    for (std::size_t row = 1; row < board_width - 2; ++row) sides &= load4(c + row * board_width + board_width - 2);
+    if (border != ~std::uint64_t{0} || sides != ~std::uint32_t{0}) return false;
+    white = 0;
+    black = 0;
+    kinds = {};
+    for (int rank = 0; rank < 8; ++rank) {
+        const RankBits bits = read_rank_bits(rank_cells(pos, rank));
+        const int down = 7 - rank;
+        white |= (bits.filled & ~bits.black) >> down;
+        black |= bits.black >> down;
+        for (std::size_t t = 1; t < kinds.size(); ++t) kinds[t] |= bits.kinds[t] >> down;
+    }
+    return true;
+}
+
+void LevelSquares::read_rank(const Position& pos, int rank)
+{
+    const Squares keep = ~rank_squares(rank);
+    const RankBits bits = read_rank_bits(rank_cells(pos, rank));
+    const int down = 7 - rank;
+    white = (white & keep) | ((bits.filled & ~bits.black) >> down);
+    black = (black & keep) | (bits.black >> down);
+    for (std::size_t t = 1; t < kinds.size(); ++t) kinds[t] = (kinds[t] & keep) | (bits.kinds[t] >> down);
+}
+
+void TargetEntries::set_board(const Position& pos, bool white, const LevelSquares& sets)
 {
     pos_ = &pos;
     white_ = white;
-    own_ = own;
-    occupied_ = occupied;
-    pawns_ = pawns;
-    uncounted_ = own;
+    own_ = white ? sets.white : sets.black;
+    occupied_ = sets.white | sets.black;
+    for (std::size_t t = 0; t < kinds_.size(); ++t) kinds_[t] = sets.kinds[t] & own_;
+    pawns_ = kinds_[pawn_type];
+    uncounted_ = own_;
     before_ = 0;
     // The pawns with an en-passant or the dummy entry.
     ep_pawns_ = 0;
@@ -691,15 +763,15 @@ void TargetEntries::set_board(const Position& pos, bool white, Squares own, Squa
     }
 }
 
-bool TargetEntries::start_target(const Position& pos, bool white, int file, int rank, char letter)
+bool TargetEntries::start_target(const Position& pos, const LevelSquares& sets, bool white, int file, int rank,
+                                 char letter)
 {
-    BoardSquares b;
     const bool known_letter = letter == 0 || letter == 'K' || letter == 'Q' || letter == 'N' || letter == 'B' ||
                               letter == 'R';
     const bool ep_readable =
         pos.ep_file == 0 || (pos.ep_file >= first_square_index && pos.ep_file <= last_square_index);
-    if (!known_letter || !on_board(file, rank) || !ep_readable || !read_board_squares(pos, white, b)) return false;
-    set_board(pos, white, b.own, b.occupied, b.pawns);
+    if (!known_letter || !on_board(file, rank) || !ep_readable) return false;
+    set_board(pos, white, sets);
     castling_ = 0;
     has_pending_ = false;
     letter_ = letter;
@@ -746,21 +818,13 @@ bool TargetEntries::start_target(const Position& pos, bool white, int file, int 
             if (ep < 7) from |= square_set((ep + 1) * 8 + ep_rank);
         }
     }
-    candidates_ = 0;
-    for (Squares x = from & own_; x != 0; x &= x - 1) {
-        const int s = std::countr_zero(x);
-        if (piece_type(pos.at(s % 8 + first_square_index, s / 8 + first_square_index)) == type) {
-            candidates_ |= square_set(s);
-        }
-    }
+    candidates_ = from & kinds_[static_cast<std::size_t>(type)];
     return true;
 }
 
-bool TargetEntries::start_castling(const Position& pos, bool white, bool long_side)
+bool TargetEntries::start_castling(const Position& pos, const LevelSquares& sets, bool white, bool long_side)
 {
-    BoardSquares b;
-    if (!read_board_squares(pos, white, b)) return false;
-    set_board(pos, white, b.own, b.occupied, b.pawns);
+    set_board(pos, white, sets);
     castling_ = long_side ? 2 : 1;
     has_pending_ = false;
     letter_ = 'K';
@@ -784,14 +848,29 @@ int TargetEntries::count_below(Squares below)
         }
         below &= ~pawns_;
     }
-    const BoardSquares b{own_, occupied_, pawns_};
-    for (; below != 0; below &= below - 1) {
-        const int s = std::countr_zero(below);
-        const int r = s % 8 + first_square_index;
-        const int f = s / 8 + first_square_index;
-        before_ += entry_count(*pos_, pos_->at(r, f), s, r, f, white_, b);
-        if (before_ >= unsure_index - 1) return before_;
+    // Every other piece has one entry for each square it reaches, and a
+    // king its castling entries.
+    const Squares free = ~own_;
+    int count = 0;
+    for (Squares x = below & kinds_[knight_type]; x != 0; x &= x - 1) {
+        count += square_count(reach_tables.knight[static_cast<std::size_t>(std::countr_zero(x))] & free);
     }
+    for (Squares x = below & kinds_[bishop_type]; x != 0; x &= x - 1) {
+        count += square_count(ray_reach(std::countr_zero(x), occupied_, 0, 3) & free);
+    }
+    for (Squares x = below & kinds_[rook_type]; x != 0; x &= x - 1) {
+        count += square_count(ray_reach(std::countr_zero(x), occupied_, 4, 7) & free);
+    }
+    for (Squares x = below & kinds_[queen_type]; x != 0; x &= x - 1) {
+        count += square_count(ray_reach(std::countr_zero(x), occupied_, 0, 7) & free);
+    }
+    for (Squares x = below & kinds_[king_type]; x != 0; x &= x - 1) {
+        const int s = std::countr_zero(x);
+        count += square_count(reach_tables.king[static_cast<std::size_t>(s)] & free);
+        const int castling = castling_entries(*pos_, s % 8 + first_square_index, s / 8 + first_square_index, white_);
+        count += (castling & 1) + (castling >> 1);
+    }
+    before_ += count;
     return before_;
 }
 
@@ -825,26 +904,23 @@ TargetEntries::Next TargetEntries::next(ListEntry& out)
     }
     const bool pawn = piece_type(p) == pawn_type;
     const Squares reach = pawn ? pawn_reach(r, f, white_, b) : piece_reach(p, s, b);
-    const int count = entry_count(pos, p, s, r, f, white_, b);
+    const int count = entries_with_reach(pos, p, r, f, white_, reach);
     const Squares ts = square_set(target_bit_);
     const bool plain = (reach & ts) != 0 && !(pawn && r == (white_ ? 9 : 4));
     const bool ep = pawn && letter_ == 0 && r == (white_ ? 7 : 6) && pos.ep_file != 0 &&
                     (pos.ep_file == f - 1 || pos.ep_file == f + 1) &&
                     target_bit_ == (pos.ep_file - first_square_index) * 8 + (white_ ? 5 : 2);
-    ListEntry ep_entry;
-    if (ep) {
-        ep_entry.index = before_ + count;  // the pawn's last entry
-        write_text(ep_entry.text, 0, s, 'x', target_bit_, "e.p.");
-    }
     if (plain) {
         out.index = before_ + place_of_target(p, s, r, f, white_, reach, ts);
         write_text(out.text, pawn ? 0 : "?KQNBRP"[piece_type(p)], s, (occupied_ & ts) != 0 ? 'x' : '-', target_bit_);
         if (ep) {
-            pending_ = ep_entry;
+            pending_.index = before_ + count;  // the pawn's last entry
+            write_text(pending_.text, 0, s, 'x', target_bit_, "e.p.");
             has_pending_ = true;
         }
     } else if (ep) {
-        out = ep_entry;
+        out.index = before_ + count;
+        write_text(out.text, 0, s, 'x', target_bit_, "e.p.");
     } else {
         before_ += count;
         return next(out);  // a piece without an entry to the square

@@ -3,6 +3,7 @@
 
 #include "chess/game_state.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -36,6 +37,24 @@ std::optional<int> generate_moves_to_last_text(const Position& pos, int stop_at,
 // others keep their places empty), found by counting the entries before it.
 std::string_view move_list_entry(const Position& pos, int index, bool white, MoveList& list);
 
+// The pieces of a level as 64-bit square sets, bit (file * 8 + rank) for
+// the square (file and rank 0..7), whose lowest bits come first in the
+// generator's order. A caller that follows a level from move to move reads
+// again only the ranks a move changed.
+struct LevelSquares {
+    std::uint64_t white = 0;  // cells whose code reads as White's (bit 3 clear)
+    std::uint64_t black = 0;
+    // Cells by piece type (the low three bits of the code), both sides:
+    // kinds[pawn_type] are the pawns.
+    std::array<std::uint64_t, 7> kinds{};
+    // Reads every rank; false when the level's border rings are not whole
+    // (the generator's steps stop at the border: only then do the sets
+    // stand for the level).
+    bool read(const Position& pos);
+    // Reads rank 0..7 again.
+    void read_rank(const Position& pos, int rank);
+};
+
 // The entries of the list generate_moves(pos, 128, white, list) that move
 // one kind of piece to one square, found in list order without building the
 // list: the pieces before each one are only counted. For matching a move in
@@ -53,9 +72,10 @@ public:
     // letter is letter ('K', 'Q', 'R', 'B', 'N'; 0 for pawns, whose
     // en-passant captures to the square come too). False when the level
     // cannot be read this way (the caller then builds the list).
-    bool start_target(const Position& pos, bool white, int file, int rank, char letter);
+    // sets are those of pos, read whole.
+    bool start_target(const Position& pos, const LevelSquares& sets, bool white, int file, int rank, char letter);
     // The castling entry "O-O" (or "O-O-O" for long).
-    bool start_castling(const Position& pos, bool white, bool long_side);
+    bool start_castling(const Position& pos, const LevelSquares& sets, bool white, bool long_side);
 
     // The next entry in list order: entry (in out), end when there is none,
     // or unsure when its index would be 128 or more (the list may stop or
@@ -63,7 +83,7 @@ public:
     Next next(ListEntry& out);
 
 private:
-    void set_board(const Position& pos, bool white, std::uint64_t own, std::uint64_t occupied, std::uint64_t pawns);
+    void set_board(const Position& pos, bool white, const LevelSquares& sets);
     int count_below(std::uint64_t below);
 
     const Position* pos_ = nullptr;
@@ -71,6 +91,7 @@ private:
     std::uint64_t own_ = 0;
     std::uint64_t occupied_ = 0;
     std::uint64_t pawns_ = 0;       // own pawns
+    std::array<std::uint64_t, 7> kinds_{};  // own pieces by type
     std::uint64_t ep_pawns_ = 0;    // own pawns' squares that give an en-passant or the dummy entry
     std::uint64_t candidates_ = 0;  // squares of pieces with an entry to come
     std::uint64_t uncounted_ = 0;   // own pieces not yet counted

@@ -101,8 +101,17 @@ private:
 struct TokenShape {
     explicit TokenShape(std::string_view t)
         : text(t), end(last_two(t)), castling(same_text(t.substr(0, 2), "O-")),
-          has_equals(t.find('=') != std::string_view::npos)
+          has_equals(contains_equals(t))
     {
+    }
+
+    // A plain loop: tokens are a few characters long, shorter than a call into memchr.
+    static bool contains_equals(std::string_view t)
+    {
+        for (const char c : t) {
+            if (c == '=') return true;
+        }
+        return false;
     }
 
     std::string_view text;
@@ -291,6 +300,13 @@ private:
         std::int8_t legal;  // 0 not yet tested, 1 legal, -1 illegal
     };
     std::array<Seen, 24> seen_;
+    // The square sets of the current level, kept from move to move while
+    // sets_valid_ (a bracket changes the level).
+    LevelSquares sets_;
+    bool sets_valid_ = false;
+    TargetEntries entries_;
+    // Reads again the ranks the move just made on the current level changed.
+    void note_move(std::string_view move, bool white);
 };
 
 bool Encoder::write(std::uint8_t byte)
@@ -312,12 +328,15 @@ Encoder::Match Encoder::match_without_list(std::string_view tok, std::string_vie
     // character with the long text's first, or its end with the long
     // text's to-square. Its retries ("x" after the first character, "="
     // after the second) keep both.
-    TargetEntries entries;
+    if (!sets_valid_) sets_valid_ = sets_.read(pos);
+    if (!sets_valid_) return Match::unsure;
+    TargetEntries& entries = entries_;
     bool started = false;
     if (target.size() == 2) {
-        started = entries.start_target(pos, white, target[0] - 'a', target[1] - '1', is_piece_letter(tok[0]) ? tok[0] : 0);
+        started = entries.start_target(pos, sets_, white, target[0] - 'a', target[1] - '1',
+                                       is_piece_letter(tok[0]) ? tok[0] : 0);
     } else if (same_text(tok, "O-O") || same_text(tok, "O-O-O")) {
-        started = entries.start_castling(pos, white, tok.size() == 5);
+        started = entries.start_castling(pos, sets_, white, tok.size() == 5);
     }
     if (!started) return Match::unsure;
     std::array<Seen, 24>& seen = seen_;
@@ -358,8 +377,8 @@ Encoder::Match Encoder::match_without_list(std::string_view tok, std::string_vie
 bool Encoder::play_move(std::size_t k)
 {
     std::string_view tok = token(k);
-    if (ends_with(tok, "+")) tok.remove_suffix(1);
-    if (ends_with(tok, "#")) tok.remove_suffix(1);
+    if (!tok.empty() && tok.back() == '+') tok.remove_suffix(1);
+    if (!tok.empty() && tok.back() == '#') tok.remove_suffix(1);
     Position& pos = g_.level();
     const bool white = pos.white_to_move;
     if (pos.at(3, 7) == white_king) {
@@ -435,10 +454,31 @@ bool Encoder::play_move(std::size_t k)
     }
     if (!write(byte)) return false;
     (void)make_move(g_, move.view());
+    note_move(move.view(), white);
     g_.level().white_to_move = !g_.level().white_to_move;
     ++g_.level().level_ply;
     if (depth_ == 0) ++main_plies_;
     return true;
+}
+
+void Encoder::note_move(std::string_view move, bool white)
+{
+    if (!sets_valid_) return;
+    if (same_text(move, "O-O") || same_text(move, "O-O-O")) {
+        sets_.read_rank(g_.level(), white ? 0 : 7);
+        return;
+    }
+    // A plain, promotion or en-passant text changes only cells on the ranks
+    // of its from- and to-square (an en-passant capture takes the pawn
+    // beside the from-square).
+    const std::size_t at = !move.empty() && is_piece_letter(move[0]) ? 1 : 0;
+    if (move.size() < at + 5 || !is_file_char(move[at]) || !is_rank_char(move[at + 1]) ||
+        !is_file_char(move[at + 3]) || !is_rank_char(move[at + 4])) {
+        sets_valid_ = false;
+        return;
+    }
+    sets_.read_rank(g_.level(), move[at + 1] - '1');
+    if (move[at + 4] != move[at + 1]) sets_.read_rank(g_.level(), move[at + 4] - '1');
 }
 
 std::size_t Encoder::skip_variation(std::size_t k)
@@ -480,6 +520,7 @@ EncodeResult Encoder::run()
     for (std::size_t k = 0; k < tokens_.size(); ++k) {
         const std::string_view tok = token(k);
         bool ok = true;
+        if (tok == "(" || tok == ")") sets_valid_ = false;  // the level changes
         if (tok == "(") {
             // A variation needs a move before it on its line.
             const std::string_view before = k == 0 ? std::string_view() : token(k - 1);
@@ -503,6 +544,7 @@ EncodeResult Encoder::run()
             if (!ok && overflow_) return stop(game_too_long_message);
         }
         if (ok) continue;
+        sets_valid_ = false;
         if (depth_ == 0) {
             if (error_ == too_many_moves_message || error_ == variations_too_deep_message) {
                 g_.services().message_box(error_);
