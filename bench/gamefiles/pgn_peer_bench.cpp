@@ -6,12 +6,16 @@
 //   pgn-extract   - "pgn-extract -s -o /dev/null" reading the file
 //   sc_import     - Scid's tools: tkscid creating an empty base, sc_import
 //                   filling it from the file
-// and printed side by side with their ratios to ours.
+// and printed side by side with their ratios to ours, with the processor
+// time each took (all its threads; for a peer, its processes). Our import
+// and sc_import both convert on more than one core where the machine has
+// them.
 //
 // The Scid tools come from Debian's "scid" package, which no test needs:
 // install it by hand with "apt-get install -y scid" (they land in
 // /usr/games). A missing peer is reported and left out.
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +45,16 @@ double seconds_since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
+// Processor time (user and system) of this process, or of its ended children.
+double cpu_seconds(int who) {
+    rusage use{};
+    ::getrusage(who, &use);
+    const auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(use.ru_utime) + seconds(use.ru_stime);
+}
+
 // The first of the candidates that exists, or "".
 std::string find_tool(const std::vector<std::string>& candidates) {
     for (const std::string& path : candidates) {
@@ -52,6 +66,7 @@ std::string find_tool(const std::vector<std::string>& candidates) {
 struct Timing {
     std::string name;
     double seconds = -1;  // -1: not run
+    double cpu = -1;
     std::string note;
 };
 
@@ -84,6 +99,7 @@ int main() {
     // Ours: listing and conversion, then the export of the pair.
     {
         const auto start = Clock::now();
+        const double cpu = cpu_seconds(RUSAGE_SELF);
         auto indexed = pgn::index_pgn_headers(joined);
         if (!std::holds_alternative<pgn::PgnGameIndex>(indexed)) {
             std::cerr << std::get<std::string>(indexed) << "\n";
@@ -98,18 +114,19 @@ int main() {
         request.index = &index;
         request.private_folder = folder;
         games = pgn::convert_pgn(request, window, progress).games_written;
-        timings.push_back({"ours import", seconds_since(start),
+        timings.push_back({"ours import", seconds_since(start), cpu_seconds(RUSAGE_SELF) - cpu,
                            "listing " + std::to_string(listed).substr(0, 5) + " s"});
     }
     {
         const auto start = Clock::now();
+        const double cpu = cpu_seconds(RUSAGE_SELF);
         chess::HeadlessWindow window;
         pgn::HeadlessConversionServices progress;
         pgn::ExportRequest request;
         request.base = pgn::import_scratch_path(folder);
         request.output_file = folder / "export.pgn";
         pgn::export_pgn(request, window, progress);
-        timings.push_back({"ours export", seconds_since(start), ""});
+        timings.push_back({"ours export", seconds_since(start), cpu_seconds(RUSAGE_SELF) - cpu, ""});
     }
 
     // pgn-extract reading the file.
@@ -118,10 +135,12 @@ int main() {
         const std::string command =
             "'" + extract + "' -s -o /dev/null '" + joined.string() + "' 2>/dev/null";
         const auto start = Clock::now();
+        const double cpu = cpu_seconds(RUSAGE_CHILDREN);
         const int status = std::system(command.c_str());
-        timings.push_back({"pgn-extract -s", seconds_since(start), status == 0 ? "" : "failed"});
+        timings.push_back({"pgn-extract -s", seconds_since(start), cpu_seconds(RUSAGE_CHILDREN) - cpu,
+                           status == 0 ? "" : "failed"});
     } else {
-        timings.push_back({"pgn-extract -s", -1, "not installed"});
+        timings.push_back({"pgn-extract -s", -1, -1, "not installed"});
     }
 
     // Scid: tkscid creates the base, sc_import fills it.
@@ -133,6 +152,7 @@ int main() {
         const fs::path base = folder / "scid";
         const std::string path_env = "PATH=\"" + fs::path(tkscid).parent_path().string() + ":$PATH\" ";
         const auto start = Clock::now();
+        const double cpu = cpu_seconds(RUSAGE_CHILDREN);
         int status = std::system(("'" + tkscid + "' '" + script.string() + "' '" + base.string() +
                                   "' >/dev/null 2>&1")
                                      .c_str());
@@ -141,23 +161,23 @@ int main() {
                                   joined.string() + "' >/dev/null 2>&1")
                                      .c_str());
         }
-        timings.push_back({"tkscid + sc_import", seconds_since(start), status == 0 ? "" : "failed"});
+        timings.push_back({"tkscid + sc_import", seconds_since(start), cpu_seconds(RUSAGE_CHILDREN) - cpu,
+                           status == 0 ? "" : "failed"});
     } else {
-        timings.push_back({"tkscid + sc_import", -1, "not installed (apt-get install -y scid)"});
+        timings.push_back({"tkscid + sc_import", -1, -1, "not installed (apt-get install -y scid)"});
     }
 
     const double ours_import = timings[0].seconds;
     std::printf("%lld games of %s in one file\n\n", static_cast<long long>(games), MASTERS_FOLDER);
-    std::printf("%-20s %9s %12s %16s  %s\n", "program", "seconds", "games/s", "ours import / it",
-                "note");
+    std::printf("%-20s %9s %9s %12s %16s  %s\n", "program", "seconds", "cpu s", "games/s",
+                "ours import / it", "note");
     for (const Timing& t : timings) {
         if (t.seconds < 0) {
-            std::printf("%-20s %9s %12s %16s  %s\n", t.name.c_str(), "-", "-", "-", t.note.c_str());
+            std::printf("%-20s %9s %9s %12s %16s  %s\n", t.name.c_str(), "-", "-", "-", "-", t.note.c_str());
             continue;
         }
-        std::printf("%-20s %9.2f %12.0f %16.2f  %s\n", t.name.c_str(), t.seconds,
-                    static_cast<double>(games) / t.seconds, ours_import / t.seconds,
-                    t.note.c_str());
+        std::printf("%-20s %9.2f %9.2f %12.0f %16.2f  %s\n", t.name.c_str(), t.seconds, t.cpu,
+                    static_cast<double>(games) / t.seconds, ours_import / t.seconds, t.note.c_str());
     }
     if (timings[1].seconds > 0 && timings[2].seconds > 0) {
         std::printf("\nexport / pgn-extract reading: %.2f\n", timings[1].seconds / timings[2].seconds);

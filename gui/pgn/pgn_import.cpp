@@ -5,12 +5,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <utility>
 #include <variant>
 
 #include "chess/game_state.h"
 #include "gamefiles/cbf_files.h"
 #include "gamefiles/cbi_index.h"
+#include "pgn/batch_workers.h"
 #include "pgn/pgn_headers.h"
 #include "pgn/pgn_record_writer.h"
 #include "pgn/pgn_tokenizer.h"
@@ -26,6 +29,25 @@ constexpr std::size_t listed_errors = 30;
 bool is_blank(std::string_view line) {
     return line.find_first_not_of(" \t") == std::string_view::npos;
 }
+
+// Games converted side by side at a time, and the most threads that share them.
+constexpr std::size_t import_batch_games = 256;
+constexpr std::size_t most_import_workers = 8;
+
+// What one thread needs to convert games: a game state whose board levels
+// and move bytes each game overwrites, tag values and a tokenizer.
+struct WorkerScratch {
+    std::unique_ptr<chess::GameState> g = std::make_unique<chess::GameState>();
+    PgnTags tags;
+    MoveTextTokenizer tokens{&comment_to_default_page};
+};
+
+// One game of a batch and what became of it.
+struct BatchGame {
+    PgnGame game;
+    ImportRecord built;
+    std::exception_ptr failure;  // thrown while converting, passed on in game order
+};
 
 // Reads the lines of one game into its tag values and its movetext tokens.
 void read_game_lines(const PgnGame& game, PgnTags& tags, MoveTextTokenizer& tokens) {
@@ -102,12 +124,66 @@ ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& wi
         progress.set_progress_visible(true);
     }
 
-    auto g = std::make_unique<chess::GameState>();
     gf::CbfCodecState codec;
     std::vector<std::uint8_t> data;
     std::vector<std::int64_t> offsets(1, 0);  // offsets[k] of record k; [0] unused
-    PgnTags tags;
-    MoveTextTokenizer tokens(&comment_to_default_page);
+
+    // Games are read here, in order, and converted a batch at a time side by
+    // side; their records are then taken in game order, so the pair and the
+    // report are the same as from one game after the other.
+    BatchWorkers workers(single ? 0 : BatchWorkers::helpers_for(most_import_workers));
+    std::vector<WorkerScratch> scratch(workers.workers());
+    std::vector<BatchGame> batch(single ? 1 : import_batch_games);
+    std::size_t filled = 0;
+    const BatchWorkers::Job convert = [&](std::size_t k, std::size_t w) {
+        BatchGame& item = batch[k];
+        WorkerScratch& mine = scratch[w];
+        try {
+            read_game_lines(item.game, mine.tags, mine.tokens);
+            item.built = build_import_record(*mine.g, mine.tags, mine.tokens, request.alt_codepage);
+        } catch (...) {
+            item.failure = std::current_exception();
+        }
+    };
+    // Converts the games read so far and takes their records.
+    const auto take_batch = [&]() {
+        workers.run(filled, convert);
+        for (std::size_t k = 0; k < filled; ++k) {
+            BatchGame& item = batch[k];
+            if (item.failure) std::rethrow_exception(std::exchange(item.failure, nullptr));
+            const std::int64_t number = item.game.number;
+            ImportRecord& built = item.built;
+            switch (built.outcome) {
+                case ImportRecord::Outcome::skipped:
+                    result.issues.push_back({number, ImportIssue::Kind::skipped, built.reason});
+                    break;
+                case ImportRecord::Outcome::cut:
+                    result.issues.push_back({number, ImportIssue::Kind::cut, built.reason});
+                    break;
+                case ImportRecord::Outcome::written:
+                    if (!built.note.empty()) {
+                        result.issues.push_back(
+                            {number, ImportIssue::Kind::variation_cut, built.note});
+                    }
+                    break;
+            }
+            for (std::string& note : built.notes)
+                result.issues.push_back({number, ImportIssue::Kind::note, std::move(note)});
+            if (built.outcome != ImportRecord::Outcome::skipped) {
+                offsets.push_back(static_cast<std::int64_t>(data.size()));
+                const std::vector<std::uint8_t> bytes = gf::encode_record(codec, built.record);
+                data.insert(data.end(), bytes.begin(), bytes.end());
+                result.written_games.push_back(number);
+                ++result.games_written;
+            }
+            if (single) {
+                result.wanted_written = built.outcome != ImportRecord::Outcome::skipped;
+                if (built.outcome != ImportRecord::Outcome::written)
+                    result.wanted_reason = built.reason;
+            }
+        }
+        filled = 0;
+    };
 
     auto opened = PgnGameReader::open(request.pgn_file);
     if (auto* open_error = std::get_if<std::string>(&opened)) {
@@ -125,12 +201,12 @@ ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& wi
                 result.failure = *error;
             }
         }
-        PgnGame game;
         while (!result.failure) {
             if (progress.stop_requested()) {
                 result.stopped = true;
                 break;
             }
+            PgnGame& game = batch[filled].game;
             if (!reader.next_game(game)) {
                 if (!reader.error().empty()) result.failure = reader.error();
                 break;
@@ -143,39 +219,10 @@ ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& wi
             window.process_events();
             if (single && game.number < request.game_no) continue;  // a file read without its index
 
-            read_game_lines(game, tags, tokens);
-            ImportRecord built = build_import_record(*g, tags, tokens, request.alt_codepage);
-            switch (built.outcome) {
-                case ImportRecord::Outcome::skipped:
-                    result.issues.push_back(
-                        {game.number, ImportIssue::Kind::skipped, built.reason});
-                    break;
-                case ImportRecord::Outcome::cut:
-                    result.issues.push_back({game.number, ImportIssue::Kind::cut, built.reason});
-                    break;
-                case ImportRecord::Outcome::written:
-                    if (!built.note.empty()) {
-                        result.issues.push_back(
-                            {game.number, ImportIssue::Kind::variation_cut, built.note});
-                    }
-                    break;
-            }
-            for (std::string& note : built.notes)
-                result.issues.push_back({game.number, ImportIssue::Kind::note, std::move(note)});
-            if (built.outcome != ImportRecord::Outcome::skipped) {
-                offsets.push_back(static_cast<std::int64_t>(data.size()));
-                const std::vector<std::uint8_t> bytes = gf::encode_record(codec, built.record);
-                data.insert(data.end(), bytes.begin(), bytes.end());
-                result.written_games.push_back(game.number);
-                ++result.games_written;
-            }
-            if (single) {
-                result.wanted_written = built.outcome != ImportRecord::Outcome::skipped;
-                if (built.outcome != ImportRecord::Outcome::written)
-                    result.wanted_reason = built.reason;
-                break;
-            }
+            if (++filled == batch.size()) take_batch();
+            if (single) break;
         }
+        take_batch();  // the games read before the end, a stop or a failure
         if (single && !result.wanted_written && result.wanted_reason.empty()) {
             result.wanted_reason =
                 result.failure ? *result.failure

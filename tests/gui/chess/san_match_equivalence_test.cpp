@@ -23,11 +23,11 @@ bool model_ends_with(const std::string& s, const std::string& tail)
 
 std::string model_last_two(const std::string& s) { return s.size() >= 2 ? s.substr(s.size() - 2) : s; }
 
-// The entry tests of the matching rules, on copies of the texts.
-bool model_fits(const std::string& token, std::string_view long_text)
+// The entry tests of the matching rules, on copies of the texts (short_text
+// is to_short_notation of long_text).
+bool model_fits(const std::string& token, std::string_view long_text, std::string S)
 {
     std::string L(long_text);
-    std::string S = to_short_notation(long_text);
     if (S.size() > 7 && model_ends_with(S, "e.p.")) {
         S.resize(S.size() - 4);
         L.resize(L.size() - 4);
@@ -47,10 +47,27 @@ bool model_fits(const std::string& token, std::string_view long_text)
            token.back() == L.back();
 }
 
+bool model_fits(const std::string& token, std::string_view long_text)
+{
+    return model_fits(token, long_text, to_short_notation(long_text));
+}
+
 int model_find(const std::string& token, int n, const LegalFlags& legal, const MoveList& list)
 {
     for (int i = 1; i <= n; ++i) {
         if (legal[static_cast<std::size_t>(i)] && model_fits(token, list[i])) return i;
+    }
+    return n + 1;
+}
+
+// The same with the short texts of the list's entries made once (index 1..n).
+int model_find(const std::string& token, int n, const LegalFlags& legal, const MoveList& list,
+               const std::vector<std::string>& shorts)
+{
+    for (int i = 1; i <= n; ++i) {
+        if (legal[static_cast<std::size_t>(i)] && model_fits(token, list[i], shorts[static_cast<std::size_t>(i)])) {
+            return i;
+        }
     }
     return n + 1;
 }
@@ -167,7 +184,8 @@ TEST(SanMatchModel, FindsTheSameEntryForEveryWriting)
 // token in short notation can fit), so every writing of every entry, odd
 // texts and tokens fitting only illegal or late entries are compared.
 void expect_token_encodes_as_the_model(GameState& g, const Position& pos, const MoveList& list, int n,
-                                       const LegalFlags& legal, const std::string& token, const std::string& where)
+                                       const LegalFlags& legal, const std::vector<std::string>& shorts,
+                                       const std::string& token, const std::string& where)
 {
     std::string tok = token;
     if (model_ends_with(tok, "+")) tok.pop_back();
@@ -184,9 +202,9 @@ void expect_token_encodes_as_the_model(GameState& g, const Position& pos, const 
     if (tok == "--") {
         if (n >= 1) m = 0;
     } else {
-        m = model_find(tok, n, legal, list);
-        if (m > n && tok.size() > 2) m = model_find(tok.substr(0, 1) + "x" + tok.substr(1), n, legal, list);
-        if (m > n && tok.size() > 2) m = model_find(tok.substr(0, 2) + "=" + tok.substr(2), n, legal, list);
+        m = model_find(tok, n, legal, list, shorts);
+        if (m > n && tok.size() > 2) m = model_find(tok.substr(0, 1) + "x" + tok.substr(1), n, legal, list, shorts);
+        if (m > n && tok.size() > 2) m = model_find(tok.substr(0, 2) + "=" + tok.substr(2), n, legal, list, shorts);
     }
     const bool null_in_check = tok == "--" && gives_check(pos, !pos.white_to_move);
 
@@ -232,13 +250,22 @@ TEST(SanMatchModel, EveryWritingOfEveryEntryEncodesAsTheModel)
         odd.black_ep_marker = random() % 3 == 0 ? 1 : 0;
         positions.push_back(odd);
     }
-    for (std::size_t i = 0; i < positions.size(); ++i) {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr std::size_t stride = 4;  // every fourth position: the sanitizers make each one slow
+#else
+    constexpr std::size_t stride = 1;
+#endif
+    for (std::size_t i = 0; i < positions.size(); i += stride) {
         const Position& pos = positions[i];
         MoveList list;
         (void)generate_moves(pos, 128, pos.white_to_move, list);
         const int n = list.count();
         LegalFlags legal{};
-        for (int e = 1; e <= n; ++e) legal[static_cast<std::size_t>(e)] = is_legal_move(pos, list[e], pos.white_to_move);
+        std::vector<std::string> shorts(static_cast<std::size_t>(n) + 1);
+        for (int e = 1; e <= n; ++e) {
+            legal[static_cast<std::size_t>(e)] = is_legal_move(pos, list[e], pos.white_to_move);
+            shorts[static_cast<std::size_t>(e)] = to_short_notation(list[e]);
+        }
         std::vector<std::string> tokens = odd_tokens;
         for (const char* extra : {"O-O", "O-O-O", "Ke2", "Kxe2", "Qh8", "Nxb1", "e8", "a1=Q", "exd6", "ed6", "exd3", "Kd1",
                                   "Bb2", "R1a2", "Qa1b2", "Nbd7", "bxa8=Q", "axb1N", "Pe4", "e4+", "Qxh8#", "Kg1"}) {
@@ -249,12 +276,12 @@ TEST(SanMatchModel, EveryWritingOfEveryEntryEncodesAsTheModel)
         }
         const std::string where = "position " + std::to_string(i);
         for (const std::string& token : tokens) {
-            expect_token_encodes_as_the_model(*g, pos, list, n, legal, token, where);
+            expect_token_encodes_as_the_model(*g, pos, list, n, legal, shorts, token, where);
             if (HasFatalFailure()) return;
             ++compared;
         }
     }
-    EXPECT_GT(compared, 50000);
+    EXPECT_GT(compared, 50000 / static_cast<long>(stride));
 }
 
 // The conversion of one main line as the rules describe it, with every

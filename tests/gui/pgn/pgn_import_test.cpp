@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "gamefiles/game_loader.h"
+#include "pgn/batch_workers.h"
 #include "pgn_conversion_fixture.h"
 
 namespace korvane::pgn {
@@ -135,6 +137,73 @@ TEST_F(PgnImport, StopRequestEndsTheRunWithAnIndex) {
     EXPECT_EQ(run.result.games_read, 2);
     EXPECT_EQ(read_pair(pair_).size(), 2U);
     EXPECT_FALSE(run.progress.stop_request);
+}
+
+TEST(BatchWorkers, EveryItemOnceOnItsWorkerInEveryBatch) {
+    for (const std::size_t helpers : {0U, 1U, 3U, 7U}) {
+        BatchWorkers workers(helpers);
+        ASSERT_EQ(workers.workers(), helpers + 1);
+        for (const std::size_t count : {0U, 1U, 2U, 5U, 256U, 1000U, 3U}) {
+            std::vector<std::atomic<int>> done(count);
+            std::atomic<bool> worker_in_range{true};
+            workers.run(count, [&](std::size_t k, std::size_t w) {
+                done[k].fetch_add(1);
+                if (w >= workers.workers()) worker_in_range = false;
+            });
+            SCOPED_TRACE(std::to_string(helpers) + " helpers, " + std::to_string(count) + " items");
+            EXPECT_TRUE(worker_in_range.load());
+            for (std::size_t k = 0; k < count; ++k) EXPECT_EQ(done[k].load(), 1) << k;
+        }
+    }
+}
+
+TEST(PgnImportBatches, AWholeRunGivesWhatOneGameAtATimeGives) {
+    // Real games and the five odd ones, again and again, so that the run
+    // spans several batches with skipped, cut and shortened games in each.
+    ScratchDir dir;
+    const std::filesystem::path pgn = dir / "many.pgn";
+    std::string text = read_file(std::filesystem::path(KORVANE_SHARED_DATA) / "pgn/masters/Morphy.pgn");
+    ASSERT_FALSE(text.empty());
+    for (int k = 0; k < 70; ++k) text += "\n" + five_games + "\n";
+    write_file(pgn, text);
+
+    ImportRun whole;
+    run_import(whole, pgn, dir.path());
+    ASSERT_FALSE(whole.result.failure.has_value());
+    ASSERT_GT(whole.result.games_read, 500);
+    const std::vector<gamefiles::CbfRecord> records = read_pair(dir / "temp");
+    ASSERT_EQ(records.size(), whole.result.written_games.size());
+
+    auto indexed = index_pgn_headers(pgn);
+    ASSERT_TRUE(std::holds_alternative<PgnGameIndex>(indexed));
+    const PgnGameIndex& index = std::get<PgnGameIndex>(indexed);
+    ASSERT_EQ(index.game_count(), whole.result.games_read);
+    std::size_t record = 0;
+    std::size_t issue = 0;
+    for (std::int64_t game = 1; game <= index.game_count(); ++game) {
+        ImportRun one;
+        ImportRequest request;
+        request.pgn_file = pgn;
+        request.game_no = game;
+        request.index = &index;
+        request.private_folder = dir.path();
+        request.alt_codepage = false;  // as run_import
+        one.result = convert_pgn(request, one.window, one.progress);
+        SCOPED_TRACE("game " + std::to_string(game));
+        // The issues of this game, in the order the whole run reported them.
+        for (const ImportIssue& expected : one.result.issues) {
+            ASSERT_LT(issue, whole.result.issues.size());
+            EXPECT_EQ(whole.result.issues[issue++], expected);
+        }
+        if (!one.result.wanted_written) continue;
+        ASSERT_LT(record, records.size());
+        EXPECT_EQ(whole.result.written_games[record], game);
+        const std::vector<gamefiles::CbfRecord> single = read_pair(dir / "temp");
+        ASSERT_EQ(single.size(), 1U);
+        EXPECT_EQ(records[record++], single[0]);
+    }
+    EXPECT_EQ(record, records.size());
+    EXPECT_EQ(issue, whole.result.issues.size());
 }
 
 TEST_F(PgnImport, NoGameWrittenSaysGameNotLoaded) {
