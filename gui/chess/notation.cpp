@@ -121,6 +121,23 @@ Rivals count_rivals(std::string_view move, const Position& pos, bool white)
     case 'R': kind = white ? white_rook : black_rook; break;
     default: kind = white ? white_queen : black_queen; break;
     }
+    // A rival on (r, f) that reaches the target: the last one found decides
+    // the line that tells the two apart.
+    const auto note_rival = [&](int r, int f) {
+        result.found = true;
+        ++result.rival_count;
+        if (move[0] == 'R') {
+            if (tr == fr) {
+                result.rival_line = 1;
+            } else if (tf == ff) {
+                result.rival_line = 2;
+            }
+        } else if (r == fr) {
+            result.rival_line = 1;
+        } else if (f == ff) {
+            result.rival_line = 2;
+        }
+    };
     const auto playing = [](int i) { return i >= first_square_index && i <= last_square_index; };
     if (playing(ff) && playing(fr) && playing(tf) && playing(tr)) {
         // The pieces of the kind are found at once, in the order of the
@@ -133,19 +150,7 @@ Rivals count_rivals(std::string_view move, const Position& pos, bool white)
             const int r = s % 8 + first_square_index;
             const int f = s / 8 + first_square_index;
             if (!reaches_target(pos, move[0], r, f, tr, tf, white)) continue;
-            result.found = true;
-            ++result.rival_count;
-            if (move[0] == 'R') {
-                if (tr == fr) {
-                    result.rival_line = 1;
-                } else if (tf == ff) {
-                    result.rival_line = 2;
-                }
-            } else if (r == fr) {
-                result.rival_line = 1;
-            } else if (f == ff) {
-                result.rival_line = 2;
-            }
+            note_rival(r, f);
         }
         return result;
     }
@@ -168,19 +173,7 @@ Rivals count_rivals(std::string_view move, const Position& pos, bool white)
                           (straight && ray_reaches(pos, r, f, tr, tf, white, straight_rays, 4));
             }
             if (!reaches) continue;
-            result.found = true;
-            ++result.rival_count;
-            if (move[0] == 'R') {
-                if (tr == fr) {
-                    result.rival_line = 1;
-                } else if (tf == ff) {
-                    result.rival_line = 2;
-                }
-            } else if (r == fr) {
-                result.rival_line = 1;
-            } else if (f == ff) {
-                result.rival_line = 2;
-            }
+            note_rival(r, f);
         }
     }
     return result;
