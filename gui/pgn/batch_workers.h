@@ -5,6 +5,10 @@
 // worker without locking.
 #pragma once
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -42,10 +46,17 @@ public:
 
     std::size_t workers() const { return threads_.size() + 1; }
 
-    // The helper threads worth starting on this machine for work of up to
-    // most_workers threads in all.
+    // The helper threads worth starting for work of up to most_workers
+    // threads in all: one thread for each core this process may run on.
     static std::size_t helpers_for(std::size_t most_workers) {
-        const std::size_t cores = std::thread::hardware_concurrency();
+        std::size_t cores = std::thread::hardware_concurrency();
+#if defined(__linux__)
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+            cores = static_cast<std::size_t>(CPU_COUNT(&allowed));
+        }
+#endif
         const std::size_t workers = cores == 0 ? 1 : (cores < most_workers ? cores : most_workers);
         return workers - 1;
     }
