@@ -14,6 +14,26 @@ namespace {
 
 constexpr char promotion_letters[4] = {'Q', 'R', 'B', 'N'};
 
+// Bit (file * 8 + rank) of the square on rank r, file f of the board.
+constexpr int square_bit(int r, int f) { return (f - first_square_index) * 8 + (r - first_square_index); }
+
+// Writes a plain entry's long text: letter (0 for a pawn), from-square, sep, to-square, suffix.
+void write_text(MoveText& out, char letter, int from_bit, char sep, int to_bit, const char* suffix = nullptr)
+{
+    char* p = out.chars.data();
+    std::size_t n = 0;
+    if (letter != 0) p[n++] = letter;
+    p[n++] = static_cast<char>('a' + from_bit / 8);
+    p[n++] = static_cast<char>('1' + from_bit % 8);
+    p[n++] = sep;
+    p[n++] = static_cast<char>('a' + to_bit / 8);
+    p[n++] = static_cast<char>('1' + to_bit % 8);
+    if (suffix != nullptr) {
+        while (*suffix != 0 && n < MoveText::capacity) p[n++] = *suffix++;
+    }
+    out.length = static_cast<std::uint8_t>(n);
+}
+
 // Builds entries of the list in place; remembers an overflow instead of
 // writing past the list.
 class Writer {
@@ -43,18 +63,7 @@ public:
             (static_cast<char>(tf + 94) != want_file_ || static_cast<char>('0' + tr - 2) != want_rank_)) {
             return;  // keeps its place, empty
         }
-        char* p = slot->chars.data();
-        std::size_t n = 0;
-        if (letter != 0) p[n++] = letter;
-        p[n++] = static_cast<char>(ff + 94);
-        p[n++] = static_cast<char>('0' + fr - 2);
-        p[n++] = sep;
-        p[n++] = static_cast<char>(tf + 94);
-        p[n++] = static_cast<char>('0' + tr - 2);
-        if (suffix != nullptr) {
-            while (*suffix != 0 && n < MoveText::capacity) p[n++] = *suffix++;
-        }
-        slot->length = static_cast<std::uint8_t>(n);
+        write_text(*slot, letter, square_bit(fr, ff), sep, square_bit(tr, tf), suffix);
     }
 
     void add_text(std::string_view text)
@@ -201,7 +210,6 @@ std::optional<int> generate_into(const Position& pos, int stop_at, bool white, M
 // never counted: their squares are generated on the board.
 using Squares = std::uint64_t;
 
-constexpr int square_bit(int r, int f) { return (f - first_square_index) * 8 + (r - first_square_index); }
 constexpr Squares square_set(int bit) { return Squares{1} << bit; }
 constexpr bool on_board(int file, int rank) { return file >= 0 && file < 8 && rank >= 0 && rank < 8; }
 
@@ -655,23 +663,6 @@ std::optional<std::string_view> counted_entry(const Position& pos, int index, bo
         if (before > max_list_moves) return std::nullopt;
     }
     return std::string_view();
-}
-
-// Writes a plain entry's long text: letter (0 for a pawn), from-square, sep, to-square, suffix.
-void write_text(MoveText& out, char letter, int from_bit, char sep, int to_bit, const char* suffix = nullptr)
-{
-    char* p = out.chars.data();
-    std::size_t n = 0;
-    if (letter != 0) p[n++] = letter;
-    p[n++] = static_cast<char>('a' + from_bit / 8);
-    p[n++] = static_cast<char>('1' + from_bit % 8);
-    p[n++] = sep;
-    p[n++] = static_cast<char>('a' + to_bit / 8);
-    p[n++] = static_cast<char>('1' + to_bit % 8);
-    if (suffix != nullptr) {
-        while (*suffix != 0 && n < MoveText::capacity) p[n++] = *suffix++;
-    }
-    out.length = static_cast<std::uint8_t>(n);
 }
 
 constexpr int unsure_index = 128;  // entries from here on may lie past the list's stop

@@ -11,6 +11,7 @@
 #include "chess/movegen.h"
 #include "chess/notation.h"
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -85,6 +86,25 @@ std::uint8_t promotion_code(char letter, bool white, std::uint8_t unchanged)
     }
 }
 
+// The squares of a plain move's text (piece letter dropped): the text from
+// its from-square on, and the rank and file cells of both squares; nothing
+// when they cannot be read.
+struct TextSquares {
+    std::string_view m;
+    int fr, ff, tr, tf;
+};
+
+std::optional<TextSquares> text_squares(std::string_view move)
+{
+    const std::string_view m = is_piece_letter(move[0]) ? move.substr(1) : move;
+    if (m.size() < 5) return std::nullopt;
+    const TextSquares t{m, digit_value(m[1]) + 2, m[0] - 94, digit_value(m[4]) + 2, m[3] - 94};
+    if (!on_playing_area(t.fr) || !on_playing_area(t.ff) || !on_playing_area(t.tr) || !on_playing_area(t.tf)) {
+        return std::nullopt;
+    }
+    return t;
+}
+
 void castle(Position& pos, bool king_side, bool white)
 {
     const int home = white ? 3 : 10;
@@ -102,13 +122,9 @@ bool move_pieces(Position& pos, std::string_view move, bool white)
         castle(pos, move == "O-O", white);
         return true;
     }
-    const std::string_view m = is_piece_letter(move[0]) ? move.substr(1) : move;
-    if (m.size() < 5) return false;
-    const int fr = digit_value(m[1]) + 2;
-    const int ff = m[0] - 94;
-    const int tr = digit_value(m[4]) + 2;
-    const int tf = m[3] - 94;
-    if (!on_playing_area(fr) || !on_playing_area(ff) || !on_playing_area(tr) || !on_playing_area(tf)) return false;
+    const std::optional<TextSquares> read = text_squares(move);
+    if (!read) return false;
+    const auto [m, fr, ff, tr, tf] = *read;
     std::uint8_t& from = pos.at(fr, ff);
     std::uint8_t& to = pos.at(tr, tf);
     if (m.size() == 5) {
@@ -187,13 +203,9 @@ bool make_move(Position& pos, std::string_view move)
         pos.ep_capture_open = false;
         return true;
     }
-    const std::string_view m = is_piece_letter(move[0]) ? move.substr(1) : move;
-    if (m.size() < 5) return false;
-    const int fr = digit_value(m[1]) + 2;
-    const int ff = m[0] - 94;
-    const int tr = digit_value(m[4]) + 2;
-    const int tf = m[3] - 94;
-    if (!on_playing_area(fr) || !on_playing_area(ff) || !on_playing_area(tr) || !on_playing_area(tf)) return false;
+    const std::optional<TextSquares> read = text_squares(move);
+    if (!read) return false;
+    const auto [m, fr, ff, tr, tf] = *read;
     if (move[0] == 'K') {
         (white ? pos.white_castle_short : pos.black_castle_short) = false;
         (white ? pos.white_castle_long : pos.black_castle_long) = false;

@@ -178,16 +178,10 @@ TEST(SanMatchModel, FindsTheSameEntryForEveryWriting)
     EXPECT_GT(compared, 10000);
 }
 
-// One move token encoded on pos against the model over the whole list:
-// the stored byte, the message and the position after the move. The
-// encoder finds most moves without building the list (among the entries a
-// token in short notation can fit), so every writing of every entry, odd
-// texts and tokens fitting only illegal or late entries are compared.
-void expect_token_encodes_as_the_model(GameState& g, const Position& pos, const MoveList& list, int n,
-                                       const LegalFlags& legal, const std::vector<std::string>& shorts,
-                                       const std::string& token, const std::string& where)
+// The token as the encoder reads it: without a check or mate sign, and a
+// king's castling step in coordinates written as castling.
+std::string model_token(const Position& pos, std::string tok)
 {
-    std::string tok = token;
     if (model_ends_with(tok, "+")) tok.pop_back();
     if (model_ends_with(tok, "#")) tok.pop_back();
     if (pos.at(3, 7) == white_king) {
@@ -198,6 +192,19 @@ void expect_token_encodes_as_the_model(GameState& g, const Position& pos, const 
         if (tok == "e8-g8" || tok == "e8g8") tok = "O-O";
         if (tok == "e8-c8" || tok == "e8c8") tok = "O-O-O";
     }
+    return tok;
+}
+
+// One move token encoded on pos against the model over the whole list:
+// the stored byte, the message and the position after the move. The
+// encoder finds most moves without building the list (among the entries a
+// token in short notation can fit), so every writing of every entry, odd
+// texts and tokens fitting only illegal or late entries are compared.
+void expect_token_encodes_as_the_model(GameState& g, const Position& pos, const MoveList& list, int n,
+                                       const LegalFlags& legal, const std::vector<std::string>& shorts,
+                                       const std::string& token, const std::string& where)
+{
+    const std::string tok = model_token(pos, token);
     int m = n + 1;
     if (tok == "--") {
         if (n >= 1) m = 0;
@@ -291,17 +298,8 @@ std::vector<int> model_encode(const char* fen, const std::vector<std::string>& t
     auto g = game_from_fen(fen);
     Position& pos = g->board[0];
     std::vector<int> bytes;
-    for (std::string tok : tokens) {
-        if (model_ends_with(tok, "+")) tok.pop_back();
-        if (model_ends_with(tok, "#")) tok.pop_back();
-        if (pos.at(3, 7) == white_king) {
-            if (tok == "e1-g1" || tok == "e1g1") tok = "O-O";
-            if (tok == "e1-c1" || tok == "e1c1") tok = "O-O-O";
-        }
-        if (pos.at(10, 7) == black_king) {
-            if (tok == "e8-g8" || tok == "e8g8") tok = "O-O";
-            if (tok == "e8-c8" || tok == "e8c8") tok = "O-O-O";
-        }
+    for (const std::string& written : tokens) {
+        const std::string tok = model_token(pos, written);
         MoveList list;
         (void)generate_moves(pos, 128, pos.white_to_move, list);
         const int n = list.count();
