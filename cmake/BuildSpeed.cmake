@@ -1,16 +1,21 @@
-# Build time of the unoptimised (Debug, sanitizer) build, included once
-# every target is defined.
+# Build time of the test programs and of the unoptimised build, included
+# once every target is defined.
 #
 # The test programs: most of a test file's compile time goes to parsing
 # GoogleTest and the standard library, and the test programs are many.
 # Every GoogleTest program under tests/ shares one precompiled header, and
 # the files of each program are compiled together in batches (unity build).
-# The optimised build compiles each file on its own without one: GCC 12
-# reports false string bounds warnings (-Wstringop-overflow, -Warray-bounds
-# inside std::string) at -O3 both in joined units and in units that read a
-# precompiled header. The GoogleTest names, and so the CTest list, stay as
-# they are. KORVANE_FAST_TEST_BUILD=OFF turns all of this off.
-option(KORVANE_FAST_TEST_BUILD "Precompiled header and unity build for the Debug test programs" ON)
+# In the optimised build the test programs' own files are compiled at
+# KORVANE_TEST_OPTIMIZATION (-O1) instead of -O3: a test file is run once
+# per test, so its code gains nothing from -O3, and GCC 12 reports false
+# string bounds warnings (-Wstringop-overflow, -Warray-bounds inside
+# std::string) at -O3 in joined units and in units that read a precompiled
+# header. The libraries under test, the programs and the benchmarks stay at
+# -O3. The GoogleTest names, and so the CTest list, stay as they are.
+# KORVANE_FAST_TEST_BUILD=OFF turns all of this off.
+option(KORVANE_FAST_TEST_BUILD "Precompiled header and unity build for the test programs" ON)
+set(KORVANE_TEST_OPTIMIZATION "-O1" CACHE STRING
+    "Optimisation of the test programs' own files in an optimised build")
 
 # Every target defined in `dir` and the folders below it.
 function(korvane_targets_below dir out)
@@ -23,9 +28,49 @@ function(korvane_targets_below dir out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
+# A test entry file (NAME_test_main.cpp, the main() that sets up Qt before
+# the tests) that several programs list is compiled once: each program
+# links the one object of it instead of compiling its own.
+function(korvane_share_test_main target libraries options)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(kept "")
+  foreach(source IN LISTS sources)
+    if(NOT source MATCHES "_test_main\\.cpp$")
+      list(APPEND kept "${source}")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${dir}" NORMALIZE OUTPUT_VARIABLE path)
+    cmake_path(RELATIVE_PATH path BASE_DIRECTORY "${PROJECT_SOURCE_DIR}" OUTPUT_VARIABLE name)
+    string(MAKE_C_IDENTIFIER "${name}" name)
+    if(NOT TARGET korvane_${name})
+      add_library(korvane_${name} OBJECT "${path}")
+      # The program's libraries give the entry its include folders; those
+      # imported in a subfolder only are not seen here (the Qt ones the
+      # entries use are imported at the top).
+      set(seen "")
+      foreach(library IN LISTS libraries)
+        if(TARGET ${library})
+          list(APPEND seen ${library})
+        endif()
+      endforeach()
+      target_link_libraries(korvane_${name} PRIVATE ${seen})
+      target_compile_options(korvane_${name} PRIVATE ${options})
+      target_precompile_headers(korvane_${name} REUSE_FROM korvane_test_pch)
+    endif()
+    target_link_libraries(${target} PRIVATE korvane_${name})
+  endforeach()
+  set_property(TARGET ${target} PROPERTY SOURCES ${kept})
+endfunction()
+
 function(korvane_speed_up_test_builds)
-  if(NOT KORVANE_FAST_TEST_BUILD OR NOT KORVANE_BUILD_TESTS OR NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  if(NOT KORVANE_FAST_TEST_BUILD OR NOT KORVANE_BUILD_TESTS)
     return()
+  endif()
+  # Every unit that reads the header is compiled with the same options.
+  set(options -fPIC)
+  if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    list(APPEND options ${KORVANE_TEST_OPTIMIZATION})
   endif()
   # The header's host. Its code is position-independent like that of the
   # Qt programs (a precompiled header serves only units compiled alike), so
@@ -36,7 +81,7 @@ function(korvane_speed_up_test_builds)
   endif()
   add_library(korvane_test_pch OBJECT "${host_source}")
   target_link_libraries(korvane_test_pch PRIVATE GTest::gtest korvane_warnings)
-  target_compile_options(korvane_test_pch PRIVATE -fPIC)
+  target_compile_options(korvane_test_pch PRIVATE ${options})
   target_precompile_headers(korvane_test_pch PRIVATE
     <gtest/gtest.h>
     <algorithm> <array> <cstdint> <cstdio> <cstring> <filesystem> <fstream>
@@ -50,8 +95,9 @@ function(korvane_speed_up_test_builds)
     if(NOT type STREQUAL "EXECUTABLE" OR NOT libraries MATCHES "GTest::")
       continue()
     endif()
-    target_compile_options(${target} PRIVATE -fPIC)
+    target_compile_options(${target} PRIVATE ${options})
     target_precompile_headers(${target} REUSE_FROM korvane_test_pch)
+    korvane_share_test_main(${target} "${libraries}" "${options}")
     # A program whose folder sets UNITY_BUILD OFF keeps its files apart.
     get_target_property(unity ${target} UNITY_BUILD)
     if(NOT unity STREQUAL "OFF")

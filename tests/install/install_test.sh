@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and uses what was installed:
-# the desktop entry passes desktop-file-validate; vlek answers "uci";
+# the desktop entry passes desktop-file-validate; vlek, run from another
+# folder, answers "uci" and finds its default book in share/vlek (its
+# "bk" lists the book's moves at the start position);
 # korvane starts (Qt's minimal platform, which saves every picture it
 # draws as outputNNNN.png in the working folder) on the installed sample
 # database, opens it and draws its window; and nothing is written under
@@ -28,11 +30,15 @@ cmake --install "$build" --prefix "$prefix" > "$work/install.log"
 for file in bin/korvane bin/vlek share/korvane/graphics/standard_40_40.bmp \
             share/korvane/help/index.html share/korvane/sample/Morphy.cbf \
             share/korvane/sample/Morphy.cbi share/applications/korvane.desktop \
-            share/icons/hicolor/64x64/apps/korvane.png; do
+            share/icons/hicolor/64x64/apps/korvane.png share/vlek/qvbook.bin \
+            share/vlek/LICENSE.txt; do
   [ -e "$prefix/$file" ] || fail "$file was not installed"
 done
 [ -x "$prefix/bin/korvane" ] && [ -x "$prefix/bin/vlek" ] || fail "programs not executable"
 [ ! -e "$prefix/share/korvane/desktop" ] || fail "the desktop folder is in the data folder"
+[ ! -e "$prefix/share/korvane/vlek_book" ] || fail "the book's games are in the data folder"
+[ ! -e "$prefix/bin/qvbook.bin" ] && [ ! -e "$prefix/bin/LICENSE.txt" ] \
+  || fail "the default book is beside the programs, not in share/vlek"
 
 desktop-file-validate "$prefix/share/applications/korvane.desktop" \
   || fail "desktop-file-validate refused the desktop entry"
@@ -46,6 +52,12 @@ mkdir -p "$work/engine"
 reply=$(cd "$work/engine" && printf 'uci\nquit\n' | timeout 20 "$prefix/bin/vlek")
 grep -q '^id name' <<<"$reply" || fail "vlek gave no id: $reply"
 grep -q '^uciok' <<<"$reply" || fail "vlek did not answer uciok: $reply"
+# ... and opened the installed book: "bk" lists the moves of the start
+# position with their counts, 1.e4 among them.
+reply=$(cd "$work/engine" && printf 'bk\nquit\n' | timeout 20 "$prefix/bin/vlek")
+grep -Eq '^ e4 +flags +[0-9]+ original count +[1-9]' <<<"$reply" \
+  || fail "the installed vlek found no book moves: $reply"
+[ ! -e "$work/engine/qvbook.bin" ] || fail "vlek wrote a book into its working folder"
 
 # korvane on the installed sample database, with a home of its own.
 run=$work/run

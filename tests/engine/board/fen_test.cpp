@@ -3,6 +3,7 @@
 #include "engine/board/fen.h"
 
 #include <gtest/gtest.h>
+#include "shared_data.h"
 
 #include <cstring>
 #include <fstream>
@@ -59,6 +60,7 @@ void expect_same_position(const Board& a, const Board& b, const std::string& wha
 }
 
 TEST(Fen, SuiteRoundTrips) {
+    SKIP_WITHOUT_SHARED_DATA();
     vlek_test::init_engine();
     static Board first;
     for (const std::string& fen : suite_fens()) {

@@ -3,6 +3,7 @@
 #include "engine/tools/perft.h"
 
 #include <gtest/gtest.h>
+#include "shared_data.h"
 
 #include <cstdint>
 #include <fstream>
@@ -46,10 +47,12 @@ constexpr std::uint64_t node_cap = 2000000;
 #endif
 
 TEST(Perft, SuiteReadable) {
+    SKIP_WITHOUT_SHARED_DATA();
     EXPECT_EQ(read_suite().size(), 126u);
 }
 
 TEST(Perft, SuiteCountsUpToNodeCap) {
+    SKIP_WITHOUT_SHARED_DATA();
     vlek_test::init_engine();
     int checked = 0;
     for (const suite_line& line : read_suite()) {

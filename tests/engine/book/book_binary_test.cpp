@@ -2,6 +2,7 @@
 // vlek binary: bk against pgn-extract's first moves, the file's structure,
 // transpositions through setboard, book play, and a book_add that is killed.
 #include <gtest/gtest.h>
+#include "shared_data.h"
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,6 +75,7 @@ bool sound_book(const std::string& bytes) {
 }
 
 TEST(DefaultBook, FirstMovesCountTheGamesThatStartWithThem) {
+    SKIP_WITHOUT_SHARED_DATA();
     VlekRun vlek;
     // The book is found beside the executable.
     const std::string out = vlek.run("bk\nquit\n");
@@ -148,6 +150,7 @@ TEST(DefaultBook, GoAtTheStartPlaysABookMove) {
 }
 
 TEST(DefaultBook, BookAddKilledLeavesTheOldBookOrTheNewOne) {
+    SKIP_WITHOUT_SHARED_DATA();
     VlekRun vlek;
     vlek.write_file("make.ini", "book_create " + masters + "/Morphy.pgn 1009 30 1 0\nquit\n");
     vlek.run("", "make.ini");

@@ -1,6 +1,7 @@
 // The PGN reader and tools, the ECO table and the PGN game log, through the
 // vlek binary in a fresh folder, with pgn-extract as the oracle.
 #include <gtest/gtest.h>
+#include "shared_data.h"
 
 #include <cstdio>
 #include <regex>
@@ -61,6 +62,7 @@ std::vector<std::string> oracle_lines(const std::string& file) {
 }
 
 TEST(PgnTools, SampleFilesReadAsPgnExtractReadsThem) {
+    SKIP_WITHOUT_SHARED_DATA();
     for (const char* name : {"lichess-100", "irregular"}) {
         VlekRun vlek;
         const std::string file = samples + "/" + name + ".pgn";
@@ -165,6 +167,7 @@ TEST(PgnTools, RqPgnDropsGoodMarksOnly) {
 }
 
 TEST(EcoTable, RegeneratingItChangesNothing) {
+    SKIP_WITHOUT_SHARED_DATA();
     VlekRun vlek;
     const std::string eco = std::string(KORVANE_SHARED_DATA) + "/eco/";
     tool_output("'" VLEK_ECO_PGN "' '" + (vlek.dir() / "lines.pgn").string() + "' " + eco +
@@ -186,6 +189,7 @@ TEST(EcoTable, OpeningNamesAsTheGameGoes) {
 }
 
 TEST(EcoTable, DervinAddsTheTagsPgnExtractGives) {
+    SKIP_WITHOUT_SHARED_DATA();
     VlekRun vlek;
     const std::string first = (vlek.dir() / "first200.pgn").string();
     tool_output("cat '" + masters_folder + "'/*.pgn | '" PGN_EXTRACT "' -s --selectonly 1:200 -o '" +

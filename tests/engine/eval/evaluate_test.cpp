@@ -3,6 +3,7 @@
 #include "engine/eval/evaluate.h"
 
 #include <gtest/gtest.h>
+#include "shared_data.h"
 
 #include <cstring>
 #include <fstream>
@@ -227,6 +228,7 @@ std::vector<std::string> symmetry_positions() {
 }  // namespace
 
 TEST_F(Evaluate, ColourMirrorGivesTheSameScoreForTheSideToMove) {
+    SKIP_WITHOUT_SHARED_DATA();
     int checked = 0;
     for (const std::string& fen : symmetry_positions()) {
         const int side = load(fen);
@@ -282,6 +284,7 @@ std::vector<std::string> child_positions() {
 }  // namespace
 
 TEST_F(Evaluate, ColourMirrorOfChildPositions) {
+    SKIP_WITHOUT_SHARED_DATA();
     const std::vector<std::string> children = child_positions();
     ASSERT_GT(children.size(), 1500U);
     int checked = 0;
@@ -305,6 +308,7 @@ TEST_F(Evaluate, ColourMirrorOfChildPositions) {
 }
 
 TEST_F(Evaluate, EvaluationLeavesTheBoardAsItWas) {
+    SKIP_WITHOUT_SHARED_DATA();
     for (const std::string& fen : symmetry_positions()) {
         const int side = load(fen);
         const Board before = board;

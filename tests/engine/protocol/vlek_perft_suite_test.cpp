@@ -1,6 +1,7 @@
 // Perft counts of the vlek binary, fed "setboard <FEN>" and "perftest n"
 // for the positions of the shared perft suite, against the suite's counts.
 #include <gtest/gtest.h>
+#include "shared_data.h"
 
 #include <cstdint>
 #include <sstream>
@@ -75,6 +76,7 @@ void run_suite(const std::vector<std::pair<const SuitePosition*, int>>& jobs) {
 }
 
 TEST(PerftSuite, SubsetOnEveryBuild) {
+    SKIP_WITHOUT_SHARED_DATA();
     const std::vector<SuitePosition> suite = read_suite();
     ASSERT_EQ(suite.size(), 126u);
 #ifdef KORVANE_SANITIZE_BUILD
@@ -89,6 +91,7 @@ TEST(PerftSuite, SubsetOnEveryBuild) {
 }
 
 TEST(PerftSuite, FullDepthFour) {
+    SKIP_WITHOUT_SHARED_DATA();
 #ifdef KORVANE_SANITIZE_BUILD
     GTEST_SKIP() << "too slow under the sanitizers";
 #else

@@ -2,6 +2,7 @@
 // open, as under a GUI): result files, the summary in "test.sum", and the
 // EPD operation reader.
 #include <gtest/gtest.h>
+#include "shared_data.h"
 
 #include <unistd.h>
 
@@ -126,6 +127,7 @@ TEST(TestSuites, ResultFilesOfAScriptSuite) {
 }
 
 TEST(TestSuites, WinAtChessAtDepthFive) {
+    SKIP_WITHOUT_SHARED_DATA();
     VlekProcess engine(VLEK_EXECUTABLE);
     engine.send("pos_learn 0");
     engine.send("sd 5");

@@ -10,6 +10,7 @@
 #include "chess/replay.h"
 
 #include <gtest/gtest.h>
+#include "shared_data.h"
 
 #include <cctype>
 #include <cstdio>
@@ -103,6 +104,7 @@ std::vector<std::string> move_tokens(const std::string& text)
 
 TEST(Oracle, LichessGamesEnteredMoveByMove)
 {
+    SKIP_WITHOUT_SHARED_DATA();
     if (std::string(PGN_EXTRACT).find("NOTFOUND") != std::string::npos ||
         std::string(STOCKFISH).find("NOTFOUND") != std::string::npos) {
         GTEST_SKIP() << "pgn-extract or stockfish is not installed";

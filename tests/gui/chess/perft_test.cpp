@@ -6,6 +6,7 @@
 #include "chess/movegen.h"
 
 #include <gtest/gtest.h>
+#include "shared_data.h"
 
 #include <cstdint>
 #include <fstream>
@@ -90,6 +91,7 @@ Position position_of(const std::string& fen)
 
 TEST(PerftSuite, HasEveryPosition)
 {
+    SKIP_WITHOUT_SHARED_DATA();
     EXPECT_EQ(suite().size(), 126u);
 }
 
@@ -97,6 +99,7 @@ class PerftSuiteTest : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(PerftSuiteTest, CountsMatch)
 {
+    SKIP_WITHOUT_SHARED_DATA();
     ASSERT_LT(GetParam(), suite().size());
     const SuiteEntry& e = suite()[GetParam()];
     const Position pos = position_of(e.fen);

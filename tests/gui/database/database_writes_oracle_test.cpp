@@ -3,6 +3,7 @@
 // as both ways, delete game n, export of marked games and in a list order,
 // an append, each clean, and the PGN merge of whole folders.
 #include <gtest/gtest.h>
+#include "shared_data.h"
 
 #include <fstream>
 #include <iterator>
@@ -75,6 +76,7 @@ class DatabaseWritesOracle : public ::testing::Test {
 };
 
 TEST_F(DatabaseWritesOracle, SaveAsBothWaysKeepsTheMainLines) {
+    SKIP_WITHOUT_SHARED_DATA();
     h.import(masters / "Morphy.pgn", "morphy");
     EXPECT_EQ(h.db.state.game_count, 211);
     ASSERT_TRUE(save_database_as(h.db, h.dw, h.options, h.path("morphy2.pgn").string()));
@@ -88,6 +90,7 @@ TEST_F(DatabaseWritesOracle, SaveAsBothWaysKeepsTheMainLines) {
 }
 
 TEST_F(DatabaseWritesOracle, DeleteGameEqualsSkippingIt) {
+    SKIP_WITHOUT_SHARED_DATA();
     h.import(masters / "Morphy.pgn", "base");
     const fs::path before = h.exported("base", "before.pgn");
     for (const std::int64_t n : {1, 100, 209}) {
@@ -103,6 +106,7 @@ TEST_F(DatabaseWritesOracle, DeleteGameEqualsSkippingIt) {
 }
 
 TEST_F(DatabaseWritesOracle, ExportOfMarkedGamesAndInAListOrder) {
+    SKIP_WITHOUT_SHARED_DATA();
     h.import(masters / "Morphy.pgn", "base");
     const fs::path all = h.exported("base", "all.pgn");
     for (const std::int64_t g : {3, 17, 50, 211}) h.db.state.game_marks[static_cast<std::size_t>(g - 1)] = true;
@@ -119,6 +123,7 @@ TEST_F(DatabaseWritesOracle, ExportOfMarkedGamesAndInAListOrder) {
 }
 
 TEST_F(DatabaseWritesOracle, AIntoANewTargetThenAAgainAppended) {
+    SKIP_WITHOUT_SHARED_DATA();
     h.import(masters / "Morphy.pgn", "base");
     const std::string once = extract(h.exported("base", "all.pgn"));
     const fs::path target = h.path("target");
@@ -142,6 +147,7 @@ struct CleanCase {
 class DatabaseCleanOracle : public DatabaseWritesOracle, public ::testing::WithParamInterface<CleanCase> {};
 
 TEST_P(DatabaseCleanOracle, CleanEqualsTheExportBeforeIt) {
+    SKIP_WITHOUT_SHARED_DATA();
     // The fixture with comments and variations, then master games with a comment on every move.
     const fs::path commented = h.path("commented.pgn");
     write_file(commented, read_file(annotated) + "\n" +
@@ -180,6 +186,7 @@ std::vector<std::vector<std::string>> games_of(const fs::path& file) {
 }
 
 TEST_F(DatabaseWritesOracle, PgnMergeOfIrregularFilesGivesTheGamesOurImportReads) {
+    SKIP_WITHOUT_SHARED_DATA();
     const std::string text = read_file(samples / "irregular.pgn");
     std::string crlf;
     for (const char c : text) {
@@ -203,6 +210,7 @@ TEST_F(DatabaseWritesOracle, PgnMergeOfIrregularFilesGivesTheGamesOurImportReads
 }
 
 TEST_F(DatabaseWritesOracle, PgnMergeOfTheMastersGivesEveryGameOnce) {
+    SKIP_WITHOUT_SHARED_DATA();
 #ifdef KORVANE_SANITIZE
     GTEST_SKIP() << "the whole collection is merged in the release build";
 #endif

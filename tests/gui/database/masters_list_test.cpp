@@ -3,6 +3,7 @@
 // page, page to the last game and back, and list game n as the converter's
 // game n. Sanitizer builds use a part of the collection.
 #include <gtest/gtest.h>
+#include "shared_data.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -90,6 +91,7 @@ void page_through(Harness& h, std::int64_t games, bool every_position) {
 }
 
 TEST(MastersList, PgnListAndConvertedBaseAgreeAndPage) {
+    SKIP_WITHOUT_SHARED_DATA();
     Harness h;
     korvane::testing::write_file(h.path("masters.pgn"), concatenated_masters());
     h.db.state.list_page_rows = 30;
@@ -149,6 +151,7 @@ TEST(MastersList, PgnListAndConvertedBaseAgreeAndPage) {
 }
 
 TEST(MastersList, ClickingTheLastGameOfThePgnListLoadsIt) {
+    SKIP_WITHOUT_SHARED_DATA();
     Harness h;
     korvane::testing::write_file(h.path("masters.pgn"), concatenated_masters());
     ASSERT_TRUE(open_database(h.db, h.dw, h.options, h.path("masters.pgn").string()).opened);

@@ -3,6 +3,7 @@
 // Kasparov's games checked against pgn-extract's duplicate detection, and a
 // master file imported twice.
 #include <gtest/gtest.h>
+#include "shared_data.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -97,6 +98,7 @@ std::vector<std::string> c_sorted(const Harness& h, const std::vector<std::strin
 }
 
 TEST(MastersSort, ColumnsSortAsLcAllCSortAndEveryGameStays) {
+    SKIP_WITHOUT_SHARED_DATA();
     Harness h;
     const auto converted = import_and_open(h, masters_text({}));
     const std::int64_t n = h.db.state.game_count;
@@ -166,6 +168,7 @@ std::string numbered_games(const std::string& text) {
 }
 
 TEST(MastersDoubles, KarpovAndKasparovAgreeWithPgnExtract) {
+    SKIP_WITHOUT_SHARED_DATA();
     Harness h;
     const std::string text = numbered_games(masters_text({"Karpov.pgn", "Kasparov.pgn"}));
     const auto converted = import_and_open(h, text);
@@ -225,6 +228,7 @@ TEST(MastersDoubles, KarpovAndKasparovAgreeWithPgnExtract) {
 }
 
 TEST(MastersDoubles, AFileTwiceLeavesTheSecondCopiesOfItsUnmarkedGames) {
+    SKIP_WITHOUT_SHARED_DATA();
     const std::string a = masters_text({"Morphy.pgn"});
     Harness once;
     const auto single = import_and_open(once, a);

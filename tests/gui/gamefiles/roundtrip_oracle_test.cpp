@@ -14,6 +14,7 @@
 
 #include <fstream>
 #include <sstream>
+#include "shared_data.h"
 
 namespace korvane::gamefiles {
 namespace {
@@ -114,6 +115,7 @@ std::vector<std::string> shown_moves(const std::string& text)
 
 TEST(RoundTripOracle, LichessGamesSurviveWritingAndLoading)
 {
+    SKIP_WITHOUT_SHARED_DATA();
     if (oracle_missing(PGN_EXTRACT) || oracle_missing(STOCKFISH)) {
         GTEST_SKIP() << "pgn-extract or stockfish is not installed";
     }

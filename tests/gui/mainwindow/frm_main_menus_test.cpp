@@ -2,6 +2,7 @@
 // place, the buttons running their commands, and "Stop search" the only
 // live command while a long operation runs.
 #include <gtest/gtest.h>
+#include "shared_data.h"
 
 #include <QAction>
 #include <QApplication>
@@ -259,6 +260,7 @@ TEST(Toolbars, FenBoxWrapsOnTheLeftAndKeepsOneLine) {
 // While a PGN file is converted for "Show initial moves", "Stop search" is
 // the one live command, and it stops the conversion.
 TEST(Toolbars, OnlyStopSearchIsLiveDuringALongOperationAndStopsIt) {
+    SKIP_WITHOUT_SHARED_DATA();
     Window w;
     w.win->mnuShowMoves->trigger();
     ASSERT_TRUE(w.win->mnuShowMoves->isChecked());

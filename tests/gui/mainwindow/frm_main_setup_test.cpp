@@ -3,6 +3,7 @@
 // of a start position, the refusals, and the round trip of every position
 // of the perft suite through the scratch database.
 #include <gtest/gtest.h>
+#include "shared_data.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -119,6 +120,7 @@ TEST(PositionSetup, PiecesFollowTheMenuAndTheirRules) {
 }
 
 TEST(PositionSetup, EveryPerftPositionThroughTheFenBoxAndTheScratchDatabase) {
+    SKIP_WITHOUT_SHARED_DATA();
     std::ifstream suite(std::string(KORVANE_SHARED_DATA_DIR) + "/perft/perftsuite.epd");
     ASSERT_TRUE(suite.good());
     Window w;

@@ -3,6 +3,7 @@
 // a move update equal to a full redraw, and start-up and shutdown with the
 // settings file.
 #include <gtest/gtest.h>
+#include "shared_data.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
@@ -1091,6 +1092,7 @@ TEST(OpenDatabase, SevenFilesFromTheDialogLeaveTheNewestSixInTheRecentList) {
 // While a PGN file is read the events keep running, but the commands that
 // would change the list or the game do nothing and are disabled.
 TEST(OpenDatabase, CommandsWaitWhileAPgnFileIsRead) {
+    SKIP_WITHOUT_SHARED_DATA();
     Window w({QString::fromStdString(kSampleBase + ".cbf")});
     const std::string pgn = std::string(KORVANE_MASTERS_FOLDER) + "/Morphy.pgn";
     ChooseFiles dialog({QString::fromStdString(pgn)});

@@ -16,6 +16,7 @@
 #include "pgn/pgn_import.h"
 
 #include <gtest/gtest.h>
+#include "shared_data.h"
 
 #include <algorithm>
 #include <fstream>
@@ -128,6 +129,7 @@ std::map<std::string, std::vector<std::string>> scid_codes(const std::string& te
 
 TEST(EcoAgreement, ShippedBookAgainstPgnExtractAndScid)
 {
+    SKIP_WITHOUT_SHARED_DATA();
     if (std::string(PGN_EXTRACT).empty()) GTEST_SKIP() << "pgn-extract is not installed";
     if (std::string(TKSCID).empty()) GTEST_SKIP() << "scid is not installed";
     auto opened = BookFile::open(DATA_DIR "/books/ECOMast");

@@ -13,6 +13,7 @@
 #include "pgn/pgn_import.h"
 
 #include <gtest/gtest.h>
+#include "shared_data.h"
 
 #include <array>
 #include <cstring>
@@ -110,6 +111,7 @@ struct Expected {
 
 TEST(MastersBook, DepthTwentyAgainstPgnExtract)
 {
+    SKIP_WITHOUT_SHARED_DATA();
     if (std::string(PGN_EXTRACT).empty()) GTEST_SKIP() << "pgn-extract is not installed";
     const std::string pgn_file = MASTERS_DIR "/Fischer.pgn";
     const auto output = gamefiles::run_program({PGN_EXTRACT, "--fencomments", "-Wuci", "-s", pgn_file});

@@ -4,6 +4,7 @@
 // message, never a crash; the files never change; a failed load leaves the
 // current game as it was.
 #include <gtest/gtest.h>
+#include "shared_data.h"
 
 #include <algorithm>
 #include <memory>
@@ -57,6 +58,7 @@ struct GameSnapshot {
 class CbfMutation : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
+        SKIP_WITHOUT_SHARED_DATA();
         ScratchDir folder;
         const fs::path pgn = folder / "morphy20.pgn";
         write_file(pgn, first_games(fs::path(KORVANE_SHARED_DATA) / "pgn/masters/Morphy.pgn", 20));
@@ -140,6 +142,7 @@ std::string* CbfMutation::cbi_ = nullptr;
 std::vector<std::int64_t>* CbfMutation::offsets_ = nullptr;
 
 TEST_F(CbfMutation, TheUndamagedPairLoadsEveryGame) {
+    SKIP_WITHOUT_SHARED_DATA();
     Mutator m(1);
     for (std::int64_t n = 1; n <= 20; ++n) {
         const fs::path base = folder_ / "db";
@@ -151,6 +154,7 @@ TEST_F(CbfMutation, TheUndamagedPairLoadsEveryGame) {
 }
 
 TEST_F(CbfMutation, TruncatedFiles) {
+    SKIP_WITHOUT_SHARED_DATA();
     Mutator m(101);
     const int cases = korvane::testing::mutation_cases(300);
     for (int i = 0; i < cases; ++i) {
@@ -164,6 +168,7 @@ TEST_F(CbfMutation, TruncatedFiles) {
 }
 
 TEST_F(CbfMutation, FlippedBitsAndOverwrittenBytes) {
+    SKIP_WITHOUT_SHARED_DATA();
     Mutator m(202);
     const int cases = korvane::testing::mutation_cases(600);
     for (int i = 0; i < cases; ++i) {
@@ -184,6 +189,7 @@ TEST_F(CbfMutation, FlippedBitsAndOverwrittenBytes) {
 }
 
 TEST_F(CbfMutation, WrongIndexWords) {
+    SKIP_WITHOUT_SHARED_DATA();
     Mutator m(303);
     const int cases = korvane::testing::mutation_cases(400);
     const std::int64_t special[] = {0, 1, -1, 2, 13, 14, 0x7fffffff, 0x80000000LL, 0xffffffffLL,
@@ -219,6 +225,7 @@ TEST_F(CbfMutation, WrongIndexWords) {
 
 // A pair one of whose names is a folder: a message, no crash.
 TEST_F(CbfMutation, FolderInPlaceOfAFile) {
+    SKIP_WITHOUT_SHARED_DATA();
     for (int which = 0; which < 2; ++which) {
         ScratchDir dir;
         const fs::path base = dir / "db";
@@ -243,6 +250,7 @@ TEST_F(CbfMutation, FolderInPlaceOfAFile) {
 // The export in a list order with numbers the database does not hold
 // reports those rows and writes the others.
 TEST_F(CbfMutation, ExportOfAListOrderWithBadNumbers) {
+    SKIP_WITHOUT_SHARED_DATA();
     const fs::path base = folder_ / "db";
     write_file(gamefiles::cbf_path(base), *cbf_);
     write_file(gamefiles::cbi_path(base), *cbi_);
@@ -260,6 +268,7 @@ TEST_F(CbfMutation, ExportOfAListOrderWithBadNumbers) {
 // flags, random comment records. Each loads and replays, or is refused,
 // without a crash; the export writes or reports every game.
 TEST_F(CbfMutation, WellFormedRecordsWithRandomContent) {
+    SKIP_WITHOUT_SHARED_DATA();
     Mutator m(404);
     const int cases = korvane::testing::mutation_cases(300);
     for (int i = 0; i < cases; ++i) {

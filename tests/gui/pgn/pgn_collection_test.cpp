@@ -3,6 +3,7 @@
 // pgn-extract reads; every game imported has pgn-extract's main line, or a
 // prefix of it for a game reported cut.
 #include <gtest/gtest.h>
+#include "shared_data.h"
 
 #include <algorithm>
 #include <cctype>
@@ -34,6 +35,7 @@ std::vector<std::string> collection_files() {
         }
     }
     std::sort(files.begin(), files.end());
+    if (files.empty()) files.push_back("none");  // one case, skipped without the shared folder
     return files;
 }
 
@@ -46,6 +48,7 @@ std::string moves_of(const std::string& line) {
 class Collection : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(Collection, ListedImportedSkippedAndPgnExtractAgree) {
+    SKIP_WITHOUT_SHARED_DATA();
     const std::filesystem::path file = data_folder / "pgn" / GetParam();
     ScratchDir dir;
     auto listed = database::list_pgn_file(file);

@@ -1,6 +1,7 @@
 #include "pgn/pgn_games.h"
 
 #include <gtest/gtest.h>
+#include "shared_data.h"
 
 #include <string>
 #include <variant>
@@ -303,6 +304,7 @@ TEST(PgnGameReader, OnGameSeesEveryGame) {
 // Real data: the game count equals the number of lines that begin "[Event ",
 // and each game's first line is such a line.
 TEST(PgnGameReader, MastersFileAgreesWithGrep) {
+    SKIP_WITHOUT_SHARED_DATA();
     const std::filesystem::path file =
         std::filesystem::path(KORVANE_SHARED_DATA) / "pgn" / "masters" / "Fischer.pgn";
     if (!std::filesystem::exists(file)) GTEST_SKIP() << "no shared data at " << file;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "shared_data.h"
 
 #include <algorithm>
 #include <atomic>
@@ -158,6 +159,7 @@ TEST(BatchWorkers, EveryItemOnceOnItsWorkerInEveryBatch) {
 }
 
 TEST(PgnImportBatches, AWholeRunGivesWhatOneGameAtATimeGives) {
+    SKIP_WITHOUT_SHARED_DATA();
     // Real games and the five odd ones, again and again, so that the run
     // spans several batches with skipped, cut and shortened games in each.
     ScratchDir dir;

@@ -4,6 +4,7 @@
 // import never crash or hang; the count the import reports equals the games
 // in the pair; every written game loads back; the export writes them all.
 #include <gtest/gtest.h>
+#include "shared_data.h"
 
 #include <memory>
 #include <string>
@@ -79,6 +80,7 @@ void damage(std::string& text, Mutator& m) {
 }
 
 TEST(PgnMutation, TokenizerTakesAnyLine) {
+    SKIP_WITHOUT_SHARED_DATA();
     Mutator m(404);
     const auto& games = source_games();
     const int cases = korvane::testing::mutation_cases(1500);
@@ -155,6 +157,7 @@ class PgnImportMutation : public ::testing::Test {
 };
 
 TEST_F(PgnImportMutation, DamagedGamesImportLoadAndExport) {
+    SKIP_WITHOUT_SHARED_DATA();
     Mutator m(505);
     const auto& games = source_games();
     const int cases = korvane::testing::mutation_cases(400);
@@ -192,6 +195,7 @@ TEST_F(PgnImportMutation, CommentsTooLongForARecordAreCutAndReported) {
 // The file changes between listing and a click on one game: the import of
 // that game says why it is not loaded, or writes exactly that one game.
 TEST_F(PgnImportMutation, FileChangedAfterListingSingleGame) {
+    SKIP_WITHOUT_SHARED_DATA();
     Mutator m(707);
     const auto& games = source_games();
     const int cases = korvane::testing::mutation_cases(300);
@@ -231,6 +235,7 @@ TEST_F(PgnImportMutation, FileChangedAfterListingSingleGame) {
 }
 
 TEST_F(PgnImportMutation, UndamagedSourcesImportWhole) {
+    SKIP_WITHOUT_SHARED_DATA();
     std::string text;
     for (const std::string& g : source_games()) text += g;
     EXPECT_GE(import_and_check(text, "all sources"), 30);

@@ -2,6 +2,7 @@
 // PGN file is imported and exported again, and pgn-extract must read the
 // same main lines, game count, results and players from both.
 #include <gtest/gtest.h>
+#include "shared_data.h"
 
 #include <set>
 #include <string>
@@ -54,6 +55,7 @@ std::string expected_result(const std::map<std::string, std::string>& tags) {
 class RoundTrip : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RoundTrip, FileThroughPgnExtract) {
+    SKIP_WITHOUT_SHARED_DATA();
     if (!have_pgn_extract()) GTEST_SKIP() << "pgn-extract not found";
     ScratchDir dir;
     const std::filesystem::path original = data_folder / "pgn" / GetParam();
@@ -112,6 +114,7 @@ std::string event_key(const std::string& event) {
 }
 
 TEST(IrregularFile, ImportsAndAgreesWithPgnExtract) {
+    SKIP_WITHOUT_SHARED_DATA();
     ScratchDir dir;
     const std::filesystem::path original = data_folder / "pgn" / "samples" / "irregular.pgn";
     ImportRun run;

@@ -1,6 +1,7 @@
 #include "pgn/pgn_tokenizer.h"
 
 #include <gtest/gtest.h>
+#include "shared_data.h"
 
 #include <sstream>
 #include <string>
@@ -267,6 +268,7 @@ std::vector<Tokens> our_main_lines(const std::filesystem::path& file) {
 }
 
 TEST(MoveTextTokenizer, RealFilesGiveTheMovesPgnExtractReads) {
+    SKIP_WITHOUT_SHARED_DATA();
     const std::string oracle = PGN_EXTRACT_EXECUTABLE;
     if (oracle.empty() || oracle.find("NOTFOUND") != std::string::npos) {
         GTEST_SKIP() << "pgn-extract not found";

@@ -10,6 +10,7 @@
 // of 5, so a bound L of ours is L - 2 (lower) or L + 2 (upper) for
 // pgn-extract; ECO ranges are given to pgn-extract as ECO prefixes.
 #include <gtest/gtest.h>
+#include "shared_data.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -207,6 +208,7 @@ std::vector<CriteriaSet> criteria_sets(const fs::path& folder) {
 class HeaderSearchMasters : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
+        SKIP_WITHOUT_SHARED_DATA();
         h = std::make_unique<Harness>();
         std::vector<fs::path> files;
         for (const auto& entry : fs::directory_iterator(masters))
@@ -276,6 +278,7 @@ database::TargetDialog overwrite() {
 }
 
 TEST_F(HeaderSearchMasters, CbfSearchEqualsPgnExtract) {
+    SKIP_WITHOUT_SHARED_DATA();
     // The collection has no set-up games, so "only positions" finds none.
     for (const auto& tags : pgn_tags(h->path("all.pgn"))) ASSERT_FALSE(tags.setup_flag);
     for (const CriteriaSet& set : criteria_sets(h->dir.path())) {
@@ -298,6 +301,7 @@ TEST_F(HeaderSearchMasters, CbfSearchEqualsPgnExtract) {
 }
 
 TEST_F(HeaderSearchMasters, PgnSearchEqualsPgnExtract) {
+    SKIP_WITHOUT_SHARED_DATA();
     for (const CriteriaSet& set : criteria_sets(h->dir.path())) {
         SCOPED_TRACE(set.name);
         Keys expected;

@@ -15,6 +15,7 @@
 #include "search_fixture.h"
 
 #include <gtest/gtest.h>
+#include "shared_data.h"
 
 #include <algorithm>
 #include <fstream>
@@ -33,6 +34,7 @@ class Masters : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
+        SKIP_WITHOUT_SHARED_DATA();
         dir_ = new korvane::testing::ScratchDir();
         std::vector<fs::path> files;
         for (const auto& entry : fs::directory_iterator(MASTERS_DIR)) {
@@ -161,12 +163,14 @@ struct Target {
 
 TEST_F(Masters, ImportReadsEveryGame)
 {
+    SKIP_WITHOUT_SHARED_DATA();
     EXPECT_EQ(static_cast<std::size_t>(imported_->games_written), records_->size());
     EXPECT_GT(records_->size(), 35000u);
 }
 
 TEST_F(Masters, PositionAndPawnSearchesAgainstPgnExtract)
 {
+    SKIP_WITHOUT_SHARED_DATA();
     if (std::string(PGN_EXTRACT).empty()) GTEST_SKIP() << "pgn-extract is not installed";
     const auto& fens = positions();
     ASSERT_EQ(fens.size(), records_->size());
@@ -236,6 +240,7 @@ TEST_F(Masters, PositionAndPawnSearchesAgainstPgnExtract)
 
 TEST_F(Masters, ClassificationWithTheShippedBook)
 {
+    SKIP_WITHOUT_SHARED_DATA();
     auto opened = openings::BookFile::open(DATA_DIR "/books/ECOMast");
     ASSERT_TRUE(std::holds_alternative<openings::BookFile>(opened));
     FileClassifier classifier(std::get<openings::BookFile>(opened), 40);

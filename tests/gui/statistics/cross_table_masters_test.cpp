@@ -3,6 +3,7 @@
 // gives a table of exactly its games, and dotted rounds need more than 50
 // and 100 slots in many of them.
 #include <gtest/gtest.h>
+#include "shared_data.h"
 
 #include "chess/game_state.h"
 #include "chess/window_services.h"
@@ -27,6 +28,7 @@ namespace fs = std::filesystem;
 
 TEST(CrossTableMasters, EveryRunOfOneSourceIsOneTable)
 {
+    SKIP_WITHOUT_SHARED_DATA();
     const fs::path folder = fs::temp_directory_path() / ("korvane_cross_table_masters_" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);

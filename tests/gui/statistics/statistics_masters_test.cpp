@@ -4,6 +4,7 @@
 // "Player statistics" for Kasparov finds the games pgn-extract finds, with
 // the same points.
 #include <gtest/gtest.h>
+#include "shared_data.h"
 
 #include <algorithm>
 #include <array>
@@ -91,7 +92,10 @@ struct Masters {
 // One import for the suite, removed with its scratch folder at the end.
 class MastersStatistics : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { data_ = new Masters(); }
+    static void SetUpTestSuite() {
+        SKIP_WITHOUT_SHARED_DATA();
+        data_ = new Masters();
+    }
     static void TearDownTestSuite() {
         delete data_;
         data_ = nullptr;
@@ -105,6 +109,7 @@ class MastersStatistics : public ::testing::Test {
 Masters* MastersStatistics::data_ = nullptr;
 
 TEST_F(MastersStatistics, EcoCountsOfEveryScanEqualTheFilesOwnTags) {
+    SKIP_WITHOUT_SHARED_DATA();
     Masters& m = masters();
     std::int64_t tags = 0;
     const auto expected = tag_counts(m.text, tags);
@@ -124,6 +129,7 @@ TEST_F(MastersStatistics, EcoCountsOfEveryScanEqualTheFilesOwnTags) {
 }
 
 TEST_F(MastersStatistics, KasparovAsPgnExtractFindsHimWithHisPoints) {
+    SKIP_WITHOUT_SHARED_DATA();
     Masters& m = masters();
     std::int64_t extracted = -1;
 #ifdef PGN_EXTRACT

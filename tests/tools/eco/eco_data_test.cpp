@@ -11,6 +11,7 @@
 #include "gamefiles/cbf_record_reader.h"
 
 #include <gtest/gtest.h>
+#include "shared_data.h"
 
 #include <cstring>
 #include <fstream>
@@ -122,6 +123,7 @@ std::vector<std::pair<std::string, std::string>> table_openings(const std::strin
 
 TEST(EcoData, TableMovesArePgnExtractsInLengthOrder)
 {
+    SKIP_WITHOUT_SHARED_DATA();
     if (std::string(PGN_EXTRACT).empty()) GTEST_SKIP() << "pgn-extract is not installed";
     korvane::testing::ScratchDir dir;
     const auto rows = eco_rows();
@@ -146,6 +148,7 @@ TEST(EcoData, TableMovesArePgnExtractsInLengthOrder)
 
 TEST(EcoData, ImportedBaseEndsWherePgnExtractEnds)
 {
+    SKIP_WITHOUT_SHARED_DATA();
     if (std::string(PGN_EXTRACT).empty()) GTEST_SKIP() << "pgn-extract is not installed";
     korvane::testing::ScratchDir dir;
     const auto rows = eco_rows();
@@ -183,6 +186,7 @@ TEST(EcoData, ImportedBaseEndsWherePgnExtractEnds)
 
 TEST(EcoData, RegeneratingChangesNoByte)
 {
+    SKIP_WITHOUT_SHARED_DATA();
     korvane::testing::ScratchDir dir;
     const auto output = gamefiles::run_program({MAKE_ECO_DATA, ECO_DIR, dir.path().string()});
     ASSERT_TRUE(output.has_value());
