@@ -34,6 +34,6 @@ mkdir -p "$work/elsewhere"
 reply=$(cd "$work/elsewhere" && printf 'uci\nquit\n' | timeout 20 "$prefix/bin/vlek")
 grep -q '^uciok' <<<"$reply" || fail "the installed vlek did not answer uciok: $reply"
 reply=$(cd "$work/elsewhere" && printf 'bk\nquit\n' | timeout 20 "$prefix/bin/vlek")
-grep -Eq '^ e4 +flags +[0-9]+ original count +[1-9]' <<<"$reply" \
+grep -Eq '(^|: ) e4 +flags +[0-9]+ original count +[1-9]' <<<"$reply" \
   || fail "the installed vlek found no book moves: $reply"
 echo "a clone on its own builds, installs, and its vlek finds its book"

@@ -55,7 +55,7 @@ grep -q '^uciok' <<<"$reply" || fail "vlek did not answer uciok: $reply"
 # ... and opened the installed book: "bk" lists the moves of the start
 # position with their counts, 1.e4 among them.
 reply=$(cd "$work/engine" && printf 'bk\nquit\n' | timeout 20 "$prefix/bin/vlek")
-grep -Eq '^ e4 +flags +[0-9]+ original count +[1-9]' <<<"$reply" \
+grep -Eq '(^|: ) e4 +flags +[0-9]+ original count +[1-9]' <<<"$reply" \
   || fail "the installed vlek found no book moves: $reply"
 [ ! -e "$work/engine/qvbook.bin" ] || fail "vlek wrote a book into its working folder"
 
