@@ -200,6 +200,14 @@ TEST_P(CommandOrder, LeavesTheExpectedPositionAndAnswersPing) {
         }
     }
 
+    // The engine has taken every line of the case (its start-up and slow
+    // steps are not timed); the answer to the next ping is.
+    {
+        bool synced = false;
+        vlek.send(c.expected == "uci" ? "isready" : "ping 999");
+        note(vlek.read_until_holding(c.expected == "uci" ? "readyok" : "pong 999", 60.0, &synced));
+        ASSERT_TRUE(synced) << "the engine does not answer";
+    }
     if (c.expected == "uci") {
         // Under UCI "fen" and "ping" print nothing: a ready check and a
         // search of the position the moves leave.
