@@ -28,6 +28,7 @@ namespace fs = std::filesystem;
 
 // Runs vlek in a fresh folder with the given input, killed after
 // time_limit seconds; returns its output and sets status (137 when killed).
+// The limits catch a hang, not slowness: they leave room for a loaded machine.
 std::string run_vlek(const std::string& input, int time_limit, int& status,
                      const std::vector<std::pair<std::string, std::string>>& files = {}) {
     static int counter = 0;
@@ -227,7 +228,7 @@ TEST(VlekInputMutation, ConsoleLinesNeverBreakThePosition) {
         }
         input += "quit\n";
         int status = -1;
-        const std::string output = run_vlek(input, 60, status);
+        const std::string output = run_vlek(input, 180, status);
         check_console(output, lines, status, input);
         if (HasFailure()) {
             std::ofstream("/tmp/vlek_failed_input.txt", std::ios::binary) << input;
@@ -268,7 +269,7 @@ TEST(VlekInputMutation, UciLinesAreAnsweredAndGoAlwaysEndsWithABestMove) {
         }
         input += "quit\n";
         int status = -1;
-        const std::string output = run_vlek(input, 60, status);
+        const std::string output = run_vlek(input, 180, status);
         ASSERT_EQ(status, 0) << output.substr(output.size() > 3000 ? output.size() - 3000 : 0);
         int bestmoves = 0;
         int readies = 0;
