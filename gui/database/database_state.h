@@ -68,6 +68,11 @@ struct DatabaseState {
     // Game number in the PGN file of each record of the converted base.
     std::vector<std::int64_t> converted_game_numbers;
 
+    // What the CBF list was last loaded from (pair_stamp), so that a command
+    // that writes by the list's game numbers finds a base changed on disk
+    // since; "" when unknown.
+    std::string list_stamp;
+
     // --- sorting by column ------------------------------------------------
     // Direction flag of list columns 1..15 (index 0..14), flipped when a
     // column is clicked twice in a row; kept while the program runs.

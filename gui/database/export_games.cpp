@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "database/list_pages.h"
 #include "database/open_database.h"
 #include "database/record_copy.h"
 #include "gamefiles/cbf_files.h"
@@ -59,6 +60,14 @@ std::vector<std::int64_t> export_rows(const DatabaseState& state, std::int64_t f
         }
     }
     return games;
+}
+
+bool list_still_current(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options) {
+    gf::CbiIndex index;
+    if (!read_index(dw, db.state.database_name, index)) return false;
+    if (list_matches_disk(db, dw.window, index)) return true;
+    open_database(db, dw, options, db.state.database_name + "." + type_cbf);
+    return false;
 }
 
 void show_written_database(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
@@ -125,6 +134,7 @@ ExportOutcome export_game_range(GameDatabase& db, DatabaseWindow& dw, const ches
                                             db.state.database_type, dialog);
     if (!target) return {};
     if (to_row > 0 && to_row < from_row) return {};
+    if (!list_still_current(db, dw, options)) return {};
     return export_games(db, dw, options, *target, export_rows(db.state, from_row, to_row, ExportMode::all));
 }
 
@@ -137,6 +147,7 @@ ExportOutcome export_marked_games(GameDatabase& db, DatabaseWindow& dw, const ch
     const auto target = choose_write_target(export_file, type_cbf, db.state.database_name,
                                             db.state.database_type, dialog);
     if (!target) return {};
+    if (!list_still_current(db, dw, options)) return {};
     const ExportOutcome outcome =
         export_games(db, dw, options, *target, export_rows(db.state, 0, 0, ExportMode::marked));
     std::fill(db.state.game_marks.begin(), db.state.game_marks.end(), false);
@@ -151,6 +162,7 @@ bool delete_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions&
     }
     if (game < 1 || game > db.state.game_count) return false;
     if (!dw.window.ask_yes_no(are_you_sure_text)) return false;
+    if (!list_still_current(db, dw, options)) return false;
     std::vector<std::int64_t> games;
     games.reserve(static_cast<std::size_t>(db.state.game_count));
     for (std::int64_t g = 1; g <= db.state.game_count; ++g) {
@@ -193,6 +205,7 @@ bool delete_marked_games(GameDatabase& db, DatabaseWindow& dw, const chess::Game
         return false;
     }
     if (!dw.window.ask_yes_no(delete_marked_warning)) return false;
+    if (!list_still_current(db, dw, options)) return false;
     const std::string base = db.state.database_name;
     const ExportOutcome outcome = export_games(db, dw, options, WriteTarget{base, false},
                                                export_rows(db.state, 0, 0, ExportMode::unmarked), true);

@@ -61,6 +61,13 @@ bool delete_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions&
 // "Delete all marked games", after Yes to the warning.
 bool delete_marked_games(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options);
 
+// Reads the open base's index and compares it with the one its list was
+// loaded from: true when they agree. When they differ the message is shown
+// and the list loaded again, so that its numbers name the games on disk;
+// false then, and when the index cannot be read (its message shown). The
+// commands that write by the list's game numbers ask this first.
+bool list_still_current(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options);
+
 // Opens base.cbf (or base.pgn) as the open database, as the open command
 // does; used by every command after it wrote its target.
 void show_written_database(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,

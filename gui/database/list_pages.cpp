@@ -4,6 +4,7 @@
 #include <array>
 #include <fstream>
 #include <optional>
+#include <sys/stat.h>
 #include <variant>
 
 #include "database/list_rows.h"
@@ -31,6 +32,34 @@ using chess::BusyPointer;
 
 }  // namespace
 
+std::string pair_stamp(const std::string& base, const gf::CbiIndex& index) {
+    // FNV-1a over the offsets.
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const std::int64_t offset : index.offsets) {
+        for (int shift = 0; shift < 64; shift += 8) {
+            hash ^= static_cast<std::uint64_t>(offset >> shift) & 0xFFU;
+            hash *= 1099511628211ULL;
+        }
+    }
+    std::string stamp = std::to_string(index.game_count) + ":" + std::to_string(hash);
+    for (const std::filesystem::path& file : {gf::cbf_path(base), gf::cbi_path(base)}) {
+        struct stat info {};
+        if (::stat(file.c_str(), &info) != 0) return stamp + ":missing";
+        stamp += ":" + std::to_string(info.st_dev) + "/" + std::to_string(info.st_ino) + "/" +
+                 std::to_string(info.st_size) + "/" + std::to_string(info.st_mtim.tv_sec) + "." +
+                 std::to_string(info.st_mtim.tv_nsec);
+    }
+    return stamp;
+}
+
+bool list_matches_disk(const GameDatabase& db, chess::WindowServices& window, const gf::CbiIndex& index) {
+    const DatabaseState& state = db.state;
+    if (state.list_stamp.empty() || state.list_stamp == pair_stamp(state.database_name, index)) return true;
+    window.message_box(std::string(list_out_of_date_message) + "\r\n" + gf::cbf_path(state.database_name).string() +
+                       "\r\n" + list_reloaded_note);
+    return false;
+}
+
 bool load_game_list(GameDatabase& db, chess::WindowServices& window,
                     const chess::GameOptions& options, const std::string& base, std::int64_t first,
                     std::int64_t last, bool reload) {
@@ -52,6 +81,7 @@ bool load_game_list(GameDatabase& db, chess::WindowServices& window,
         return false;
     }
     state.game_count = index.game_count;
+    if (reload) state.list_stamp = pair_stamp(base, index);
     if (state.game_count == 0) {
         state.game_marks.clear();
         state.list_game_numbers.clear();

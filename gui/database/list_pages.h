@@ -8,8 +8,26 @@
 
 #include "chess/game_options.h"
 #include "database/game_database.h"
+#include "gamefiles/cbi_index.h"
 
 namespace korvane::database {
+
+// The message for a base whose files changed on disk after its list was
+// loaded: the list's game numbers no longer name the same games.
+inline constexpr const char* list_out_of_date_message =
+    "The database was changed on disk since its list was loaded:";
+inline constexpr const char* list_reloaded_note = "The list has been loaded again; repeat the command.";
+
+// What identifies the pair at base as a list loads it: its checked index
+// (every offset) and the identity, length and time of change of both files.
+std::string pair_stamp(const std::string& base, const gamefiles::CbiIndex& index);
+
+// True when the open CBF base on disk is the one its list was loaded from
+// (index, the index read for the command, is compared with the list's).
+// Otherwise shows list_out_of_date_message and returns false; the caller
+// then reloads the list instead of writing.
+bool list_matches_disk(const GameDatabase& db, chess::WindowServices& window, const gamefiles::CbiIndex& index);
+
 
 // Builds list positions first..last (last cut to the game count) of the CBF
 // base at base (path without extension). With reload the list model starts

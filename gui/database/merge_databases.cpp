@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <system_error>
 #include <variant>
 
@@ -147,27 +146,19 @@ MergeOutcome merge_pgn(GameDatabase& db, DatabaseWindow& dw, const std::vector<s
                 break;
             }
             dw.window.set_status_panel(database_label_panel, source);
-            auto opened = pgn::PgnGameReader::open(source);
-            if (auto* message = std::get_if<std::string>(&opened)) {
+            // The games are counted by the one rule of where games begin,
+            // then the file is copied byte for byte: names and comments keep
+            // their encoding, whatever it is.
+            auto counted = pgn::index_pgn_headers(source);
+            if (auto* message = std::get_if<std::string>(&counted)) {
                 failure = *message;
                 break;
             }
-            pgn::PgnGameReader& reader = std::get<pgn::PgnGameReader>(opened);
-            pgn::PgnGame game;
-            while (!failure && reader.next_game(game)) {
-                failure = write_pgn_game(out, game);
-                ++outcome.added;
-                if (outcome.added % write_progress_step == 0) {
-                    dw.window.set_status_panel(pgn::game_number_panel, std::to_string(outcome.added));
-                }
-                dw.window.process_events();
-                if (dw.progress.stop_requested()) {
-                    dw.progress.clear_stop_request();
-                    outcome.stopped = true;
-                    break;
-                }
-            }
-            if (!failure && !reader.error().empty()) failure = reader.error();
+            const std::int64_t games = std::get<pgn::PgnGameIndex>(counted).game_count();
+            if (games > 0) failure = out.copy_file(source, true);
+            if (failure) break;
+            outcome.added += games;
+            dw.window.set_status_panel(pgn::game_number_panel, std::to_string(outcome.added));
         }
     }
     if (failure) {
@@ -196,18 +187,8 @@ std::optional<std::string> begin_pgn_target(gf::ReplacingFile& out, const WriteT
     const fs::path target_file = target.base + ".pgn";
     if (auto message = out.begin(target_file)) return message;
     if (!target.append) return std::nullopt;
-    // The old games are copied first; the copy then replaces the target.
-    std::optional<std::string> failure;
-    std::ifstream old(target_file, std::ios::binary);
-    std::vector<char> chunk(1 << 20);
-    while (!failure && old) {
-        old.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-        const auto got = static_cast<std::size_t>(old.gcount());
-        if (got == 0) break;
-        failure = out.write(std::string_view(chunk.data(), got));
-    }
-    if (!failure && old.bad()) failure = "Cannot read file:\r\n" + target_file.string();
-    return failure;
+    // The old games are copied first, as they are; the copy then replaces the target.
+    return out.copy_file(target_file, true);
 }
 
 std::optional<std::string> write_pgn_game(gf::ReplacingFile& out, const pgn::PgnGame& game) {

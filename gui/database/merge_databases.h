@@ -1,7 +1,8 @@
 // "Merge databases": every game of one chosen database file, or of every
 // file of its kind in its folder (the name "$"), is copied into the export
 // target. CBF bases and ZIP archives holding one go into a CBF target by
-// raw record copy; PGN files go into a PGN target game by game.
+// raw record copy; PGN files go into a PGN target byte for byte, whole files
+// after their games are counted.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +35,8 @@ struct MergeOutcome {
 std::vector<std::string> merge_sources(const std::string& chosen, const std::string& target_base);
 
 // Starts the copy that will replace target.pgn: for an append the old
-// games are copied into it first. Returns the failure message or nothing.
+// games are copied into it first, byte for byte (with a line end added when
+// the file lacks a final one). Returns the failure message or nothing.
 std::optional<std::string> begin_pgn_target(gamefiles::ReplacingFile& out, const WriteTarget& target);
 // Writes a game as the PGN merge does: its lines with CR LF, the empty lines
 // at its end left out, then one empty line.

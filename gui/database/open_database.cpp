@@ -63,6 +63,7 @@ void switch_to(GameDatabase& db, chess::WindowServices& window, const DatabasePa
     state.converted_game_numbers.clear();
     state.pgn_game_line = {};
     state.list_column_values.clear();
+    state.list_stamp.clear();
     state.current_game = 0;
     db.scroll.value = 0;
     window.set_status_panel(database_label_panel, chosen.base + "." + chosen.type + " ");
@@ -81,6 +82,9 @@ OpenResult fail(chess::WindowServices& window, OpenResult result, std::string me
 OpenResult open_cbf(GameDatabase& db, chess::WindowServices& window,
                     const chess::GameOptions& options, const DatabasePath& chosen,
                     OpenResult result) {
+    // A replacement that a kill interrupted is finished first, so that the
+    // checks below see the pair it left.
+    gf::finish_pending_replacement(chosen.base);
     if (!file_exists(gf::cbi_path(chosen.base))) {
         return fail(window, result, std::string(cbi_missing_message) + crlf + chosen.base);
     }

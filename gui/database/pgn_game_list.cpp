@@ -72,7 +72,7 @@ PgnColumnValues pgn_column_values(const pgn::PgnGame& game) {
         const std::string_view name = pgn::pgn_tag_name(line);
         if (name == "PlyCount") {
             std::string text = line;
-            ply_count = chess::pgn_tag_value(text).value_or(std::string());
+            ply_count = chess::pgn_tag_value(text).value_or(std::string()).substr(0, pgn::max_tag_value_length);
         } else if (pgn::apply_tag_line(line, tags)) {
             if (name == "FEN") setup_shown = true;
             if (name == "ECO") setup_shown = false;

@@ -2,6 +2,7 @@
 #include "chess/text_utils.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <fstream>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "database/open_database.h"
 #include "database/record_copy.h"
 #include "gamefiles/cbf_files.h"
+#include "gamefiles/cbf_format.h"
 #include "gamefiles/cbf_pair_writer.h"
 #include "gamefiles/file_replacing.h"
 #include "gamefiles/temp_game_writer.h"
@@ -40,6 +42,17 @@ std::pair<std::string, std::string> split_extension(const std::string& chosen) {
     return {chosen.substr(0, dot), chess::ascii_lower(chosen.substr(dot + 1))};
 }
 
+// True when base.cbi begins with an index header: its first two words, word
+// 0 not zero.
+bool index_has_header(const std::string& base) {
+    std::ifstream in(gf::cbi_path(base), std::ios::binary);
+    std::array<char, 2 * gf::cbi_word_size> header{};
+    if (!in.read(header.data(), static_cast<std::streamsize>(header.size()))) return false;
+    gf::CbfCodecState state;
+    for (std::size_t i = 0; i < state.cbi_word.size(); ++i) state.cbi_word[i] = static_cast<std::uint8_t>(header[i]);
+    return gf::get_cbi_word(state) != 0;
+}
+
 }  // namespace
 
 bool save_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options, chess::GameState& g,
@@ -63,8 +76,12 @@ bool save_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& o
             return false;
         }
         base = split.base;
+        // A replacement that a kill interrupted is finished before the files are looked at.
+        gf::finish_pending_replacement(base);
         const bool has_cbf = is_file(gf::cbf_path(base));
-        const bool has_cbi = is_file(gf::cbi_path(base));
+        // An index without its header (empty, too short, word 0 zero) counts
+        // as missing: appending after it would write over the data.
+        const bool has_cbi = is_file(gf::cbi_path(base)) && index_has_header(base);
         append = has_cbf && has_cbi;
         if (has_cbf && !has_cbi &&
             !window.ask_yes_no(std::string(cbi_missing_message) + crlf + gf::cbf_path(base).string() + crlf +
@@ -188,21 +205,9 @@ bool save_database_as(GameDatabase& db, DatabaseWindow& dw, const chess::GameOpt
             window.message_box("PGN File already exists:" + std::string(crlf) + target);
             return false;
         }
-        std::ifstream in(source + ".pgn", std::ios::binary);
-        if (!in) {
-            window.message_box("Cannot read file:" + std::string(crlf) + source + ".pgn");
-            return false;
-        }
         gf::ReplacingFile out;
         std::optional<std::string> failure = out.begin(pgn_target);
-        std::vector<char> chunk(1 << 20);
-        while (!failure && in) {
-            in.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-            const auto got = static_cast<std::size_t>(in.gcount());
-            if (got == 0) break;
-            failure = out.write(std::string_view(chunk.data(), got));
-        }
-        if (!failure && in.bad()) failure = "Cannot read file:" + std::string(crlf) + source + ".pgn";
+        if (!failure) failure = out.copy_file(source + ".pgn");
         if (!failure) failure = out.commit();
         if (failure) {
             out.abandon();
@@ -247,27 +252,12 @@ bool save_database_as(GameDatabase& db, DatabaseWindow& dw, const chess::GameOpt
             LongOperation running(db);
             pgn::ExportRequest request;
             request.base = source;
-            request.output_file = gf::replacing_path(pgn_target);
+            // The export writes beside the target and renames over it when complete.
+            request.output_file = pgn_target;
             request.alt_codepage = options.comment_alt_codepage;
             result = pgn::export_pgn(request, window, dw.progress);
         }
-        if (result.failure) {
-            gf::remove_quietly(gf::replacing_path(pgn_target));
-            return false;
-        }
-        {
-            // Flush the exported file, then put it in place.
-            gf::FlushedFile flush;
-            if (flush.open_at(gf::replacing_path(pgn_target), 0) == 0) flush.finish();
-        }
-        std::error_code error;
-        fs::rename(gf::replacing_path(pgn_target), pgn_target, error);
-        if (error) {
-            gf::remove_quietly(gf::replacing_path(pgn_target));
-            window.message_box(gf::write_failure(pgn_target, error.value()));
-            return false;
-        }
-        gf::sync_folder(fs::path(pgn_target).parent_path());
+        if (result.failure) return false;
         show_written_database(db, dw, options, target, type_pgn);
         return true;
     }

@@ -31,6 +31,7 @@ std::string target_question_text(const std::string& export_base, bool overwrite_
 }
 
 bool cbf_target_exists(const std::string& base) {
+    gf::finish_pending_replacement(base);
     return is_file(gf::cbf_path(base)) || is_file(gf::cbi_path(base));
 }
 

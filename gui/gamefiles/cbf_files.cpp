@@ -101,9 +101,29 @@ std::variant<std::vector<std::uint8_t>, int> read_whole_file(const fs::path& pat
 
 fs::path cbf_path(const fs::path& base) { return existing_with_suffix(base, ".cbf"); }
 fs::path cbi_path(const fs::path& base) { return existing_with_suffix(base, ".cbi"); }
-fs::path cbf_new_path(const fs::path& base) { return with_suffix(base, ".cbf.new"); }
-fs::path cbi_new_path(const fs::path& base) { return with_suffix(base, ".cbi.new"); }
-fs::path cbi_pending_path(const fs::path& base) { return with_suffix(base, ".cbi.pending"); }
+fs::path cbf_write_path(const fs::path& base) { return link_target(cbf_path(base)); }
+fs::path cbi_write_path(const fs::path& base) { return link_target(cbi_path(base)); }
+fs::path cbf_new_path(const fs::path& base) { return with_suffix(cbf_write_path(base), ".new"); }
+fs::path cbi_new_path(const fs::path& base) { return with_suffix(cbi_write_path(base), ".new"); }
+fs::path cbi_pending_path(const fs::path& base) { return with_suffix(cbi_write_path(base), ".pending"); }
+
+std::optional<std::string> pair_overwrite_refusal(const fs::path& base)
+{
+    if (auto refusal = overwrite_refusal(cbf_path(base))) {
+        return refusal;
+    }
+    return overwrite_refusal(cbi_path(base));
+}
+
+void sync_pair_folders(const fs::path& base)
+{
+    const fs::path data_folder = cbf_write_path(base).parent_path();
+    const fs::path index_folder = cbi_write_path(base).parent_path();
+    sync_folder(data_folder);
+    if (index_folder != data_folder) {
+        sync_folder(index_folder);
+    }
+}
 
 void finish_pending_replacement(const fs::path& base)
 {
@@ -111,16 +131,16 @@ void finish_pending_replacement(const fs::path& base)
     if (fs::exists(cbi_pending_path(base), error)) {
         // The new data was complete before its index became pending.
         if (fs::exists(cbf_new_path(base), error)) {
-            fs::rename(cbf_new_path(base), cbf_path(base), error);
+            fs::rename(cbf_new_path(base), cbf_write_path(base), error);
             if (error) {
                 return;
             }
         }
-        fs::rename(cbi_pending_path(base), cbi_path(base), error);
+        fs::rename(cbi_pending_path(base), cbi_write_path(base), error);
         if (error) {
             return;
         }
-        sync_folder(base.parent_path());
+        sync_pair_folders(base);
     }
     remove_quietly(cbf_new_path(base));
     remove_quietly(cbi_new_path(base));
@@ -176,10 +196,10 @@ std::optional<std::string> install_new_pair(const fs::path& base, bool with_data
         remove_quietly(cbi_new_path(base));
         return write_failure(cbi_path(base), error);
     }
-    sync_folder(base.parent_path());
+    sync_pair_folders(base);
     file_step_done();
     if (with_data) {
-        if (::rename(cbf_new_path(base).c_str(), cbf_path(base).c_str()) != 0) {
+        if (::rename(cbf_new_path(base).c_str(), cbf_write_path(base).c_str()) != 0) {
             const int error = errno;
             remove_quietly(cbf_new_path(base));
             remove_quietly(cbi_pending_path(base));
@@ -187,11 +207,11 @@ std::optional<std::string> install_new_pair(const fs::path& base, bool with_data
         }
         file_step_done();
     }
-    if (::rename(cbi_pending_path(base).c_str(), cbi_path(base).c_str()) != 0) {
+    if (::rename(cbi_pending_path(base).c_str(), cbi_write_path(base).c_str()) != 0) {
         // The data is in place; the next open finishes the index.
         return write_failure(cbi_path(base), errno);
     }
-    sync_folder(base.parent_path());
+    sync_pair_folders(base);
     file_step_done();
     return std::nullopt;
 }
@@ -200,12 +220,15 @@ std::optional<std::string> write_cbf_pair(const fs::path& base, std::span<const 
                                           std::span<const std::uint8_t> cbi_bytes)
 {
     finish_pending_replacement(base);
-    if (const int error = write_flushed_file(cbf_new_path(base), cbf_bytes); error != 0) {
+    if (auto refusal = pair_overwrite_refusal(base)) {
+        return refusal;
+    }
+    if (const int error = write_flushed_file(cbf_new_path(base), cbf_bytes, cbf_write_path(base)); error != 0) {
         remove_quietly(cbf_new_path(base));
         return write_failure(cbf_path(base), error);
     }
     file_step_done();
-    if (const int error = write_flushed_file(cbi_new_path(base), cbi_bytes); error != 0) {
+    if (const int error = write_flushed_file(cbi_new_path(base), cbi_bytes, cbi_write_path(base)); error != 0) {
         remove_quietly(cbf_new_path(base));
         remove_quietly(cbi_new_path(base));
         return write_failure(cbi_path(base), error);

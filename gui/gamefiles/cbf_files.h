@@ -21,9 +21,13 @@
 namespace korvane::gamefiles {
 
 // File names of a pair and of its replacement files, from the base path
-// without extension.
+// without extension. A pair whose files are symbolic links is replaced at
+// the files the links point at (cbf_write_path, cbi_write_path), so the
+// links stay; the replacement files lie beside those files.
 std::filesystem::path cbf_path(const std::filesystem::path& base);
 std::filesystem::path cbi_path(const std::filesystem::path& base);
+std::filesystem::path cbf_write_path(const std::filesystem::path& base);
+std::filesystem::path cbi_write_path(const std::filesystem::path& base);
 std::filesystem::path cbf_new_path(const std::filesystem::path& base);
 std::filesystem::path cbi_new_path(const std::filesystem::path& base);
 std::filesystem::path cbi_pending_path(const std::filesystem::path& base);
@@ -34,6 +38,14 @@ std::filesystem::path existing_with_suffix(const std::filesystem::path& base, co
 // The message for a file that could not be opened: "File is locked - cannot
 // access:" CRLF path for a permission failure, else the system's description.
 std::string open_failure(const std::filesystem::path& path, int error);
+
+// Nothing when the existing files of the pair may be written; else the
+// "File is read-only - cannot overwrite:" message for the first that may not.
+std::optional<std::string> pair_overwrite_refusal(const std::filesystem::path& base);
+
+// Flushes the folders that hold the files of the pair (one, or two when
+// links put them apart), so that renames inside them reach the disk.
+void sync_pair_folders(const std::filesystem::path& base);
 
 // Completes a pair replacement that was interrupted after its index became
 // pending, and removes temporary files of one that was not.

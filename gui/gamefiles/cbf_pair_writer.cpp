@@ -3,7 +3,11 @@
 #include "gamefiles/cbf_files.h"
 #include "gamefiles/cbi_index.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <system_error>
+#include <unistd.h>
 #include <variant>
 
 namespace korvane::gamefiles {
@@ -15,7 +19,49 @@ namespace {
 // Every index word must stay below this.
 constexpr std::int64_t index_word_limit = std::int64_t{1} << 31;
 
+// The bytes of path from offset from up to offset to; nothing (errno set)
+// when they cannot be read.
+std::optional<std::vector<std::uint8_t>> read_tail(const fs::path& path, std::int64_t from, std::int64_t to)
+{
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::max<std::int64_t>(0, to - from)));
+    if (bytes.empty()) {
+        return bytes;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = ::pread(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(from) + static_cast<off_t>(done));
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            const int error = got < 0 ? errno : EIO;
+            ::close(fd);
+            errno = error;
+            return std::nullopt;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    ::close(fd);
+    return bytes;
+}
+
 }  // namespace
+
+void CbfPairWriter::restore_data()
+{
+    if (!old_tail_.empty()) {
+        FlushedFile file;
+        if (file.open_at(cbf_path(base_), old_data_size_ - static_cast<std::int64_t>(old_tail_.size())) == 0) {
+            file.write(old_tail_);
+            file.finish();
+        }
+    }
+    truncate_flushed_file(cbf_path(base_), old_data_size_);
+}
 
 std::string index_limit_failure(const fs::path& base)
 {
@@ -31,13 +77,17 @@ std::optional<std::string> CbfPairWriter::begin_new(const fs::path& base)
     base_ = base;
     append_ = false;
     finish_pending_replacement(base);
-    if (const int error = data_.create(cbf_new_path(base)); error != 0) {
+    if (auto refusal = pair_overwrite_refusal(base)) {
+        return refusal;
+    }
+    if (const int error = data_.create(cbf_new_path(base), cbf_write_path(base)); error != 0) {
         remove_quietly(cbf_new_path(base));
         return write_failure(cbf_path(base), error);
     }
     offsets_.assign(1, 0);
     first_game_count_ = 0;
     old_data_size_ = 0;
+    old_tail_.clear();
     active_ = true;
     return std::nullopt;
 }
@@ -51,6 +101,9 @@ std::optional<std::string> CbfPairWriter::begin_append(CbfCodecState& state, con
     if (const std::string* failure = std::get_if<std::string>(&read)) {
         return *failure;
     }
+    if (auto refusal = pair_overwrite_refusal(base)) {
+        return refusal;
+    }
     const CbiIndex& index = std::get<CbiIndex>(read);
     std::error_code size_error;
     const auto size = fs::file_size(cbf_path(base), size_error);
@@ -59,6 +112,14 @@ std::optional<std::string> CbfPairWriter::begin_append(CbfCodecState& state, con
     }
     old_data_size_ = static_cast<std::int64_t>(size);
     const std::int64_t end = index.game_count > 0 ? index.offsets[static_cast<std::size_t>(index.game_count + 1)] : 0;
+    // The bytes after the end of data (left by earlier rewrites or a killed
+    // run) are overwritten by the new records; they are kept so that a
+    // failed append puts them back.
+    if (auto tail = read_tail(cbf_path(base), end, old_data_size_)) {
+        old_tail_ = std::move(*tail);
+    } else {
+        return write_failure(cbf_path(base), errno != 0 ? errno : EIO);
+    }
     if (const int error = data_.open_at(cbf_path(base), end); error != 0) {
         data_.close_quietly();
         return write_failure(cbf_path(base), error);
@@ -112,7 +173,7 @@ std::optional<std::string> CbfPairWriter::finish(CbfCodecState& state)
     if (offsets.size() >= 2) {
         index_bytes = encode_cbi_index(state, offsets);
     }
-    if (const int error = write_flushed_file(cbi_new_path(base_), index_bytes); error != 0) {
+    if (const int error = write_flushed_file(cbi_new_path(base_), index_bytes, cbi_write_path(base_)); error != 0) {
         abandon();
         return write_failure(cbi_path(base_), error);
     }
@@ -121,7 +182,7 @@ std::optional<std::string> CbfPairWriter::finish(CbfCodecState& state)
     if (auto failure = install_new_pair(base_, !append_)) {
         if (append_ && !fs::exists(cbi_pending_path(base_))) {
             // The old index is in place: put the data file back as it was.
-            truncate_flushed_file(cbf_path(base_), old_data_size_);
+            restore_data();
         }
         return failure;
     }
@@ -136,7 +197,7 @@ void CbfPairWriter::abandon()
     active_ = false;
     if (append_) {
         data_.close_quietly();
-        truncate_flushed_file(cbf_path(base_), old_data_size_);
+        restore_data();
         file_step_done();
     } else {
         data_.close_quietly();

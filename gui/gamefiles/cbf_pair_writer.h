@@ -8,7 +8,10 @@
 //    old pair or the new one;
 //  - an append (begin_append): the records go after the end of the data of
 //    the existing pair, where no reader looks; finish() replaces only the
-//    index the same way. A failure cuts the data file back to its old length.
+//    index the same way. A failure puts the data file back byte for byte:
+//    the bytes the records overwrote after the end of data, and its length.
+// Both refuse a pair whose files the user may not write, keep the files'
+// permission bits and write through symbolic links to the files they name.
 // A writer dropped before finish() abandons its work and leaves the old pair.
 
 #include "gamefiles/cbf_format.h"
@@ -66,6 +69,8 @@ public:
 
 private:
     void fail_cleanup();
+    // Puts the data file of an append back as it was before it.
+    void restore_data();
 
     std::filesystem::path base_;
     FlushedFile data_;
@@ -73,6 +78,7 @@ private:
     std::vector<std::int64_t> offsets_;
     std::int64_t first_game_count_ = 0;
     std::int64_t old_data_size_ = 0;  // length of the data file before an append
+    std::vector<std::uint8_t> old_tail_;  // its bytes after the end of data
     bool append_ = false;
     bool active_ = false;
 };

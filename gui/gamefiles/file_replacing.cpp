@@ -63,14 +63,23 @@ FlushedFile& FlushedFile::operator=(FlushedFile&& other) noexcept
 
 FlushedFile::~FlushedFile() { close_quietly(); }
 
-int FlushedFile::create(const fs::path& path)
+int FlushedFile::create(const fs::path& path, const fs::path& mode_of)
 {
     close_quietly();
     error_ = 0;
     position_ = 0;
     buffer_.clear();
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // A file of a killed run, or a link someone placed there, is removed
+    // (the link itself, never what it points at).
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        return error_ = errno;
+    }
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd_ < 0) {
+        return error_ = errno;
+    }
+    struct stat old {};
+    if (!mode_of.empty() && ::stat(mode_of.c_str(), &old) == 0 && ::fchmod(fd_, old.st_mode & 07777) != 0) {
         error_ = errno;
     }
     return error_;
@@ -158,10 +167,10 @@ void FlushedFile::close_quietly()
     buffer_.clear();
 }
 
-int write_flushed_file(const fs::path& path, std::span<const std::uint8_t> bytes)
+int write_flushed_file(const fs::path& path, std::span<const std::uint8_t> bytes, const fs::path& mode_of)
 {
     FlushedFile file;
-    if (const int error = file.create(path); error != 0) {
+    if (const int error = file.create(path, mode_of); error != 0) {
         return error;
     }
     file.write(bytes);
@@ -202,9 +211,41 @@ std::string write_failure(const fs::path& path, int error)
     return "Cannot write file:\r\n" + path.string() + "\r\n" + std::strerror(error);
 }
 
+std::string read_only_failure(const fs::path& path)
+{
+    return "File is read-only - cannot overwrite:\r\n" + path.string();
+}
+
+std::optional<std::string> overwrite_refusal(const fs::path& path)
+{
+    // The rights the write will run with (the effective user's) decide.
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT || errno == ENOTDIR) {
+        return std::nullopt;
+    }
+    return read_only_failure(path);
+}
+
+fs::path link_target(const fs::path& path)
+{
+    fs::path current = path;
+    // A loop of links ends the walk; the write then fails on the loop.
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!fs::is_symlink(current, error)) {
+            break;
+        }
+        const fs::path next = fs::read_symlink(current, error);
+        if (error) {
+            break;
+        }
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    return current;
+}
+
 fs::path replacing_path(const fs::path& target)
 {
-    fs::path path = target;
+    fs::path path = link_target(target);
     path += ".new";
     return path;
 }
@@ -227,8 +268,12 @@ std::optional<std::string> ReplacingFile::begin(const fs::path& target)
 {
     abandon();
     target_ = target;
-    if (const int error = file_.create(replacing_path(target)); error != 0) {
-        remove_quietly(replacing_path(target));
+    written_ = link_target(target);
+    if (auto refusal = overwrite_refusal(written_)) {
+        return refusal;
+    }
+    if (const int error = file_.create(replacing_path(written_), written_); error != 0) {
+        remove_quietly(replacing_path(written_));
         return write_failure(target, error);
     }
     open_ = true;
@@ -248,24 +293,58 @@ std::optional<std::string> ReplacingFile::write(std::string_view text)
     return write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
+std::optional<std::string> ReplacingFile::copy_file(const fs::path& source, bool end_line)
+{
+    const std::string unreadable = "Cannot read file:\r\n" + source.string();
+    const int fd = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return unreadable + "\r\n" + std::strerror(errno);
+    }
+    std::vector<std::uint8_t> chunk(buffer_size);
+    std::optional<std::string> failure;
+    std::uint8_t last = '\n';
+    for (;;) {
+        const ssize_t got = ::read(fd, chunk.data(), chunk.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            failure = unreadable + "\r\n" + std::strerror(errno);
+            break;
+        }
+        if (got == 0) {
+            break;
+        }
+        last = chunk[static_cast<std::size_t>(got) - 1];
+        if ((failure = write(std::span(chunk.data(), static_cast<std::size_t>(got))))) {
+            break;
+        }
+    }
+    ::close(fd);
+    if (!failure && end_line && last != '\n' && last != '\r') {
+        failure = write(std::string_view("\r\n"));
+    }
+    return failure;
+}
+
 std::optional<std::string> ReplacingFile::commit()
 {
     if (!open_) {
         return write_failure(target_, EBADF);
     }
-    const fs::path temporary = replacing_path(target_);
+    const fs::path temporary = replacing_path(written_);
     if (const int error = file_.finish(); error != 0) {
         abandon();
         return write_failure(target_, error);
     }
     file_step_done();
-    if (::rename(temporary.c_str(), target_.c_str()) != 0) {
+    if (::rename(temporary.c_str(), written_.c_str()) != 0) {
         const int error = errno;
         abandon();
         return write_failure(target_, error);
     }
     open_ = false;
-    sync_folder(target_.parent_path());
+    sync_folder(written_.parent_path());
     file_step_done();
     return std::nullopt;
 }
@@ -274,7 +353,7 @@ void ReplacingFile::abandon()
 {
     if (open_) {
         file_.close_quietly();
-        remove_quietly(replacing_path(target_));
+        remove_quietly(replacing_path(written_));
         open_ = false;
     }
 }

@@ -4,6 +4,7 @@
 #include "gamefiles/move_comment.h"
 #include "gamefiles/temp_game_writer.h"
 
+#include "chess/chess_types.h"
 #include "chess/notation_text.h"
 #include "chess/replay.h"
 
@@ -14,6 +15,10 @@
 namespace korvane::gamefiles {
 
 namespace {
+
+// Variations of depth d are replayed on board level 2d and the position
+// before a move with variations is kept on the level above it.
+constexpr int max_variation_depth = (chess::level_count - 1) / 2;
 
 // One position of the move-byte stream with what travels with it.
 struct Entry {
@@ -51,39 +56,6 @@ void store(chess::GameState& g, const std::vector<Entry>& entries)
     g.ply_count = count;
 }
 
-// The rendered view of the stream that the line scans read: level and move
-// text per position. Positions outside 0..ply_count-1 count as level 0
-// without a move, so no scan reads past the game.
-struct Lines {
-    const chess::GameState& g;
-    int lev(int i) const { return i >= 0 && i < g.ply_count ? g.variation_level[i] : 0; }
-    bool move(int i) const { return i >= 0 && i < g.ply_count && !g.move_text[i].empty(); }
-    int count() const { return g.ply_count; }
-
-    // From a move of a variation: the first move after the variation's end
-    // byte; from a main-line move: ply_count.
-    int forward(int p, int a, int b) const
-    {
-        int i = p;
-        while (i < count() && (lev(i) >= a || (!move(i) && (lev(i + 1) > a || lev(i + 1) != b)))) {
-            ++i;
-            if (move(i)) b = lev(i);
-        }
-        return i;
-    }
-    // The move that the variation containing p replaces.
-    int backward(int p, int a) const
-    {
-        int i = p;
-        int b = a;
-        while (i > 0 && (lev(i) >= a || (i < count() && !move(i) && (lev(i - 1) > a || lev(i - 1) != b)))) {
-            --i;
-            if (move(i)) b = lev(i);
-        }
-        return i;
-    }
-};
-
 std::string trim_blanks(std::string text)
 {
     const auto first = text.find_first_not_of(' ');
@@ -92,44 +64,17 @@ std::string trim_blanks(std::string text)
     return text.substr(first, last - first + 1);
 }
 
-// The stream positions of the start and end bytes of the variation that
-// holds position p, found by their nesting; nullopt when p is on the main line.
-std::optional<std::pair<int, int>> enclosing_variation(const chess::GameState& g, int p)
-{
-    int depth = 0;
-    int start = -1;
-    for (int j = p - 1; j >= 0; --j) {
-        const std::uint8_t b = g.move_bytes[static_cast<std::size_t>(j)];
-        if (b == variation_end_byte) {
-            ++depth;
-        } else if (b == variation_start_byte) {
-            if (depth == 0) {
-                start = j;
-                break;
-            }
-            --depth;
-        }
-    }
-    if (start < 0) return std::nullopt;
-    depth = 0;
-    for (int j = p + 1; j < g.ply_count; ++j) {
-        const std::uint8_t b = g.move_bytes[static_cast<std::size_t>(j)];
-        if (b == variation_start_byte) {
-            ++depth;
-        } else if (b == variation_end_byte) {
-            if (depth == 0) return std::pair{start, j};
-            --depth;
-        }
-    }
-    return std::nullopt;
-}
+bool is_marker(std::uint8_t b) { return b == variation_start_byte || b == variation_end_byte; }
 
-// The start byte of the variation whose end byte is at end.
-int variation_start_of(const chess::GameState& g, int end)
+std::uint8_t byte_at(const chess::GameState& g, int i) { return g.move_bytes[static_cast<std::size_t>(i)]; }
+
+// The start byte of the variation that holds position p, found by nesting;
+// -1 when p is on the main line.
+int enclosing_start(const chess::GameState& g, int p)
 {
     int depth = 0;
-    for (int j = end - 1; j >= 0; --j) {
-        const std::uint8_t b = g.move_bytes[static_cast<std::size_t>(j)];
+    for (int j = p - 1; j >= 0; --j) {
+        const std::uint8_t b = byte_at(g, j);
         if (b == variation_end_byte) {
             ++depth;
         } else if (b == variation_start_byte) {
@@ -138,6 +83,47 @@ int variation_start_of(const chess::GameState& g, int end)
         }
     }
     return -1;
+}
+
+// The end byte of the line that holds position p, found by nesting: the end
+// byte of its variation, or ply_count for the main line (and for a variation
+// that the stream never closes).
+int line_end(const chess::GameState& g, int p)
+{
+    int depth = 0;
+    for (int j = p + 1; j < g.ply_count; ++j) {
+        const std::uint8_t b = byte_at(g, j);
+        if (b == variation_start_byte) {
+            ++depth;
+        } else if (b == variation_end_byte) {
+            if (depth == 0) return j;
+            --depth;
+        }
+    }
+    return g.ply_count;
+}
+
+// The stream positions of the start and end bytes of the variation that
+// holds position p, found by their nesting; nullopt when p is on the main line.
+std::optional<std::pair<int, int>> enclosing_variation(const chess::GameState& g, int p)
+{
+    const int start = enclosing_start(g, p);
+    if (start < 0) return std::nullopt;
+    const int end = line_end(g, p);
+    if (end >= g.ply_count) return std::nullopt;
+    return std::pair{start, end};
+}
+
+// The deepest nesting of variations in entries.
+int deepest_nesting(const std::vector<Entry>& entries)
+{
+    int depth = 0;
+    int deepest = 0;
+    for (const Entry& e : entries) {
+        if (e.byte == variation_start_byte) deepest = std::max(deepest, ++depth);
+        if (e.byte == variation_end_byte) --depth;
+    }
+    return deepest;
 }
 
 // When the variation holding current_ply follows other variations of the
@@ -151,7 +137,7 @@ void bring_variation_to_front(chess::GameState& g)
     const auto [start, end] = *span;
     int first = start;
     while (first > 0 && g.move_bytes[static_cast<std::size_t>(first - 1)] == variation_end_byte) {
-        const int sibling = variation_start_of(g, first - 1);
+        const int sibling = enclosing_start(g, first - 1);
         if (sibling < 0) break;
         first = sibling;
     }
@@ -333,11 +319,17 @@ void delete_evaluations(chess::GameState& g, const GameFilesState& files)
 
 void delete_all_variants(chess::GameState& g)
 {
-    const Lines lines{g};
+    // The moves outside every variation stay; the nesting is counted on the
+    // bytes themselves.
     std::vector<Entry> kept;
+    int depth = 0;
     for (int i = 0; i < g.ply_count; ++i) {
-        const std::uint8_t b = g.move_bytes[static_cast<std::size_t>(i)];
-        if (lines.lev(i) == 0 && b != variation_end_byte && b != variation_start_byte) {
+        const std::uint8_t b = byte_at(g, i);
+        if (b == variation_start_byte) {
+            ++depth;
+        } else if (b == variation_end_byte) {
+            depth = std::max(0, depth - 1);
+        } else if (depth == 0) {
             kept.push_back({b, g.comment_text[i], g.annotation_code[i]});
         }
     }
@@ -347,56 +339,67 @@ void delete_all_variants(chess::GameState& g)
 
 void delete_remaining_moves(chess::GameState& g)
 {
-    if (g.current_ply < 0 || g.current_ply >= g.ply_count) return;
-    // 1.
-    const Lines lines{g};
-    const int a = lines.lev(g.current_ply);
+    const int p = g.current_ply;
+    if (p < 0 || p >= g.ply_count || is_marker(byte_at(g, p))) return;
     const std::vector<Entry> snap = snapshot(g);
-    // 2.
-    int i = lines.forward(g.current_ply, a, a);
-    int d = g.current_ply;
-    // 3. Inside a variation its end byte stays, or the whole variation goes
-    //    when the current move is its first.
-    if (a > 0) {
-        --i;
-        if (d >= 1 && !lines.move(d - 1)) {
-            ++i;
-            --d;
+    // The cut [from, to): the rest of the main line; the rest of a variation
+    // up to its end byte, which stays; or, from a variation's first move,
+    // the whole variation with both its bytes.
+    int from = p;
+    int to = g.ply_count;
+    if (const int start = enclosing_start(g, p); start >= 0) {
+        const int end = line_end(g, p);
+        if (p == start + 1) {
+            from = start;
+            to = std::min(end + 1, g.ply_count);
+        } else {
+            to = end;
         }
     }
-    // 4.-6.
-    std::vector<Entry> entries(snap.begin(), snap.begin() + d);
-    for (int k = std::max(i, 0); k < static_cast<int>(snap.size()); ++k) entries.push_back(snap[static_cast<std::size_t>(k)]);
+    std::vector<Entry> entries(snap.begin(), snap.begin() + from);
+    entries.insert(entries.end(), snap.begin() + to, snap.end());
     store(g, entries);
     chess::show_game(g);
 }
 
 void promote_variant(chess::GameState& g)
 {
-    if (g.current_ply < 0 || g.current_ply >= g.ply_count || g.variation_level[g.current_ply] == 0) return;
+    if (g.current_ply < 0 || g.current_ply >= g.ply_count || is_marker(byte_at(g, g.current_ply))) return;
+    if (enclosing_start(g, g.current_ply) < 0) return;  // a main-line move
     bring_variation_to_front(g);
-    // 1.
-    const Lines lines{g};
-    const int p = g.current_ply;
-    const int a = lines.lev(p);
-    const std::vector<Entry> snap = snapshot(g);
+    // 1. The variation [s, e] (its start and end bytes), the move r it
+    //    replaces, and the end le of the line holding r.
+    const auto span = enclosing_variation(g, g.current_ply);
+    if (!span) return;
+    const auto [s, e] = *span;
+    const int r = s - 1;
+    if (r < 0 || is_marker(byte_at(g, r)) || s + 1 >= e || is_marker(byte_at(g, s + 1))) return;
     const int n = g.ply_count;
-    // 2.-4.
-    const int s = lines.backward(p, a);
-    const int e = lines.forward(p, a, a);
-    const int f = lines.forward(p, a - 1, a);
-    if (s + 2 >= n || e > f) return;
-    // 5. Rearranged.
-    std::vector<Entry> out(snap.begin(), snap.end());
-    out[static_cast<std::size_t>(s)] = snap[static_cast<std::size_t>(s + 2)];
-    out[static_cast<std::size_t>(s + 2)] = snap[static_cast<std::size_t>(s)];
-    int k = s + 3;
-    for (int j = e; j < f && k < n; ++j) out[static_cast<std::size_t>(k++)] = snap[static_cast<std::size_t>(j)];
-    const bool add_end = f == n;
-    if (add_end && k < n) out[static_cast<std::size_t>(k++)] = Entry{variation_end_byte, {}, {}};
-    for (int j = s + 3; k < f && j < n; ++j) out[static_cast<std::size_t>(k++)] = snap[static_cast<std::size_t>(j)];
+    const int le = line_end(g, r);
+    const std::vector<Entry> snap = snapshot(g);
+    const auto copy = [&snap](std::vector<Entry>& out, int from, int to) {
+        for (int j = from; j < to; ++j) out.push_back(snap[static_cast<std::size_t>(j)]);
+    };
+    // 2. The variation's first move takes r's place; r, then what followed
+    //    the variation on r's line (the other variations of r and r's
+    //    continuation, with everything nested in them) become its
+    //    variation, closed by a new end byte; the rest of the promoted
+    //    variation goes on after it; the line's own end byte (if any) and
+    //    what follows stay.
+    std::vector<Entry> out;
+    out.reserve(static_cast<std::size_t>(n));
+    copy(out, 0, r);
+    out.push_back(snap[static_cast<std::size_t>(s + 1)]);
+    out.push_back(snap[static_cast<std::size_t>(s)]);
+    out.push_back(snap[static_cast<std::size_t>(r)]);
+    copy(out, e + 1, le);
+    out.push_back(Entry{variation_end_byte, {}, {}});
+    copy(out, s + 2, e);
+    copy(out, le, n);
+    // r's continuation now lies one variation deeper; a game that would
+    // nest beyond the board levels stays as it is.
+    if (static_cast<int>(out.size()) != n || deepest_nesting(out) > max_variation_depth) return;
     store(g, out);
-    // 6.
     chess::show_game(g);
 }
 

@@ -1,6 +1,7 @@
 // Korvane: the chess database program. Starts the main window with the
 // database named as the first command-line argument, if any.
 #include <QApplication>
+#include <csignal>
 #include <QScreen>
 #include <QStringList>
 
@@ -9,6 +10,9 @@
 #include "message_box.h"
 
 int main(int argc, char** argv) {
+    // A write past the file-size limit then fails with EFBIG and its message
+    // instead of the signal ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Korvane"));
     QCoreApplication::setApplicationVersion(QLatin1String(korvane::platform::kProgramVersion));

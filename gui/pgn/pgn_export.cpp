@@ -1,8 +1,6 @@
 #include "pgn/pgn_export.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -17,6 +15,7 @@
 #include "chess/replay.h"
 #include "gamefiles/cbf_files.h"
 #include "gamefiles/cbf_record_reader.h"
+#include "gamefiles/file_replacing.h"
 #include "gamefiles/header_decode.h"
 #include "pgn/pgn_headers.h"
 #include "pgn/pgn_import.h"
@@ -227,13 +226,18 @@ std::string error_list_text(const std::vector<ExportIssue>& issues) {
 ExportResult export_pgn(const ExportRequest& request, chess::WindowServices& window,
                         ConversionServices& progress) {
     ExportResult result;
-    std::ofstream out(request.output_file, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        result.failure = "Cannot write:" + std::string(crlf) + request.output_file.string() + crlf +
-                         std::strerror(errno);
-        window.message_box(*result.failure);
+    // The file is written beside the output file and replaces it only when
+    // complete; a failure names the output file and the cause.
+    gf::ReplacingFile out;
+    if (auto failure = out.begin(request.output_file)) {
+        result.failure = *failure;
+        window.message_box(*failure);
         return result;
     }
+    std::optional<std::string> write_failure;
+    const auto put = [&out, &write_failure](std::string_view text) {
+        if (!write_failure) write_failure = out.write(text);
+    };
     gf::CbfCodecState codec;
     auto indexed = gf::read_cbi_index_file(codec, request.base);
     if (auto* message = std::get_if<std::string>(&indexed)) {
@@ -282,16 +286,27 @@ ExportResult export_pgn(const ExportRequest& request, chess::WindowServices& win
         replay_game(*g, record, request.alt_codepage, exported);
         if (!exported.error.empty()) result.issues.push_back({row, exported.error});
 
-        for (const std::string& line : exported.tags) out << line << crlf;
-        out << tag_line("PlyCount", std::to_string(exported.main_plies)) << crlf << crlf;
-        for (const std::string& line : exported.movetext) out << line << crlf;
-        out << crlf;
+        for (const std::string& line : exported.tags) {
+            put(line);
+            put(crlf);
+        }
+        put(tag_line("PlyCount", std::to_string(exported.main_plies)));
+        put(crlf);
+        put(crlf);
+        for (const std::string& line : exported.movetext) {
+            put(line);
+            put(crlf);
+        }
+        put(crlf);
+        if (write_failure) break;
         ++result.games_written;
     }
-    out.flush();
+    if (!write_failure) write_failure = out.commit();
     progress.set_progress_visible(false);
-    if (!out) {
-        result.failure = "Cannot write:" + std::string(crlf) + request.output_file.string();
+    if (write_failure) {
+        out.abandon();
+        result.games_written = 0;
+        result.failure = *write_failure;
         window.message_box(*result.failure);
     }
     const std::string errors = error_list_text(result.issues);

@@ -25,7 +25,8 @@ struct ExportRequest {
     // The game numbers of the game list in list order (the first column of
     // list_columns); empty for the games 1..game_count in their order.
     std::vector<std::int64_t> list_order;
-    std::filesystem::path output_file;  // usually private folder / "temp.pgn"
+    // Written beside it and renamed over it when complete.
+    std::filesystem::path output_file;
     bool alt_codepage = true;           // the user's comment code-page option (only read)
 };
 

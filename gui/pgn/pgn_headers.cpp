@@ -74,8 +74,9 @@ bool apply_tag_line(std::string_view line, PgnTags& tags) {
     else if (name != "ECO")
         return false;
 
-    const std::optional<std::string> value = chess::pgn_tag_value(line);
+    std::optional<std::string> value = chess::pgn_tag_value(line);
     if (!value) return false;
+    if (value->size() > max_tag_value_length) value->resize(max_tag_value_length);
     if (field != nullptr) {
         *field = *value;
         if (field == &tags.fen) tags.setup_flag = true;

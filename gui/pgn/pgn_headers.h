@@ -38,8 +38,12 @@ struct PgnTags {
 // "" when the line is no tag line.
 std::string_view pgn_tag_name(std::string_view line);
 
+// The longest tag value kept: a longer one is cut to this many characters,
+// as no field of a record, column of the list or exported line holds more.
+inline constexpr std::size_t max_tag_value_length = 255;
+
 // Reads one tag line ("[Name "value"]") into tags when its name is one the
-// import uses: Event, Site, Date, Round, White, Black, WhiteElo (or
+// import uses (values cut to max_tag_value_length): Event, Site, Date, Round, White, Black, WhiteElo (or
 // WhiteELO), BlackElo (or BlackELO), Result, ECO, Annotator, FEN, Variant. Only exact
 // names count (WhiteTitle, WhiteFideId, EventDate and the like are passed
 // over). Returns true when the line set a field.

@@ -1,7 +1,10 @@
 // The commands that write, killed through the driver on a 10,000-game base:
 // after each file step of a replacement, and by SIGKILL at random moments.
-// The base then opens with exactly the old games or exactly the new ones. A
-// write that fails for the file size limit leaves it byte for byte.
+// The base then opens in the window with exactly the old games or exactly
+// the new ones. A write that fails for the file size limit leaves it byte
+// for byte. A base the user may not write is refused and left alone, a
+// private base stays private, a linked base is rewritten where its links
+// point, and links planted at the temporary names are not followed.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -13,6 +16,7 @@
 #include <unistd.h>
 
 #include "database_fixture.h"
+#include "database/open_database.h"
 #include "gamefiles/cbf_record_reader.h"
 
 namespace korvane::database {
@@ -52,9 +56,10 @@ struct RunResult {
 
 // Runs the driver with args; environment additions env; the child's file
 // size limit when limit > 0; killed after kill_after_us microseconds when
-// that is not negative.
+// that is not negative; with the rights of the user "nobody" when
+// as_nobody (and the test runs as root).
 RunResult run_driver(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
-                     long limit = 0, long kill_after_us = -1) {
+                     long limit = 0, long kill_after_us = -1, bool as_nobody = false) {
     int out[2];
     if (::pipe(out) != 0) return {};
     const pid_t child = ::fork();
@@ -67,6 +72,7 @@ RunResult run_driver(const std::vector<std::string>& args, const std::vector<std
             const rlimit fsize{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
             ::setrlimit(RLIMIT_FSIZE, &fsize);
         }
+        if (as_nobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
         std::vector<char*> argv{const_cast<char*>(KORVANE_PGN_DRIVER)};
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
@@ -141,6 +147,15 @@ TEST_P(DatabaseCrash, KilledAfterEachStepOrAtRandomLeavesTheOldOrTheNewGames) {
     ASSERT_NE(new_games, old_games);
 
     const auto check = [&](const std::string& when) {
+        // The window opens the base first, as a player would after the kill.
+        {
+            Harness window_side;
+            const auto opened = open_database(window_side.db, window_side.dw, window_side.options,
+                                              gf::cbf_path(changed()).string());
+            ASSERT_TRUE(opened.opened) << when << ": " << opened.message;
+            const auto count = static_cast<std::size_t>(window_side.db.state.game_count);
+            EXPECT_TRUE(count == old_games.size() || count == new_games.size()) << when << ": " << count << " games";
+        }
         auto now = players(changed());
         ASSERT_TRUE(std::holds_alternative<std::vector<std::string>>(now)) << when << ": " << std::get<std::string>(now);
         const auto& games = std::get<std::vector<std::string>>(now);
@@ -184,6 +199,78 @@ TEST_P(DatabaseCrash, AFailingWriteLeavesTheBaseByteForByte) {
     EXPECT_EQ(bytes_of(gf::cbi_path(changed())), index);
     EXPECT_FALSE(fs::exists(gf::cbf_new_path(changed())));
     EXPECT_FALSE(fs::exists(gf::cbi_new_path(changed())));
+}
+
+// The files of the changed base in the work folder.
+std::vector<fs::path> base_files(const fs::path& base) {
+    return {fs::path(base.string() + ".cbf"), fs::path(base.string() + ".cbi")};
+}
+
+TEST_P(DatabaseCrash, ABaseTheUserMayNotWriteIsRefusedAndLeftAlone) {
+    reset();
+    fs::permissions(dir.path(), fs::perms::all);
+    fs::permissions(dir.path() / "work", fs::perms::all);
+    for (const fs::path& file : base_files(changed())) {
+        fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    const auto data = bytes_of(gf::cbf_path(changed()));
+    const auto index = bytes_of(gf::cbi_path(changed()));
+    const RunResult run = run_driver(args(), {}, 0, -1, true);
+    ASSERT_TRUE(WIFEXITED(run.status));
+    if (WEXITSTATUS(run.status) == 126) GTEST_SKIP() << "cannot take the rights of an ordinary user";
+    EXPECT_NE(run.output.find("message: File is read-only - cannot overwrite:\r\n" + base_files(changed())[0].string()),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(bytes_of(gf::cbf_path(changed())), data);
+    EXPECT_EQ(bytes_of(gf::cbi_path(changed())), index);
+}
+
+TEST_P(DatabaseCrash, APrivateBaseStaysPrivate) {
+    reset();
+    for (const fs::path& file : base_files(changed())) {
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    }
+    const auto old_games = std::get<std::vector<std::string>>(players(changed()));
+    const RunResult run = run_driver(args());
+    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+    EXPECT_NE(std::get<std::vector<std::string>>(players(changed())), old_games);
+    for (const fs::path& file : base_files(changed())) {
+        EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write) << file;
+    }
+}
+
+TEST_P(DatabaseCrash, ALinkedBaseIsRewrittenAtItsTargetAndStaysALink) {
+    reset();
+    const fs::path real = dir.path() / "elsewhere";
+    fs::create_directories(real);
+    const std::string name = changed().filename().string();
+    for (const fs::path& file : base_files(changed())) {
+        fs::rename(file, real / file.filename());
+        fs::create_symlink(real / file.filename(), file);
+    }
+    const auto old_games = std::get<std::vector<std::string>>(players(changed()));
+    const RunResult run = run_driver(args());
+    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+    for (const fs::path& file : base_files(changed())) EXPECT_TRUE(fs::is_symlink(file)) << file;
+    const auto new_games = std::get<std::vector<std::string>>(players(real / name));
+    EXPECT_NE(new_games, old_games);
+    EXPECT_EQ(std::get<std::vector<std::string>>(players(changed())), new_games);
+    for (const char* leftover : {".cbf.new", ".cbi.new", ".cbi.pending"}) {
+        EXPECT_FALSE(fs::exists(fs::symlink_status(work(name + leftover)))) << leftover;
+        EXPECT_FALSE(fs::exists(fs::symlink_status(real / (name + leftover)))) << leftover;
+    }
+}
+
+TEST_P(DatabaseCrash, ALinkPlantedAtATemporaryNameIsNotFollowed) {
+    reset();
+    const fs::path victim = dir.path() / "victim";
+    korvane::testing::write_file(victim, "keep me");
+    const std::string name = changed().filename().string();
+    for (const char* planted : {".cbf.new", ".cbi.new"}) fs::create_symlink(victim, work(name + planted));
+    const RunResult run = run_driver(args());
+    ASSERT_TRUE(WIFEXITED(run.status) && WEXITSTATUS(run.status) == 0) << run.output;
+    EXPECT_EQ(korvane::testing::read_file(victim), "keep me");
+    EXPECT_TRUE(std::holds_alternative<std::vector<std::string>>(players(changed())));
 }
 
 INSTANTIATE_TEST_SUITE_P(

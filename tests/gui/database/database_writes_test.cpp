@@ -1,13 +1,17 @@
 // The commands that write a database: the index words of delete, save game,
 // export and append; the target question; the clean of one record; stops,
-// answers and bad input that leave the base as it was.
+// answers and bad input that leave the base as it was; the PGN merge's bytes,
+// a replacement left pending, an index without its header, and a base
+// changed on disk after its list was loaded.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "database/clean_database.h"
 #include "database/export_games.h"
+#include "database/list_pages.h"
 #include "database/merge_databases.h"
 #include "database/open_database.h"
 #include "database/save_game.h"
@@ -427,6 +431,163 @@ TEST(DatabaseWrites, MergeAIntoANewTargetThenBAppended) {
     EXPECT_EQ(h.db.state.database_name, target.string());
     EXPECT_EQ(h.db.state.game_count, 5);
 }
+
+// --- the PGN merge copies games byte for byte ------------------------------------------
+
+// Games in UTF-8 (with and without a byte-order mark, CR LF and LF) and in
+// Windows-1252, one file without a final line end.
+const std::string utf8_games =
+    "\xEF\xBB\xBF[Event \"Polish ch\"]\r\n[White \"Wojtaszek, Rados\xC5\x82" "aw\"]\r\n[Black \"\xC5\x81ukasz\"]\r\n"
+    "[Result \"1-0\"]\r\n\r\n1. e4 {\xE2\x80\x9C" "best\xE2\x80\x9D \xC5\x81} e5 1-0\r\n\r\n"
+    "[Event \"Second\"]\n[White \"\xC3\x9C" "ber\"]\n[Black \"B\"]\n[Result \"*\"]\n\n1. d4 *\n";
+const std::string cp1252_games =
+    "[Event \"Deutsche M\xFCnster\"]\r\n[White \"M\xFCller\"]\r\n[Black \"\x8A" "ahovi\xE6\"]\r\n"
+    "[Result \"0-1\"]\r\n\r\n1. c4 {\x93gut\x94} c5 0-1";
+
+struct MergeCase {
+    const char* name;
+    bool append;
+};
+
+class PgnMergeBytes : public ::testing::TestWithParam<MergeCase> {};
+
+TEST_P(PgnMergeBytes, EachGameKeepsTheBytesOfItsSource) {
+    WriteHarness h;
+    fs::create_directories(h.path("sources"));
+    korvane::testing::write_file(h.path("sources/a_cp1252.pgn"), cp1252_games);
+    korvane::testing::write_file(h.path("sources/b_utf8.pgn"), utf8_games);
+    const std::string old_games = "[Event \"Old \xC5\x81\"]\n[Result \"*\"]\n\n1. e4 *\n\n";
+    korvane::testing::write_file(h.path("merged.pgn"), old_games);
+    const auto outcome =
+        merge_databases(h.db, h.dw, h.options, h.path("sources/$.pgn").string(), h.path("merged").string(),
+                        h.answer(GetParam().append ? TargetAnswer::append : TargetAnswer::overwrite));
+    ASSERT_TRUE(outcome.written) << ::testing::PrintToString(h.window.messages);
+    EXPECT_EQ(outcome.added, 3);
+    // Whole files in name order; the file without a final line end gets one.
+    const std::string expected = (GetParam().append ? old_games : "") + cp1252_games + "\r\n" + utf8_games;
+    const auto merged = bytes_of(h.path("merged.pgn"));
+    EXPECT_EQ(std::string(merged.begin(), merged.end()), expected);
+    EXPECT_EQ(h.db.state.game_count, GetParam().append ? 4 : 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, PgnMergeBytes,
+                         ::testing::Values(MergeCase{"Overwrite", false}, MergeCase{"Append", true}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// --- a kill between renames, an index without its header ------------------------------
+
+TEST(DatabaseWrites, OpenAndSaveGameFinishAReplacementLeftPending) {
+    for (const bool through_save : {false, true}) {
+        WriteHarness h;
+        write_database(h.base, numbered_records(10));
+        write_database(h.path("new"), numbered_records(4));
+        // Killed after the new data replaced the old, before the pending index did.
+        fs::rename(gf::cbf_path(h.path("new")), gf::cbf_path(h.base));
+        fs::rename(gf::cbi_path(h.path("new")), gf::cbi_pending_path(h.base));
+        fs::remove(h.path("games.cbi"));
+        if (through_save) {
+            SaveGameDialogs dialogs;
+            dialogs.choose_new_file = [&] { return std::optional<std::string>(gf::cbf_path(h.base).string()); };
+            dialogs.edit_header = [] { return true; };
+            EXPECT_TRUE(save_game(h.db, h.dw, h.options, *h.game, dialogs)) << ::testing::PrintToString(h.window.messages);
+            EXPECT_TRUE(h.window.questions.empty()) << h.window.questions.front();
+            EXPECT_EQ(h.db.state.game_count, 5);
+        } else {
+            const auto opened = open_database(h.db, h.dw, h.options, gf::cbf_path(h.base).string());
+            EXPECT_TRUE(opened.opened) << opened.message;
+            EXPECT_EQ(h.db.state.game_count, 4);
+        }
+        EXPECT_FALSE(fs::exists(gf::cbi_pending_path(h.base)));
+    }
+}
+
+struct HeaderlessIndex {
+    const char* name;
+    std::string bytes;
+};
+
+class SaveGameIntoHeaderlessIndex : public ::testing::TestWithParam<HeaderlessIndex> {};
+
+TEST_P(SaveGameIntoHeaderlessIndex, AsksBeforeItOverwritesTheData) {
+    WriteHarness h;
+    korvane::testing::write_file(h.path("lone.cbf"), "old data, not to be written over");
+    korvane::testing::write_file(h.path("lone.cbi"), GetParam().bytes);
+    SaveGameDialogs dialogs;
+    dialogs.choose_new_file = [&] { return std::optional<std::string>(h.path("lone.cbf").string()); };
+    dialogs.edit_header = [] { return true; };
+    EXPECT_FALSE(save_game(h.db, h.dw, h.options, *h.game, dialogs));  // No is the default
+    ASSERT_EQ(h.window.questions.size(), 1U);
+    EXPECT_EQ(h.window.questions.back(),
+              std::string(cbi_missing_message) + "\r\n" + h.path("lone.cbf").string() + "\r\n" + overwrite_cbf_question);
+    const auto data = bytes_of(h.path("lone.cbf"));
+    EXPECT_EQ(std::string(data.begin(), data.end()), "old data, not to be written over");
+    h.window.yes_no_answers = {true};
+    EXPECT_TRUE(save_game(h.db, h.dw, h.options, *h.game, dialogs));
+    EXPECT_EQ(h.db.state.game_count, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Indexes, SaveGameIntoHeaderlessIndex,
+                         ::testing::Values(HeaderlessIndex{"Empty", ""},
+                                           HeaderlessIndex{"WordZeroIsZero", std::string(8, '\0')},
+                                           HeaderlessIndex{"ShorterThanItsHeader", std::string("\0\0\0", 3)}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// --- a base changed on disk after its list was loaded ----------------------------------
+
+struct ListCommand {
+    const char* name;
+    std::function<bool(WriteHarness&)> run;
+};
+
+const ListCommand list_commands[] = {
+    {"Delete", [](WriteHarness& h) { return delete_game(h.db, h.dw, h.options, 2); }},
+    {"DeleteMarked",
+     [](WriteHarness& h) {
+         h.db.state.game_marks[1] = true;
+         return delete_marked_games(h.db, h.dw, h.options);
+     }},
+    {"Clean", [](WriteHarness& h) { return clean_database(h.db, h.dw, h.options, true, true); }},
+    {"Export",
+     [](WriteHarness& h) {
+         return export_game_range(h.db, h.dw, h.options, h.path("out").string(), h.answer(TargetAnswer::overwrite), 0,
+                                  0)
+             .written;
+     }},
+    {"ExportMarked",
+     [](WriteHarness& h) {
+         h.db.state.game_marks[1] = true;
+         return export_marked_games(h.db, h.dw, h.options, h.path("out").string(), h.answer(TargetAnswer::overwrite))
+             .written;
+     }},
+};
+
+class ChangedSinceListed : public ::testing::TestWithParam<ListCommand> {};
+
+TEST_P(ChangedSinceListed, IsRefusedAndTheListLoadedAgain) {
+    WriteHarness h;
+    h.write_and_open(numbered_records(5));
+    // Another program replaces the base: game 2 is now another game.
+    auto others = numbered_records(6);
+    others.erase(others.begin());
+    write_database(h.base, others);
+    const auto data = bytes_of(gf::cbf_path(h.base));
+    const auto index = bytes_of(gf::cbi_path(h.base));
+    h.window.yes_no_answers = {true, true};
+    EXPECT_FALSE(GetParam().run(h));
+    ASSERT_FALSE(h.window.messages.empty());
+    EXPECT_EQ(h.window.messages.front().rfind(list_out_of_date_message, 0), 0U) << h.window.messages.front();
+    EXPECT_EQ(bytes_of(gf::cbf_path(h.base)), data);
+    EXPECT_EQ(bytes_of(gf::cbi_path(h.base)), index);
+    EXPECT_FALSE(fs::exists(h.path("out.cbf")));
+    // The list now shows the base on disk; the command runs on it.
+    EXPECT_EQ(h.db.state.game_count, 5);
+    h.window.messages.clear();
+    h.window.yes_no_answers = {true, true};
+    EXPECT_TRUE(GetParam().run(h)) << ::testing::PrintToString(h.window.messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ChangedSinceListed, ::testing::ValuesIn(list_commands),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace korvane::database

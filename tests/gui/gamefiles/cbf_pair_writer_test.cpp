@@ -8,12 +8,16 @@
 #include "gamefiles/cbf_record_reader.h"
 #include "gamefiles/file_replacing.h"
 
+#include "ordinary_user.h"
 #include "test_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <fstream>
+#include <functional>
+#include <sstream>
+#include <sys/stat.h>
 #include <iterator>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -302,12 +306,17 @@ INSTANTIATE_TEST_SUITE_P(Forms, CbfPairCrash,
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // A write that fails for the file size limit (as on a full disk) leaves the
-// pair byte for byte and gives the pair writer's message.
+// pair byte for byte and gives the pair writer's message. The data file has
+// bytes after its end of data, which an append writes over before it fails.
 class CbfPairFull : public CbfPairWriting, public ::testing::WithParamInterface<CrashCase> {};
 
 TEST_P(CbfPairFull, FailingWriteLeavesThePairByteForByte)
 {
     ASSERT_FALSE(stream_games(base, 1, 300).has_value());
+    {
+        std::ofstream tail(cbf_path(base), std::ios::binary | std::ios::app);
+        tail << std::string(5000, '\xAB');
+    }
     const auto data = pair_file_bytes(cbf_path(base));
     const auto index = pair_file_bytes(cbi_path(base));
     const bool append = GetParam().append;
@@ -420,6 +429,258 @@ TEST_F(CbfPairWriting, FileReplacingWritesBesideAndRenames)
                     now == std::vector<std::uint8_t>({'n', 'e', 'w', ' ', 't', 'e', 'x', 't'}));
     }
 }
+
+// --- files the user protected or linked ---------------------------------------------
+
+// The writers every command goes through (one file replaced whole or as a
+// stream; a CBF pair written new, appended to or replaced whole), against
+// the files a user may have: a file the user may not write is refused and
+// left alone, a file keeps its permission bits, a file reached through a
+// symbolic link is rewritten where the link points and the link stays, and
+// a file or link left at the temporary name is never written through.
+//
+// The commands reach these writers as follows: create book and refining
+// replace the book whole; the PGN merge, search export, PGN export and Save
+// as stream one file; delete, clean, export, merge, Save as and search
+// export write a new pair; Save game and the Append answer append to one;
+// the classification and the scratch game replace a pair whole.
+
+std::string file_text(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    if (in) {
+        text << in.rdbuf();
+    }
+    return text.str();
+}
+
+void put_text(const fs::path& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+// The player strings of the pair at base, joined, or the failure.
+std::string pair_players(const fs::path& base)
+{
+    auto names = players(base);
+    if (auto* failure = std::get_if<std::string>(&names)) {
+        return *failure;
+    }
+    std::string joined;
+    for (const std::string& name : std::get<std::vector<std::string>>(names)) {
+        joined += name + ";";
+    }
+    return joined;
+}
+
+std::string players_of(int first, int last)
+{
+    std::string joined;
+    for (const std::string& name : expected_players(first, last)) {
+        joined += name + ";";
+    }
+    return joined;
+}
+
+std::optional<std::string> write_whole_pair(const fs::path& base, int first, int last)
+{
+    CbfCodecState state;
+    std::vector<std::uint8_t> data;
+    std::vector<std::int64_t> offsets(1, 0);
+    for (int n = first; n <= last; ++n) {
+        offsets.push_back(static_cast<std::int64_t>(data.size()));
+        const auto bytes = encode_record(state, pair_game(n));
+        data.insert(data.end(), bytes.begin(), bytes.end());
+    }
+    offsets.push_back(static_cast<std::int64_t>(data.size()));
+    return write_cbf_pair(base, data, encode_cbi_index(state, offsets));
+}
+
+// One writer form: the files it changes for a target name, how the old
+// contents are made, the write of the new ones, what the target reads as,
+// and what it must read as after the write.
+struct WriterForm {
+    const char* name;
+    bool pair;  // target is a base with ".cbf" and ".cbi", else one file
+    std::function<std::optional<std::string>(const fs::path&)> write;
+    std::function<std::string(const fs::path&)> contents;
+    std::string old_contents;
+    std::string new_contents;
+};
+
+const std::string old_text = "[Event \"old\"]\r\n\r\n1. e4 *\r\n";
+const std::string new_text = "[Event \"new\"]\r\n\r\n1. d4 *\r\n";
+
+const WriterForm writer_forms[] = {
+    {"ReplacedWhole", false,
+     [](const fs::path& target) {
+         return write_file_replacing(target, std::span(reinterpret_cast<const std::uint8_t*>(new_text.data()),
+                                                       new_text.size()));
+     },
+     file_text, old_text, new_text},
+    {"Streamed", false,
+     [](const fs::path& target) -> std::optional<std::string> {
+         ReplacingFile out;
+         if (auto failure = out.begin(target)) {
+             return failure;
+         }
+         if (auto failure = out.write(std::string_view(new_text))) {
+             return failure;
+         }
+         return out.commit();
+     },
+     file_text, old_text, new_text},
+    {"NewPair", true, [](const fs::path& base) { return stream_games(base, 10, 12); }, pair_players,
+     players_of(1, 3), players_of(10, 12)},
+    {"AppendedPair", true, [](const fs::path& base) { return append_games(base, 4, 5); }, pair_players,
+     players_of(1, 3), players_of(1, 5)},
+    {"WholePair", true, [](const fs::path& base) { return write_whole_pair(base, 20, 21); }, pair_players,
+     players_of(1, 3), players_of(20, 21)},
+};
+
+class FileSafety : public ::testing::TestWithParam<WriterForm> {
+protected:
+    void SetUp() override
+    {
+        fs::permissions(folder.path(), fs::perms::all);
+        make_old(target);
+    }
+    // The old contents at target (a file, or a pair at the base target).
+    void make_old(const fs::path& at) const
+    {
+        if (GetParam().pair) {
+            ASSERT_FALSE(write_whole_pair(at, 1, 3).has_value());
+        } else {
+            put_text(at, old_text);
+        }
+    }
+    // The files of a target.
+    std::vector<fs::path> files(const fs::path& at) const
+    {
+        if (!GetParam().pair) {
+            return {at};
+        }
+        fs::path data = at;
+        data += ".cbf";
+        fs::path index = at;
+        index += ".cbi";
+        return {data, index};
+    }
+    // The temporary names of a target's replacement files.
+    std::vector<fs::path> temporaries(const fs::path& at) const
+    {
+        if (!GetParam().pair) {
+            return {replacing_path(at)};
+        }
+        return {cbf_new_path(at), cbi_new_path(at)};
+    }
+    std::string raw(const fs::path& at) const
+    {
+        std::string all;
+        for (const fs::path& file : files(at)) {
+            all += file_text(file) + "|";
+        }
+        return all;
+    }
+    void expect_no_temporaries(const fs::path& at) const
+    {
+        for (const fs::path& file : temporaries(at)) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(file))) << file;
+        }
+        if (GetParam().pair) {
+            EXPECT_FALSE(fs::exists(fs::symlink_status(cbi_pending_path(at))));
+        }
+    }
+
+    TestFolder folder;
+    fs::path target = folder.path() / "games";
+};
+
+TEST_P(FileSafety, AFileTheUserMayNotWriteIsRefusedAndLeftAlone)
+{
+    for (const fs::path& file : files(target)) {
+        fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    }
+    const std::string before = raw(target);
+    std::optional<std::string> failure;
+    {
+        korvane::testing::OrdinaryUser user;
+        if (user.failed()) {
+            GTEST_SKIP() << "cannot take the rights of an ordinary user";
+        }
+        failure = GetParam().write(target);
+    }
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->rfind("File is read-only - cannot overwrite:\r\n" + files(target).front().string(), 0), 0U)
+        << *failure;
+    EXPECT_EQ(raw(target), before);
+    expect_no_temporaries(target);
+}
+
+TEST_P(FileSafety, TheFilesKeepTheirPermissionBits)
+{
+    for (const fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
+                                 fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                     fs::perms::group_write | fs::perms::others_read}) {
+        make_old(target);
+        for (const fs::path& file : files(target)) {
+            fs::permissions(file, mode);
+        }
+        ASSERT_FALSE(GetParam().write(target).has_value());
+        EXPECT_EQ(GetParam().contents(target), GetParam().new_contents);
+        for (const fs::path& file : files(target)) {
+            EXPECT_EQ(fs::status(file).permissions(), mode) << file;
+        }
+    }
+}
+
+TEST_P(FileSafety, ALinkedFileIsRewrittenWhereTheLinkPointsAndStaysALink)
+{
+    const fs::path real_folder = folder.path() / "real";
+    fs::create_directory(real_folder);
+    const fs::path real = real_folder / "stored";
+    make_old(real);
+    for (std::size_t k = 0; k < files(target).size(); ++k) {
+        fs::remove(files(target)[k]);
+        // A relative link, read from the link's own folder.
+        fs::create_symlink(fs::path("real") / files(real)[k].filename(), files(target)[k]);
+    }
+    ASSERT_EQ(GetParam().contents(target), GetParam().old_contents);
+    ASSERT_FALSE(GetParam().write(target).has_value());
+    for (const fs::path& file : files(target)) {
+        EXPECT_TRUE(fs::is_symlink(file)) << file;
+    }
+    EXPECT_EQ(GetParam().contents(real), GetParam().new_contents);
+    EXPECT_EQ(GetParam().contents(target), GetParam().new_contents);
+    expect_no_temporaries(target);
+    expect_no_temporaries(real);
+}
+
+TEST_P(FileSafety, ALinkOrFileLeftAtTheTemporaryNameIsNotWrittenThrough)
+{
+    const fs::path victim = folder.path() / "victim";
+    put_text(victim, "keep me");
+    for (const fs::path& temporary : temporaries(target)) {
+        fs::create_symlink(victim, temporary);
+    }
+    ASSERT_FALSE(GetParam().write(target).has_value());
+    EXPECT_EQ(file_text(victim), "keep me");
+    EXPECT_EQ(GetParam().contents(target), GetParam().new_contents);
+    expect_no_temporaries(target);
+    // A stale file of a killed run goes the same way.
+    for (const fs::path& temporary : temporaries(target)) {
+        put_text(temporary, "stale");
+    }
+    make_old(target);
+    ASSERT_FALSE(GetParam().write(target).has_value());
+    EXPECT_EQ(GetParam().contents(target), GetParam().new_contents);
+    expect_no_temporaries(target);
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, FileSafety, ::testing::ValuesIn(writer_forms),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace korvane::gamefiles

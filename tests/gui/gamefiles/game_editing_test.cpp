@@ -5,7 +5,9 @@
 // must read the export without complaint.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "chess/game_state.h"
@@ -24,9 +26,9 @@ namespace {
 
 using korvane::testing::ScratchDir;
 
-class GameEditing : public ::testing::Test {
+class EditingFixture {
   protected:
-    GameEditing() { files.private_folder = dir.path(); }
+    EditingFixture() { files.private_folder = dir.path(); }
 
     // Loads the first game of a PGN text.
     void load(const std::string& pgn_text) {
@@ -109,6 +111,8 @@ class GameEditing : public ::testing::Test {
     chess::GameState g;
     std::vector<int> original;
 };
+
+class GameEditing : public ::testing::Test, public EditingFixture {};
 
 constexpr const char* kTags = "[Event \"E\"]\n[White \"W\"]\n[Black \"B\"]\n[Result \"*\"]\n\n";
 
@@ -320,6 +324,153 @@ TEST_F(GameEditing, DeleteEvaluations) {
         exported_and_checked();
     }
 }
+
+// --- structural commands at every move of nested games --------------------------------
+
+enum class Command { delete_remaining_moves, promote_variant, delete_all_variants };
+
+struct NestedCase {
+    const char* name;
+    const char* moves;
+};
+
+// Games whose variations nest in every way the commands must find by nesting.
+const NestedCase nested_cases[] = {
+    {"SubVariationEndsVariation", "1. e4 e5 (1... c5 2. Nf3 (2. c3 d5)) 2. Nf3 Nc6 *"},
+    {"MoveRightAfterSubVariation", "1. e4 e5 (1... c5 2. Nf3 (2. c3 d5) 2... d6 3. d4) 2. Nf3 Nc6 *"},
+    {"VariationsAtTheGameEnd", "1. e4 e5 2. Nf3 (2. f4 exf4 (2... d5)) (2. Bc4) *"},
+    {"ThreeLevelsDeep",
+     "1. d4 (1. e4 e5 (1... c5 2. Nf3 (2. c3 d5 (2... Nf6 3. e5)) 2... d6) 2. Nf3) 1... d5 2. c4 (2. Nf3 Nf6) e6 *"},
+    {"FirstMoveWithVariations", "1. e4 (1. d4 (1. c4) d5) (1. Nf3) 1... e5 (1... c5 (1... e6 2. d4) 2. Nf3) 2. Nf3 *"},
+};
+
+void PrintTo(const NestedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(Command c, std::ostream* os) { *os << static_cast<int>(c); }
+
+class EditingEveryMove : public ::testing::TestWithParam<std::tuple<Command, NestedCase>>, public EditingFixture {
+  protected:
+    // Each stream position with its byte kind and move text: markers as
+    // "(" and ")", moves by their long text.
+    std::vector<std::string> shape() const {
+        std::vector<std::string> out;
+        for (int i = 0; i < g.ply_count; ++i) {
+            const std::uint8_t b = g.move_bytes[static_cast<std::size_t>(i)];
+            out.push_back(b == variation_start_byte ? "(" : b == variation_end_byte ? ")" : g.move_text[i]);
+        }
+        return out;
+    }
+    // The depth of each position (markers at the depth they open or close).
+    static std::vector<int> depths(const std::vector<std::string>& stream) {
+        std::vector<int> out;
+        int depth = 0;
+        for (const std::string& item : stream) {
+            if (item == "(") ++depth;
+            out.push_back(depth);
+            if (item == ")") --depth;
+        }
+        return out;
+    }
+    // The stream is well formed: every variation closed, none opened at the
+    // start, after another start or empty.
+    static void expect_balanced(const std::vector<std::string>& stream, const std::string& where) {
+        int depth = 0;
+        for (std::size_t i = 0; i < stream.size(); ++i) {
+            if (stream[i] == "(") {
+                EXPECT_NE(i, 0U) << where;
+                EXPECT_TRUE(i + 1 < stream.size() && stream[i + 1] != "(" && stream[i + 1] != ")") << where << " at " << i;
+                ++depth;
+            } else if (stream[i] == ")") {
+                EXPECT_GT(depth, 0) << where << " at " << i;
+                --depth;
+            } else {
+                EXPECT_NE(stream[i], "") << where << ": position " << i << " was not replayed";
+            }
+        }
+        EXPECT_EQ(depth, 0) << where;
+    }
+};
+
+TEST_P(EditingEveryMove, LeavesABalancedStreamThatReloadsAndExports) {
+    const auto& [command, fixture] = GetParam();
+    load(game(fixture.moves));
+    const std::vector<std::string> before = shape();
+    const std::vector<int> before_depth = depths(before);
+    for (int p = 0; p < static_cast<int>(before.size()); ++p) {
+        if (before[static_cast<std::size_t>(p)] == "(" || before[static_cast<std::size_t>(p)] == ")") continue;
+        const std::string where = std::string(fixture.name) + " at " + std::to_string(p) + " " + before[static_cast<std::size_t>(p)];
+        load(game(fixture.moves));
+        window.messages.clear();
+        g.current_ply = p;
+        switch (command) {
+            case Command::delete_remaining_moves: delete_remaining_moves(g); break;
+            case Command::promote_variant: promote_variant(g); break;
+            case Command::delete_all_variants: delete_all_variants(g); break;
+        }
+        const std::vector<std::string> after = shape();
+        EXPECT_TRUE(window.messages.empty()) << where << ": " << window.messages.front();
+        expect_balanced(after, where);
+        switch (command) {
+            case Command::delete_remaining_moves: {
+                // One run of positions is cut, starting at the move or at the
+                // start of its variation, and every move left keeps its text.
+                std::size_t head = 0;
+                while (head < after.size() && after[head] == before[head]) ++head;
+                ASSERT_LE(after.size(), before.size()) << where;
+                const std::size_t cut = before.size() - after.size();
+                EXPECT_TRUE(std::equal(after.begin() + static_cast<std::ptrdiff_t>(head), after.end(),
+                                       before.begin() + static_cast<std::ptrdiff_t>(head + cut)))
+                    << where;
+                EXPECT_TRUE(head == static_cast<std::size_t>(p) || (head + 1 == static_cast<std::size_t>(p) && before[head] == "("))
+                    << where << ": cut from " << head;
+                EXPECT_GT(cut, 0U) << where;
+                break;
+            }
+            case Command::promote_variant: {
+                // The same moves in a new order; a main-line move changes nothing.
+                std::vector<std::string> a = after;
+                std::vector<std::string> b = before;
+                std::sort(a.begin(), a.end());
+                std::sort(b.begin(), b.end());
+                EXPECT_EQ(a, b) << where;
+                if (before_depth[static_cast<std::size_t>(p)] == 0) EXPECT_EQ(after, before) << where;
+                else EXPECT_NE(after, before) << where;
+                break;
+            }
+            case Command::delete_all_variants: {
+                std::vector<std::string> main_line;
+                for (std::size_t i = 0; i < before.size(); ++i) {
+                    if (before_depth[i] == 0 && before[i] != ")") main_line.push_back(before[i]);
+                }
+                EXPECT_EQ(after, main_line) << where;
+                break;
+            }
+        }
+        if (g.ply_count == 0) continue;
+        // Stored and loaded back, the game has the same bytes.
+        const std::vector<int> edited = bytes();
+        exported_and_checked();
+        chess::GameState reloaded;
+        reloaded.window = &window;
+        GameFilesState reload_files = files;
+        ASSERT_TRUE(load_cbf_game(reloaded, reload_files, files.private_folder / temp_game_base_name, 1).loaded) << where;
+        std::vector<int> reloaded_bytes;
+        for (int i = 0; i < reloaded.ply_count; ++i) reloaded_bytes.push_back(reloaded.move_bytes[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(reloaded_bytes, edited) << where;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Nested, EditingEveryMove,
+    ::testing::Combine(::testing::Values(Command::delete_remaining_moves, Command::promote_variant,
+                                         Command::delete_all_variants),
+                       ::testing::ValuesIn(nested_cases)),
+    [](const auto& param_info) {
+        const Command command = std::get<0>(param_info.param);
+        const char* verb = command == Command::delete_remaining_moves ? "DeleteRemainingMoves"
+                           : command == Command::promote_variant      ? "PromoteVariant"
+                                                                      : "DeleteAllVariants";
+        return std::string(verb) + "_" + std::get<1>(param_info.param).name;
+    });
 
 }  // namespace
 }  // namespace korvane::gamefiles

@@ -76,6 +76,21 @@ TEST(TagLines, MalformedLinesAreNotTags) {
     EXPECT_EQ(tags.eco_sub, "");
 }
 
+// A tag value of megabytes (a damaged or hostile file) is cut, so that the
+// list, the converter and the window never carry it.
+TEST(TagLines, LongValuesAreCut) {
+    const std::string huge(10 * 1000 * 1000, 'x');
+    PgnTags tags;
+    EXPECT_TRUE(apply_tag_line("[White \"" + huge + "\"]", tags));
+    EXPECT_EQ(tags.white, huge.substr(0, max_tag_value_length));
+    EXPECT_TRUE(apply_tag_line("[ECO \"" + huge + "/" + huge + "\"]", tags));
+    EXPECT_EQ(tags.eco, huge.substr(0, max_tag_value_length));
+    EXPECT_EQ(tags.eco_sub, "");
+    const std::string fitting(max_tag_value_length, 'y');
+    EXPECT_TRUE(apply_tag_line("[Event \"" + fitting + "\"]", tags));
+    EXPECT_EQ(tags.event, fitting);
+}
+
 TEST(ImportCodes, Year) {
     struct Case {
         const char* date;
