@@ -101,7 +101,10 @@ void BookBuilder::add_book_position(std::uint8_t code, std::int32_t game_number,
     if (const std::int32_t r = find_entry(slot); r != 0) {
         // 3. A visit of a known position.
         BuildEntry& entry = entries_[static_cast<std::size_t>(r)];
-        if (last_book_position_ != parent(entry.record)) set_parent2(entry.record, last_book_position_);
+        // After a dropped position the predecessor is not in the book: the
+        // links the entry has are kept.
+        if (last_book_position_ != dropped_predecessor && last_book_position_ != parent(entry.record))
+            set_parent2(entry.record, last_book_position_);
         last_book_position_ = r;
         if (games(entry.record) < games_max) set_games(entry.record, static_cast<std::int16_t>(games(entry.record) + 1));
         for (std::size_t s = 0; s < entry.moves.size(); ++s) {
@@ -118,9 +121,9 @@ void BookBuilder::add_book_position(std::uint8_t code, std::int32_t game_number,
         return;
     }
     // 4. A new position, while the table has room; past its capacity the
-    // position is not kept and the next one has no known parent.
+    // position is not kept and the next one has no known predecessor.
     if (count() >= capacity_) {
-        last_book_position_ = 0;
+        last_book_position_ = dropped_predecessor;
         return;
     }
     BuildEntry entry;
