@@ -4,9 +4,10 @@
 // ratio is printed for each round and the median of the rounds. The import
 // of the games into the CBF database is not timed.
 //
-// Usage: korvane_book_bench [rounds] [keep folder]
+// Usage: korvane_book_bench [rounds] [keep folder] [PGN folder]
 // With a keep folder, the book of the last round is copied there
-// (masters.cbk) to compare builds byte for byte.
+// (masters.cbk) to compare builds byte for byte. A PGN folder takes the
+// place of the masters (a smaller set for a profiler).
 #include <fcntl.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -68,12 +69,13 @@ int main(int argc, char** argv)
 {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const fs::path keep = argc > 2 ? fs::path(argv[2]) : fs::path();
+    const fs::path games_folder = argc > 3 ? fs::path(argv[3]) : fs::path(MASTERS_FOLDER);
     std::string name = (fs::temp_directory_path() / "korvane-book-bench-XXXXXX").string();
     if (::mkdtemp(name.data()) == nullptr) return 1;
     const fs::path scratch = name;
     // The masters collection as one PGN file.
     std::vector<fs::path> files;
-    for (const auto& entry : fs::directory_iterator(MASTERS_FOLDER)) {
+    for (const auto& entry : fs::directory_iterator(games_folder)) {
         if (entry.path().extension() == ".pgn") files.push_back(entry.path());
     }
     std::sort(files.begin(), files.end());
