@@ -3,9 +3,8 @@
 // steps a player waits for on it: open and show the first page, a click on
 // a column header (the sort reads every record), a header search, player
 // statistics and "Classify all games from CBF file" with the shipped book;
-// beside `cat` of the base's files and pgn-extract over its PGN (a plain
-// read, and its ECO classification) in the same run. Each time is the
-// median of several runs.
+// beside `cat` of the base's files and a plain read of its PGN by
+// pgn-extract in the same run. Each time is the median of several runs.
 //
 // Usage: korvane_scale_bench [runs] [games]
 #include <QCoreApplication>
@@ -133,10 +132,6 @@ int main(int argc, char** argv)
                                                 [] { return search::EcoAnswer::always_overwrite; })
                          .matches;
     });
-    const double extract_eco_ms = median_ms(runs, [&] {
-        run_or_warn(std::string(PGN_EXTRACT) + " -s -e" + PGN_EXTRACT_ECO + " -o /dev/null '" + big_pgn.string() +
-                    "' 2>/dev/null");
-    });
 
     std::printf("cat .cbf .cbi > /dev/null:                      %10.1f ms\n", cat_ms);
     std::printf("cat .pgn > /dev/null:                           %10.1f ms\n", cat_pgn_ms);
@@ -148,9 +143,7 @@ int main(int argc, char** argv)
                 header_ms, static_cast<long long>(found), extract_ms / header_ms);
     std::printf("player statistics, Kasparov:                    %10.1f ms  (%lld games; pgn-extract read / ours %.2f)\n",
                 stats_ms, static_cast<long long>(player_games), extract_ms / stats_ms);
-    std::printf("Classify all games from CBF file:               %10.1f ms  (%lld written)\n", classify_ms,
-                static_cast<long long>(classified));
-    std::printf("pgn-extract -e over the PGN:                    %10.1f ms  (ours / pgn-extract -e %.2f)\n",
-                extract_eco_ms, classify_ms / extract_eco_ms);
+    std::printf("Classify all games from CBF file:               %10.1f ms  (%lld written; pgn-extract read / ours %.2f)\n",
+                classify_ms, static_cast<long long>(classified), extract_ms / classify_ms);
     return 0;
 }
