@@ -9,6 +9,7 @@
 
 #include "database/list_rows.h"
 #include "gamefiles/cbf_files.h"
+#include "gamefiles/cbf_record_reader.h"
 
 namespace korvane::database {
 
@@ -104,13 +105,16 @@ bool load_game_list(GameDatabase& db, chess::WindowServices& window,
         db.scroll.visible = needs_scrolling(state.game_count, state.list_page_rows);
     }
 
-    // 4. One row per list position; a record that cannot be read ends the page.
+    // 4. One row per list position; a record that cannot be read ends the
+    // page. The data file is opened once for the page.
     last = std::min(last, state.game_count);
     std::vector<ListRow> rows;
-    for (std::int64_t i = std::max<std::int64_t>(first, 1); i <= last; ++i) {
+    gf::CbfRecordReader reader;
+    const bool readable = !reader.open(base, index).has_value();
+    for (std::int64_t i = std::max<std::int64_t>(first, 1); readable && i <= last; ++i) {
         const std::int64_t g = listed_game(state, i);
         if (g < 1 || g > index.game_count) break;
-        auto record = gf::read_cbf_record_file(db.codec, base, index, g);
+        auto record = reader.read(db.codec, g);
         if (!std::holds_alternative<gf::CbfRecord>(record)) break;
         ListRow row =
             cbf_list_row(std::get<gf::CbfRecord>(record), g, number_width, options, *db.work);

@@ -15,8 +15,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Bytes read ahead of the record asked for.
-constexpr std::int64_t read_ahead = std::int64_t{1} << 20;
+// Bytes read ahead of the record asked for: a little after a jump (one
+// record, or a page of a list in another order), much when the records
+// are read in file order past the end of the bytes held.
+constexpr std::int64_t jump_read_ahead = std::int64_t{1} << 16;
+constexpr std::int64_t sequential_read_ahead = std::int64_t{1} << 20;
 
 }  // namespace
 
@@ -93,6 +96,8 @@ std::variant<std::span<const std::uint8_t>, std::string> CbfRecordReader::bytes_
     if (start < block_start_ || start + length > block_end) {
         // Read the record and what follows it, up to the end of the data.
         const std::int64_t data_end = index_.offsets[static_cast<std::size_t>(index_.game_count + 1)];
+        const bool sequential = !block_.empty() && start >= block_start_ && start <= block_end;
+        const std::int64_t read_ahead = sequential ? sequential_read_ahead : jump_read_ahead;
         const std::int64_t want = std::max(length, std::min(read_ahead, data_end - start));
         block_.resize(static_cast<std::size_t>(want));
         block_start_ = start;

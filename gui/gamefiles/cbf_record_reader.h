@@ -1,8 +1,9 @@
 #pragma once
 
 // Reading the records of a pair one after another: the data file stays open
-// over a checked index and is read in large blocks, so a run over every
-// game of a big database reads each byte once.
+// over a checked index and is read in blocks (large ones while the records
+// come in file order), so a run over every game of a big database reads
+// each byte once and a page of a list opens the file once.
 
 #include "gamefiles/cbf_record.h"
 #include "gamefiles/cbi_index.h"

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <numeric>
 
 namespace korvane::openings {
 
@@ -60,7 +59,10 @@ BookBuilder::BookBuilder(int book_depth, std::int64_t capacity)
 {
     entries_.reserve(static_cast<std::size_t>(std::min<std::int64_t>(capacity_, 1 << 20)) + 1);
     entries_.resize(1);
-    table_.assign(1024, 0);
+    // Room for the capacity at most half full, so the table seldom grows.
+    std::size_t slots = 1024;
+    while (static_cast<std::int64_t>(slots) < 2 * std::min<std::int64_t>(capacity_, 1 << 20)) slots *= 2;
+    table_.assign(slots, 0);
 }
 
 std::int32_t BookBuilder::find_entry(std::size_t& slot) const
@@ -101,7 +103,10 @@ void BookBuilder::add_book_position(std::uint8_t code, std::int32_t game_number,
     if (const std::int32_t r = find_entry(slot); r != 0) {
         // 3. A visit of a known position.
         BuildEntry& entry = entries_[static_cast<std::size_t>(r)];
-        if (last_book_position_ != parent(entry.record)) set_parent2(entry.record, last_book_position_);
+        // After a dropped position the predecessor is not in the book: the
+        // links the entry has are kept.
+        if (last_book_position_ != dropped_predecessor && last_book_position_ != parent(entry.record))
+            set_parent2(entry.record, last_book_position_);
         last_book_position_ = r;
         if (games(entry.record) < games_max) set_games(entry.record, static_cast<std::int16_t>(games(entry.record) + 1));
         for (std::size_t s = 0; s < entry.moves.size(); ++s) {
@@ -118,9 +123,9 @@ void BookBuilder::add_book_position(std::uint8_t code, std::int32_t game_number,
         return;
     }
     // 4. A new position, while the table has room; past its capacity the
-    // position is not kept and the next one has no known parent.
+    // position is not kept and the next one has no known predecessor.
     if (count() >= capacity_) {
-        last_book_position_ = 0;
+        last_book_position_ = dropped_predecessor;
         return;
     }
     BuildEntry entry;
@@ -173,8 +178,7 @@ bool BookBuilder::add_game(std::int32_t game_number, int eco_number, std::span<c
             if (byte(k + 1) == variation_start && chess::stash_position(g)) return false;
             if (b > 127) b = static_cast<std::uint8_t>(b - 128);
             chess::Position& pos = g.level();
-            (void)chess::generate_moves(g, b, pos.white_to_move);
-            const std::string_view move = g.move_list[b];
+            const std::string_view move = chess::move_list_entry(pos, b, pos.white_to_move, g.move_list);
             if (move.empty() || move == "*****") return false;
             if (g.variation_depth == 0) add_book_position(b, game_number, g.board[0].level_ply - 1);
             if (chess::make_move(g, move)) return false;
@@ -195,22 +199,30 @@ std::vector<std::uint8_t> BookBuilder::book_bytes() const
     // key is turned once into bytes whose plain byte order is book order:
     // fewer missing pawns first, then the pawn map with larger bytes first,
     // then the piece squares with smaller bytes first.
+    // The keys are sorted together with their entry numbers, so the sort
+    // reads and moves them in place instead of looking each one up.
     constexpr std::size_t sort_key_size = 1 + key_size;
-    std::vector<std::array<std::uint8_t, sort_key_size>> sort_keys(static_cast<std::size_t>(n) + 1);
+    struct SortKey {
+        std::array<std::uint8_t, sort_key_size> bytes;
+        std::int32_t entry;
+    };
+    std::vector<SortKey> sort_keys(static_cast<std::size_t>(n));
     for (std::int32_t e = 1; e <= n; ++e) {
         const CbkEntry& record = entries_[static_cast<std::size_t>(e)].record;
-        auto& k = sort_keys[static_cast<std::size_t>(e)];
-        k[0] = static_cast<std::uint8_t>(255 - chess::key_pawn_count(record));
+        SortKey& k = sort_keys[static_cast<std::size_t>(e - 1)];
+        k.entry = e;
+        k.bytes[0] = static_cast<std::uint8_t>(255 - chess::key_pawn_count(record));
         const auto pawns = record.pawn_map();
-        for (std::size_t i = 0; i < pawns.size(); ++i) k[1 + i] = static_cast<std::uint8_t>(255 - pawns[i]);
+        for (std::size_t i = 0; i < pawns.size(); ++i) k.bytes[1 + i] = static_cast<std::uint8_t>(255 - pawns[i]);
         const auto pieces = record.piece_squares();
-        std::copy(pieces.begin(), pieces.end(), k.begin() + 1 + static_cast<std::ptrdiff_t>(pawns.size()));
+        std::copy(pieces.begin(), pieces.end(), k.bytes.begin() + 1 + static_cast<std::ptrdiff_t>(pawns.size()));
     }
-    std::vector<std::int32_t> order(static_cast<std::size_t>(n));
-    std::iota(order.begin(), order.end(), 1);
-    std::sort(order.begin(), order.end(), [&sort_keys](std::int32_t a, std::int32_t b) {
-        return sort_keys[static_cast<std::size_t>(a)] < sort_keys[static_cast<std::size_t>(b)];
+    std::sort(sort_keys.begin(), sort_keys.end(), [](const SortKey& a, const SortKey& b) {
+        return std::memcmp(a.bytes.data(), b.bytes.data(), sort_key_size) < 0;
     });
+    std::vector<std::int32_t> order(static_cast<std::size_t>(n));
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = sort_keys[i].entry;
+    std::vector<SortKey>().swap(sort_keys);
     // 1. Renumbering: entry -> record number; entry 0 stays 0.
     std::vector<std::int32_t> renumber(static_cast<std::size_t>(n) + 1, 0);
     for (std::int32_t r = 1; r <= n; ++r) renumber[static_cast<std::size_t>(order[static_cast<std::size_t>(r - 1)])] = r;

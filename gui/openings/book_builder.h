@@ -68,6 +68,10 @@ private:
     std::vector<BuildEntry> entries_;
     // Open-addressing table of entry numbers by key (0 = free slot), at most half full.
     std::vector<std::int32_t> table_;
+    // The entry added or visited just before in the game being replayed;
+    // 0 at the initial position, dropped_predecessor after a position that
+    // the full table could not take.
+    static constexpr std::int32_t dropped_predecessor = -1;
     std::int32_t last_book_position_ = 0;
     std::int16_t eco_ = no_eco;
 };

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -39,25 +41,49 @@ std::string missing_book_message(const std::string& book_name)
     return "Cannot find file:" + crlf + "\"" + book_name + book_extension + "\"" + crlf + "please load a book" + crlf;
 }
 
+BookFile::BookFile(int fd, fs::path path, std::int32_t count) : fd_(fd), path_(std::move(path)), count_(count)
+{
+    const std::size_t size = static_cast<std::size_t>(count_) * book_record_size;
+    if (size == 0) return;
+    void* map = ::mmap(nullptr, size, PROT_READ, MAP_SHARED, fd_, 0);
+    if (map == MAP_FAILED) return;
+    map_ = static_cast<const std::uint8_t*>(map);
+    map_size_ = size;
+}
+
 BookFile::BookFile(BookFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), count_(other.count_)
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      count_(other.count_),
+      map_(std::exchange(other.map_, nullptr)),
+      map_size_(std::exchange(other.map_size_, 0))
 {
 }
 
 BookFile& BookFile::operator=(BookFile&& other) noexcept
 {
     if (this != &other) {
+        if (map_ != nullptr) ::munmap(const_cast<std::uint8_t*>(map_), map_size_);
         if (fd_ >= 0) ::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
         path_ = std::move(other.path_);
         count_ = other.count_;
+        map_ = std::exchange(other.map_, nullptr);
+        map_size_ = std::exchange(other.map_size_, 0);
     }
     return *this;
 }
 
 BookFile::~BookFile()
 {
+    if (map_ != nullptr) ::munmap(const_cast<std::uint8_t*>(map_), map_size_);
     if (fd_ >= 0) ::close(fd_);
+}
+
+const std::uint8_t* BookFile::mapped(std::int32_t n) const
+{
+    if (map_ == nullptr) return nullptr;
+    return map_ + static_cast<std::size_t>(n - 1) * book_record_size;
 }
 
 std::variant<BookFile, std::string> BookFile::open(const std::string& book_name, bool for_writing)
@@ -85,6 +111,10 @@ std::variant<BookFile, std::string> BookFile::open(const std::string& book_name,
 bool BookFile::read(std::int32_t n, CbkEntry& record) const
 {
     if (n < 1 || n > count_) return false;
+    if (const std::uint8_t* bytes = mapped(n)) {
+        std::memcpy(record.bytes.data(), bytes, book_record_size);
+        return true;
+    }
     return pread_all(fd_, record.bytes.data(), book_record_size, static_cast<off_t>(n - 1) * 56);
 }
 

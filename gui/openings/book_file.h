@@ -1,6 +1,9 @@
 // Reading a ".cbk" opening book on disk: opening it with the user's
 // messages, reading records, and the binary search of probe_book. A book is
-// never read into memory; every probe opens, searches and closes the file.
+// never copied into memory: an open book is mapped, so its records are read
+// straight from the file's pages and every write to the file (write_eco, or
+// another open of the same file) shows at once; every probe opens, searches
+// and closes the file.
 #pragma once
 
 #include "chess/window_services.h"
@@ -51,12 +54,18 @@ public:
     std::int32_t search(const CbkEntry& key, CbkEntry& record) const;
 
 private:
-    BookFile(int fd, std::filesystem::path path, std::int32_t count) : fd_(fd), path_(std::move(path)), count_(count)
-    {
-    }
+    BookFile(int fd, std::filesystem::path path, std::int32_t count);
+    // The record bytes of record n (1..count) in the mapping, or nullptr
+    // when the book is not mapped (it is then read with pread).
+    const std::uint8_t* mapped(std::int32_t n) const;
+
     int fd_ = -1;
     std::filesystem::path path_;
     std::int32_t count_ = 0;
+    // The whole file mapped shared and read-only (nullptr when empty or
+    // when the mapping failed).
+    const std::uint8_t* map_ = nullptr;
+    std::size_t map_size_ = 0;
 };
 
 // "Damaged book:" CRLF path CRLF cause, for a record number that lies outside the book.

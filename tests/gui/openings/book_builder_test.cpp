@@ -147,6 +147,26 @@ TEST(BookBuilder, CapacityKeepsVisitsCounting)
     EXPECT_EQ(games(builder.entries()[2].record), 2);
 }
 
+TEST(BookBuilder, PositionsDroppedAtCapacityKeepTranspositionLinks)
+{
+    // Game 2 reaches the position after 1.e4 e5 2.Nf3 Nc6 by another order
+    // and gives it its second parent; game 3 reaches it once more through
+    // positions that the full table drops, which leaves both links alone.
+    BookBuilder builder(40, 8);
+    ASSERT_TRUE(builder.add_game(1, 0, moves_of("e2e4 e7e5 g1f3 b8c6")));
+    ASSERT_TRUE(builder.add_game(2, 0, moves_of("g1f3 b8c6 e2e4 e7e5")));
+    ASSERT_EQ(builder.count(), 8);
+    const auto& entries = builder.entries();
+    const CbkEntry& meeting = entries[5].record;  // the position after the fourth move
+    ASSERT_EQ(parent(meeting), 4);
+    ASSERT_EQ(parent2(meeting), 8);
+    ASSERT_TRUE(builder.add_game(3, 0, moves_of("e2e4 b8c6 g1f3 e7e5")));
+    EXPECT_EQ(builder.count(), 8);
+    EXPECT_EQ(games(meeting), 3);
+    EXPECT_EQ(parent(meeting), 4);
+    EXPECT_EQ(parent2(meeting), 8);
+}
+
 struct TieCase {
     const char* name;
     std::vector<int> counts;  // of slots 1..n

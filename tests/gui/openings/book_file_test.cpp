@@ -122,8 +122,18 @@ TEST(BookFile, ReadsAndWritesEcoInPlace)
     CbkEntry r;
     EXPECT_FALSE(book.read(0, r));
     EXPECT_FALSE(book.read(6, r));
+    // A book open for reading beside it sees the write at once.
+    auto reading = BookFile::open((dir / "b").string());
+    ASSERT_TRUE(std::holds_alternative<BookFile>(reading));
+    const BookFile& reader = std::get<BookFile>(reading);
+    ASSERT_TRUE(reader.read(3, r));
+    EXPECT_EQ(eco_field(r), eco_field_value(3, 0));
     ASSERT_TRUE(book.write_eco(3, -32768));
     ASSERT_TRUE(book.read(3, r));
+    EXPECT_EQ(eco_field(r), -32768);
+    ASSERT_TRUE(reader.read(3, r));
+    EXPECT_EQ(eco_field(r), -32768);
+    EXPECT_EQ(reader.search(records[2], r), 3);
     EXPECT_EQ(eco_field(r), -32768);
     EXPECT_EQ(book.search(records[4], r), 5);
 }

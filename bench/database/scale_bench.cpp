@@ -1,0 +1,149 @@
+// Timed tool: a base of a million games (the master games repeated until
+// the count is reached), imported once into the scratch folder, and the
+// steps a player waits for on it: open and show the first page, a click on
+// a column header (the sort reads every record), a header search, player
+// statistics and "Classify all games from CBF file" with the shipped book;
+// beside `cat` of the base's files and a plain read of its PGN by
+// pgn-extract in the same run. Each time is the median of several runs.
+//
+// Usage: korvane_scale_bench [runs] [games]
+#include <QCoreApplication>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench_support.h"
+#include "database/list_events.h"
+#include "database/list_sorting.h"
+#include "database/open_database.h"
+#include "search/header_search.h"
+#include "search/position_commands.h"
+#include "statistics/player_statistics.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace korvane;
+using bench::median_ms;
+using bench::Session;
+
+constexpr std::int64_t page_rows = 30;
+
+void run_or_warn(const std::string& command)
+{
+    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
+}
+
+// Opens the base in session with a page of page_rows; ends the program when it does not open.
+void open_or_exit(Session& session, const fs::path& cbf)
+{
+    session.db.state.list_page_rows = page_rows;
+    const auto result = database::open_database(session.db, session.dw, session.options, cbf.string());
+    if (!result.opened) {
+        std::fprintf(stderr, "cannot open %s: %s\n", cbf.c_str(), result.message.c_str());
+        std::exit(1);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const std::int64_t wanted = argc > 2 ? std::max<long long>(1, std::atoll(argv[2])) : 1000000;
+    const bench::ScratchFolder scratch;
+    const fs::path& folder = scratch.path();
+
+    // The masters once, then repeated into the big PGN until it holds the games wanted.
+    const fs::path masters_pgn = folder / "masters.pgn";
+    bench::concatenate(bench::masters_pgn_files(MASTERS_FOLDER), masters_pgn);
+    const std::int64_t per_copy = bench::import_pgn(masters_pgn, folder / "masters", folder).games_written;
+    if (per_copy <= 0) return 1;
+    const std::int64_t copies = (wanted + per_copy - 1) / per_copy;
+    const fs::path big_pgn = folder / "million.pgn";
+    bench::concatenate(std::vector<fs::path>(static_cast<std::size_t>(copies), masters_pgn), big_pgn);
+    const fs::path base = folder / "million";
+    const fs::path cbf = base.string() + ".cbf";
+    const fs::path cbi = base.string() + ".cbi";
+    std::int64_t games = 0;
+    const double import_ms =
+        bench::time_ms([&] { games = bench::import_pgn(big_pgn, base, folder).games_written; });
+    std::printf("%lld games (%lld copies of the masters), imported once in %.0f ms; median of %d runs\n",
+                static_cast<long long>(games), static_cast<long long>(copies), import_ms, runs);
+
+    const double cat_ms = median_ms(runs, [&] { run_or_warn("cat '" + cbf.string() + "' '" + cbi.string() + "' > /dev/null"); });
+    const double cat_pgn_ms = median_ms(runs, [&] { run_or_warn("cat '" + big_pgn.string() + "' > /dev/null"); });
+    const double extract_ms = median_ms(runs, [&] {
+        run_or_warn(std::string(PGN_EXTRACT) + " -s -o /dev/null '" + big_pgn.string() + "' 2>/dev/null");
+    });
+
+    std::int64_t first_row = 0;
+    const double open_ms = median_ms(runs, [&] {
+        Session s(folder);
+        open_or_exit(s, cbf);
+        first_row = s.db.model.rows().empty() ? 0 : s.db.model.rows().front().game;
+    });
+    const double sort_ms = [&] {
+        std::vector<double> times;
+        for (int r = 0; r < runs; ++r) {
+            Session s(folder);
+            open_or_exit(s, cbf);
+            times.push_back(bench::time_ms([&] {
+                if (database::list_column_click(s.db, s.dw, s.options, 2) != database::ColumnClickEffect::sorted)
+                    std::fprintf(stderr, "the sort failed\n");
+            }));
+        }
+        std::sort(times.begin(), times.end());
+        return times[times.size() / 2];
+    }();
+    std::int64_t found = 0;
+    int target_number = 0;
+    const double header_ms = median_ms(runs, [&] {
+        Session s(folder);
+        search::SearchCriteria c;
+        c.search_both_colours = true;
+        c.search_player1 = "Kasparov";
+        found = search::run_header_search(s.db, s.dw, s.options, cbf.string(),
+                                          (folder / ("found" + std::to_string(++target_number))).string(),
+                                          bench::overwrite, c, false)
+                    .matches;
+    });
+    std::int64_t player_games = 0;
+    const double stats_ms = median_ms(runs, [&] {
+        Session s(folder);
+        s.db.state.database_name = base.string();
+        s.db.state.database_type = database::type_cbf;
+        s.db.state.game_count = games;
+        statistics::PlayerStatistics stats;
+        statistics::CollectRequest request;
+        request.name = "Kasparov";
+        statistics::collect_player_games(stats, s.db, s.dw, request);
+        player_games = stats.stat_games;
+    });
+    std::int64_t classified = 0;
+    const double classify_ms = median_ms(runs, [&] {
+        Session s(folder);
+        classified = search::run_classify_files(s.db, s.dw, s.options, SHIPPED_BOOK, cbf.string(),
+                                                (folder / "classified").string(), bench::overwrite,
+                                                [] { return search::EcoAnswer::always_overwrite; })
+                         .matches;
+    });
+
+    std::printf("cat .cbf .cbi > /dev/null:                      %10.1f ms\n", cat_ms);
+    std::printf("cat .pgn > /dev/null:                           %10.1f ms\n", cat_pgn_ms);
+    std::printf("pgn-extract over the PGN (-s -o /dev/null):     %10.1f ms\n", extract_ms);
+    std::printf("open and show the first page (%lld rows):        %10.1f ms  (goal: within 50 ms; first row game %lld)\n",
+                static_cast<long long>(page_rows), open_ms, static_cast<long long>(first_row));
+    std::printf("sort by white (every record read):              %10.1f ms  (%.2f x cat)\n", sort_ms, sort_ms / cat_ms);
+    std::printf("header search, Kasparov either colour:          %10.1f ms  (%lld found; pgn-extract read / ours %.2f)\n",
+                header_ms, static_cast<long long>(found), extract_ms / header_ms);
+    std::printf("player statistics, Kasparov:                    %10.1f ms  (%lld games; pgn-extract read / ours %.2f)\n",
+                stats_ms, static_cast<long long>(player_games), extract_ms / stats_ms);
+    std::printf("Classify all games from CBF file:               %10.1f ms  (%lld written; pgn-extract read / ours %.2f)\n",
+                classify_ms, static_cast<long long>(classified), extract_ms / classify_ms);
+    return 0;
+}
