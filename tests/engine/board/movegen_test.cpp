@@ -295,7 +295,9 @@ void compare_check_shortcuts(int side, int depth) {
         const move_word m = list[i].move;
         do_move(side, m);
         const bool illegal = in_check(side) != 0;
-        if (!checked) ASSERT_EQ(in_check_after_move(side, m) != 0, illegal) << i;
+        if (!checked) {
+            ASSERT_EQ(in_check_after_move(side, m) != 0, illegal) << i;
+        }
         if (!illegal) {
             ASSERT_EQ(gives_check(side, m) != 0, in_check(side ^ 1) != 0) << i;
             if (depth > 1) compare_check_shortcuts(side ^ 1, depth - 1);
