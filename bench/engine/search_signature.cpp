@@ -1,31 +1,24 @@
 // The engine's bench signature: fixed positions searched to a fixed depth
 // with a fixed hash in one process, printing "Nodes searched: N" and the
 // speed, beside Debian's stockfish (one thread) on the same positions.
+// Vlek runs with its opening book and position learning off, so that every
+// position is searched (a book move has no node count) and the count does
+// not depend on the book beside the engine or on what earlier runs learned.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench_signature_positions.h"
 #include "vlek_process.h"
 
 namespace {
 
 using vlek_test::VlekProcess;
 
-struct Position {
-    const char* fen;
-    int depth;
-};
-
-const Position kPositions[] = {
-    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 7},
-    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 6},
-    {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 9},
-    {"r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4", 7},
-    {"2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1", 7},
-    {"r1b2rk1/2q1b1pp/p2ppn2/1p6/3QP3/1BN1B3/PPP3PP/R4RK1 w - - 0 1", 7},
-};
+using Position = vlek_test::SignaturePosition;
+constexpr const auto& kPositions = vlek_test::kSignaturePositions;
 
 struct Total {
     unsigned long long nodes = 0;
@@ -45,7 +38,12 @@ Total run(const std::string& executable, bool stockfish, const std::string& go_c
     VlekProcess engine(executable);
     engine.send("uci");
     engine.read_until("uciok", 30);
-    if (stockfish) engine.send("setoption name Threads value 1");
+    if (stockfish) {
+        engine.send("setoption name Threads value 1");
+    } else {
+        engine.send("setoption name OwnBook value false");
+        engine.send("setoption name Position Learning value false");
+    }
     engine.send("setoption name Hash value 16");
     engine.send("isready");
     engine.read_until("readyok", 30);

@@ -4,6 +4,7 @@
 
 #include <cassert>
 
+#include "engine/search/tt.h"
 #include "engine/search/zobrist.h"
 
 namespace vlek {
@@ -183,6 +184,8 @@ int do_move(int side, move_word move) {
         b.castle_rights = rights;
     }
     b.position_key = key;
+    // The next probe of the table is for this position with the opponent to move.
+    hash_prefetch(static_cast<std::uint32_t>(key), opp);
 
     // 7. Repetition filter.
     int& slot = b.repetition_filter[side][static_cast<std::uint32_t>(key) & 255];

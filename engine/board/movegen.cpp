@@ -464,10 +464,15 @@ int generate_captures(int side, int ply) {
     assert(move_stack_has_room(start));
     move_entry* out = start;
     const int pkind = pawn_kind(side);
+    // The enemy men's squares: a man none of whose empty-board targets holds
+    // one has no capture, and its rays need no walk.
+    std::uint64_t enemies = 0;
+    for (int i = b.piece_count[opp]; i >= 0; --i) enemies |= move_tables.square_bit[b.piece_list[opp][i]];
     for (int i = b.piece_count[side]; i >= 0; --i) {
         const int from = b.piece_list[side][i];
         const int piece = b.board_piece[from];
         if (piece != piece_pawn) {
+            if ((move_tables.attack_mask[piece][from] & enemies) == 0) continue;
             const ray_step* pair = move_tables.ray_table[piece][from];
             int s = pair[from].next_if_empty;
             while (s != from) {
@@ -488,6 +493,7 @@ int generate_captures(int side, int ply) {
         const ray_step* pair = move_tables.ray_table[pkind][from];
         const int f = pair[from].next_if_empty;
         const bool promotes = board_tables.relative_rank[side][f] == 7;
+        if (!promotes && (move_tables.attack_mask[pkind][from] & enemies) == 0) continue;
         for (int c = pair[from].next_if_blocked; c != from; c = pair[c].next_if_blocked) {
             const int target = b.board_piece[c];
             if (target == piece_none || b.board_color[c] != opp) continue;

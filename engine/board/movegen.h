@@ -112,6 +112,38 @@ inline int in_check(int side) {
     return move_gen.in_check_test(side);
 }
 
+// Nonzero when `side`'s king is attacked after `side` made `move` (it is
+// on the board, on top of the undo stack), given that the king was not
+// attacked before it. A man that leaves a square off the king's lines
+// cannot uncover an attack, so only king moves, en-passant captures and
+// moves from the king's lines need the full test; the answer is that of
+// `in_check` in every case.
+inline int in_check_after_move(int side, move_word move) {
+    if ((move & (move_castle_flag | move_ep_flag)) != 0) return in_check(side);
+    const int king = board.piece_list[side][0];
+    if (king == move_to(move) || move_tables.line_step[move_from(move)][king] != 0)
+        return in_check(side);
+    return 0;
+}
+
+// Nonzero when `move`, just made by `side`, attacks the opponent's king:
+// the man on the to-square reaches the king on an empty board, or the
+// from-square is on one of the king's lines (a discovered attack); other
+// moves, castling and en passant aside, cannot give check. The answer is
+// that of `in_check` for the opponent in every case.
+inline int gives_check(int side, move_word move) {
+    const int opp = side ^ 1;
+    if ((move & (move_castle_flag | move_ep_flag)) != 0) return in_check(opp);
+    const int king = board.piece_list[opp][0];
+    const int to = move_to(move);
+    const int piece = board.board_piece[to];
+    const int kind = piece == piece_pawn ? (side == colour_white ? 1 : 7) : piece;
+    if ((move_tables.attack_mask[kind][to] & move_tables.square_bit[king]) != 0 ||
+        move_tables.line_step[move_from(move)][king] != 0)
+        return in_check(opp);
+    return 0;
+}
+
 // True when a man of the opponent of `side` attacks `square`.
 bool is_square_attacked(int side, int square);
 

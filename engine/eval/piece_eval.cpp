@@ -1,6 +1,11 @@
 // Piece evaluators and king safety.
 #include "engine/eval/piece_eval.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+
 #include "engine/eval/eval_board.h"
 #include "engine/eval/eval_constants.h"
 #include "engine/eval/eval_tables.h"
@@ -79,7 +84,7 @@ constexpr int a2 = 8, b2 = 9, c2 = 10, f2 = 13, g2 = 14, h2 = 15;
 constexpr int a3 = 16, b3 = 17, c3 = 18, f3 = 21, g3 = 22, h3 = 23;
 
 // The pawn shield by the king's square, White's view.
-const ShieldRow shield_rows[] = {
+constexpr ShieldRow shield_rows[] = {
     {a1,
      {{2, {{c2, 3, -1, -1}, {c3, 3, -1, -1}}},
       {2, {{b2, 2, -1, -1}, {b3, 3, -1, -1}}},
@@ -156,13 +161,22 @@ bool own_piece_on(int side, int white_view_sq, int code) {
     return board.board_color[sq] == side && board.board_piece[sq] == code;
 }
 
+// Index into `shield_rows` by the king's square (White's view), -1 for none.
+constexpr std::array<std::int8_t, 64> shield_row_index = [] {
+    std::array<std::int8_t, 64> index{};
+    index.fill(-1);
+    for (std::size_t i = 0; i < std::size(shield_rows); ++i) {
+        index[static_cast<std::size_t>(shield_rows[i].king)] = static_cast<std::int8_t>(i);
+    }
+    return index;
+}();
+
 // Pawn shield and rook traps for the king of `side` on `sq`.
 int pawn_shield(int side, int sq, int p) {
     const int white_sq = view(side, sq);
-    for (const ShieldRow& row : shield_rows) {
-        if (row.king != white_sq) {
-            continue;
-        }
+    const int row_index = shield_row_index[static_cast<std::size_t>(white_sq)];
+    if (row_index >= 0) {
+        const ShieldRow& row = shield_rows[row_index];
         int s = 0;
         for (const ShieldFile& file : row.files) {
             int weight = 4;
@@ -316,7 +330,10 @@ int eval_slider_mobility(int side, int sq, int kind, const int* mobility_table) 
     const int k2 = slider_king_xray[p];
     const int enemy_king = king_square(opponent(side));
     const auto& rays = move_tables.ray_table[kind][sq];
-    auto near = [&](int t) { return king_dist(t, enemy_king) < 2; };
+    // Squares at king distance below 2 from the enemy king: the king's square and its steps.
+    const std::uint64_t king_zone =
+        move_tables.attack_mask[piece_king][enemy_king] | move_tables.square_bit[enemy_king];
+    auto near = [king_zone](int t) { return ((king_zone >> t) & 1) != 0; };
     int m = 0;
     int x = 0;
     int sum = 0;

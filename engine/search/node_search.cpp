@@ -409,7 +409,7 @@ int search_node(int alpha, int beta, int side, int depth, int ply, std::uint16_t
         select_next(e, end);
         const move_word move = e->move;
         const int r = do_move(side, move);
-        if (!legal_list && in_check(side)) {
+        if (!legal_list && in_check_after_move(side, move)) {
             undo_move(side, move);
             continue;
         }
@@ -419,7 +419,7 @@ int search_node(int alpha, int beta, int side, int depth, int ply, std::uint16_t
             v = 0;
         } else {
             ply_flags[child] = static_cast<std::uint8_t>(threat_flag != 0 ? kPlyThreat : 0);
-            in_check_ply[child] = in_check(opp) ? 1 : 0;
+            in_check_ply[child] = gives_check(side, move) ? 1 : 0;
             int nd = depth - kOnePly;
             if (in_check_ply[child]) {
                 ply_flags[child] |= kPlyCheck;

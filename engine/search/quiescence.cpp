@@ -72,10 +72,11 @@ int captured_value(move_word move) {
 
 // Searches the list from `list` to `end` as the quiescence loop does;
 // `skip_bound` (when `skip` is set) lets captures that cannot reach alpha
-// only raise best.
+// only raise best. `not_in_check` tells that the side is known not to be
+// in check, which lets most moves skip the full legality test.
 int quiesce_loop(int& alpha, int beta, int side, int qdepth, int ply, std::uint16_t* pv,
                  move_entry* list, move_entry* end, int& best, std::uint32_t& best_move, int& state,
-                 bool skip, int skip_bound, bool legal_check, int& legal_count) {
+                 bool skip, int skip_bound, bool legal_check, bool not_in_check, int& legal_count) {
     const int opp = side ^ 1;
     pv_line line;
     for (move_entry* e = list; e < end; ++e) {
@@ -93,7 +94,7 @@ int quiesce_loop(int& alpha, int beta, int side, int qdepth, int ply, std::uint1
             }
         }
         do_move(side, move);
-        if (in_check(side)) {
+        if (not_in_check ? in_check_after_move(side, move) != 0 : in_check(side) != 0) {
             undo_move(side, move);
             continue;
         }
@@ -143,11 +144,12 @@ int quiesce(int alpha, int beta, int side, int ply, std::uint16_t* pv, int node_
             if (full) state = kBoundExact;
         } else {
             pv_line line;
+            const bool was_in_check = in_check_ply[ply] != 0;
             for (move_entry* e = list; e < list + count; ++e) {
                 select_next(e, list + count);
                 const move_word move = e->move;
                 do_move(side, move);
-                if (in_check(side)) {
+                if (was_in_check ? in_check(side) != 0 : in_check_after_move(side, move) != 0) {
                     undo_move(side, move);
                     continue;
                 }
@@ -212,7 +214,7 @@ int quiesce_recursive(int alpha, int beta, int side, int qdepth, int ply, std::u
                     eval_state.lazy_margin[side] + board.material[side] - board.material[opp];
                 int legal = 0;
                 quiesce_loop(alpha, beta, side, qdepth, ply, pv, list, list + count, best,
-                             best_move, state, skip, bound, false, legal);
+                             best_move, state, skip, bound, false, side_in_check == 0, legal);
                 if (search_abort) return 0;
             }
         }
@@ -253,7 +255,7 @@ int quiesce_checks(int alpha, int beta, int side, int qdepth, int ply, std::uint
     }
     int legal = 0;
     quiesce_loop(alpha, beta, side, qdepth, ply, pv, list, list + count, best, best_move, state,
-                 false, 0, true, legal);
+                 false, 0, true, false, legal);
     if (search_abort) return 0;
     if (all_moves && legal == 0) {
         best = ply - kMateScore;

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "engine/board/board.h"
 #include "engine/protocol/output.h"
@@ -21,8 +24,21 @@ constexpr int age_rebase_by = 90;
 // Bucket of a position: White's positions use buckets 0 .. modulus - 1,
 // Black's 1 .. modulus.
 inline hash_bucket& bucket_of(std::uint32_t lo, int side) {
-    return tt
-        .hash_table[static_cast<long>(lo % static_cast<std::uint32_t>(tt.hash_modulus)) + side];
+    return tt.hash_table[static_cast<long>(bucket_index(lo)) + side];
+}
+
+// Tables from this size on are aligned to and advised as large pages, which
+// saves most address-translation misses of the random probes.
+constexpr std::size_t large_page_bytes = std::size_t{2} << 20;
+
+void* allocate_table(std::size_t bytes) {
+    if (bytes < large_page_bytes) return std::malloc(bytes);
+    const std::size_t rounded = (bytes + large_page_bytes - 1) / large_page_bytes * large_page_bytes;
+    void* block = std::aligned_alloc(large_page_bytes, rounded);
+#ifdef MADV_HUGEPAGE
+    if (block != nullptr) madvise(block, rounded, MADV_HUGEPAGE);
+#endif
+    return block;
 }
 
 // Score as stored: mate scores relative to the node at `ply`.
@@ -87,6 +103,7 @@ void free_hash_table() {
     tt.hash_table = nullptr;
     tt.hash_entries = 0;
     tt.hash_modulus = 0;
+    tt.modulus_inverse = 0;
 }
 
 void alloc_hash_table(long bytes) {
@@ -106,8 +123,8 @@ void alloc_hash_table(long bytes) {
     // 4. Halve the request until it can be had.
     void* block = nullptr;
     for (;;) {
-        block = std::malloc(static_cast<std::size_t>(entries) * sizeof(hash_entry) +
-                            sizeof(hash_bucket));
+        block = allocate_table(static_cast<std::size_t>(entries) * sizeof(hash_entry) +
+                               sizeof(hash_bucket));
         if (block != nullptr) break;
         entries = 3 * ((entries / 2) / 3);
         print(8, "HASH size/2 %lu\n", static_cast<unsigned long>(entries));
@@ -117,6 +134,7 @@ void alloc_hash_table(long bytes) {
     tt.hash_table = static_cast<hash_bucket*>(block);
     tt.hash_entries = entries;
     tt.hash_modulus = entries / 3 - 1;
+    tt.modulus_inverse = ~std::uint64_t{0} / static_cast<std::uint64_t>(tt.hash_modulus) + 1;
     clear_hash_table();
     print(8, "entries %lu size %lu size_wanted %lu tts3 %lu\n", static_cast<unsigned long>(entries),
           static_cast<unsigned long>(entries * static_cast<long>(sizeof(hash_entry))),

@@ -46,6 +46,7 @@ struct HashTable {
     hash_bucket* hash_table = nullptr;  // hash_modulus + 2 buckets (one spare), or none
     long hash_entries = 0;              // slot count, a multiple of 3
     long hash_modulus = 0;              // hash_entries / 3 - 1
+    std::uint64_t modulus_inverse = 0;  // 2^64 / hash_modulus rounded up (see `bucket_index`)
     int hash_age = 0;                   // current age 0..126
     long hash_renewals = 0;             // how often the ages were rebased
     std::uint64_t store_calls = 0;
@@ -59,6 +60,26 @@ struct HashTable {
 };
 
 extern HashTable tt;
+
+// `lo % tt.hash_modulus` without a division: the fraction lo / modulus in
+// 64-bit fixed point, times the modulus, leaves the remainder in the high
+// word (exact for every 32-bit `lo` and modulus).
+inline std::uint32_t bucket_index(std::uint32_t lo) {
+    const std::uint64_t fraction = tt.modulus_inverse * lo;
+    const std::uint64_t d = static_cast<std::uint64_t>(tt.hash_modulus);
+    const std::uint64_t high = (fraction >> 32) * d + (((fraction & 0xFFFFFFFFu) * d) >> 32);
+    return static_cast<std::uint32_t>(high >> 32);
+}
+
+// Asks the processor to load the bucket of the position with key half `lo`
+// and side to move `side`, so that the probe that follows finds it cached.
+inline void hash_prefetch(std::uint32_t lo, int side) {
+    if (tt.hash_table == nullptr) return;
+    const char* bucket =
+        reinterpret_cast<const char*>(tt.hash_table + static_cast<long>(bucket_index(lo)) + side);
+    __builtin_prefetch(bucket);
+    __builtin_prefetch(bucket + sizeof(hash_bucket) - 1);
+}
 
 // (Re)allocates the table for about `bytes` bytes (none below 200 entries).
 void alloc_hash_table(long bytes);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
+#include <vector>
 
 #include "board_test_support.h"
 #include "engine/board/board.h"
@@ -119,6 +121,26 @@ TEST_F(HashTableTest, SizesFromBytes) {
     std::uint32_t move = 0;
     hash_store(colour_white, 10, 64, 0, hash_bound_exact, 0x123);
     EXPECT_EQ(hash_probe(colour_white, 0, score, move, depth), 0);
+}
+
+// The bucket of a key is its low half modulo the bucket count, computed
+// without a division: the same as the remainder for every table size,
+// including the large ones the engine advises as large pages.
+TEST_F(HashTableTest, BucketIndexIsTheRemainderOfTheKeyHalf) {
+    const long sizes[] = {7199, 1048576, 16L << 20};
+    const std::uint32_t fixed[] = {0u, 1u, 2u, 29126u, 29127u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFEu,
+                                   0xFFFFFFFFu};
+    for (const long bytes : sizes) {
+        alloc_hash_table(bytes);
+        ASSERT_NE(tt.hash_table, nullptr) << bytes;
+        const auto modulus = static_cast<std::uint32_t>(tt.hash_modulus);
+        std::vector<std::uint32_t> keys(std::begin(fixed), std::end(fixed));
+        for (const std::uint32_t near : {modulus, 2 * modulus, 0xFFFFFFFFu / modulus * modulus})
+            for (std::uint32_t d = 0; d < 3; ++d) keys.insert(keys.end(), {near - 1 - d, near + d});
+        std::uint32_t x = 12345;
+        for (int i = 0; i < 20000; ++i) keys.push_back(x = x * 1664525u + 1013904223u);
+        for (const std::uint32_t lo : keys) ASSERT_EQ(bucket_index(lo), lo % modulus) << bytes << " " << lo;
+    }
 }
 
 TEST_F(HashTableTest, MateScoresAreStoredRelativeToTheNode) {

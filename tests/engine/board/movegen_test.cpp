@@ -241,6 +241,17 @@ TEST(MakeMove, UndoRestoresEveryField) {
     }
 }
 
+// Positions whose move trees the shortcut tests walk: castling, promotions,
+// pins, en passant (one that uncovers a rank attack on the other king).
+const char* const kTreeFens[] = {
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    "4k3/8/8/2KPp2r/8/8/8/8 w - e6 0 1",
+    "8/8/3k4/8/1q1Pp1K1/8/8/8 b - d3 0 1",
+};
+
 // The legal generator's shortcut must give the moves, their order and the
 // piece lists' order of testing every move with `move_is_legal`.
 void compare_with_full_test(int side, int depth) {
@@ -270,17 +281,42 @@ void compare_with_full_test(int side, int depth) {
 
 TEST(MoveGen, LegalShortcutMatchesTheFullTest) {
     vlek_test::init_engine();
-    const char* fens[] = {
-        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
-        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
-        "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
-        "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
-        "4k3/8/8/2KPp2r/8/8/8/8 w - e6 0 1",
-    };
-    for (const char* fen : fens) {
+    for (const char* fen : kTreeFens) {
         const int side = vlek_test::set_fen(fen);
         ASSERT_GE(side, 0) << fen;
         compare_with_full_test(side, 3);
+    }
+}
+
+// The check tests after a move that skip the full test when the move
+// cannot matter must answer as `in_check` does, for every pseudo-legal move
+// of a tree (discovered attacks, promotions, castling, en passant).
+void compare_check_shortcuts(int side, int depth) {
+    move_entry list[256];
+    const int count = generate_pseudo_legal_moves(side, 1, list);
+    const bool checked = in_check(side) != 0;
+    for (int i = 0; i < count; ++i) {
+        const move_word m = list[i].move;
+        do_move(side, m);
+        const bool illegal = in_check(side) != 0;
+        if (!checked) {
+            ASSERT_EQ(in_check_after_move(side, m) != 0, illegal) << i;
+        }
+        if (!illegal) {
+            ASSERT_EQ(gives_check(side, m) != 0, in_check(side ^ 1) != 0) << i;
+            if (depth > 1) compare_check_shortcuts(side ^ 1, depth - 1);
+        }
+        undo_move(side, m);
+    }
+}
+
+TEST(AttackTests, CheckShortcutsAfterAMoveMatchTheFullTest) {
+    vlek_test::init_engine();
+    for (const char* fen : kTreeFens) {
+        const int side = vlek_test::set_fen(fen);
+        ASSERT_GE(side, 0) << fen;
+        compare_check_shortcuts(side, 3);
+        ASSERT_FALSE(HasFatalFailure()) << fen;
     }
 }
 

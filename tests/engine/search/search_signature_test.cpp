@@ -1,11 +1,14 @@
 // The search on fixed positions to a fixed depth with a fixed hash: the
 // node count is the same in fresh processes and after "Clear Hash", and
-// the best move is the known one.
+// the best move is the known one. The bench signature's total over its
+// positions is pinned as well.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench_signature_positions.h"
 #include "vlek_process.h"
 
 namespace {
@@ -118,5 +121,36 @@ std::string case_name(const ::testing::TestParamInfo<SearchCase>& param_info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FixedPositions, SearchSignature, ::testing::ValuesIn(kCases), case_name);
+
+// The bench signature's "Nodes searched" (bench/engine/search_signature.cpp):
+// its positions in one process, the table cleared before each, the depths
+// in full. Speed work keeps it; a change of the search changes it on purpose.
+constexpr unsigned long long kBenchSignatureNodes = 2105380;
+
+TEST(BenchSignature, TotalNodesOfThePositions) {
+#ifdef VLEK_SEARCH_SMALL
+    GTEST_SKIP() << "the full depths are too slow under the sanitizers";
+#else
+    VlekProcess engine(VLEK_EXECUTABLE);
+    start(engine);
+    unsigned long long total = 0;
+    for (const vlek_test::SignaturePosition& p : vlek_test::kSignaturePositions) {
+        engine.send("setoption name Clear Hash");
+        engine.send(std::string("position fen ") + p.fen);
+        engine.send("isready");
+        engine.read_until("readyok", 30);
+        engine.send("go depth " + std::to_string(p.depth));
+        bool found = false;
+        const auto lines = engine.read_until("bestmove", 300, &found);
+        ASSERT_TRUE(found) << p.fen;
+        const std::string nodes =
+            vlek_test::word_after(vlek_test::last_line_with(lines, "info depth "), "nodes");
+        ASSERT_FALSE(nodes.empty()) << p.fen << ": no search";
+        total += std::strtoull(nodes.c_str(), nullptr, 10);
+    }
+    engine.finish(30);
+    EXPECT_EQ(total, kBenchSignatureNodes) << "the bench signature's node count changed";
+#endif
+}
 
 }  // namespace
