@@ -135,6 +135,7 @@ void EvalChartView::showGameSeries(bool game) {
 }
 
 void EvalChartView::setEloCurve(const chess::EloCurve& curve) {
+    if (!elo_shown_) game_rows_ = rows_;
     showGameSeries(false);
     marker_->clear();
     marker_row_ = 0;
@@ -148,6 +149,13 @@ void EvalChartView::setEloCurve(const chess::EloCurve& curve) {
     axis_y_->setRange(curve.minimum, curve.maximum);
     axis_y_->setTickCount(3);
     axis_y_->setLabelFormat(QStringLiteral("%.0f"));
+    fitAxis();
+}
+
+void EvalChartView::showGameChart() {
+    if (!elo_shown_) return;
+    showGameSeries(true);
+    rows_ = game_rows_;
     fitAxis();
 }
 

@@ -33,6 +33,8 @@ class EvalChartView : public QChartView {
     // Shows the Elo curve of "Player statistics" in place of the series (the
     // next setEvalChart or setEmptyChart brings them back).
     void setEloCurve(const chess::EloCurve& curve);
+    // Shows the game's series again in place of an Elo curve.
+    void showGameChart();
     bool eloCurveShown() const { return elo_shown_; }
     // The curve's points (row, Elo), rows without an Elo left out; and the value axis.
     std::vector<std::pair<int, double>> eloPoints() const;
@@ -65,6 +67,7 @@ class EvalChartView : public QChartView {
     QScatterSeries* marker_;
     QLineSeries* elo_;
     bool elo_shown_ = false;
+    int game_rows_ = 0;  // the rows of the game's series while an Elo curve is shown
     QString eval_label_format_;
     QValueAxis* axis_x_;
     QValueAxis* axis_y_;

@@ -284,6 +284,9 @@ void frmMain::buildControls() {
     ListView1->setObjectName(QStringLiteral("ListView1"));
     list_model = &db_.model;
     ListView1->setModel(list_model);
+    // A list loaded inside a long command (a search or a classification that
+    // ends with its message) is fitted at once, not only when the command returns.
+    connect(list_model, &QAbstractItemModel::modelReset, this, [this] { fitListColumns(); });
     // Presses (left or right) and the page keys go to the list's handlers.
     ListView1->viewport()->installEventFilter(this);
     ListView1->installEventFilter(this);

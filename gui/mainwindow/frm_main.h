@@ -718,6 +718,8 @@ class frmMain : public QMainWindow,
     // The statistics of the last collection and the window that shows them.
     void setupStatisticsCommands();
     void showEcoWindow(const std::string& caption);
+    // The game's evaluation chart in place of a player's Elo curve.
+    void showGameChart();
     statistics::PlayerStatistics player_stats_;
     QPointer<statistics::frmEco> frmEco1;
     // The commands an engine mode's run switched off.

@@ -171,7 +171,6 @@ void frmMain::loadGamesFromBook(std::int32_t record)
     const auto target = database::choose_write_target(exportFile(), database::type_cbf, db_.state.database_name,
                                                       db_.state.database_type, targetDialog());
     if (!target) return;
-    options_.export_file = target->base;
     // 5. and 6. The marked games go to the target, then the marks are cleared.
     database::export_games(db_, dw_, game_->options, *target,
                            database::export_rows(db_.state, 0, 0, database::ExportMode::marked));

@@ -2,7 +2,6 @@
 // and the grid window in cross-table mode. The table itself is built by the
 // statistics library.
 #include <QAction>
-#include <QFontMetrics>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableWidgetItem>
@@ -85,17 +84,7 @@ bool frmMain::make_cross_table(const std::string& base, std::int64_t game)
     int widened = 0;
     for (int c = 0; c < 3 && c < view.grid.cols; ++c) {
         if (view.grid.col_width[static_cast<std::size_t>(c)] == 0) continue;
-        int needed = 0;
-        for (int r = 0; r < window.MSFlexGrid1->rowCount(); ++r) {
-            if (const QTableWidgetItem* item = window.MSFlexGrid1->item(r, c)) {
-                needed = std::max(needed, QFontMetrics(item->font()).horizontalAdvance(item->text()) + text_padding);
-            }
-        }
-        const int has = window.MSFlexGrid1->columnWidth(c);
-        if (needed > has) {
-            window.MSFlexGrid1->setColumnWidth(c, needed);
-            widened += needed - has;
-        }
+        widened += window.MSFlexGrid1->widenColumnToText(c, text_padding);
     }
     // Shown before it is sized, so that the frame the screen adds is known.
     window.show();

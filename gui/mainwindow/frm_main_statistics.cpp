@@ -53,7 +53,11 @@ void frmMain::mnuECOStat_Click() {
 void frmMain::showEcoWindow(const std::string& caption) {
     // A new window each time: it opens on letter A with totals of the new tables.
     if (frmEco1) delete frmEco1.data();
-    frmEco1 = new statistics::frmEco(player_stats_, this);
+    showGameChart();
+    auto* window = new statistics::frmEco(player_stats_, this);
+    // The Elo curve lasts while its statistics are shown.
+    window->on_close = [this] { showGameChart(); };
+    frmEco1 = window;
     // The caption holds a player's name: plain Windows-1252 text, no chess signs.
     frmEco1->setWindowTitle(platform::windows1252ToQString(caption));
     frmEco1->show();
@@ -61,6 +65,12 @@ void frmMain::showEcoWindow(const std::string& caption) {
 
 statistics::frmEco* frmMain::ecoWindow() const {
     return frmEco1.data();
+}
+
+void frmMain::showGameChart() {
+    if (!MSChart1->eloCurveShown()) return;
+    MSChart1->showGameChart();
+    reset_eval_chart();
 }
 
 void frmMain::set_elo_curve(const chess::EloCurve& curve) {

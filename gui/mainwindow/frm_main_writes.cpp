@@ -49,7 +49,12 @@ std::string frmMain::exportFile() {
 
 database::TargetDialog frmMain::targetDialog() {
     return [this](const database::TargetQuestion& question) {
-        return askWriteTarget(this, question, toQString(question.export_base));
+        database::TargetReply reply = askWriteTarget(this, question, toQString(question.export_base));
+        // The file chosen with "New file" stays the export target until the
+        // program ends: the next question names it and Options shows it.
+        if (reply.answer == database::TargetAnswer::new_file && !reply.new_base.empty())
+            options_.export_file = reply.new_base;
+        return reply;
     };
 }
 

@@ -72,8 +72,9 @@ CreateBookResult create_book(const CreateBookRequest& request, chess::WindowServ
             decoded = builder.add_game(static_cast<std::int32_t>(g), eco, r.move_bytes);
         }
         if (!decoded && request.stop_on_errors) window.message_box("error in game: " + std::to_string(g));
+        // Panel 10 shows the count each time it reaches a multiple of 50.
         if (builder.count() / count_step != shown / count_step) {
-            shown = builder.count();
+            shown = builder.count() / count_step * count_step;
             window.set_status_panel(activity_panel, std::to_string(shown));
         }
     }

@@ -3,7 +3,10 @@
 #include "chess_text.h"
 #include "twips.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
+
+#include <algorithm>
 
 namespace korvane::platform {
 
@@ -48,6 +51,20 @@ int FlexGrid::rowHeightTwips(int row) const
 {
     if (row < 0 || static_cast<std::size_t>(row) >= contents_.row_height.size()) return 0;
     return contents_.row_height[static_cast<std::size_t>(row)];
+}
+
+int FlexGrid::widenColumnToText(int col, int padding)
+{
+    if (col < 0 || col >= columnCount()) return 0;
+    int needed = 0;
+    for (int r = 0; r < rowCount(); ++r) {
+        if (const QTableWidgetItem* cell = item(r, col))
+            needed = std::max(needed, QFontMetrics(cell->font()).horizontalAdvance(cell->text()) + padding);
+    }
+    const int has = columnWidth(col);
+    if (needed <= has) return 0;
+    setColumnWidth(col, needed);
+    return needed - has;
 }
 
 void FlexGrid::apply(const GridContents& contents)

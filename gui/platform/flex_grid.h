@@ -26,6 +26,10 @@ class FlexGrid : public QTableWidget {
     int colWidthTwips(int col) const;
     void setRowHeightTwips(int row, int twips);
     int rowHeightTwips(int row) const;
+    // Widens column col to its widest cell text (in the cell's own font,
+    // plus padding pixels) where its width now is less; the width in twips
+    // stays the one asked for. Returns the pixels added.
+    int widenColumnToText(int col, int padding);
 
   signals:
     // A click and a double click on the cell at (row, col), header cells included.

@@ -1,5 +1,6 @@
 #include "status_panels.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <algorithm>
 
@@ -11,6 +12,26 @@ namespace {
 
 bool validPanel(int panel) {
     return panel >= 1 && panel <= StatusPanels::kPanelCount;
+}
+
+// Room for text inside a label width pixels wide (its frame and the
+// label's own indent taken off).
+int textRoom(const QLabel& label, int width) {
+    const int indent = label.fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
+    return width - 2 * label.frameWidth() - 2 * label.margin() - indent;
+}
+
+// path as it fits into room pixels: whole when it fits, else the folder
+// shortened in its middle and the file name (the part after the last "/")
+// whole.
+QString fittedPath(const QString& path, const QFontMetrics& metrics, int room) {
+    if (metrics.horizontalAdvance(path) <= room) return path;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0) return path;
+    const QString name = path.mid(slash);
+    const QString folder = metrics.elidedText(path.left(slash), Qt::ElideMiddle,
+                                              std::max(0, room - metrics.horizontalAdvance(name)));
+    return (folder.isEmpty() ? QString(QChar(0x2026)) : folder) + name;
 }
 
 }  // namespace
@@ -38,12 +59,27 @@ QLabel* StatusPanels::panelLabel(int panel) const {
 }
 
 void StatusPanels::setPanelText(int panel, const QString& text) {
-    if (QLabel* label = panelLabel(panel)) label->setText(text);
+    if (!validPanel(panel)) return;
+    texts_[static_cast<std::size_t>(panel - 1)] = text;
+    showText(panel);
 }
 
 QString StatusPanels::panelText(int panel) const {
-    const QLabel* label = panelLabel(panel);
-    return label != nullptr ? label->text() : QString();
+    return validPanel(panel) ? texts_[static_cast<std::size_t>(panel - 1)] : QString();
+}
+
+void StatusPanels::showText(int panel) {
+    QLabel* label = panelLabel(panel);
+    const QString& text = texts_[static_cast<std::size_t>(panel - 1)];
+    if (panel != kPathPanel) {
+        label->setText(text);
+        return;
+    }
+    const QString shown = fittedPath(text, label->fontMetrics(),
+                                     textRoom(*label, twipsToPixels(panelWidthTwips(panel), logicalDpiX())));
+    label->setText(shown);
+    // A shortened path can be read whole in the panel's tool tip.
+    label->setToolTip(shown == text ? QString() : text);
 }
 
 void StatusPanels::setPanelWidthTwips(int panel, int twips) {
@@ -74,6 +110,7 @@ void StatusPanels::applyWidth(int panel) {
         return;
     }
     label->setFixedWidth(twipsToPixels(panelWidthTwips(panel), logicalDpiX()));
+    if (panel == kPathPanel) showText(panel);
 }
 
 }  // namespace korvane::platform

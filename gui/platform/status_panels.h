@@ -18,6 +18,9 @@ class StatusPanels : public QStatusBar {
     // The panel that takes the rest of the width, and its least width.
     static constexpr int kMessagePanel = 10;
     static constexpr int kMessagePanelMinimumTwips = 200;
+    // The panel that names the open database: a path too long for it shows
+    // the file name whole and the folder shortened in its middle.
+    static constexpr int kPathPanel = 1;
     // Widths of panels 1 to 9 in twips: database label, game count or move
     // line, "hm" ply, "v" level, ply count, engine name, engine state,
     // opening book, running count or ECO code.
@@ -26,10 +29,11 @@ class StatusPanels : public QStatusBar {
 
     explicit StatusPanels(QWidget* parent = nullptr);
 
-    // Shows text unchanged (as plain text) in panel (1..10); a panel number
-    // outside that range changes nothing.
+    // Shows text unchanged (as plain text) in panel (1..10), a long path in
+    // the path panel shortened to its width; a panel number outside that
+    // range changes nothing.
     void setPanelText(int panel, const QString& text);
-    // The text last written to panel, or "" for a number outside 1..10.
+    // The text last written to panel (whole), or "" for a number outside 1..10.
     QString panelText(int panel) const;
 
     // Sets the width of panel in twips (negative widths count as 0).
@@ -47,8 +51,11 @@ class StatusPanels : public QStatusBar {
 
   private:
     void applyWidth(int panel);
+    // Writes the panel's text into its label, fitted to its width.
+    void showText(int panel);
 
     std::array<QLabel*, kPanelCount> labels_{};
+    std::array<QString, kPanelCount> texts_{};
     std::array<int, kPanelCount> widths_twips_{};
 };
 

@@ -13,6 +13,12 @@ namespace {
 
 constexpr int folded_width = 100;
 constexpr int unfolded_width = 700;
+// Pixels beside a move text in its cell.
+constexpr int move_text_padding = 10;
+// The least size of the window: the book caption, the header row and a few
+// lines of the table with their first moves.
+constexpr int minimum_width = 360;
+constexpr int minimum_height = 200;
 
 }  // namespace
 
@@ -24,6 +30,7 @@ frmCrossTable::frmCrossTable(QWidget* parent) : QWidget(parent, Qt::Window)
     Command2 = new QPushButton(this);
     Command2->setObjectName(QStringLiteral("Command2"));
     MSFlexGrid1 = new platform::FlexGrid(this);
+    setMinimumSize(minimum_width, minimum_height);
     resize(640, 480);
     connect(MSFlexGrid1, &platform::FlexGrid::gridClicked, this, [this](int row, int col) { MSFlexGrid1_Click(row, col); });
     connect(MSFlexGrid1, &platform::FlexGrid::gridDoubleClicked, this,
@@ -44,7 +51,15 @@ void frmCrossTable::Form_Load()
     MSFlexGrid1->setGeometry(0, 2 * h, width(), std::max(0, height() - 2 * h));
 }
 
-void frmCrossTable::setGrid(const platform::GridContents& contents) { MSFlexGrid1->apply(contents); }
+void frmCrossTable::setGrid(const platform::GridContents& contents)
+{
+    MSFlexGrid1->apply(contents);
+    // The opening table's move columns show White's move and Black's reply
+    // in full: they are widened to their texts.
+    if (tree_grid_mode) {
+        for (int c = 1; c < MSFlexGrid1->columnCount(); ++c) MSFlexGrid1->widenColumnToText(c, move_text_padding);
+    }
+}
 
 void frmCrossTable::Form_Resize()
 {
@@ -82,7 +97,10 @@ void frmCrossTable::MSFlexGrid1_fold_columns(int /*row*/, int col)
     if (!tree_grid_mode) return;
     const int k = MSFlexGrid1->columnCount();
     for (int c = 1; c < col && c < k; ++c) MSFlexGrid1->setColWidthTwips(c, folded_width);
-    for (int c = std::max(col, 1); c < k; ++c) MSFlexGrid1->setColWidthTwips(c, unfolded_width);
+    for (int c = std::max(col, 1); c < k; ++c) {
+        MSFlexGrid1->setColWidthTwips(c, unfolded_width);
+        MSFlexGrid1->widenColumnToText(c, move_text_padding);
+    }
 }
 
 std::int32_t tree_click_record(std::int32_t record, int col, std::int32_t max_steps,

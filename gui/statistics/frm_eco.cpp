@@ -1,6 +1,8 @@
 #include "statistics/frm_eco.h"
 
 #include <QBarCategoryAxis>
+#include <QCategoryAxis>
+#include <QCloseEvent>
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
@@ -38,6 +40,9 @@ constexpr int first_coloured_tens = 6;
 constexpr double score_maximum = 100;
 constexpr int score_major_divisions = 2;
 constexpr int score_minor_divisions = 5;
+// On the fixed score scale the category axis crosses at 50 %: bars rise
+// above it for a plus score and fall below it for a minus score.
+constexpr double score_crossing = 50;
 
 QString latin1(const std::string& text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -78,6 +83,19 @@ void frmEco::buildControls() {
     chart1->addAxis(value_axis_, Qt::AlignLeft);
     page_series_->attachAxis(units_axis_);
     page_series_->attachAxis(value_axis_);
+    // The fixed score scale: the bars hold score - 50 on a scale from -50 to
+    // 50 whose labels read 0 to 100, so that they stand on the 50 % line.
+    score_axis_ = new QCategoryAxis(chart1);
+    score_axis_->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    const double score_step = score_maximum / (score_major_divisions * score_minor_divisions);
+    score_axis_->setStartValue(-score_crossing - score_step);
+    for (int k = 0; k <= score_major_divisions * score_minor_divisions; ++k) {
+        score_axis_->append(QString::number(k * score_step), k * score_step - score_crossing);
+    }
+    score_axis_->setRange(-score_crossing, score_maximum - score_crossing);
+    score_axis_->setTitleText(QString::fromLatin1(score_axis_title));
+    chart1->addAxis(score_axis_, Qt::AlignLeft);
+    score_axis_->setVisible(false);
     chart1->legend()->setAlignment(Qt::AlignRight);
     MSChart1 = new QChartView(chart1, this);
     MSChart1->setObjectName(QStringLiteral("MSChart1"));
@@ -235,10 +253,24 @@ void frmEco::update_graphic() {
 }
 
 void frmEco::showPageValues() {
+    const double base = barBase();
     const QList<QBarSet*> sets = page_series_->barSets();
     for (int t = 0; t < sets.size() && t < page_side; ++t) {
-        for (int u = 0; u < page_side; ++u) sets[t]->replace(u, page_model_->value(u, t));
+        for (int u = 0; u < page_side; ++u) sets[t]->replace(u, page_model_->value(u, t) - base);
     }
+}
+
+QValueAxis* frmEco::valueAxis() const { return automatic_scale_ ? value_axis_ : score_axis_; }
+
+double frmEco::barBase() const { return automatic_scale_ ? 0.0 : score_crossing; }
+
+void frmEco::attachValueAxis(bool fixed_score) {
+    QValueAxis* from = fixed_score ? value_axis_ : static_cast<QValueAxis*>(score_axis_);
+    QValueAxis* to = fixed_score ? static_cast<QValueAxis*>(score_axis_) : value_axis_;
+    page_series_->detachAxis(from);
+    from->setVisible(false);
+    if (!page_series_->attachedAxes().contains(to)) page_series_->attachAxis(to);
+    to->setVisible(true);
 }
 
 void frmEco::fitValueAxis() {
@@ -271,20 +303,26 @@ void frmEco::cmdScore_Click() {
         cmdScore->setText(QString::fromLatin1(score_caption));
         value_axis_->setTitleText(QString::fromLatin1(games_axis_title));
         automatic_scale_ = true;
+        attachValueAxis(false);
     } else {
         stats_.eco_show_score = true;
         cmdScore->setText(QString::fromLatin1(games_caption));
         value_axis_->setTitleText(QString::fromLatin1(score_axis_title));
         automatic_scale_ = false;
-        value_axis_->setRange(0, score_maximum);
-        value_axis_->setTickCount(score_major_divisions + 1);
-        value_axis_->setMinorTickCount(score_minor_divisions - 1);
+        attachValueAxis(true);
     }
     update_graphic();
+    // The values are written again on the scale now in use.
+    showPageValues();
 }
 
 void frmEco::cmdExit_Click() {
     close();
+}
+
+void frmEco::closeEvent(QCloseEvent* event) {
+    QWidget::closeEvent(event);
+    if (on_close) on_close();
 }
 
 void frmEco::MSChart1_PointSelected(int series, int data_point) {

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QWidget>
+
+#include <functional>
 #include <array>
 #include <cstdint>
 
@@ -20,6 +22,7 @@ class QGroupBox;
 class QLabel;
 class QPushButton;
 class QValueAxis;
+class QCategoryAxis;
 class QBarCategoryAxis;
 
 namespace korvane::statistics {
@@ -42,6 +45,9 @@ class frmEco : public QWidget {
     void cmdExit_Click();
     // A bar of MSChart1 was clicked: series is its tens digit + 1, data_point its units digit + 1.
     void MSChart1_PointSelected(int series, int data_point);
+
+    // Runs when the window closes (its close box or Exit).
+    std::function<void()> on_close;
 
     // The shown letter (0, 100, .. 400) and the letters' games, summed at load.
     int eco_page = 0;
@@ -68,10 +74,19 @@ class frmEco : public QWidget {
     OpeningListModel* openingModel() const { return opening_model_; }
     QBarSeries* pageSeries() const { return page_series_; }
     QBarSeries* letterSeries() const { return letter_series_; }
-    QValueAxis* valueAxis() const { return value_axis_; }
+    // The value axis the bars stand on now: the games scale, or the fixed
+    // score scale whose labels run 0..100.
+    QValueAxis* valueAxis() const;
     QBarCategoryAxis* unitsAxis() const { return units_axis_; }
     // The value axis follows the values (games mode) or is fixed at 0..100.
     bool automaticScale() const { return automatic_scale_; }
+    // The value the bars rise or fall from: 50 on the fixed score scale
+    // (where the category axis crosses), else 0. A bar's value in the
+    // series is the shown value less this.
+    double barBase() const;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
 
   private:
     void Form_Load();
@@ -80,6 +95,8 @@ class frmEco : public QWidget {
     void fitValueAxis();
     // Copies the page model's values into the bars of MSChart1.
     void showPageValues();
+    // Stands the bars on the games scale or on the fixed score scale.
+    void attachValueAxis(bool fixed_score);
 
     PlayerStatistics& stats_;
     EcoPageModel* page_model_ = nullptr;
@@ -88,6 +105,7 @@ class frmEco : public QWidget {
     QBarSeries* page_series_ = nullptr;
     QBarSeries* letter_series_ = nullptr;
     QValueAxis* value_axis_ = nullptr;
+    QCategoryAxis* score_axis_ = nullptr;
     QBarCategoryAxis* units_axis_ = nullptr;
     bool automatic_scale_ = true;
 };

@@ -75,6 +75,19 @@ TEST(Perft, SuiteCountsUpToNodeCap) {
     EXPECT_GT(checked, 126 * 2);
 }
 
+// b5xc6 e.p. after ...c7-c5 would open the fifth rank between the king on
+// a5 and the rook on h5: the capture is legal only with the victim taken
+// from c5. Counts from stockfish's "go perft".
+TEST(Perft, EnPassantThatWouldOpenTheKingsRank) {
+    vlek_test::init_engine();
+    const int side = vlek_test::set_fen("8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1");
+    ASSERT_GE(side, 0);
+    const std::vector<std::uint64_t> counts = {14, 191, 2812, 43238, 674624};
+    for (std::size_t d = 1; d <= counts.size() && counts[d - 1] <= node_cap; ++d) {
+        EXPECT_EQ(vlek::run_perft(static_cast<int>(d), side), counts[d - 1]) << "depth " << d;
+    }
+}
+
 TEST(Perft, CommandPrintsEachDepth) {
     vlek_test::init_engine();
     vlek_test::take_output();

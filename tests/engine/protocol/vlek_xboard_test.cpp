@@ -126,6 +126,17 @@ TEST(VlekXboard, GoPlaysTheSideToMoveAndQuestionMarkMovesAtOnce) {
     EXPECT_EQ(moves[0].size(), std::string("move e7e5").size());
 }
 
+TEST(VlekXboard, ThirdOccurrenceAtTheRootIsClaimedInXboardAndConsole) {
+    // After 5.Nf3 the position stands for the third time, Black to move.
+    const std::string moves = "force\ng1f3\ng8f6\nf3g1\nf6g8\ng1f3\ng8f6\nf3g1\nf6g8\ng1f3\nst 1\ngo\n";
+    VlekRun xboard;
+    const std::string out = xboard.run(std::string(xboard_start_untimed) + moves);
+    EXPECT_NE(out.find("1/2-1/2 {Draw by repetition}"), std::string::npos) << out;
+    VlekRun console;
+    const std::string typed = console.run("use_book off\npos_learn 0\nnew\n" + moves);
+    EXPECT_NE(typed.find("1/2-1/2 {Draw by repetition}"), std::string::npos) << typed;
+}
+
 TEST(VlekXboard, ForceUndoRemoveAndSetboard) {
     VlekRun vlek;
     const std::string out = vlek.run(

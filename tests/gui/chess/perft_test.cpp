@@ -115,6 +115,18 @@ TEST_P(PerftSuiteTest, CountsMatch)
 
 INSTANTIATE_TEST_SUITE_P(Suite, PerftSuiteTest, ::testing::Range<std::size_t>(0, 126));
 
+// b5xc6 e.p. after ...c7-c5 would open the fifth rank between the king on
+// a5 and the rook on h5: the capture is legal only with the victim taken
+// from c5. Counts from stockfish's "go perft".
+TEST(PerftDeep, EnPassantThatWouldOpenTheKingsRank)
+{
+    const Position pos = position_of("8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1");
+    const std::vector<std::uint64_t> counts = {14, 191, 2812, 43238, 674624};
+    for (std::size_t d = 1; d <= counts.size() && counts[d - 1] <= PERFT_NODE_CAP; ++d) {
+        EXPECT_EQ(perft(pos, static_cast<int>(d)), counts[d - 1]) << "depth " << d;
+    }
+}
+
 // Kiwipete at depth 4 catches a stale e.p. capture after two castlings.
 TEST(PerftDeep, KiwipeteDepth4)
 {

@@ -125,6 +125,19 @@ int in_child(Body body)
     return status;
 }
 
+// Closes the writing end of a pipe a child wrote into and returns what it wrote.
+std::string read_pipe(int (&pipe_fds)[2])
+{
+    ::close(pipe_fds[1]);
+    std::string text;
+    char chunk[512];
+    for (ssize_t n; (n = ::read(pipe_fds[0], chunk, sizeof chunk)) > 0;) {
+        text.append(chunk, static_cast<std::size_t>(n));
+    }
+    ::close(pipe_fds[0]);
+    return text;
+}
+
 class CbfPairWriting : public ::testing::Test {
 protected:
     TestFolder folder;
@@ -330,13 +343,7 @@ TEST_P(CbfPairFull, FailingWriteLeavesThePairByteForByte)
         const std::string text = failure.value_or("no failure");
         (void)!::write(pipe_fds[1], text.data(), text.size());
     });
-    ::close(pipe_fds[1]);
-    std::string message;
-    char chunk[512];
-    for (ssize_t n; (n = ::read(pipe_fds[0], chunk, sizeof chunk)) > 0;) {
-        message.append(chunk, static_cast<std::size_t>(n));
-    }
-    ::close(pipe_fds[0]);
+    const std::string message = read_pipe(pipe_fds);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(message.rfind("Cannot write file:\r\n" + cbf_path(base).string() + "\r\n", 0), 0u) << message;
     EXPECT_EQ(pair_file_bytes(cbf_path(base)), data);
@@ -681,6 +688,36 @@ TEST_P(FileSafety, ALinkOrFileLeftAtTheTemporaryNameIsNotWrittenThrough)
 
 INSTANTIATE_TEST_SUITE_P(Writers, FileSafety, ::testing::ValuesIn(writer_forms),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A replacement whose bytes are still buffered when it is committed fails in
+// the final flush (here for the file size limit, as on a full disk): the
+// message names the target, the old bytes stay and nothing is left beside.
+TEST_F(CbfPairWriting, FailingFinishKeepsTheReplacedFile)
+{
+    const fs::path target = folder.path() / "list.pgn";
+    const std::string old_text(100, 'o');
+    ASSERT_FALSE(write_file_replacing(target, std::span(reinterpret_cast<const std::uint8_t*>(old_text.data()),
+                                                        old_text.size())).has_value());
+    int pipe_fds[2];
+    ASSERT_EQ(::pipe(pipe_fds), 0);
+    const int status = in_child([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{5000, 5000};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ReplacingFile file;
+        std::string report;
+        if (auto failure = file.begin(target)) report = "begin: " + *failure;
+        const std::string new_text(20000, 'n');
+        if (auto failure = file.write(std::string_view(new_text))) report += "write: " + *failure;
+        report += file.commit().value_or("no failure");
+        (void)!::write(pipe_fds[1], report.data(), report.size());
+    });
+    const std::string message = read_pipe(pipe_fds);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(message.rfind("Cannot write file:\r\n" + target.string() + "\r\n", 0), 0u) << message;
+    EXPECT_EQ(pair_file_bytes(target), std::vector<std::uint8_t>(old_text.begin(), old_text.end()));
+    EXPECT_FALSE(fs::exists(replacing_path(target)));
+}
 
 }  // namespace
 }  // namespace korvane::gamefiles

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFontMetrics>
 #include <QPushButton>
+#include <QTableWidgetItem>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
 
+#include "../openings/book_fixture.h"
 #include "book_dialog.h"
 #include "chess/board.h"
 #include "chess/fen.h"
@@ -20,6 +23,7 @@
 #include "frm_main.h"
 #include "input_box.h"
 #include "main_window_fixture.h"
+#include "openings/book_builder.h"
 #include "openings/book_file.h"
 #include "openings/frm_browse_tree.h"
 #include "statistics/frm_cross_table.h"
@@ -235,6 +239,68 @@ TEST(BookBrowser, AMoveAwayFromTheGamesEndLeavesTheGame) {
     EXPECT_EQ(w.g().ply_count, 2);
 }
 
+TEST(BookBrowser, LoadGamesKeepsToTheLineShownPastATransposition) {
+    Window w;
+    // Three games; the second reaches the first one's position after
+    // 1.e4 e5 2.Nf3 Nc6 by another order, so that position's record is
+    // entered below 1.Nf3 through its second parent.
+    const std::vector<openings::test::TestGame> games = {
+        {"e2e4 e7e5 g1f3 b8c6 f1b5", "C60", "Spanish"},
+        {"g1f3 b8c6 e2e4 e7e5 f1c4", "C50", "Reti into the Italian game"},
+        {"d2d4 d7d5 c2c4", "D06", "QG"},
+    };
+    const fs::path base = w.dir / "club";
+    openings::test::write_games(base, games);
+    openings::BookBuilder builder(40, 1000);
+    for (std::size_t i = 0; i < games.size(); ++i) {
+        ASSERT_TRUE(builder.add_game(static_cast<std::int32_t>(i + 1), 0,
+                                     openings::test::game_record(games[i]).move_bytes));
+    }
+    {
+        const auto bytes = builder.book_bytes();
+        std::ofstream out(base.string() + ".cbk", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
+    w.win->set_book_name(base.string());
+    const auto stored_size = [&](std::size_t game) {
+        gamefiles::CbfCodecState codec;
+        return gamefiles::encode_record(codec, openings::test::game_record(games[game])).size();
+    };
+    const auto games_in_line = [&](std::int32_t record) {
+        auto opened = openings::BookFile::open(base.string());
+        openings::CbkEntry entry;
+        EXPECT_TRUE(std::get<openings::BookFile>(opened).read(record, entry));
+        return openings::games(entry);
+    };
+    const auto load = [&](const std::string& name, std::int32_t record) {
+        const fs::path target = w.dir / name;
+        w.win->options().export_file = target.string();
+        w.win->loadGamesFromBook(record);
+        return target;
+    };
+
+    // 1.Nf3: one game, the second.
+    w.startFrom("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    w.drag("g1", "f3");
+    const std::int32_t reti = record_of(w.g(), base.string());
+    ASSERT_GT(reti, 0);
+    ASSERT_EQ(games_in_line(reti), 1);
+    fs::path target = load("reti", reti);
+    EXPECT_EQ(w.win->gameDatabase().state.game_count, 1);
+    EXPECT_EQ(fs::file_size(target.string() + ".cbf"), stored_size(1));
+
+    // The position both orders reach: the two games that reached it.
+    w.drag("b8", "c6");
+    w.drag("e2", "e4");
+    w.drag("e7", "e5");
+    const std::int32_t both = record_of(w.g(), base.string());
+    ASSERT_GT(both, 0);
+    ASSERT_EQ(games_in_line(both), 2);
+    target = load("both", both);
+    EXPECT_EQ(w.win->gameDatabase().state.game_count, 2);
+    EXPECT_EQ(fs::file_size(target.string() + ".cbf"), stored_size(0) + stored_size(1));
+}
+
 TEST(BookBrowser, BackOtherShowsTheSecondParent) {
     Window w;
     w.win->set_book_name(shipped_book);
@@ -312,10 +378,32 @@ TEST(OpeningTable, ShowsTheLinesAndAClickShowsAPosition) {
     EXPECT_EQ(walks, 0);
     table->MSFlexGrid1_Click(1, 1);
     EXPECT_EQ(walks, 1);
-    // A double click folds the columns before the clicked one.
+    // Every move cell shows its whole text, White's move and the reply.
+    const auto check_cells_readable = [&](int first_col) {
+        int pairs = 0;
+        for (int r = 1; r < rows; ++r) {
+            for (int c = first_col; c < table->MSFlexGrid1->columnCount(); ++c) {
+                const QTableWidgetItem* cell = table->MSFlexGrid1->item(r, c);
+                if (cell == nullptr || cell->text().isEmpty()) continue;
+                if (cell->text().split(QLatin1Char(' '), Qt::SkipEmptyParts).size() == 2) ++pairs;
+                EXPECT_LT(QFontMetrics(cell->font()).horizontalAdvance(cell->text()),
+                          table->MSFlexGrid1->columnWidth(c))
+                    << "row " << r << " column " << c << ": " << cell->text().toStdString();
+            }
+        }
+        EXPECT_GT(pairs, 0);
+    };
+    check_cells_readable(1);
+    // A double click folds the columns before the clicked one; the others
+    // open to their texts again.
     table->MSFlexGrid1_fold_columns(1, 2);
     EXPECT_EQ(table->MSFlexGrid1->colWidthTwips(1), 100);
     EXPECT_EQ(table->MSFlexGrid1->colWidthTwips(2), 700);
+    check_cells_readable(2);
+    // The window keeps a least size.
+    table->resize(100, 80);
+    EXPECT_GE(table->width(), 300);
+    EXPECT_GE(table->height(), 150);
 }
 
 TEST(CrossTable, ResultClicksOpenTheirGames) {

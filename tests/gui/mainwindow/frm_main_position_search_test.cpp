@@ -3,12 +3,17 @@
 // question and the ECO question answered by presenters; the games found
 // exported byte for byte and the target opened.
 #include <QAction>
+#include <QFontMetrics>
+#include <QLineEdit>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 #include <fstream>
 
+#include "database/list_columns.h"
 #include "gamefiles/cbf_files.h"
 #include "gamefiles/cbf_record_reader.h"
+#include "frm_options.h"
 #include "main_window_fixture.h"
 #include "pgn/pgn_import.h"
 #include "search/position_search.h"
@@ -192,6 +197,91 @@ TEST(PositionSearchCommands, ClassifyAllGamesWithTheEcoQuestion) {
     w.win->set_book_name((w.dir / "nobook").string());
     w.win->mnuClassifyAll->trigger();
     EXPECT_NE(w.messages.texts.back().find("Cannot find file:"), std::string::npos);
+}
+
+TEST(PositionSearchCommands, NewFileStaysTheTargetOfLaterRuns) {
+    Window w;
+    const fs::path base = w.dir / "club";
+    const fs::path first = w.dir / "export";
+    const fs::path chosen = w.dir / "hs1";
+    import_games(w.dir.path(), base, game("1. e4 e5 2. Nf3 Nc6") + game("1. d4 d5") + game("1. Nf3 Nc6 2. e4 e5"));
+    w.win->options().export_file = first.string();
+    w.win->options().position_search_mode = 4;
+    const auto show_target = [&] {
+        ASSERT_TRUE(w.win->open_database(base.string() + ".cbf"));
+        w.startFrom("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+        w.g().board[0].level_ply = 4;
+    };
+    std::vector<std::string> asked_about;
+    database::TargetReply reply;
+    WriteDialogPresenters files;
+    files.search_file = [&](QWidget*, const QString&, const QString&, const QStringList&, int, const QString&) {
+        return std::optional<QString>(QString::fromStdString(base.string() + ".cbf"));
+    };
+    files.target = [&](QWidget*, const database::TargetQuestion& question, const QString& export_file) {
+        asked_about.push_back(question.export_base);
+        EXPECT_EQ(export_file.toStdString(), question.export_base);
+        return reply;
+    };
+    files.eco_question = [](QWidget*) { return EcoAnswer{false, false, false, true}; };
+    FilePresenters installed(files);
+
+    // The first run makes the default target; the second asks about it and
+    // the answer "New file" chooses hs1.
+    show_target();
+    w.win->mnuSearchPosition->trigger();
+    ASSERT_EQ(records_of(first).size(), 2u);
+    reply = database::TargetReply{database::TargetAnswer::new_file, chosen.string()};
+    show_target();
+    w.win->mnuSearchPosition->trigger();
+    EXPECT_EQ(asked_about, std::vector<std::string>{first.string()});
+    EXPECT_EQ(w.messages.texts.back(), "2 games saved to " + chosen.string());
+    EXPECT_EQ(w.win->options().export_file, chosen.string());
+
+    // The next search asks about hs1, and Append adds to it.
+    reply = database::TargetReply{database::TargetAnswer::append, {}};
+    show_target();
+    w.win->mnuSearchPosition->trigger();
+    EXPECT_EQ(asked_about.back(), chosen.string());
+    EXPECT_EQ(w.messages.texts.back(), "2 games appended to " + chosen.string());
+    EXPECT_EQ(records_of(chosen).size(), 4u);
+    EXPECT_EQ(records_of(first).size(), 2u);
+
+    // So does the classification of a file; when its message shows, the
+    // list of the classified games already shows their codes whole.
+    ASSERT_TRUE(w.win->open_database(base.string() + ".cbf"));
+    w.win->set_book_name(std::string(KORVANE_SOURCE_DATA_DIR) + "/books/ECOMast");
+    int codes_checked = 0;
+    const platform::MessageBoxPresenter quiet = platform::setMessageBoxPresenter(
+        [&](QWidget* parent, const platform::MessageBoxRequest& request) {
+            const QAbstractItemModel* list = w.win->list_model;
+            const QFontMetrics metrics(w.win->ListView1->font());
+            for (int row = 0; row < list->rowCount(); ++row) {
+                const QString code = list->index(row, database::col_eco).data().toString();
+                if (code.size() <= 3) continue;
+                ++codes_checked;
+                EXPECT_LT(metrics.horizontalAdvance(code), w.win->ListView1->columnWidth(database::col_eco))
+                    << code.toStdString();
+            }
+            return quiet(parent, request);
+        });
+    w.win->mnuClassifyAll->trigger();
+    platform::setMessageBoxPresenter(quiet);
+    EXPECT_GT(codes_checked, 0);
+    EXPECT_EQ(asked_about.back(), chosen.string());
+    EXPECT_EQ(w.messages.texts.back(), "3 games appended to " + chosen.string());
+    EXPECT_EQ(records_of(chosen).size(), 7u);
+    EXPECT_EQ(records_of(first).size(), 2u);
+
+    // Options shows the target chosen.
+    QString shown;
+    const OptionsPresenter previous = setOptionsPresenter([&](frmOptions& d) {
+        shown = d.Text23->text();
+        d.cmdCancel_Click();
+    });
+    w.win->mnuOptions->trigger();
+    setOptionsPresenter(previous);
+    EXPECT_EQ(shown.toStdString(), chosen.string() + ".cbf");
 }
 
 }  // namespace

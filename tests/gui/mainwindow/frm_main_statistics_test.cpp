@@ -2,6 +2,7 @@
 // box, the ECO statistics window and its caption, the Elo curve in the
 // evaluation chart until the next game is shown.
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QTest>
@@ -76,6 +77,8 @@ TEST(StatisticsCommands, PlayerStatisticsDrawsTheEloCurveUntilTheNextGame) {
     EXPECT_FALSE(w.win->MSChart1->eloCurveShown());
     EXPECT_EQ(w.win->MSChart1->valueAxisMinimum(), EvalChartView::kAxisMinimum);
     EXPECT_EQ(w.win->MSChart1->valueAxisMaximum(), EvalChartView::kAxisMaximum);
+    QCoreApplication::processEvents();  // the game's chart is drawn once the game is shown
+    const int game_rows = w.win->MSChart1->rowCount();
     // A second command replaces the window.
     QPointer<statistics::frmEco> first = eco;
     PlayerAnswer all(QStringLiteral("*"));
@@ -86,6 +89,12 @@ TEST(StatisticsCommands, PlayerStatisticsDrawsTheEloCurveUntilTheNextGame) {
     EXPECT_EQ(w.win->playerStatistics().stat_games, w.win->gameDatabase().state.game_count);
     // All players: no ratings, the whole range.
     EXPECT_EQ(w.win->MSChart1->valueAxisMaximum(), 3000);
+    // Closing the statistics brings back the shown game's chart, its marker on the game's move.
+    w.win->ecoWindow()->cmdExit_Click();
+    EXPECT_FALSE(w.win->MSChart1->eloCurveShown());
+    EXPECT_EQ(w.win->MSChart1->rowCount(), game_rows);
+    EXPECT_EQ(w.win->MSChart1->valueAxisMinimum(), EvalChartView::kAxisMinimum);
+    EXPECT_EQ(w.win->MSChart1->valueAxisMaximum(), EvalChartView::kAxisMaximum);
 }
 
 TEST(StatisticsCommands, CancelOrEmptyAnswerDoesNothing) {

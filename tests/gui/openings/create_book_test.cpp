@@ -44,6 +44,26 @@ TEST(CreateBook, WritesTheBookAndSaysHowManyPositions)
     EXPECT_FALSE(b.progress.progress_visible);
 }
 
+TEST(CreateBook, PanelTenShowsTheCountAtMultiplesOfFifty)
+{
+    korvane::testing::ScratchDir dir;
+    // 20 first moves with 3 replies each: the initial position, 20 and 60
+    // positions, 81 in all; the count passes 50 inside a game.
+    const std::vector<std::string> first = {"a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3",
+                                            "d2d4", "e2e3", "e2e4", "f2f3", "f2f4", "g2g3", "g2g4",
+                                            "h2h3", "h2h4", "b1a3", "b1c3", "g1f3", "g1h3"};
+    std::vector<test::TestGame> games;
+    for (const std::string& white : first) {
+        for (const char* black : {"a7a6", "h7h6", "b8c6"}) games.push_back({white + " " + black});
+    }
+    test::write_games(dir / "games", games);
+    Build b;
+    const CreateBookResult result = b.run(request_for(dir, 2));
+    ASSERT_TRUE(result.written);
+    EXPECT_EQ(result.positions, 81);
+    EXPECT_EQ(b.window.status_panel(10), "50");
+}
+
 TEST(CreateBook, ListOrderDecidesTheFirstGame)
 {
     korvane::testing::ScratchDir dir;

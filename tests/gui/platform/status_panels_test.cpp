@@ -31,6 +31,29 @@ TEST(StatusPanels, TenPanelsNumberedFromOneKeepTheirTexts) {
     EXPECT_TRUE(bar.panelText(10).isEmpty());
 }
 
+TEST(StatusPanels, ALongPathShowsTheFileNameWholeAndTheFolderShortened) {
+    StatusPanels bar;
+    QLabel* label = bar.panelLabel(StatusPanels::kPathPanel);
+    const int width = twipsToPixels(bar.panelWidthTwips(StatusPanels::kPathPanel), bar.logicalDpiX());
+    const QString path = QStringLiteral("/home/player/collections/tournaments/2024/club-championship/masters.cbf ");
+    bar.setPanelText(StatusPanels::kPathPanel, path);
+    EXPECT_EQ(bar.panelText(StatusPanels::kPathPanel), path);
+    const QString shown = label->text();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("/masters.cbf "))) << shown.toStdString();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("/ho"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LT(label->fontMetrics().horizontalAdvance(shown), width);
+    EXPECT_EQ(label->toolTip(), path);
+    // A wider panel shows more of the folder; one wide enough, all of it.
+    bar.setPanelWidthTwips(StatusPanels::kPathPanel, 20000);
+    EXPECT_EQ(label->text(), path);
+    EXPECT_TRUE(label->toolTip().isEmpty());
+    // A short path is shown as it is.
+    bar.setPanelWidthTwips(StatusPanels::kPathPanel, 2600);
+    bar.setPanelText(StatusPanels::kPathPanel, QStringLiteral("/g/a.cbf "));
+    EXPECT_EQ(label->text(), QStringLiteral("/g/a.cbf "));
+}
+
 TEST(StatusPanels, PanelNumbersOutsideTheRangeChangeNothing) {
     StatusPanels bar;
     bar.setPanelText(0, QStringLiteral("x"));

@@ -124,6 +124,21 @@ TEST(PositionSearch, PlyWindowAndSideToMove)
     EXPECT_EQ(found(later, records), std::vector<int>{3});
 }
 
+TEST(PositionSearch, PlyWindowLowerEdge)
+{
+    korvane::testing::ScratchDir dir;
+    // Target: the men of 1.e4 e5 after six plies (t = 6, window 4..8).
+    const auto base = import_pgn(dir, pgn_game("1. Nf3 e6 2. Ng1 e5 3. e4") +  // the move with p = 4 reaches it
+                                          pgn_game("1. e4 e5") +                   // reached with p = 1: before the window
+                                          pgn_game("1. Nf3 e6 2. Ng1 e5 3. Nc3 Nc6 4. Nb1 Nb8 5. e4"));  // p = 8
+    const auto records = stored_records(base);
+    ASSERT_EQ(records.size(), 3u);
+    const auto late = board_after("Nf3 Nf6 Ng1 Ng8 e4 e5");
+    ASSERT_EQ(late->board[0].level_ply, 6);
+    PositionSearch search(make_position_target(*late, PositionSearchKind::position, 4));
+    EXPECT_EQ(found(search, records), (std::vector<int>{1, 3}));
+}
+
 TEST(PositionSearch, VariationsMatchOnceAndAVariationPastTheWindowEndsTheGame)
 {
     korvane::testing::ScratchDir dir;

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QCategoryAxis>
 #include <QTest>
 #include <QValueAxis>
 
@@ -125,18 +126,30 @@ TEST(FrmEco, ScoreModeShowsPercentOnAFixedAxis) {
     EXPECT_EQ(w.eco->cmdScore->text(), QStringLiteral("Games"));
     EXPECT_EQ(w.eco->valueAxis()->titleText(), QStringLiteral("Score %"));
     EXPECT_FALSE(w.eco->automaticScale());
-    EXPECT_EQ(w.eco->valueAxis()->min(), 0);
-    EXPECT_EQ(w.eco->valueAxis()->max(), 100);
-    EXPECT_EQ(w.eco->valueAxis()->tickCount(), 3);
-    EXPECT_EQ(w.eco->valueAxis()->minorTickCount(), 4);
-    EXPECT_NEAR(w.bar(3, 3), 250.0 / 3, 1e-9);
-    EXPECT_EQ(w.bar(1, 2), 0);  // lost every game
-    EXPECT_EQ(w.bar(0, 0), 0);  // no games
+    // The scale reads 0..100 in steps of 10, and the bars stand on the
+    // 50 % line where the category axis crosses: a plus score rises above
+    // it, a minus score falls below it.
+    auto* scale = qobject_cast<QCategoryAxis*>(w.eco->valueAxis());
+    ASSERT_NE(scale, nullptr);
+    EXPECT_TRUE(scale->isVisible());
+    EXPECT_EQ(scale->titleText(), QStringLiteral("Score %"));
+    EXPECT_EQ(scale->categoriesLabels().front(), QStringLiteral("0"));
+    EXPECT_EQ(scale->categoriesLabels().back(), QStringLiteral("100"));
+    EXPECT_EQ(scale->categoriesLabels().size(), 11);
+    EXPECT_EQ(scale->endValue(QStringLiteral("50")), 0);
+    EXPECT_EQ(scale->min(), -50);
+    EXPECT_EQ(scale->max(), 50);
+    EXPECT_EQ(w.eco->barBase(), 50);
+    EXPECT_NEAR(w.bar(3, 3), 250.0 / 3 - 50, 1e-9);
+    EXPECT_EQ(w.bar(1, 2), -50);  // lost every game
+    EXPECT_EQ(w.bar(0, 0), -50);  // no games
     QTest::mouseClick(w.eco->cmdScore, Qt::LeftButton);
     EXPECT_FALSE(w.stats.eco_show_score);
     EXPECT_TRUE(w.eco->automaticScale());
     EXPECT_EQ(w.eco->cmdScore->text(), QStringLiteral("Score"));
     EXPECT_EQ(w.bar(3, 3), 3);
+    EXPECT_EQ(w.eco->barBase(), 0);
+    EXPECT_EQ(w.eco->valueAxis()->min(), 0);
     EXPECT_GE(w.eco->valueAxis()->max(), 3);
 }
 
