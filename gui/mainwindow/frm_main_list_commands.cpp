@@ -41,7 +41,9 @@ void frmMain::wireListCommands() {
 void frmMain::ListView1_ColumnClick(int column) {
     if (database::list_column_click(db_, dw_, game_->options, column) !=
         database::ColumnClickEffect::none) {
+        held_column_ = column - 1;
         showGameList();
+        held_column_ = -1;
     }
 }
 
