@@ -559,16 +559,22 @@ void frmMain::arrangeControls() {
     const QWidget* client = centralWidget();
     in.inner_width = toTwips(client->width());
     in.status_height = toTwips(status_px);
-    // The bar needs its panels whole: once it has been laid out, what stands
-    // left of panel 10 (panels, spacing, margin), panel 10's least width and
-    // the margin again; before that its size hint.
-    int status_need = StatusBar1->minimumSizeHint().width();
-    const QLabel* first_panel = StatusBar1->panelLabel(1);
-    const QLabel* message_panel = StatusBar1->panelLabel(platform::StatusPanels::kMessagePanel);
-    if (message_panel->x() > 0) {
-        status_need = std::max(status_need, message_panel->x() + message_panel->minimumWidth() +
-                                                std::max(first_panel->x(), 2) + 2);
+    // The bar needs its panels whole: every panel's width, the gaps between
+    // them (as the bar spaces them, at least 6 pixels) and its margins; a
+    // bar too narrow for that would squeeze the gaps and cut panel 10.
+    int panels_width = 0;
+    int gap = 6;
+    for (int panel = 1; panel <= platform::StatusPanels::kPanelCount; ++panel) {
+        const QLabel* label = StatusBar1->panelLabel(panel);
+        panels_width += label->minimumWidth();
+        if (panel > 1) {
+            const QLabel* before = StatusBar1->panelLabel(panel - 1);
+            gap = std::max(gap, label->x() - (before->x() + before->width()));
+        }
     }
+    const int status_need =
+        std::max(StatusBar1->minimumSizeHint().width(),
+                 panels_width + (platform::StatusPanels::kPanelCount - 1) * gap + 2 * gap);
     in.status_min_width = toTwips(status_need) + 1;
     in.inner_height = toTwips(client->height()) + in.status_height;
     in.outer_width = toTwips(frameGeometry().width());

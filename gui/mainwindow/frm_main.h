@@ -696,8 +696,6 @@ class frmMain : public QMainWindow,
     // database, the layout's widths or the list font change.
     std::string fitted_columns_for_;
     std::array<int, kGameListColumnCount> fitted_column_twips_{};
-    // While the list is shown after a click on this column's header (0-based), -1 otherwise.
-    int held_column_ = -1;
     // Widens each column of the list to its header and its widest value on
     // the page (the number column to the largest game number).
     void fitListColumns();

@@ -180,12 +180,7 @@ void frmMain::fitListColumns() {
     option.initFrom(ListView1);
     option.font = ListView1->font();
     option.fontMetrics = row_metrics;
-    // After a click on a header the columns left of it keep their widths, so
-    // that the clicked header stays under the pointer; they grow with the
-    // next page.
-    const int held_place = held_column_ >= 0 ? header->visualIndex(held_column_) : -1;
     for (int column = 0; column < kGameListColumnCount; ++column) {
-        if (header->visualIndex(column) < held_place) continue;
         const QString caption = list_model->headerData(column, Qt::Horizontal).toString();
         int width = std::max(header->sectionSize(column),
                              header_metrics.horizontalAdvance(caption) + header_margin);

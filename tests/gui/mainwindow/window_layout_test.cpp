@@ -332,6 +332,9 @@ TEST(WindowLayout, HeaderClickedTwiceAtOnePointSortsOneColumnBothWays) {
         for (const int column : {database::col_year, database::col_white, database::col_eco,
                                  database::col_black, database::col_number}) {
             const std::string where = std::string(size.name) + " column " + std::to_string(column);
+            // A column right of the view is scrolled to first, as a player does.
+            w->win->ListView1->scrollTo(w->win->list_model->index(0, column));
+            settle();
             const QPoint point(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
                                header->height() / 2);
             ASSERT_GE(point.x(), 0) << where;
