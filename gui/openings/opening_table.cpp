@@ -234,7 +234,9 @@ MakeOpeningTableResult make_opening_table(BookTreeState& state, const MakeOpenin
                 continue;
             // 3.
             if (static_cast<int>(result.table.rows.size()) + 1 >= table_rows_max) {
+                // Row 100 shows its number and holds no record.
                 result.table.reached_limit = true;
+                state.opening_table_records.push_back(0);
                 break;
             }
             OpeningTableRow row;
