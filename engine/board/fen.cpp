@@ -291,11 +291,9 @@ int set_board_from_fen(const char* text, int& side, int clear_hash, const char**
     side = pos.side;
     if (rest != nullptr) *rest = after;
     reset_game_record(side, clear_hash);
+    // The game log's FEN tag needs all six fields, also for a game from move 1.
     char fen[fen_buffer_size];
-    if (move_number_offset == 0)
-        board_to_fen_epd(side, fen);
-    else
-        board_to_fen_full(side, fen);
+    board_to_fen_full(side, fen);
     start_fen = fen;
     return 0;
 }

@@ -83,12 +83,13 @@ int book_entry_write(std::FILE* file, const book_entry& entry, long offset);
 // Offset of entry `index` in the file.
 long book_entry_offset(const book_file& book, std::uint32_t index);
 
-// The first entry of the position's chain with this key and side, or null.
+// The first entry of the position's chain with this key and side, or null;
+// `index`, when given, receives the entry's index in the file.
 book_entry* book_entry_find(book_entry* buffer, const book_file& book, std::uint32_t key_lo,
-                            std::uint32_t key_hi, int side);
-// The next matching entry after the one in `buffer`, or null.
+                            std::uint32_t key_hi, int side, std::uint32_t* index = nullptr);
+// The next matching entry after the one in `buffer`, or null (`index` as above).
 book_entry* book_entry_next_match(book_entry* buffer, const book_file& book, std::uint32_t key_lo,
-                                  std::uint32_t key_hi, int side);
+                                  std::uint32_t key_hi, int side, std::uint32_t* index = nullptr);
 // The file offset of the entry of (key, side, move), added when missing; 0 on failure.
 long book_entry_find_or_add(book_entry* buffer, book_file& book, std::uint32_t key_lo,
                             std::uint32_t key_hi, int side, move_word move);

@@ -73,11 +73,15 @@ int book_collect_moves(const book_file& book, int side, std::uint32_t key_lo,
                        char (*out_names)[book_name_size]) {
     int n = 0;
     book_entry entry;
-    // A damaged chain may run in a circle: no more entries than the book holds.
-    std::uint32_t visited = 0;
-    for (book_entry* e = book_entry_find(&entry, book, key_lo, key_hi, side);
-         e != nullptr && n < limit && visited++ < book.next_free;
-         e = book_entry_next_match(&entry, book, key_lo, key_hi, side)) {
+    // A damaged chain may run in a circle: the walk ends at the first entry
+    // it has already taken, so each entry counts once.
+    std::vector<std::uint32_t> taken;
+    std::uint32_t index = 0;
+    for (book_entry* e = book_entry_find(&entry, book, key_lo, key_hi, side, &index);
+         e != nullptr && n < limit &&
+         std::find(taken.begin(), taken.end(), index) == taken.end();
+         e = book_entry_next_match(&entry, book, key_lo, key_hi, side, &index)) {
+        taken.push_back(index);
         int matches = 0;
         int found = -1;
         for (int i = 0; i < legal_count; ++i) {

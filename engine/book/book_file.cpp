@@ -179,34 +179,41 @@ static bool entry_empty(const book_entry& e) {
     return e.key_lo == 0 && e.key_hi == 0;
 }
 
-// Follows the chain from the entry in `buffer` to the next matching entry.
-// A walk takes at most next-free steps, and a next field at or past the
-// next free index ends the chain, so a damaged book cannot make it loop.
+// Follows the chain from the entry in `buffer` to the next matching entry;
+// `index`, when given, receives that entry's index. A walk takes at most
+// next-free steps, and a next field at or past the next free index ends the
+// chain, so a damaged book cannot make it loop.
 static book_entry* walk_to_match(book_entry* buffer, const book_file& book, std::uint32_t key_lo,
-                                 std::uint32_t key_hi, int side) {
+                                 std::uint32_t key_hi, int side, std::uint32_t* index) {
     for (std::uint32_t steps = 0; steps < book.next_free; ++steps) {
         const std::uint32_t next = buffer->next;
         if (next == 0 || !index_in_book(book, next)) return nullptr;
         if (book_entry_read(book.file, *buffer, book_entry_offset(book, next)) != 0) return nullptr;
-        if (entry_matches(*buffer, key_lo, key_hi, side)) return buffer;
+        if (entry_matches(*buffer, key_lo, key_hi, side)) {
+            if (index != nullptr) *index = next;
+            return buffer;
+        }
     }
     return nullptr;
 }
 
 book_entry* book_entry_find(book_entry* buffer, const book_file& book, std::uint32_t key_lo,
-                            std::uint32_t key_hi, int side) {
+                            std::uint32_t key_hi, int side, std::uint32_t* index) {
     if (book.file == nullptr || book.buckets == 0) return nullptr;
     const std::uint32_t home = key_lo % book.buckets;
     if (book_entry_read(book.file, *buffer, book_entry_offset(book, home)) != 0) return nullptr;
     if (entry_empty(*buffer)) return nullptr;
-    if (entry_matches(*buffer, key_lo, key_hi, side)) return buffer;
-    return walk_to_match(buffer, book, key_lo, key_hi, side);
+    if (entry_matches(*buffer, key_lo, key_hi, side)) {
+        if (index != nullptr) *index = home;
+        return buffer;
+    }
+    return walk_to_match(buffer, book, key_lo, key_hi, side, index);
 }
 
 book_entry* book_entry_next_match(book_entry* buffer, const book_file& book, std::uint32_t key_lo,
-                                  std::uint32_t key_hi, int side) {
+                                  std::uint32_t key_hi, int side, std::uint32_t* index) {
     if (book.file == nullptr) return nullptr;
-    return walk_to_match(buffer, book, key_lo, key_hi, side);
+    return walk_to_match(buffer, book, key_lo, key_hi, side, index);
 }
 
 long book_entry_find_or_add(book_entry* buffer, book_file& book, std::uint32_t key_lo,

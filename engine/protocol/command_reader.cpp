@@ -33,14 +33,27 @@ void cut_trailing_blanks(std::string& line) {
         line.pop_back();
 }
 
-// Reads the next line of the command script; false at its end (the script is then closed).
+// Reads the next line of the command script; false at its end (the script
+// is then closed). A line longer than the reader holds is refused whole
+// and read as an empty line.
 bool read_script_line(std::string& line) {
     char buffer[kInputLineMax];
-    if (std::fgets(buffer, sizeof buffer, command_reader.input_file) == nullptr) {
+    std::FILE* file = command_reader.input_file;
+    if (std::fgets(buffer, sizeof buffer, file) == nullptr) {
         close_command_script();
         return false;
     }
     line = buffer;
+    if (line.size() == sizeof buffer - 1 && line.back() != '\n') {
+        int c = std::fgetc(file);
+        if (c != EOF && c != '\n') {
+            while ((c = std::fgetc(file)) != EOF && c != '\n') {
+            }
+            report_long_line(sizeof buffer - 1);
+            line.clear();
+            return true;
+        }
+    }
     strip_line_end(line);
     return true;
 }
@@ -57,6 +70,10 @@ std::string make_prompt() {
 }  // namespace
 
 void checkpoint_hook(int, int) {}
+
+void report_long_line(std::size_t max_chars) {
+    print(kLevelError, "Error (line longer than %zu characters): refused\n", max_chars);
+}
 
 void close_command_script() {
     if (command_reader.input_file != nullptr) {
@@ -78,10 +95,13 @@ char* read_input_line(const char* prompt, char* buffer, int size) {
     print(kLevelPrompt, "%s", prompt);
     std::string line;
     errno = 0;
-    if (size < 2 || !stdin_read_line(line, static_cast<std::size_t>(size - 1))) {
+    bool too_long = false;
+    const auto max_chars = static_cast<std::size_t>(size - 1);
+    if (size < 2 || !stdin_read_line(line, max_chars, &too_long)) {
         print(kLevelError, "End of file while attemting to read input: %s\n", std::strerror(errno));
         return nullptr;
     }
+    if (too_long) report_long_line(max_chars);
     std::memcpy(buffer, line.c_str(), line.size() + 1);
     return buffer;
 }
@@ -177,6 +197,15 @@ int read_and_execute_input(int& status) {
             const char* argument = match_command(entry->name, text);
             if (argument != nullptr) {
                 found = entry;
+                // A result while pondering under xboard ends the pondering
+                // first, which takes the predicted move back; the line then
+                // runs, so the game is logged with the moves played only.
+                if (pondering && driver.uci_mode == 0 && entry->handler == cmd_result) {
+                    command_reader.pending_input = line;
+                    command_reader.pending_flag = 1;
+                    status = -1;
+                    return 0;
+                }
                 result = entry->handler(argument);
                 break;
             }
@@ -210,6 +239,14 @@ int read_and_execute_input(int& status) {
             return 0;
         }
     }
+}
+
+bool result_line_pending() {
+    if (command_reader.pending_flag == 0) return false;
+    const char* text = command_reader.pending_input.c_str();
+    for (const command_entry* entry = command_table; entry->name != nullptr; ++entry)
+        if (match_command(entry->name, text) != nullptr) return entry->handler == cmd_result;
+    return false;
 }
 
 int handle_input_during_search(const char* line) {

@@ -39,10 +39,18 @@ int read_and_execute_input(int& status);
 // result is 1 (the search must stop).
 int handle_input_during_search(const char* line);
 
+// Whether the line kept during a search is the "result" command: the game
+// has ended, and the search's move must be neither sent nor recorded.
+bool result_line_pending();
+
 // Prints the prompt at level 13 and reads one line of standard input (at
 // most size - 1 characters, without its line end) into buffer; at the end
 // of input prints the end-of-file message and returns nullptr.
 char* read_input_line(const char* prompt, char* buffer, int size);
+
+// Prints the one error line for an input line longer than `max_chars`
+// characters, which is refused whole.
+void report_long_line(std::size_t max_chars);
 
 // Makes the named file the source of command lines; false (after the
 // file-opening message) when it cannot be opened.

@@ -283,6 +283,9 @@ int game_turn() {
                     continue;
                 }
             }
+            // A result that arrived during the search ends the game: the
+            // move found is neither sent nor recorded.
+            if (!read_input && result_line_pending()) read_input = true;
             if (!read_input) {
                 // c. Time used; a search stopped by input ends the engine's play of both sides.
                 results.elapsed = clock_elapsed_seconds(&stamp);

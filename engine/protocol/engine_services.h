@@ -1,8 +1,8 @@
 // Services of the search, evaluation, book, learning, xboard and UCI layers
 // and of the PGN game log that the game driver and the game record call.
-// Until a subsystem exists, its services are stubs in a *_stub.cpp file in
-// the subsystem's folder: the search finds no move, the book and the ECO
-// index find nothing, and the learning and logging steps do nothing.
+// Each group below names the folder whose code defines its functions; this
+// header only gathers the declarations, so that the driver needs no header
+// of every layer.
 #pragma once
 
 #include <cstdint>

@@ -13,6 +13,7 @@
 #include "engine/protocol/clock.h"
 #include "engine/protocol/command_handlers.h"
 #include "engine/protocol/command_parse.h"
+#include "engine/protocol/command_reader.h"
 #include "engine/protocol/command_table.h"
 #include "engine/protocol/console_commands.h"
 #include "engine/protocol/driver_state.h"
@@ -162,8 +163,12 @@ namespace {
 constexpr std::size_t edit_line_max = 99;
 
 // Reads one editor line from standard input; false at the end of input.
+// A longer line is refused whole and read as an empty line.
 bool read_edit_line(std::string& line) {
-    return stdin_read_line(line, edit_line_max);
+    bool too_long = false;
+    const bool got = stdin_read_line(line, edit_line_max, &too_long);
+    if (too_long) report_long_line(edit_line_max);
+    return got;
 }
 
 // Square of a text like "e4"; -1 when it names none.

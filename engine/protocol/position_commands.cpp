@@ -19,15 +19,20 @@ int position_changed_result() {
     return engine_state == engine_analysing ? 1 : 0;
 }
 
-// Takes back up to n half-moves; "cannot undo" when the game has none left.
+// Takes back up to n half-moves of the game record; "cannot undo" when it
+// has none left. Each move is taken back for the side that made it (the
+// colour of the man on its to-square), whatever `white` or `black` have
+// since said about the side to move; that side is then to move again.
 void take_back(int n) {
     for (int i = 0; i < n; ++i) {
-        if (board.game_ply < 1) {
+        const undo_record& last = undo_top();
+        if (board.game_ply < 1 || last.game_move == 0 || last.move == 0) {
             print(kLevelError, "cannot undo\n");
             return;
         }
-        side_to_move ^= 1;
-        undo_move(side_to_move, undo_top().move);
+        const int mover = board.board_color[move_to(last.move)];
+        side_to_move = mover;
+        undo_move(mover, last.move);
         // The record holds the moves on the board: a game logged now ends here.
         game_record.record_ply = board.game_ply;
     }

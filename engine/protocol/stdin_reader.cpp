@@ -49,8 +49,9 @@ void strip_line_end(std::string& line) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
 }
 
-bool stdin_read_line(std::string& line, std::size_t max_chars) {
+bool stdin_read_line(std::string& line, std::size_t max_chars, bool* too_long) {
     line.clear();
+    if (too_long != nullptr) *too_long = false;
     for (;;) {
         std::size_t i = in.start;
         while (i < in.end && in.data[i] != '\n' && i - in.start < max_chars) ++i;
@@ -61,8 +62,18 @@ bool stdin_read_line(std::string& line, std::size_t max_chars) {
             return true;
         }
         if (i - in.start >= max_chars) {
-            line.assign(in.data + in.start, i - in.start);
+            // Longer than a line may be: everything up to the next line end
+            // (or the end of input) is dropped, so no part of it runs.
             in.start = i;
+            for (;;) {
+                while (in.start < in.end && in.data[in.start] != '\n') ++in.start;
+                if (in.start < in.end) {
+                    ++in.start;
+                    break;
+                }
+                if (!fill_buffer()) break;
+            }
+            if (too_long != nullptr) *too_long = true;
             return true;
         }
         if (!fill_buffer()) {

@@ -17,8 +17,10 @@ inline constexpr std::size_t kInputLineMax = 8192;
 // Takes the next line of standard input into line (without its LF and a
 // trailing CR); waits for it. Returns false at the end of input (a last
 // line without line end is still returned first). A line longer than
-// max_chars is returned in pieces of max_chars characters.
-bool stdin_read_line(std::string& line, std::size_t max_chars = kInputLineMax - 1);
+// max_chars is refused whole: it is read and dropped up to its line end,
+// `line` stays empty and `too_long` (when given) becomes true.
+bool stdin_read_line(std::string& line, std::size_t max_chars = kInputLineMax - 1,
+                     bool* too_long = nullptr);
 
 // Number of characters already buffered and not yet taken.
 std::size_t stdin_buffered_count();

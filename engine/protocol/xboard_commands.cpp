@@ -8,6 +8,7 @@
 
 #include "engine/board/board.h"
 #include "engine/board/make_move.h"
+#include "engine/board/movegen.h"
 #include "engine/board/notation.h"
 #include "engine/protocol/command_handlers.h"
 #include "engine/protocol/command_parse.h"
@@ -16,6 +17,7 @@
 #include "engine/protocol/engine_services.h"
 #include "engine/protocol/output.h"
 #include "engine/search/root_search.h"
+#include "engine/search/zobrist.h"
 #include "engine/tools/game_record.h"
 
 namespace vlek {
@@ -83,16 +85,33 @@ int cmd_newgame(const char*) {
     return command_new_position;
 }
 
-int cmd_white(const char*) {
-    side_to_move = 0;
-    driver.engine_side = 1;
+namespace {
+
+// Puts `side` on move and lets the engine play the other side. The board
+// stays; only an en-passant square goes, as it belongs to the other side's
+// move. Refused when the side that is then not to move stands in check.
+int put_on_move(int side, const char* name) {
+    if (in_check(side ^ 1) != 0) {
+        print(kLevelError, "Error (the side not to move would be in check): %s\n", name);
+        return 0;
+    }
+    if (side != side_to_move && board.ep_square >= 0) {
+        board.position_key ^= zobrist_ep(board.ep_square) ^ zobrist_ep(-1);
+        board.ep_square = -1;
+    }
+    side_to_move = side;
+    driver.engine_side = side ^ 1;
     return 0;
 }
 
+}  // namespace
+
+int cmd_white(const char*) {
+    return put_on_move(0, "white");
+}
+
 int cmd_black(const char*) {
-    side_to_move = 1;
-    driver.engine_side = 0;
-    return 0;
+    return put_on_move(1, "black");
 }
 
 int cmd_analyze(const char*) {

@@ -77,6 +77,19 @@ bool next_slot_holds(move_word move) {
     return next.game_move != 0 && next.move == move;
 }
 
+// Starts the undo stack afresh at the current position with `side` to move
+// and makes that position the record's set-up position (its FEN and move
+// number): no earlier move can be taken back or logged afterwards.
+void restart_record_here(int side) {
+    char fen[fen_buffer_size];
+    board_to_fen_full(side, fen);
+    const int full_move = ((side ^ 1) + board.game_ply + 2) / 2 + move_number_offset;
+    reset_undo_stack(side);
+    move_number_offset = full_move - 1;
+    start_fen = fen;
+    game_record.start_position_game = 0;
+}
+
 }  // namespace
 
 bool make_room_for_move(int side) {
@@ -84,12 +97,8 @@ bool make_room_for_move(int side) {
     print(kLevelNormal,
           "The game record is full (%d half-moves): it restarts from the current position\n",
           max_recorded_plies);
-    char fen[fen_buffer_size];
-    board_to_fen_full(side, fen);
-    const int full_move = ((side ^ 1) + board.game_ply + 2) / 2 + move_number_offset;
+    restart_record_here(side);
     ::reset_game_record(side, 0);
-    move_number_offset = full_move - 1;
-    start_fen = fen;
     clear_ply_times();
     return true;
 }
@@ -172,6 +181,9 @@ void reset_game() {
         board.undo_stack[i].move = 0;
         board.undo_stack[i].game_move = 0;
     }
+    // The board stays, and the record starts again from it: the moves before
+    // the reset are gone from the record, so none of them can be taken back.
+    if (board.game_ply > 0) restart_record_here(side_to_move);
     game_record.record_ply = 0;
     driver.engine_color = 1;
 }

@@ -60,7 +60,8 @@ constexpr std::size_t record_text_max = 255;
 void new_game(int full);
 
 // The reset command: logs the finished game and clears the record's moves,
-// scores and learning state; the board stays.
+// scores and learning state; the board stays and becomes the record's
+// set-up position, so nothing before it can be taken back.
 void reset_game();
 
 // Restarts the game record from the current position when one more move

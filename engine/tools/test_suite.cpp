@@ -19,6 +19,7 @@
 #include "engine/board/fen.h"
 #include "engine/board/movegen.h"
 #include "engine/board/notation.h"
+#include "engine/eval/evaluate.h"
 #include "engine/protocol/clock.h"
 #include "engine/protocol/command_handlers.h"
 #include "engine/protocol/command_parse.h"
@@ -27,6 +28,7 @@
 #include "engine/search/root_search.h"
 #include "engine/search/search.h"
 #include "engine/search/search_params.h"
+#include "engine/search/tablebase.h"
 #include "engine/search/tt.h"
 
 namespace vlek {
@@ -57,6 +59,12 @@ struct SuiteRun {
     int mates_missed = 0;
     std::uint64_t nodes = 0;
     std::uint64_t qnodes = 0;
+    std::uint64_t evals = 0;       // calls of the evaluation
+    std::uint64_t full_evals = 0;  // of them, full evaluations (no lazy exit)
+    // Tablebase probes and hits. The tablebase layer of this build finds no
+    // tables, so both stay 0; they are still the counts the searches made.
+    std::uint64_t tb_probes = 0;
+    std::uint64_t tb_hits = 0;
     std::uint64_t test_nodes = 0;
     std::uint64_t win_nodes = 0;
     std::uint64_t mate_nodes = 0;
@@ -163,10 +171,17 @@ void test_position(SuiteRun& run, const std::string* lines, const std::string& e
     int score = 0;
     int iteration_score = 0;
     int depth = 0;
+    const std::uint64_t evals_before = eval_state.eval_call_count;
+    const std::uint64_t full_evals_before = eval_state.full_eval_count;
     const move_word move =
         static_cast<move_word>(think(side_to_move, flags, score, iteration_score, depth));
     const double seconds = search_elapsed();
     run.tested += 1;
+    run.evals += eval_state.eval_call_count - evals_before;
+    run.full_evals += eval_state.full_eval_count - full_evals_before;
+    // The search starts its tablebase counts at 0.
+    run.tb_probes += tb_probes;
+    run.tb_hits += tb_hits;
     run.nodes += search_stats.nodes;
     run.qnodes += search_stats.qnodes;
     run.seconds += seconds;
@@ -263,14 +278,16 @@ void print_summary(const SuiteRun& run, const char* file_name) {
     format_parameters(parameters, sizeof parameters, 80);
     std::fprintf(sum, "%s\n", parameters);
     std::fprintf(sum, "%lu nodes, %.2f%% leavenodes %lu eval %.1f%% score in %.2f sec %.0f n/s\n",
-                 static_cast<unsigned long>(run.nodes), leaf, static_cast<unsigned long>(0), 0.0,
+                 static_cast<unsigned long>(run.nodes), leaf, static_cast<unsigned long>(run.evals),
+                 run.evals > 0 ? 100.0 * static_cast<double>(run.full_evals) / static_cast<double>(run.evals) : 0.0,
                  run.seconds, static_cast<double>(run.nodes) / seconds);
     std::fprintf(sum, "table_add=%lu, table_store=%lu, table_probe=%lu, %.2f%%\n",
                  static_cast<unsigned long>(tt.store_calls), static_cast<unsigned long>(tt.stores_done),
                  static_cast<unsigned long>(tt.probe_calls),
                  tt.probe_calls > 0 ? 100.0 * static_cast<double>(tt.probe_hits) / tt.probe_calls : 0.0);
     if (!run.epd_suite) std::fprintf(sum, "hash_errors %lu, ", static_cast<unsigned long>(tt.hash_errors));
-    std::fprintf(sum, "egtb_probe=%lu, egtb_found=%lu\n", 0ul, 0ul);
+    std::fprintf(sum, "egtb_probe=%lu, egtb_found=%lu\n", static_cast<unsigned long>(run.tb_probes),
+                 static_cast<unsigned long>(run.tb_hits));
     std::fprintf(sum, "%3d tested, %3d found, %3d not found, mates %3d, time %.2f\n", run.tested,
                  run.found, run.tested - run.found, run.mates, run.seconds);
     std::fprintf(sum, "test nodes %lu win nodes %lu mate nodes %lu\n",

@@ -2,6 +2,7 @@
 
 #include "chess/board.h"
 #include "chess/check.h"
+#include "chess/draw_rules.h"
 #include "chess/enter_move.h"
 #include "chess/fen.h"
 #include "chess/make_move.h"
@@ -35,17 +36,31 @@ constexpr int panel_engine_state = 7;
 constexpr int panel_book = 9;
 constexpr int panel_message = 10;
 
-// A score as "#0.00" writes it.
+// Shown when an engine was stopped because its output outgrew the queue.
+constexpr std::string_view engine_flood_message = "too much engine output - engine stopped";
+
+// Seconds between two book steps of the main-line annotation (the readyok
+// walk of the first engine pauses book_step_delay instead).
+constexpr double main_line_step_pause = 0.5;
+
+// Shown when an engine names a move that is not legal in its position.
+constexpr std::string_view bad_engine_move_message = "engine move not found ";
+
+// A score as "#0.00" writes it; a score that rounds to zero has no sign
+// (a negated 0 is "0.00", never "-0.00").
 std::string fixed2(double value) {
+    if (std::fabs(value) < 0.005) value = 0.0;
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.2f", value);
     return buffer;
 }
 
-// A score with as many decimals as it needs.
+// A score with as many decimals as it needs; zero has no sign.
 std::string general(double value) {
+    auto single = static_cast<float>(value);
+    if (single == 0.0F) single = 0.0F;
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, single);
     return std::string(buffer, result.ptr);
 }
 
@@ -88,6 +103,9 @@ EnginePlay::EnginePlay(chess::GameState& g, EngineWindow& window, platform::Engi
         // only while it runs.
         if (g_.engine.play_game_mode && g_.engine.game_running && !g_.engine.game_over) play_move();
     });
+    walk_timer_ = new QTimer(this);
+    walk_timer_->setSingleShot(true);
+    connect(walk_timer_, &QTimer::timeout, this, [this]() { bookWalkStep(); });
     analysis_board = g_.level();
 }
 
@@ -276,6 +294,10 @@ void EnginePlay::playedGameSetup(int e) {
 }
 
 void EnginePlay::onEnded(int e) {
+    // An engine that wrote more than could wait was killed: say so.
+    if (proc_[static_cast<std::size_t>(e)]->outputOverflowed())
+        g_.services().message_box(base_name(engine_path[static_cast<std::size_t>(e)]) + ": " +
+                                  std::string(engine_flood_message));
     // Either engine's end clears its flag and the button; a later use
     // starts it again.
     started[static_cast<std::size_t>(e)] = false;
@@ -299,6 +321,8 @@ void EnginePlay::mnuStop_Click() {
         stop_timer_[static_cast<std::size_t>(e)]->stop();
     }
     book_timer_->stop();
+    walk_timer_->stop();
+    walk_step_ = nullptr;
     // 3.-4.
     started = {false, false};
     mate_in = 0;
@@ -454,6 +478,8 @@ int EnginePlay::movingEngine() const {
 void EnginePlay::play_move() {
     chess::WindowServices& ws = g_.services();
     chess::EngineGameState& eg = g_.engine;
+    // An ended game takes no more moves.
+    if (eg.game_over) return;
     // 1.-2. The engine of the side to move, started when needed.
     engine_turn = colourTurn();
     const int e = movingEngine();
@@ -524,7 +550,8 @@ void EnginePlay::creditEngineMove() {
 
 void EnginePlay::human_moved() {
     chess::EngineGameState& eg = g_.engine;
-    if (!eg.play_game_mode) return;
+    // A move after the game's end is an edit of the game, not a played move.
+    if (!eg.play_game_mode || eg.game_over) return;
     w_.set_timer_enabled(false);
     w_.set_clocks_visible(true);
     if (!eg.game_running && !eg.game_over) {
@@ -543,7 +570,6 @@ void EnginePlay::human_moved() {
         g_.services().show_player_labels(h);
     }
     creditEngineMove();
-    if (eg.game_over) return;
     play_move();
 }
 
@@ -654,8 +680,9 @@ void EnginePlay::mnuResign_Click() {
     }
     ws.rtf_append("\r\n", false, chess::black_colour);
     mnuStop_Click();
+    // The game has its result: it ends as a mate or a draw ends it.
     eg.game_running = false;
-    eg.game_over = false;
+    eg.game_over = true;
 }
 
 // --- the clocks ----------------------------------------------------------------------------
@@ -700,19 +727,21 @@ void EnginePlay::Timer1_Timer(std::int64_t now_ms) {
     }
     ws.rtf_append("\r\n", false, chess::black_colour);
     mnuStop_Click();
+    // The game has its result: it ends as a mate or a draw ends it.
     eg.game_running = false;
-    eg.game_over = false;
+    eg.game_over = true;
 }
 
 // --- output ----------------------------------------------------------------------------------
 
 void EnginePlay::onLine(int e, const QByteArray& raw) {
     const auto ue = static_cast<std::size_t>(e);
-    // 7.103's line assembly over the whole line delivered.
+    // The delivered line is cut at its line end (a CR, or an LF alone).
     const std::vector<std::string> lines = assemble_lines(raw.toStdString());
     for (const std::string& line : lines) {
         const LineKind kind = classify_line(line);
         SearchState& s = search[ue];
+        bool released_search = false;
         // The protocol state first, whatever the mode.
         if (kind == LineKind::bestmove) {
             if (!s.searching) continue;  // a search that is not ours
@@ -734,12 +763,15 @@ void EnginePlay::onLine(int e, const QByteArray& raw) {
             }
             s.awaiting_ready = false;
             if (!s.held.empty()) {
+                // The search asked for while the engine started goes out
+                // now; the reaction below then starts no second one.
                 std::vector<std::string> held = std::move(s.held);
                 s.held.clear();
                 sendSearch(e, std::move(held));
+                released_search = true;
+            } else if (s.searching) {
                 continue;
             }
-            if (s.searching) continue;
         } else {
             continue;
         }
@@ -761,7 +793,7 @@ void EnginePlay::onLine(int e, const QByteArray& raw) {
         } else if (kind == LineKind::bestmove) {
             handleBestmove(e, line);
         } else {
-            readyokReaction(e);
+            readyokReaction(e, released_search);
         }
     }
 }
@@ -809,12 +841,14 @@ std::string EnginePlay::bookMovesText(const BookProbe& probe) {
 void EnginePlay::handleInfo(int e, const std::string& line) {
     EngineAnalysisState& a = analysis[static_cast<std::size_t>(e)];
     const InfoLine info = parse_info(line);
-    // The score, turned to White's view at once.
+    // The score, turned to White's view at once. A mate is shown as the
+    // moves to mate, not as the stand-in score that ranks it.
+    a.mate_text.clear();
     if (info.score) {
         const double s = *info.score;
         g_.engine.eval_score = static_cast<float>(analysis_side ? s : -s);
-        w_.set_engine_label(6, "score cp:" + fixed2(s));
-        a.mate_text.clear();
+        w_.set_engine_label(6, info.mate ? "score mate:" + std::to_string(*info.mate)
+                                         : "score cp:" + fixed2(s));
         if (info.mate) {
             a.mate_text = "mate in " + std::to_string(*info.mate) + "\r\n";
             if (*info.mate != mate_in) {
@@ -856,10 +890,14 @@ void EnginePlay::handleInfo(int e, const std::string& line) {
 
 int EnginePlay::findInMoveList(const std::string& move) {
     if (move.empty()) return 0;
+    const chess::Position& pos = g_.level();
     chess::MoveList list;
-    (void)chess::generate_moves(g_.level(), 128, g_.level().white_to_move, list);
+    (void)chess::generate_moves(pos, 128, pos.white_to_move, list);
     for (int k = 1; k <= list.count() && k <= 128; ++k) {
-        if (list[k] == move) return k;
+        if (list[k] != move) continue;
+        // The list also holds moves that leave the mover's king attacked:
+        // an engine that names one has lost the position.
+        return chess::is_legal_move(pos, list[k], pos.white_to_move) ? k : 0;
     }
     return 0;
 }
@@ -885,6 +923,13 @@ void EnginePlay::handleBestmove(int e, const std::string& line) {
     if (!san.empty()) k = findInMoveList(engine_pv[1]);
     const bool found = k > 0;
     g_.pending_move = found ? engine_pv[1] : std::string();
+    // An evaluation or annotation step builds on the engine's move: a move
+    // the engine names that is not legal there ends the run as it ends a
+    // played game ("(none)" and the like name no move).
+    if (!san.empty() && !found && !g_.engine.play_game_mode && (evaluate_mode || main_line_mode)) {
+        stopGame(bad_engine_move_message);
+        return;
+    }
     bestmoveReaction(e, k, found, false);
 }
 
@@ -905,7 +950,7 @@ void EnginePlay::playedMove(int e, int k, bool found, bool no_move) {
     // 1.-2.
     w_.set_timer_enabled(false);
     if (!found || no_move) {
-        stopGame("engine move not found ");
+        stopGame(bad_engine_move_message);
         return;
     }
     // 3. The move enters the game.
@@ -1093,10 +1138,15 @@ void EnginePlay::mnuInsert_Click() {
         const std::string& move = engine_pv[static_cast<std::size_t>(i)];
         const int k = findInMoveList(move);
         if (k == 0) {
+            // The line does not fit the position: what follows is not
+            // entered, and an engine that names illegal moves is stopped.
             ws.set_status_panel(panel_last_move, move + " illegal move!");
-            break;
+            stopGame(bad_engine_move_message);
+            return;
         }
         ws.set_status_panel(panel_last_move, move);
+        // The move in hand, as the board's status shows it.
+        g_.pending_move = move;
         std::string entered = move;
         if (chess::enter_move(g_, entered, k)) break;
         w_.write_temp_game();
@@ -1115,39 +1165,73 @@ bool EnginePlay::lastMainLinePly(int ply) const {
     return true;
 }
 
-void EnginePlay::bookWalk(int e, bool collect_text) {
+void EnginePlay::bookWalk(int e, bool collect_text, double delay_seconds,
+                          std::function<void()> then) {
     EngineAnalysisState& a = analysis[static_cast<std::size_t>(e)];
-    if (!options.use_book || g_.engine.book_miss_count >= 10) return;
-    if (!w_.book_exists()) {
-        g_.services().message_box("Book not found");
+    if (!options.use_book || g_.engine.book_miss_count >= 10) {
+        then();
         return;
     }
-    while (true) {
-        const std::optional<BookProbe> probe = w_.probe_book();
-        if (!probe) {
-            ++g_.engine.book_miss_count;
-            if (a.book_stepped) w_.set_move_comment("out of book", comment_red);
-            return;
-        }
+    if (!w_.book_exists()) {
+        g_.services().message_box("Book not found");
+        then();
+        return;
+    }
+    const std::optional<BookProbe> probe = w_.probe_book();
+    if (!probe) {
+        ++g_.engine.book_miss_count;
+        if (a.book_stepped) w_.set_move_comment("out of book", comment_red);
+        then();
+        return;
+    }
+    // A book position: the step over its game move follows after the pause,
+    // so that the player sees each book move on the board.
+    walk_step_ = [this, e, collect_text, delay_seconds, found = *probe, then = std::move(then)]() {
+        EngineAnalysisState& state = analysis[static_cast<std::size_t>(e)];
         g_.engine.book_miss_count = 0;
-        a.book_eco_text = probe->eco_text;
-        g_.services().set_status_panel(panel_book, probe->eco_text);
-        a.previous_engine_move.clear();
-        a.book_text = collect_text ? "Book: " + bookMovesText(*probe) : std::string();
-        a.book_stepped = true;
+        state.book_eco_text = found.eco_text;
+        g_.services().set_status_panel(panel_book, found.eco_text);
+        state.previous_engine_move.clear();
+        state.book_text = collect_text ? "Book: " + bookMovesText(found) : std::string();
+        state.book_stepped = true;
         // A step that does not advance ends the walk.
         const int before = g_.current_ply;
         w_.step_forward();
-        if (g_.current_ply == before || lastMainLinePly(g_.current_ply)) return;
+        if (g_.current_ply == before || lastMainLinePly(g_.current_ply)) {
+            then();
+            return;
+        }
+        bookWalk(e, collect_text, delay_seconds, then);
+    };
+    walk_timer_->start(static_cast<int>(std::lround(std::clamp(delay_seconds, 0.0, 3600.0) * 1000.0)));
+}
+
+void EnginePlay::bookWalkStep() {
+    // Stop (or another mode) has ended the annotation meanwhile.
+    if (!walk_step_ || !main_line_mode) {
+        walk_step_ = nullptr;
+        return;
     }
+    // Nothing runs under a message box: the step waits for it.
+    if (platform::DeliveryHold::active()) {
+        walk_timer_->start(100);
+        return;
+    }
+    const std::function<void()> step = std::move(walk_step_);
+    walk_step_ = nullptr;
+    step();
 }
 
 void EnginePlay::mainLineStep(int e, const std::string& /*line*/, bool no_move) {
     EngineAnalysisState& a = analysis[static_cast<std::size_t>(e)];
-    chess::EngineGameState& eg = g_.engine;
-    // 2.-3.
+    // 2.-3. The book walk, then the comment and the next search.
     a.book_stepped = false;
-    bookWalk(e, false);
+    bookWalk(e, false, main_line_step_pause, [this, e, no_move]() { annotateAndGoOn(e, no_move); });
+}
+
+void EnginePlay::annotateAndGoOn(int e, bool no_move) {
+    EngineAnalysisState& a = analysis[static_cast<std::size_t>(e)];
+    chess::EngineGameState& eg = g_.engine;
     // 4. What the side that has just moved lost.
     const double score = eg.eval_score;
     const double diff = g_.level().white_to_move ? score - a.previous_score : a.previous_score - score;
@@ -1192,17 +1276,22 @@ void EnginePlay::mainLineStep(int e, const std::string& /*line*/, bool no_move) 
 
 // --- readyok and automatic insertion ----------------------------------------------------------
 
-void EnginePlay::readyokReaction(int e) {
+void EnginePlay::readyokReaction(int e, bool search_released) {
     EngineAnalysisState& a = analysis[static_cast<std::size_t>(e)];
     a.book_text.clear();
+    if (search_released) return;
     if (evaluate_mode) {
         searchPosition(e, moveTimeLine());
     } else if (main_line_mode) {
         a.book_stepped = false;
         a.previous_engine_move.clear();
-        bookWalk(e, true);
-        searchPosition(e, moveTimeLine());
-        if (g_.current_ply >= 0 && lastMainLinePly(g_.current_ply)) a.final_ply_queued = true;
+        // The first engine pauses as the options say between book steps.
+        const double pause = e == 0 ? options.book_step_delay : main_line_step_pause;
+        bookWalk(e, true, pause, [this, e]() {
+            searchPosition(e, moveTimeLine());
+            if (g_.current_ply >= 0 && lastMainLinePly(g_.current_ply))
+                analysis[static_cast<std::size_t>(e)].final_ply_queued = true;
+        });
     } else if (g_.engine.play_game_mode) {
         // play_move starts the searches of a game.
     } else {
@@ -1218,20 +1307,30 @@ void EnginePlay::autoInsert(int e) {
     const int k = findInMoveList(engine_pv[1]);
     g_.pending_move = engine_pv[1];
     std::string move = g_.pending_move;
-    if (k == 0 || chess::enter_move(g_, move, k)) {
-        mnuStop_Click();
+    if (k == 0) {
+        stopGame(bad_engine_move_message);
+        return;
+    }
+    if (auto error = chess::enter_move(g_, move, k)) {
+        stopGame(error->message);
         return;
     }
     g_.services().set_move_text_visible(true);
     w_.write_temp_game();
-    // The game ended: nothing more to insert.
+    // The game ended (mate, stalemate or a draw rule, whose text the move's
+    // entry has put in the status bar): nothing more to insert.
     chess::Position replying = g_.level();
     replying.white_to_move = !replying.white_to_move;
-    if (chess::no_legal_reply(replying) || g_.engine.game_over) {
+    if (chess::no_legal_reply(replying) || g_.engine.game_over || chess::check_draw(g_)) {
         mnuStop_Click();
         return;
     }
-    if (!g_.engine.play_game_mode) searchPosition(e, "go infinite");
+    // The search goes on from the new position as after any change of the
+    // board: the book prefix of the lines is that position's.
+    if (!g_.engine.play_game_mode) {
+        g_.position_changed = true;
+        (void)positionChangeRestart(e);
+    }
 }
 
 }  // namespace korvane::engineplay

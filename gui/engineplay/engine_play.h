@@ -46,7 +46,7 @@ struct EnginePlayOptions {
     double analysis_threshold = 0.5;
     bool insert_evaluations = false;
     bool evaluate_into_game = false;
-    double book_step_delay = 0.5;
+    double book_step_delay = 1.0;
     chess::Colour variant3_color = 33023;
     int square_size = 32;
     // The private per-user folder: engines whose own folder Korvane cannot
@@ -184,14 +184,25 @@ class EnginePlay : public QObject {
     void onEnded(int e);
     void handleInfo(int e, const std::string& line);
     void handleBestmove(int e, const std::string& line);
-    void readyokReaction(int e);
+    // The reaction to readyok; search_released: the readyok has just sent
+    // a search that was asked for while the engine started, so only the
+    // state is reset and no search is started.
+    void readyokReaction(int e, bool search_released);
     void bestmoveReaction(int e, int k, bool found, bool no_move);
     void playedMove(int e, int k, bool found, bool no_move);
     void evaluationStep(int e, const std::string& line);
     void mainLineStep(int e, const std::string& line, bool no_move);
     void autoInsert(int e);
     bool positionChangeRestart(int e);
-    void bookWalk(int e, bool collect_text);
+    // The main-line book walk: while the position on the board is in the
+    // book, waits delay_seconds and steps one ply forward; then runs then
+    // (at once when the book is off or the position is not in it).
+    void bookWalk(int e, bool collect_text, double delay_seconds, std::function<void()> then);
+    // The walk's pending step, when its pause is over.
+    void bookWalkStep();
+    // The annotation step after the walk: the comment, then the next search
+    // or the end.
+    void annotateAndGoOn(int e, bool no_move);
     std::string bookMovesText(const BookProbe& probe);
     void summary();
     // current_ply := ply and its position on the board.
@@ -222,6 +233,8 @@ class EnginePlay : public QObject {
     std::array<platform::EngineProcess*, 2> proc_;
     std::array<QTimer*, 2> stop_timer_{};
     QTimer* book_timer_ = nullptr;
+    QTimer* walk_timer_ = nullptr;
+    std::function<void()> walk_step_;
     bool running_long_operation_ = false;
 };
 

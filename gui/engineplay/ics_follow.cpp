@@ -162,6 +162,7 @@ IcsStep follow_log_step(chess::GameState& g, IcsState& state, bool& rebuilt) {
     std::string after = text;
     if (const std::size_t last = text.rfind("<12>"); last != std::string::npos) {
         found = true;
+        state.replay_on_base = false;
         after = text.substr(last + 4);
         // Fields 1 .. 28, each with the blank after it.
         std::string board_line = " ";
@@ -188,7 +189,18 @@ IcsStep follow_log_step(chess::GameState& g, IcsState& state, bool& rebuilt) {
     const bool fresh = deltas.empty() || deltas.back().game != state.ics_last_game ||
                        deltas.back().ply != state.ics_last_ply;
     if (fresh) {
-        const Style12Board board = read_style12_board(g, state.ics_style12_line);
+        Style12Board board;
+        if (state.replay_on_base) {
+            // The log was emptied after the board had moved on from its last
+            // board line: the new delta lines continue from there.
+            g.board_level = 0;
+            for (chess::Position& level : g.board) level = chess::Position{};
+            g.board[0] = state.delta_base;
+            board.used = true;
+            board.game_number = state.delta_base_game;
+        } else {
+            board = read_style12_board(g, state.ics_style12_line);
+        }
         std::string last_move = board.last_move;
         std::int64_t move_number = board.move_number;
         state.ics_last_game = deltas.empty() ? 0 : deltas.back().game;
@@ -215,6 +227,11 @@ IcsStep follow_log_step(chess::GameState& g, IcsState& state, bool& rebuilt) {
             pos.white_to_move = !pos.white_to_move;
             last_move = move;
         }
+        if (board.used) {
+            state.reached_position = g.board[0];
+            state.reached_game = board.game_number;
+            state.reached_valid = true;
+        }
         w.draw_board(g);
         g.position_changed = true;
         g.pending_move =
@@ -227,7 +244,12 @@ IcsStep follow_log_step(chess::GameState& g, IcsState& state, bool& rebuilt) {
     // 8. A long log is emptied in place once it has been read.
     if (found && length > ics_log_limit) {
         std::ofstream truncate(path, std::ios::binary | std::ios::trunc);
-        if (truncate) state.last_log_length = 0;
+        if (truncate) {
+            state.last_log_length = 0;
+            state.replay_on_base = state.reached_valid;
+            state.delta_base = state.reached_position;
+            state.delta_base_game = state.reached_game;
+        }
     }
     return IcsStep::read;
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "chess/game_state.h"
+#include "chess/position.h"
 
 #include <cstdint>
 #include <string>
@@ -20,6 +21,17 @@ struct IcsState {
     std::int64_t ics_last_game = 0;
     std::int64_t ics_last_ply = 0;
     std::int64_t last_log_length = 0;
+    // The position the last rebuild reached (the board line and its delta
+    // lines) with its game number.
+    chess::Position reached_position;
+    std::int64_t reached_game = 0;
+    bool reached_valid = false;
+    // Once the log has been emptied, the delta lines written after that
+    // apply to the position reached then, not to the last board line read,
+    // until a new board line arrives.
+    chess::Position delta_base;
+    std::int64_t delta_base_game = 0;
+    bool replay_on_base = false;
 };
 
 // The log is emptied once a reading that found board or delta lines sees it

@@ -1,6 +1,7 @@
 #include "frm_time_control.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -65,8 +66,7 @@ frmTimeControl::frmTimeControl(engineplay::TimeControl& tc, chess::EngineGameSta
             auto* scroll = new QScrollBar(Qt::Vertical, page);
             scroll->setObjectName(QStringLiteral("VScroll%1_%2").arg(t).arg(i));
             scroll->setRange(0, engineplay::field_maximum(t, i));
-            // The bar steps up when its arrow up is pressed.
-            scroll->setInvertedAppearance(true);
+            edit->installEventFilter(this);
             const std::string& value = t == 1   ? loaded.blitz[static_cast<std::size_t>(i)]
                                        : t == 2 ? loaded.long_game[static_cast<std::size_t>(i)]
                                                 : loaded.move_time[static_cast<std::size_t>(i)];
@@ -113,7 +113,7 @@ frmTimeControl::frmTimeControl(engineplay::TimeControl& tc, chess::EngineGameSta
         for (int i = 0; i < n; ++i) {
             QScrollBar* scroll = bars_[ti][static_cast<std::size_t>(i)];
             const int value = texts_[ti][static_cast<std::size_t>(i)]->text().toInt();
-            if (value <= scroll->maximum()) scroll->setValue(value);
+            if (value >= 0 && value <= scroll->maximum()) setBarField(t, i, value);
             connect(scroll, &QScrollBar::valueChanged, this,
                     [this, t, i](int v) { barChanged(t, i, v); });
         }
@@ -142,15 +142,53 @@ QScrollBar* frmTimeControl::bar(int tab, int index) const {
     return bars_[static_cast<std::size_t>(tab - 1)][static_cast<std::size_t>(index)];
 }
 
-void frmTimeControl::barChanged(int tab, int index, int value) {
+int frmTimeControl::barField(int tab, int index) const {
+    const QScrollBar* b = bar(tab, index);
+    return b->maximum() - b->value();
+}
+
+void frmTimeControl::setBarField(int tab, int index, int value) {
+    QScrollBar* b = bar(tab, index);
+    b->setValue(b->maximum() - value);
+}
+
+void frmTimeControl::barChanged(int tab, int index, int bar_value) {
+    const int value = bar(tab, index)->maximum() - bar_value;
     text(tab, index)->setText(QString::number(value));
     const int twin = engineplay::field_twin(tab, index);
     if (twin >= 0 && chkSame[static_cast<std::size_t>(tab - 1)]->isChecked()) {
         text(tab, twin)->setText(QString::number(value));
-        QScrollBar* other = bar(tab, twin);
-        const QSignalBlocker block(other);
-        other->setValue(value);
+        const QSignalBlocker block(bar(tab, twin));
+        setBarField(tab, twin, value);
     }
+}
+
+void frmTimeControl::Text_Click(int tab, int index) {
+    bar(tab, index)->setFocus(Qt::MouseFocusReason);
+}
+
+void frmTimeControl::Text_DblClick(int tab, int index) {
+    text(tab, index)->setText(QStringLiteral("0"));
+    setBarField(tab, index, 0);
+}
+
+bool frmTimeControl::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+        for (int t = 1; t <= 3; ++t) {
+            const auto& boxes = texts_[static_cast<std::size_t>(t - 1)];
+            for (std::size_t i = 0; i < boxes.size(); ++i) {
+                if (boxes[i] != watched) continue;
+                if (type == QEvent::MouseButtonPress) {
+                    Text_Click(t, static_cast<int>(i));
+                } else {
+                    Text_DblClick(t, static_cast<int>(i));
+                }
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 engineplay::TimeControlFields frmTimeControl::fields() const {
@@ -169,7 +207,7 @@ void frmTimeControl::cmd1_Click(int index) {
     for (int i = 0; i < 6; ++i) {
         text(1, i)->setText(QString::fromStdString(f.blitz[static_cast<std::size_t>(i)]));
         const QSignalBlocker block(bar(1, i));
-        bar(1, i)->setValue(text(1, i)->text().toInt());
+        setBarField(1, i, text(1, i)->text().toInt());
     }
 }
 
@@ -179,7 +217,7 @@ void frmTimeControl::cmdDefaults_Click() {
     for (int i = 0; i < 16; ++i) {
         text(2, i)->setText(QString::fromStdString(f.long_game[static_cast<std::size_t>(i)]));
         const QSignalBlocker block(bar(2, i));
-        bar(2, i)->setValue(text(2, i)->text().toInt());
+        setBarField(2, i, text(2, i)->text().toInt());
     }
 }
 

@@ -32,16 +32,28 @@ class frmTimeControl : public QDialog {
     void cmd1_Click(int index);
     void cmdDefaults_Click();
     void chkSame_Click(int index);
+    // A click on a text box gives its scroll bar the focus; a double click
+    // sets the field to 0 (through its bar, so a ticked "Same time for both
+    // colors" clears the Black twin too).
+    void Text_Click(int tab, int index);
+    void Text_DblClick(int tab, int index);
 
     // The text box and bar of a field (tab 1..3, index as the fields count).
     QLineEdit* text(int tab, int index) const;
     QScrollBar* bar(int tab, int index) const;
+    // The field value a bar stands at. The bar's top is the field's maximum,
+    // so that its up arrow raises the value and its down arrow lowers it.
+    int barField(int tab, int index) const;
+    void setBarField(int tab, int index, int value);
     QTabWidget* TabStrip1 = nullptr;
     std::array<QCheckBox*, 3> chkSame{};
     QCheckBox* chkReset = nullptr;
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
-    void barChanged(int tab, int index, int value);
+    void barChanged(int tab, int index, int bar_value);
     engineplay::TimeControlFields fields() const;
 
     engineplay::TimeControl& tc_;

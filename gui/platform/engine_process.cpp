@@ -131,10 +131,20 @@ std::size_t EngineProcess::queuedLines() const {
     return lines;
 }
 
+std::size_t EngineProcess::queuedBytes() const {
+    return queued_bytes_;
+}
+
+bool EngineProcess::outputOverflowed() const {
+    return overflowed_;
+}
+
 int EngineProcess::Start() {
     if (isRunning()) return kAlreadyRunning;
     // Nothing of an earlier run is delivered after a new start.
     queue_.clear();
+    queued_bytes_ = 0;
+    overflowed_ = false;
     partial_.clear();
     skipping_ = false;
     error_code_ = checkProgram(program_path_);
@@ -159,6 +169,7 @@ void EngineProcess::Stop() {
     // Output not yet delivered is not wanted; the end notice stays.
     const bool ended = !queue_.empty() && queue_.back().isEmpty();
     queue_.clear();
+    queued_bytes_ = 0;
     partial_.clear();
     if (ended) queue_.emplace_back();
 }
@@ -174,6 +185,8 @@ std::int64_t EngineProcess::Send(const QByteArray& text) {
 // is dropped whole.
 void EngineProcess::takeLines() {
     const QByteArray data = process_.readAllStandardOutput();
+    // A program killed for flooding has nothing more to say.
+    if (overflowed_) return;
     const qsizetype longest = std::max<std::int32_t>(setting1_, 1);
     qsizetype start = 0;
     while (start < data.size()) {
@@ -188,12 +201,31 @@ void EngineProcess::takeLines() {
         }
         if (!skipping_) {
             partial_.append(data.mid(start, end + 1 - start));
-            if (partial_.size() <= longest) queue_.push_back(partial_);
+            if (partial_.size() <= longest) {
+                queue_.push_back(partial_);
+                queued_bytes_ += static_cast<std::size_t>(partial_.size());
+            }
         }
         partial_.clear();
         skipping_ = false;
         start = end + 1;
+        if (queued_bytes_ > kQueueLimitBytes || queue_.size() > kQueueLimitLines) {
+            overflow();
+            return;
+        }
     }
+}
+
+// The queue has outgrown its limits (the program writes faster than its
+// lines can be handled, or without end while a hold lives): its lines are
+// dropped and the program is killed; its end is reported as usual.
+void EngineProcess::overflow() {
+    overflowed_ = true;
+    queue_.clear();
+    queued_bytes_ = 0;
+    partial_.clear();
+    skipping_ = false;
+    process_.kill();
 }
 
 void EngineProcess::onReadyRead() {
@@ -226,6 +258,7 @@ void EngineProcess::deliverPending() {
     while (self && !DeliveryHold::active() && !queue_.empty()) {
         const QByteArray line = queue_.front();
         queue_.pop_front();
+        queued_bytes_ -= static_cast<std::size_t>(line.size());
         DeliveryHold hold;
         if (line.isEmpty()) {
             emit ProcessEnded();

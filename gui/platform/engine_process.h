@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 
@@ -46,6 +47,12 @@ class EngineProcess : public QObject {
     static constexpr int kStarted = 0;
     static constexpr int kAlreadyRunning = 1;
     static constexpr int kStartFailed = 2;
+
+    // The most output that waits for delivery (while a hold lives): past
+    // either limit the program is killed, its queued lines are dropped and
+    // outputOverflowed() tells the owner why it ended.
+    static constexpr std::size_t kQueueLimitBytes = std::size_t{4} << 20;
+    static constexpr std::size_t kQueueLimitLines = 65536;
 
     // Default values of the two settings (the values the main window sets).
     static constexpr std::int32_t kDefaultSetting1 = 8192;
@@ -108,8 +115,13 @@ class EngineProcess : public QObject {
     // True while the program runs.
     bool isRunning() const;
 
-    // Lines received and not yet delivered (for tests).
+    // Lines received and not yet delivered, and their bytes (for tests).
     std::size_t queuedLines() const;
+    std::size_t queuedBytes() const;
+
+    // True when the running or last program was killed because its output
+    // outgrew the queue; false again after the next Start.
+    bool outputOverflowed() const;
 
   signals:
     // The next whole line of the program's standard output, with its end.
@@ -124,6 +136,7 @@ class EngineProcess : public QObject {
     void takeLines();
     void postDelivery();
     void deliverPending();
+    void overflow();
 
     QProcess process_;
     QString program_path_;
@@ -139,6 +152,10 @@ class EngineProcess : public QObject {
     // Whole lines read and not yet delivered, oldest first; an empty entry
     // is the end of the program, always last.
     std::deque<QByteArray> queue_;
+    // The bytes of the lines in queue_.
+    std::size_t queued_bytes_ = 0;
+    // Set when the queue outgrew its limits and the program was killed.
+    bool overflowed_ = false;
     // True while a delivery of the queue is posted on the event loop.
     bool delivery_posted_ = false;
 };

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "application_title.h"
+#include "engine_process.h"
 
 namespace korvane::platform {
 
@@ -35,6 +36,9 @@ MessageBoxPresenter setMessageBoxPresenter(MessageBoxPresenter presenter) {
 }
 
 MessageAnswer showMessage(QWidget* parent, const MessageBoxRequest& request) {
+    // Engine output and clock ticks wait while any box is open, so that no
+    // engine handler runs under a question that is still to be answered.
+    const DeliveryHold hold;
     // Copied so that a presenter may replace itself while it runs.
     const MessageBoxPresenter presenter = installedPresenter();
     return presenter ? presenter(parent, request) : execMessageBox(parent, request);

@@ -168,7 +168,7 @@ TEST(Fen, RestAndMoveNumberOffset) {
     EXPECT_EQ(start_fen, "4k3/8/8/8/8/8/8/4K3 b - - 0 40");
     ASSERT_EQ(set_board_from_fen("4k3/8/8/8/8/8/8/4K3 w - - 0 1", side, 0, &rest), 0);
     EXPECT_EQ(move_number_offset, 0);
-    EXPECT_EQ(start_fen, "4k3/8/8/8/8/8/8/4K3 w - -");
+    EXPECT_EQ(start_fen, "4k3/8/8/8/8/8/8/4K3 w - - 0 1");
     ASSERT_EQ(set_board_from_fen("4k3/8/8/8/8/8/8/4K3 w - - 0 900", side, 0, &rest), 0);
     EXPECT_EQ(move_number_offset, 0);
     ASSERT_EQ(set_board_from_fen("4k3/8/8/8/8/8/8/4K3 w -", side, 0, &rest), 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -293,6 +294,48 @@ TEST_F(BookTest, DamagedBooksAreRefusedOrWalkedSafely) {
         ASSERT_TRUE(book_file_open(c.name, update, true));
         EXPECT_GE(book_entry_find_or_add(&e, update, 0x12345678, 1, 0, 77), 0) << c.name;
         book_file_close(update);
+    }
+}
+
+// A chain that runs in a circle in a book of many entries: each of the
+// position's moves is listed once, however many laps the walk could make.
+TEST_F(BookTest, LoopingChainListsEachMoveOnce) {
+    constexpr std::uint32_t buckets = 64;
+    write_book("loop.bin", {{"e4", 5, 0}, {"d4", 4, 0}, {"c4", 3, 0}}, buckets);
+    std::vector<unsigned char> good(fs::file_size("loop.bin"));
+    {
+        std::FILE* in = std::fopen("loop.bin", "rb");
+        ASSERT_NE(in, nullptr);
+        ASSERT_EQ(std::fread(good.data(), 1, good.size(), in), good.size());
+        std::fclose(in);
+    }
+    // The three moves share the home entry; d4 and c4 are overflow entries 64 and 65.
+    ASSERT_EQ(good.size(), 128u + 20u * (buckets + 2));
+    const std::uint32_t home = key_lo() % buckets;
+    struct Case {
+        const char* name;
+        std::uint32_t target;  // where the last entry's next field points
+    };
+    const Case cases[] = {{"itself", buckets + 1}, {"first_overflow", buckets}, {"home", home}};
+    for (const Case& c : cases) {
+        std::vector<unsigned char> bytes = good;
+        const std::size_t field = 128 + (buckets + 1) * 20 + 8;
+        for (int i = 0; i < 4; ++i) bytes[field + i] = static_cast<unsigned char>(c.target >> (8 * i));
+        ASSERT_TRUE(write_file_replacing("loop.bin", bytes));
+        book_file book;
+        ASSERT_TRUE(book_file_open("loop.bin", book)) << c.name;
+        std::vector<move_entry> list = root_list();
+        move_entry moves[book_max_candidates];
+        std::uint32_t counts[book_max_candidates];
+        int flags[book_max_candidates];
+        char names[book_max_candidates][book_name_size];
+        const int n = book_collect_moves(book, 0, key_lo(), key_hi(), moves, counts, flags,
+                                         book_max_candidates, list.data(),
+                                         static_cast<int>(list.size()), names);
+        std::vector<std::string> listed(names, names + std::max(n, 0));
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, (std::vector<std::string>{"c4", "d4", "e4"})) << c.name;
+        book_file_close(book);
     }
 }
 

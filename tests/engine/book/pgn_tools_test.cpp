@@ -238,6 +238,24 @@ TEST(GameLog, SetUpGameStartsWithItsMoveNumberAndIsNotLogged) {
     EXPECT_EQ(vlek.read_file("g.pgn"), "");
 }
 
+// A set-up game from move 1 carries all six FEN fields in its tag, and the
+// header with its moves reads back in pgn-extract.
+TEST(GameLog, SetUpGameFromMoveOneHasAFullFenTag) {
+    VlekRun vlek;
+    const std::string out =
+        vlek.run("setboard 4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\nforce\ne4\nKd7\nml\nquit\n");
+    const std::string tag = "[FEN \"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1\"]\n";
+    const std::size_t header = out.find("[Event ");
+    ASSERT_NE(out.find(tag), std::string::npos) << out;
+    ASSERT_NE(header, std::string::npos) << out;
+    const std::size_t end = out.find(" *", header);
+    ASSERT_NE(end, std::string::npos) << out;
+    vlek.write_file("ml.pgn", out.substr(header, end + 2 - header) + "\n");
+    vlek.write_file("check.sh", "'" PGN_EXTRACT "' -s -Wuci --notags ml.pgn\n");
+    const std::string back = tool_output("cd '" + vlek.dir().string() + "' && sh check.sh");
+    EXPECT_NE(back.find("e2e4 e8d7 *"), std::string::npos) << back;
+}
+
 TEST(GameLog, UndoneMovesAreNotLogged) {
     VlekRun vlek;
     vlek.run("sgames g.pgn\nforce\ne4\ne5\nNf3\nNc6\nremove\nresult *\nquit\n");

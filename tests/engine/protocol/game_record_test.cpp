@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/board/board.h"
+#include "engine/board/fen.h"
 #include "engine/board/make_move.h"
 #include "engine/board/movegen.h"
 #include "engine/board/notation.h"
@@ -107,7 +108,10 @@ TEST_F(GameRecordTest, ResetClearsTheRecordButNotTheBoard) {
     EXPECT_EQ(board.undo_stack[1].move, 0u);
     EXPECT_EQ(board.undo_stack[1].game_move, 0);
     EXPECT_EQ(board.position_key, key);
-    EXPECT_EQ(board.game_ply, 2);
+    // The record starts again at this position: nothing before it can be taken back.
+    EXPECT_EQ(board.game_ply, 0);
+    EXPECT_EQ(game_record.start_position_game, 0);
+    EXPECT_EQ(start_fen, "rnbqkbnr/pp1ppppp/8/2p5/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2");
     EXPECT_EQ(game_record.last_score[0], no_score);
 }
 

@@ -65,8 +65,10 @@ TEST_F(StdinReaderTest, WaitingInputSeesBufferedLines) {
     EXPECT_FALSE(stdin_read_line(line));
 }
 
-TEST_F(StdinReaderTest, LongLinesComeInPieces) {
-    const std::string long_line(20000, 'a');
+// A line longer than the reader holds is refused whole (no piece of it is
+// returned as a line of its own); the next line comes whole.
+TEST_F(StdinReaderTest, LongLineIsRefusedWhole) {
+    const std::string long_line = "echo " + std::string(20000, 'y') + "!touch f";
     std::string all = long_line + "\nend\n";
     // Write from a child so that the pipe's capacity does not block the test.
     const pid_t child = ::fork();
@@ -82,16 +84,14 @@ TEST_F(StdinReaderTest, LongLinesComeInPieces) {
     }
     close_writer();
     std::string line;
-    std::string joined;
-    int pieces = 0;
-    while (stdin_read_line(line) && line != "end") {
-        EXPECT_LE(line.size(), kInputLineMax - 1);
-        joined += line;
-        ++pieces;
-    }
+    bool too_long = false;
+    ASSERT_TRUE(stdin_read_line(line, kInputLineMax - 1, &too_long));
+    EXPECT_TRUE(too_long);
+    EXPECT_EQ(line, "");
+    ASSERT_TRUE(stdin_read_line(line, kInputLineMax - 1, &too_long));
+    EXPECT_FALSE(too_long);
     EXPECT_EQ(line, "end");
-    EXPECT_EQ(joined, long_line);
-    EXPECT_EQ(pieces, 3);
+    EXPECT_FALSE(stdin_read_line(line));
     int status = 0;
     ::waitpid(child, &status, 0);
 }

@@ -3,7 +3,9 @@
 // perftest, go and setoption, input of missing files. The engine never
 // crashes or hangs (every transcript runs under a time limit and ends by
 // "quit" with status 0), and after every bad line it still answers "fen"
-// with a valid position (console) or "readyok" and a bestmove (UCI).
+// with a legal position (console) or "readyok" and a bestmove (UCI).
+// Random orders of the commands that set up, switch sides, take back,
+// search and analyse leave a legal position too and keep "ping" answered.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -18,12 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "position_rule.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
 // Runs vlek in a fresh folder with the given input, killed after
 // time_limit seconds; returns its output and sets status (137 when killed).
+// The limits catch a hang, not slowness: they leave room for a loaded machine.
 std::string run_vlek(const std::string& input, int time_limit, int& status,
                      const std::vector<std::pair<std::string, std::string>>& files = {}) {
     static int counter = 0;
@@ -159,29 +164,6 @@ class Junk {
     std::mt19937 random_;
 };
 
-// Valid FEN of a legal-looking position: eight ranks of eight squares, side,
-// castling, e.p. square, two counters.
-bool valid_fen(const std::string& fen) {
-    static const std::regex shape(
-        "([pnbrqkPNBRQK1-8]{1,8}/){7}[pnbrqkPNBRQK1-8]{1,8} [wb] (-|K?Q?k?q?) (-|[a-h][36]) [0-9]+ [0-9]+");
-    if (!std::regex_match(fen, shape)) return false;
-    int width = 0;
-    int kings[2] = {0, 0};
-    for (char c : fen.substr(0, fen.find(' '))) {
-        if (c == '/') {
-            if (width != 8) return false;
-            width = 0;
-        } else if (c >= '1' && c <= '8') {
-            width += c - '0';
-        } else {
-            ++width;
-            if (c == 'K') ++kings[0];
-            if (c == 'k') ++kings[1];
-        }
-    }
-    return width == 8 && kings[0] == 1 && kings[1] == 1;
-}
-
 // Checks a console transcript: one valid FEN after each "@@n" marker, the
 // markers all there, "quit" reached.
 void check_console(const std::string& output, int markers, int status, const std::string& input) {
@@ -191,13 +173,21 @@ void check_console(const std::string& output, int markers, int status, const std
         const std::string marker = "@@" + std::to_string(k) + "\n";
         const std::size_t at = output.find(marker);
         ASSERT_NE(at, std::string::npos) << "marker " << k << " missing";
-        const std::size_t line_start = at + marker.size();
-        const std::size_t line_end = output.find('\n', line_start);
-        ASSERT_NE(line_end, std::string::npos) << "marker " << k;
-        const std::string line = output.substr(line_start, line_end - line_start);
+        // The first line after the marker that ends with a FEN (search or
+        // analysis output may come between them).
+        std::size_t line_start = at + marker.size();
+        std::string line;
         std::smatch m;
-        ASSERT_TRUE(std::regex_search(line, m, fen_at_end)) << "after marker " << k << ": " << line;
-        EXPECT_TRUE(valid_fen(m[1].str())) << "after marker " << k << ": " << line;
+        bool found = false;
+        while (!found && line_start < output.size() && output.compare(line_start, 2, "@@") != 0) {
+            std::size_t line_end = output.find('\n', line_start);
+            if (line_end == std::string::npos) line_end = output.size();
+            line = output.substr(line_start, line_end - line_start);
+            found = std::regex_search(line, m, fen_at_end);
+            line_start = line_end + 1;
+        }
+        ASSERT_TRUE(found) << "no FEN after marker " << k << ": " << line;
+        EXPECT_TRUE(vlek_test::legal_position(m[1].str())) << "after marker " << k << ": " << line;
     }
     EXPECT_EQ(output.find("[stderr]"), std::string::npos) << output.substr(output.find("[stderr]"));
     (void)input;
@@ -238,7 +228,7 @@ TEST(VlekInputMutation, ConsoleLinesNeverBreakThePosition) {
         }
         input += "quit\n";
         int status = -1;
-        const std::string output = run_vlek(input, 60, status);
+        const std::string output = run_vlek(input, 180, status);
         check_console(output, lines, status, input);
         if (HasFailure()) {
             std::ofstream("/tmp/vlek_failed_input.txt", std::ios::binary) << input;
@@ -279,7 +269,7 @@ TEST(VlekInputMutation, UciLinesAreAnsweredAndGoAlwaysEndsWithABestMove) {
         }
         input += "quit\n";
         int status = -1;
-        const std::string output = run_vlek(input, 60, status);
+        const std::string output = run_vlek(input, 180, status);
         ASSERT_EQ(status, 0) << output.substr(output.size() > 3000 ? output.size() - 3000 : 0);
         int bestmoves = 0;
         int readies = 0;
@@ -295,6 +285,53 @@ TEST(VlekInputMutation, UciLinesAreAnsweredAndGoAlwaysEndsWithABestMove) {
         EXPECT_EQ(bestmoves, go_count) << "transcript " << t;
         EXPECT_EQ(readies, ready_count) << "transcript " << t;
         EXPECT_EQ(output.find("[stderr]"), std::string::npos) << output.substr(output.find("[stderr]"));
+        if (HasFailure()) {
+            std::ofstream("/tmp/vlek_failed_input.txt", std::ios::binary) << input;
+            return;
+        }
+    }
+}
+
+// Lines per run of random command orders: a few thousand, fewer under the
+// sanitizers (slower by a factor of ten or more).
+#ifdef KORVANE_SANITIZE_BUILD
+constexpr int order_lines = 300;
+#else
+constexpr int order_lines = 3000;
+#endif
+
+// One command of the vocabulary of positions, side switches, take-backs,
+// searches and results, in a random order.
+std::string order_command(Junk& junk) {
+    static const std::vector<std::string> plain = {
+        "force", "new", "white", "black", "reset", "undo", "undo 2", "undo 9", "remove", "go", "analyze",
+        "exit", "result 1-0", "result *", "?", "move", "edit\n.", "edit\n#\nKe1\nRh1\nc\nKe8\n.",
+        "edit\nc\nxe8\n."};
+    static const std::vector<std::string> moves = {"e4", "e5", "Nf3", "Nc6", "d4", "d5", "e2e4", "e7e5",
+                                                   "g1f3", "b8c6", "O-O", "Kd8", "Rh7", "Ke2", "Kf1"};
+    switch (junk.below(4)) {
+        case 0: return "setboard " + junk.pick(fens);
+        case 1: return junk.pick(moves);
+        default: return junk.pick(plain);
+    }
+}
+
+TEST(VlekInputMutation, CommandOrdersKeepTheBoardLegal) {
+    Junk junk(2718);
+    const int transcripts = scaled(order_lines / 100);
+    for (int t = 0; t < transcripts; ++t) {
+        // Depth 1 keeps every search short; the book stays out of the searches.
+        std::string input = "sd 1\nuse_book off\npos_learn 0\nbook_learn 0\n";
+        if (junk.below(3) == 0) input += "xboard\nprotover 2\n";
+        const int lines = 100;
+        for (int k = 0; k < lines; ++k)
+            input += order_command(junk) + "\necho @@" + std::to_string(k) + "\nfen\nping " + std::to_string(k) + "\n";
+        input += "quit\n";
+        int status = -1;
+        const std::string output = run_vlek(input, 120, status);
+        check_console(output, lines, status, input);
+        for (int k = 0; k < lines; ++k)
+            EXPECT_NE(output.find("pong " + std::to_string(k) + "\n"), std::string::npos) << "ping " << k;
         if (HasFailure()) {
             std::ofstream("/tmp/vlek_failed_input.txt", std::ios::binary) << input;
             return;

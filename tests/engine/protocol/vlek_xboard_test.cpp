@@ -3,6 +3,8 @@
 // where a search runs.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -171,6 +173,78 @@ TEST(VlekXboard, ResultIsLoggedIntoTheSgamesFile) {
     EXPECT_NE(pgn.find("1. e4 {"), std::string::npos) << pgn;
     EXPECT_NE(pgn.find("{White wins} 1-0\n\n"), std::string::npos) << pgn;
     EXPECT_EQ(count_of(pgn, "[Event "), 1) << pgn;
+}
+
+// A result that arrives while the engine searches its move or ponders on
+// the opponent's ends the game at once: no move follows it, and the game
+// log holds the moves exchanged, which pgn-extract reads.
+TEST(VlekXboard, ResultMidSearchLogsTheMovesExchangedOnly) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> steps;  // "<move": wait for the engine's move
+        std::string logged;              // the log's moves ("*": the engine's move)
+    };
+    const std::vector<Case> cases = {
+        {"Search", {"force", "e2e4", "e7e5", "st 30", "go"}, "e2e4 e7e5 0-1"},
+        {"Pondering", {"hard", "st 1", "e2e4", "<move"}, "e2e4 * 0-1"},
+    };
+    for (const Case& c : cases) {
+        VlekProcess vlek(VLEK_EXECUTABLE);
+        for (const char* line : {"xboard", "protover 2", "sgames g.pgn", "new", "use_book off", "pos_learn 0",
+                                 "book_learn 0"})
+            vlek.send(line);
+        std::string engine_move;
+        for (const std::string& step : c.steps) {
+            if (step != "<move") {
+                vlek.send(step);
+                continue;
+            }
+            bool found = false;
+            const auto lines = vlek.read_until("move ", 60.0, &found);
+            ASSERT_TRUE(found) << c.name;
+            engine_move = lines.back().substr(5);
+        }
+        // Searching (or pondering) now.
+        vlek.read_until("\x01", 0.3);
+        vlek.send("result 0-1 {White resigns}");
+        vlek.send("ping 1");
+        bool pong = false;
+        const auto after = vlek.read_until("pong 1", 5.0, &pong);
+        EXPECT_TRUE(pong) << c.name;
+        for (const std::string& line : after) EXPECT_NE(line.rfind("move ", 0), 0u) << c.name << ": " << line;
+        vlek.send("quit");
+        vlek.finish(30.0);
+        std::string expected = c.logged;
+        if (const std::size_t star = expected.find('*'); star != std::string::npos)
+            expected.replace(star, 1, engine_move);
+        const std::string command = "'" PGN_EXTRACT "' -s -Wuci --notags '" + vlek.folder() + "/g.pgn'";
+        std::string moves;
+        if (std::FILE* pipe = ::popen(command.c_str(), "r")) {
+            char buffer[4096];
+            std::size_t n = 0;
+            while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) moves.append(buffer, n);
+            ::pclose(pipe);
+        }
+        while (!moves.empty() && (moves.back() == '\n' || moves.back() == ' ')) moves.pop_back();
+        EXPECT_EQ(moves, expected) << c.name;
+    }
+}
+
+// A line longer than the reader holds is refused whole with one error line:
+// no piece of it runs (here a shell escape where the old reader cut it).
+TEST(VlekInput, OverlongLineIsRefusedWhole) {
+    VlekRun vlek;
+    std::string line = "echo " + std::string(8186, 'y') + "!touch made_by_a_piece ";
+    line += std::string(20000 - line.size(), 'z');
+    const std::string out = vlek.run(line + "\nping 1\nquit\n");
+    EXPECT_EQ(count_of(out, "Error (line longer than 8191 characters): refused\n"), 1) << out.substr(0, 2000);
+    const std::size_t error = out.find("Error (line longer");
+    const std::size_t pong = out.find("pong 1\n");
+    ASSERT_NE(pong, std::string::npos);
+    EXPECT_LT(error, pong);
+    EXPECT_EQ(out.find("yyyy"), std::string::npos) << "the line ran as echo";
+    EXPECT_FALSE(fs::exists(vlek.dir() / "made_by_a_piece"));
+    EXPECT_EQ(vlek.exit_status, 0);
 }
 
 TEST(VlekXboard, RandomDrawAndVariantAreSilentUnderXboard) {

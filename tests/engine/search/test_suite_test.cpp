@@ -82,6 +82,23 @@ TEST(TestSuites, EpdSuiteFilesItsPositionsAndSummarises) {
     const std::string sum = read_text(dir / "test.sum");
     EXPECT_NE(sum.find("TEST "), std::string::npos);
     EXPECT_NE(sum.find("  3 tested,   2 found,   1 not found"), std::string::npos) << sum;
+    // The evaluation counts are the run's own: some evaluations, part of them full.
+    unsigned long nodes = 0;
+    unsigned long evals = 0;
+    double leaves = 0.0;
+    double full = 0.0;
+    const std::size_t counts = sum.find(" nodes, ");
+    ASSERT_NE(counts, std::string::npos) << sum;
+    ASSERT_EQ(std::sscanf(sum.c_str() + sum.rfind('\n', counts) + 1,
+                          "%lu nodes, %lf%% leavenodes %lu eval %lf%% score", &nodes, &leaves,
+                          &evals, &full),
+              4)
+        << sum;
+    EXPECT_GT(evals, 0ul) << sum;
+    EXPECT_GT(full, 0.0) << sum;
+    EXPECT_LE(full, 100.0) << sum;
+    // No tablebases are found, so no probe is made.
+    EXPECT_NE(sum.find("egtb_probe=0, egtb_found=0\n"), std::string::npos) << sum;
     EXPECT_NE(read_text(dir / "lost.epd").find("id \"hopeless\""), std::string::npos);
     EXPECT_EQ(count_lines(read_text(dir / "eclean.ci")), 6);
     EXPECT_NE(read_text(dir / "eclean.ci").find("title WAC.001\nsetboard "), std::string::npos);

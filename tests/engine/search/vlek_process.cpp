@@ -101,20 +101,32 @@ bool VlekProcess::read_line(std::string& line, double deadline) {
     }
 }
 
-std::vector<std::string> VlekProcess::read_until(const std::string& prefix, double timeout_seconds,
-                                                 bool* found) {
+std::vector<std::string> VlekProcess::read_until_match(const std::function<bool(const std::string&)>& match,
+                                                       double timeout_seconds, bool* found) {
     std::vector<std::string> lines;
     const double deadline = now_seconds() + timeout_seconds;
     std::string line;
     if (found != nullptr) *found = false;
     while (read_line(line, deadline)) {
         lines.push_back(line);
-        if (line.compare(0, prefix.size(), prefix) == 0) {
+        if (match(line)) {
             if (found != nullptr) *found = true;
             break;
         }
     }
     return lines;
+}
+
+std::vector<std::string> VlekProcess::read_until(const std::string& prefix, double timeout_seconds,
+                                                 bool* found) {
+    return read_until_match([&](const std::string& line) { return line.compare(0, prefix.size(), prefix) == 0; },
+                            timeout_seconds, found);
+}
+
+std::vector<std::string> VlekProcess::read_until_holding(const std::string& text,
+                                                         double timeout_seconds, bool* found) {
+    return read_until_match([&](const std::string& line) { return line.find(text) != std::string::npos; },
+                            timeout_seconds, found);
 }
 
 std::vector<std::string> VlekProcess::finish(double timeout_seconds) {

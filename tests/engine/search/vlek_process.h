@@ -3,6 +3,7 @@
 // through pipes, as a GUI does.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ class VlekProcess {
     std::vector<std::string> read_until(const std::string& prefix, double timeout_seconds,
                                         bool* found = nullptr);
 
+    // As read_until, for a line that holds `text` anywhere (after a prompt).
+    std::vector<std::string> read_until_holding(const std::string& text, double timeout_seconds,
+                                                bool* found = nullptr);
+
     // Closes the engine's input, reads the rest of its output and waits for it
     // to end; returns the lines. `exit_status` then holds its status (-1 when killed).
     std::vector<std::string> finish(double timeout_seconds);
@@ -33,6 +38,9 @@ class VlekProcess {
 
   private:
     bool read_line(std::string& line, double deadline);
+    // Reads lines until `match` accepts one (that line included) or the time is up.
+    std::vector<std::string> read_until_match(const std::function<bool(const std::string&)>& match,
+                                              double timeout_seconds, bool* found);
     int pid_ = -1;
     int to_child_ = -1;
     int from_child_ = -1;

@@ -18,9 +18,13 @@ trap 'rm -rf "$work"' EXIT
 printf 'sgames vlek_games.pgn\n' > "$work/vlek.ini"
 cd "$work"
 
-# Ten seconds for forty moves; the engines get time to write their logs
-# before they are stopped.
-"$xvfb_run" -a "$xboard" -noGUI -xexit -mg "$games" -tc 0:10 -fd "$work" -sgf "$work/xboard.pgn" \
+# Ten seconds for forty moves, both engines pondering; the engines get
+# time to write their logs before they are stopped.
+# VLEK_XVFB_DISPLAY picks the server number (else the first free one).
+display_choice="-a"
+[ -n "${VLEK_XVFB_DISPLAY:-}" ] && display_choice="-n $VLEK_XVFB_DISPLAY"
+# shellcheck disable=SC2086
+"$xvfb_run" $display_choice "$xboard" -noGUI -xexit -ponder -mg "$games" -tc 0:10 -fd "$work" -sgf "$work/xboard.pgn" \
   -fcp "$vlek" -scp "$opponent" -sd "$work" -delayBeforeQuit 500 -delayAfterQuit 3 \
   > "$work/xboard.out" 2>&1 || true
 

@@ -66,6 +66,11 @@ struct TestWindow : navigation::HeadlessNavigationWindow, EngineWindow {
     std::optional<BookProbe> book;
     bool book_file = false;
     std::string book_name;  // a book on disk (path without ".cbk") instead of `book`
+    // When set, the book record of the position on the board (before `book`).
+    std::function<std::optional<BookProbe>(const chess::GameState&)> book_of;
+    // The move in hand each time the board shows a move made (the status
+    // panel's move).
+    std::vector<std::string> shown_moves;
 
     void stop_engines() override {
         if (play != nullptr) play->mnuStop_Click();
@@ -103,7 +108,12 @@ struct TestWindow : navigation::HeadlessNavigationWindow, EngineWindow {
     }
     bool stop_requested() const override { return stop_request; }
     void clear_stop_request() override { stop_request = false; }
+    void animate_move(int fr, int ff, int tr, int tf, int cr, int cf, std::string_view letter) override {
+        navigation::HeadlessNavigationWindow::animate_move(fr, ff, tr, tf, cr, cf, letter);
+        shown_moves.push_back(game->pending_move);
+    }
     std::optional<BookProbe> probe_book() override {
+        if (book_of) return book_of(*game);
         if (!book_name.empty()) return probe_engine_book(*game, book_name);
         return book;
     }

@@ -4,13 +4,17 @@
 // games and lines arriving under a hold.
 #include "engine_play_fixture.h"
 
+#include "chess/check.h"
 #include "chess/enter_move.h"
+#include "chess/make_move.h"
 #include "chess/movegen.h"
 #include "engineplay/book_choice.h"
 #include "gamefiles/game_loader.h"
 #include "gamefiles/position_setup.h"
+#include "message_box.h"
 
 #include <random>
+#include <set>
 
 namespace korvane::engineplay::test {
 namespace {
@@ -77,7 +81,7 @@ TEST(EnginePlay, BlackToMoveScoresAreTurnedToWhitesView) {
     f.play->mnuStart_Click();
     ASSERT_TRUE(waitFor([&] { return f.received(0, "info depth 4"); }));
     drainEvents(50);
-    EXPECT_EQ(f.window.labels[6], "score cp:998.00");
+    EXPECT_EQ(f.window.labels[6], "score mate:2");
     EXPECT_FLOAT_EQ(f.game->engine.eval_score, -998.0F);
     EXPECT_EQ(f.play->mate_in, 2);
     EXPECT_NE(f.window.output.find("1...e5 2.Nf3 : 0.35"), std::string::npos);
@@ -335,6 +339,455 @@ TEST(EnginePlay, TimerFlagFallEndsTheGame) {
     EXPECT_EQ(f.window.clocks[0].colour, ClockColour::red);
     EXPECT_FALSE(f.game->engine.game_running);
     EXPECT_NE(f.window.move_text_plain().find("0-1\r\n"), std::string::npos);
+}
+
+// --- engine moves that leave the king in check --------------------------------------------
+
+// Black's king on e8 may not step to d7, which the rook on d1 holds; the
+// move is in the pseudo-legal list all the same.
+constexpr const char* kKingInCheckBlack = "4k3/8/8/8/8/8/3R4/3RK3 b - - 0 1";
+constexpr const char* kKingInCheckWhite = "4k3/8/8/8/8/8/3R4/3RK3 w - - 0 1";
+// An analysis that waits for "stop", and a search that answers at once.
+constexpr const char* kKingStepsIntoCheck =
+    "info depth 12 score cp 0 pv e8d7\n@wait-stop\nbestmove e8d7\n";
+constexpr const char* kKingStepsIntoCheckAtOnce = "info depth 1 score cp 0 pv e8d7\nbestmove e8d7\n";
+
+struct IllegalMoveCase {
+    const char* name;
+    const char* fen;
+    const char* script;
+    // Brings the engine to the move; the game's ply count afterwards
+    // should stay what it returns.
+    std::function<int(EnginePlayFixture&)> run;
+};
+
+class IllegalEngineMove : public ::testing::TestWithParam<IllegalMoveCase> {};
+
+TEST_P(IllegalEngineMove, EntersNothingAndStopsTheEngine) {
+    EnginePlayFixture f;
+    f.setPosition(GetParam().fen);
+    f.play->options.movetime_seconds = 1;
+    f.useFakeEngine(0, GetParam().script);
+    const int plies = GetParam().run(f);
+    ASSERT_TRUE(waitFor([&] { return !f.window.messages.empty(); }));
+    drainEvents(100);
+    EXPECT_EQ(f.window.messages, std::vector<std::string>{"engine move not found "});
+    EXPECT_EQ(f.game->ply_count, plies);
+    for (int p = 0; p < f.game->ply_count; ++p) EXPECT_NE(f.game->move_text[p], "Ke8-d7");
+    EXPECT_EQ(f.window.move_text_plain().find("Kd7"), std::string::npos);
+    EXPECT_FALSE(f.play->started[0]);
+    EXPECT_FALSE(f.play->evaluate_mode);
+    EXPECT_FALSE(f.window.long_operation);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, IllegalEngineMove,
+    ::testing::Values(
+        IllegalMoveCase{"PlayedGame", kKingInCheckWhite, kKingStepsIntoCheckAtOnce,
+                        [](EnginePlayFixture& f) {
+                            f.play->mnuPlaygame_Click();
+                            f.play->mnuPlayPosition_Click();
+                            enter(f, "Rd2-c2");
+                            f.play->human_moved();
+                            return 1;
+                        }},
+        IllegalMoveCase{"MoveNow", kKingInCheckBlack, kKingStepsIntoCheckAtOnce,
+                        [](EnginePlayFixture& f) {
+                            f.play->mnuPlaygame_Click();
+                            f.play->mnuPlayPosition_Click();
+                            f.play->mnuMoveNow_Click();
+                            return 0;
+                        }},
+        IllegalMoveCase{"AutoInsert", kKingInCheckBlack, kKingStepsIntoCheck,
+                        [](EnginePlayFixture& f) {
+                            f.play->mnuAutoinsert_Click();
+                            f.play->mnuStart_Click();
+                            return 0;
+                        }},
+        IllegalMoveCase{"InsertVariant", kKingInCheckBlack, kKingStepsIntoCheck,
+                        [](EnginePlayFixture& f) {
+                            f.play->mnuStart_Click();
+                            EXPECT_TRUE(waitFor([&] { return f.play->engine_pv[0] == "1"; }));
+                            f.play->mnuInsert_Click();
+                            return 0;
+                        }},
+        IllegalMoveCase{"EvaluateAllMoves", kKingInCheckWhite, kKingStepsIntoCheckAtOnce,
+                        [](EnginePlayFixture& f) {
+                            f.play->mnuEvaluate_Click();
+                            return 0;
+                        }},
+        IllegalMoveCase{"MainLineAnnotation", kKingInCheckWhite, kKingStepsIntoCheckAtOnce,
+                        [](EnginePlayFixture& f) {
+                            enter(f, "Rd2-c2");
+                            enter(f, "Ke8-e7");
+                            f.game->current_ply = 0;
+                            (void)chess::restore_position(*f.game, 0);
+                            f.play->mnuMainLIne_Click();
+                            f.play->mnuStart_Click();
+                            return 2;
+                        }}),
+    [](const ::testing::TestParamInfo<IllegalMoveCase>& p) { return p.param.name; });
+
+// --- the end of a played game ----------------------------------------------------------------
+
+struct GameEndCase {
+    const char* name;
+    std::function<void(EnginePlayFixture&)> end;
+};
+
+class PlayedGameEnd : public ::testing::TestWithParam<GameEndCase> {};
+
+// After 1.e4 e5 the game ends by White's flag or White's resignation; a
+// later move on the board is an edit: no clock, no engine, no second result.
+TEST_P(PlayedGameEnd, ALaterMoveRestartsNothing) {
+    EnginePlayFixture f;
+    f.useFakeEngine(0, "info depth 1 score cp 0 pv e7e5\nbestmove e7e5\n");
+    f.play->mnuPlaygame_Click();
+    f.play->mnuNewgame_Click();
+    enter(f, "e2-e4");
+    f.play->human_moved();
+    ASSERT_TRUE(waitFor([&] { return f.game->ply_count == 2; }));
+    GetParam().end(f);
+    EXPECT_EQ(f.game->header.hdr_result, "0-1");
+    EXPECT_TRUE(f.game->engine.game_over);
+    EXPECT_FALSE(f.game->engine.game_running);
+    EXPECT_FALSE(f.play->started[0]);
+    const std::int64_t used = f.game->engine.clock_used_ms[0];
+    enter(f, "Ng1-f3");
+    f.play->human_moved();
+    f.play->mnuMoveNow_Click();
+    f.play->Timer1_Timer(20000);
+    f.play->Timer1_Timer(40000);
+    drainEvents(300);
+    EXPECT_EQ(f.game->ply_count, 3);
+    EXPECT_FALSE(f.game->engine.game_running);
+    EXPECT_FALSE(f.play->started[0]);
+    EXPECT_EQ(f.count(0, true, "uci"), 1);
+    EXPECT_EQ(f.game->engine.clock_used_ms[0], used);
+    const std::string text = f.window.move_text_plain();
+    const std::size_t first = text.find("0-1");
+    ASSERT_NE(first, std::string::npos);
+    EXPECT_EQ(text.find("0-1", first + 1), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PlayedGameEnd,
+                         ::testing::Values(GameEndCase{"FlagFall",
+                                                       [](EnginePlayFixture& f) {
+                                                           f.play->time_control.blitz_time = {1, 1};
+                                                           f.play->Timer1_Timer(0);
+                                                           f.play->Timer1_Timer(5000);
+                                                       }},
+                                           GameEndCase{"Resign",
+                                                       [](EnginePlayFixture& f) {
+                                                           f.play->mnuResign_Click();
+                                                       }}),
+                         [](const ::testing::TestParamInfo<GameEndCase>& p) { return p.param.name; });
+
+// --- automatic insertion up to the end of the game -------------------------------------------
+
+// The UCI text of a long algebraic move ("Ra1-a8" gives "a1a8").
+std::string uci(const std::string& move) {
+    std::string out;
+    for (const char c : move)
+        if ((c >= 'a' && c <= 'h') || (c >= '1' && c <= '8')) out += c;
+    return out;
+}
+
+// A legal move of the side to move that is no capture and no pawn move,
+// leaves the other side a legal reply and reaches a position not in seen.
+std::optional<std::string> quietMove(const chess::Position& pos, std::set<std::string>& seen,
+                                     std::mt19937& random) {
+    chess::MoveList list;
+    (void)chess::generate_moves(pos, 128, pos.white_to_move, list);
+    std::vector<std::pair<std::string, std::string>> candidates;
+    for (int k = 1; k <= list.count(); ++k) {
+        const std::string move(list[k]);
+        if (!chess::is_legal_move(pos, move, pos.white_to_move)) continue;
+        if (move.find('x') != std::string::npos || (move[0] >= 'a' && move[0] <= 'h')) continue;
+        chess::Position next = pos;
+        if (chess::make_move(next, move)) continue;
+        next.white_to_move = !next.white_to_move;
+        const std::string key = chess::fen_of(next).substr(0, chess::fen_of(next).find(' ', 0) + 2);
+        if (seen.count(key) != 0) continue;
+        chess::MoveList replies;
+        (void)chess::generate_moves(next, 128, next.white_to_move, replies);
+        bool reply = false;
+        for (int r = 1; r <= replies.count() && !reply; ++r)
+            reply = chess::is_legal_move(next, replies[r], next.white_to_move);
+        if (reply) candidates.emplace_back(move, key);
+    }
+    if (candidates.empty()) return std::nullopt;
+    const auto& chosen = candidates[random() % candidates.size()];
+    seen.insert(chosen.second);
+    return chosen.first;
+}
+
+struct DrawCase {
+    const char* name;
+    const char* fen;
+    std::vector<std::string> moves;  // entered before the insertion
+    int quiet_plies;                 // then as many quiet moves (no repetition)
+    std::string insert;              // the engine's move (empty: one more quiet move)
+    std::string status;              // status panel 10 afterwards
+};
+
+class AutoInsertStops : public ::testing::TestWithParam<DrawCase> {};
+
+TEST_P(AutoInsertStops, AtTheEndOfTheGame) {
+    const DrawCase& c = GetParam();
+    EnginePlayFixture f;
+    f.setPosition(c.fen);
+    for (const std::string& move : c.moves) enter(f, move);
+    std::set<std::string> seen;
+    std::mt19937 random(7);
+    for (int i = 0; i < c.quiet_plies; ++i) {
+        const auto move = quietMove(f.game->level(), seen, random);
+        ASSERT_TRUE(move) << "ply " << i;
+        enter(f, *move);
+        ASSERT_TRUE(f.window.status_panel(10).empty()) << "ply " << i << ": " << f.window.status_panel(10);
+    }
+    std::string insert = c.insert;
+    if (insert.empty()) {
+        const auto move = quietMove(f.game->level(), seen, random);
+        ASSERT_TRUE(move);
+        insert = uci(*move);
+    }
+    const int before = f.game->ply_count;
+    f.useFakeEngine(0, "info depth 12 score cp 0 pv " + insert + "\n@wait-stop\nbestmove " + insert + "\n");
+    f.play->mnuAutoinsert_Click();
+    f.play->mnuStart_Click();
+    ASSERT_TRUE(waitFor([&] { return !f.play->started[0]; }));
+    drainEvents(200);
+    EXPECT_EQ(f.game->ply_count, before + 1);
+    EXPECT_EQ(f.window.status_panel(10), c.status);
+    EXPECT_EQ(f.count(0, true, "go infinite"), 1);
+    EXPECT_TRUE(f.window.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rules, AutoInsertStops,
+    ::testing::Values(
+        DrawCase{"Mate", "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", {}, 0, "a1a8", "mate"},
+        DrawCase{"Stalemate", "7k/8/6Q1/8/8/8/8/6K1 w - - 0 1", {}, 0, "g6f7", "stalemate"},
+        DrawCase{"ThreefoldRepetition",
+                 "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                 {"Ng1-f3", "Ng8-f6", "Nf3-g1", "Nf6-g8", "Ng1-f3", "Ng8-f6", "Nf3-g1"},
+                 0,
+                 "f6g8",
+                 "draw: 3 repetitions"},
+        DrawCase{"FiftyMoves", "4k3/p6r/8/8/8/8/P6R/4K3 w - - 0 1", {}, 99, "", "draw: 50 moves limit"},
+        DrawCase{"InsufficientMaterial", "4k3/8/8/8/8/8/4r3/4KN2 w - - 0 1", {}, 0, "e1e2",
+                 "draw: not enough material"}),
+    [](const ::testing::TestParamInfo<DrawCase>& p) { return p.param.name; });
+
+// --- an engine that writes without end under a message box ------------------------------------
+
+TEST(EnginePlay, AFloodUnderAMessageBoxStaysBoundedAndStopsTheEngine) {
+    EnginePlayFixture f;
+    f.useFakeEngine(0, "@flood info depth 1 score cp 1 nodes 1 pv e2e4\n");
+    f.play->mnuStart_Click();
+    ASSERT_TRUE(waitFor([&] { return f.received(0, "info depth 1"); }));
+    std::size_t most = 0;
+    {
+        platform::DeliveryHold message_box;
+        ASSERT_TRUE(waitFor([&] {
+            most = std::max(most, f.engine1.queuedBytes());
+            EXPECT_LE(f.engine1.queuedLines(), platform::EngineProcess::kQueueLimitLines);
+            return !f.engine1.isRunning();
+        }));
+        EXPECT_TRUE(f.engine1.outputOverflowed());
+        EXPECT_LE(f.engine1.queuedBytes(), platform::EngineProcess::kQueueLimitBytes);
+        EXPECT_EQ(f.engine1.queuedLines(), 0u);
+        EXPECT_TRUE(f.window.messages.empty());
+    }
+    EXPECT_LE(most, platform::EngineProcess::kQueueLimitBytes);
+    ASSERT_TRUE(waitFor([&] { return !f.play->started[0]; }));
+    EXPECT_EQ(f.window.messages, std::vector<std::string>{"fake_uci_engine: too much engine output - engine stopped"});
+    EXPECT_FALSE(f.window.engine_button);
+}
+
+// --- what the analysis window shows ----------------------------------------------------------
+
+constexpr const char* kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// The move-list index of a move of the position on the board.
+int indexOf(const EnginePlayFixture& f, const std::string& move) {
+    chess::MoveList list;
+    (void)chess::generate_moves(f.game->level(), 128, f.game->level().white_to_move, list);
+    return list.find(move);
+}
+
+struct DisplayCase {
+    const char* name;
+    const char* fen;
+    const char* script;
+    std::function<void(EnginePlayFixture&)> run;  // up to the lines looked at
+    std::vector<std::string> shown;               // in the output pane
+    std::vector<std::string> not_shown;
+    std::string score_label;                      // Label6 afterwards ("" not looked at)
+};
+
+class AnalysisDisplay : public ::testing::TestWithParam<DisplayCase> {};
+
+TEST_P(AnalysisDisplay, ShowsTheLinesOfThePositionAnalysed) {
+    const DisplayCase& c = GetParam();
+    EnginePlayFixture f;
+    f.setPosition(c.fen);
+    f.play->options.movetime_seconds = 1;
+    f.useFakeEngine(0, c.script);
+    c.run(f);
+    drainEvents(100);
+    for (const std::string& text : c.shown) EXPECT_NE(f.window.output.find(text), std::string::npos) << text;
+    for (const std::string& text : c.not_shown)
+        EXPECT_EQ(f.window.output.find(text), std::string::npos) << text;
+    if (!c.score_label.empty()) {
+        EXPECT_EQ(f.window.labels[6], c.score_label);
+    }
+    f.play->mnuStop_Click();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnalysisDisplay,
+    ::testing::Values(
+        // The start position is in the book; after the inserted 1.e4 the
+        // lines carry the prefix of the new position, which is not.
+        DisplayCase{"AutoInsertLinesTakeTheNewPositionsPrefix", kStartFen,
+                    "info depth 12 score cp 20 pv e2e4 e7e5\n@wait-stop\nbestmove e2e4\n---\n"
+                    "info depth 3 score cp -10 pv e7e5 g1f3\n@wait-stop\nbestmove e7e5\n",
+                    [](EnginePlayFixture& f) {
+                        BookProbe start;
+                        for (const char* move : {"e2-e4", "d2-d4", "c2-c4"})
+                            start.moves[static_cast<std::size_t>(start.count++)] = indexOf(f, move);
+                        f.window.book_of = [start](const chess::GameState& g) -> std::optional<BookProbe> {
+                            if (g.ply_count == 0) return start;
+                            return std::nullopt;
+                        };
+                        f.window.book_file = true;
+                        f.play->options.use_book = true;
+                        f.game->position_changed = true;
+                        f.play->mnuAutoinsert_Click();
+                        f.play->mnuStart_Click();
+                        EXPECT_TRUE(waitFor([&] { return f.received(0, "info depth 3"); }));
+                    },
+                    {"Book: e4; d4; c4; \r\n1.e4 e5 : 0.20\r\n", "--- 1...e5 2.Nf3 : 0.10\r\n"},
+                    {"\r\n1...e5"},
+                    "score cp:-0.10"},
+        DisplayCase{"ZeroWithBlackToMoveHasNoSign",
+                    "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+                    "info depth 3 score cp 0 pv e7e5 g1f3\n@wait-stop\nbestmove e7e5\n",
+                    [](EnginePlayFixture& f) {
+                        f.play->mnuStart_Click();
+                        EXPECT_TRUE(waitFor([&] { return f.received(0, "info depth 3"); }));
+                    },
+                    {"1...e5 2.Nf3 : 0.00\r\n"},
+                    {"-0"},
+                    "score cp:0.00"},
+        DisplayCase{"ZeroInTheEvaluationSummaryHasNoSign", "7k/8/8/8/8/8/8/K7 w - - 0 1",
+                    "info depth 1 score cp 0 pv h8g8\nbestmove h8g8\n",
+                    [](EnginePlayFixture& f) {
+                        f.play->mnuEvaluate_Click();
+                        EXPECT_TRUE(waitFor([&] { return !f.play->evaluate_mode; }));
+                    },
+                    {"possible moves: \r\n", "Ka1-a2: 0 "},
+                    {"-0"},
+                    ""},
+        // Free analysis left "--- " before its lines; the evaluation that
+        // follows starts the engine again, and its readyok sends the held
+        // search: its lines have no prefix.
+        DisplayCase{"ReadyokThatSendsTheHeldSearchClearsThePrefix", "7k/8/8/8/8/8/8/K7 w - - 0 1",
+                    "info depth 2 score cp 10 pv a1a2\n@wait-stop\nbestmove a1a2\n",
+                    [](EnginePlayFixture& f) {
+                        f.window.book_file = true;
+                        f.window.book_of = [](const chess::GameState&) { return std::nullopt; };
+                        f.play->options.use_book = true;
+                        f.game->position_changed = true;
+                        f.play->mnuStart_Click();
+                        EXPECT_TRUE(waitFor(
+                            [&] { return f.window.output.find("--- 1.Ka2") != std::string::npos; }));
+                        f.play->mnuStop_Click();
+                        f.useFakeEngine(0, "info depth 1 score cp 0 pv h8g8\nbestmove h8g8\n");
+                        f.play->mnuEvaluate_Click();
+                        EXPECT_TRUE(waitFor([&] { return !f.play->evaluate_mode; }));
+                    },
+                    {"1...Kg8 : 0.00\r\n"},
+                    {"--- "},
+                    ""},
+        // A mate shows as such in the label; a later line without a score
+        // is no mate line.
+        DisplayCase{"MateLines", kStartFen,
+                    "info depth 3 score mate 2 pv e2e4\ninfo depth 3 nodes 900 pv d2d4 d7d5\n"
+                    "@wait-stop\nbestmove d2d4\n",
+                    [](EnginePlayFixture& f) {
+                        f.play->mnuStart_Click();
+                        EXPECT_TRUE(waitFor([&] { return f.received(0, "info depth 3 nodes"); }));
+                    },
+                    {"mate in 2\r\n1.e4 #\r\n", "1.d4 d5 : 998.00\r\n"},
+                    {"cp:999", "1.d4 d5 #"},
+                    "score mate:2"}),
+    [](const ::testing::TestParamInfo<DisplayCase>& p) { return p.param.name; });
+
+// "Insert variant" shows each inserted move as the move in hand.
+TEST(EnginePlay, InsertVariantShowsTheMovesItEnters) {
+    EnginePlayFixture f;
+    f.useFakeEngine(0, "info depth 5 score cp 30 pv e2e4 e7e5 g1f3\n@wait-stop\nbestmove e2e4\n");
+    f.game->pending_move = "a7-a6";  // left by something earlier
+    f.play->mnuStart_Click();
+    ASSERT_TRUE(waitFor([&] { return f.play->engine_pv[0] == "3"; }));
+    f.play->mnuInsert_Click();
+    EXPECT_EQ(f.game->ply_count, 3);
+    EXPECT_EQ(f.window.shown_moves, (std::vector<std::string>{"e2-e4", "e7-e5", "Ng1-f3"}));
+    EXPECT_EQ(f.window.status_panel(2), "Ng1-f3");
+    f.play->mnuStop_Click();
+}
+
+// The main-line annotation walks the book moves at the start with the
+// pause the options give between steps, then searches the first position
+// out of the book.
+TEST(EnginePlay, MainLineBookWalkPausesBetweenSteps) {
+    EnginePlayFixture f;
+    for (const char* move : {"e2-e4", "e7-e5", "Ng1-f3", "Nb8-c6"}) enter(f, move);
+    f.game->current_ply = chess::first_ply;
+    (void)chess::restore_position(*f.game, chess::first_ply);
+    f.game->level().white_to_move = true;
+    f.window.book_file = true;
+    f.window.book_of = [](const chess::GameState& g) -> std::optional<BookProbe> {
+        if (g.current_ply >= 1) return std::nullopt;
+        BookProbe probe;
+        probe.eco_text = "C20";
+        return probe;
+    };
+    f.play->options.use_book = true;
+    f.play->options.book_step_delay = 0.3;
+    f.useFakeEngine(0, "info depth 1 score cp 10 pv g1f3\nbestmove g1f3\n");
+    f.play->mnuMainLIne_Click();
+    QElapsedTimer clock;
+    clock.start();
+    f.play->mnuStart_Click();
+    ASSERT_TRUE(waitFor([&] { return f.count(0, true, "go movetime") > 0; }));
+    // Two book steps (the start, then after 1.e4), each after its pause.
+    EXPECT_GE(clock.elapsed(), 550);
+    const std::vector<std::string> sent = f.lines(0, true);
+    const auto go = std::find(sent.begin(), sent.end(), "go movetime 5000");
+    ASSERT_NE(go, sent.begin());
+    EXPECT_EQ(*(go - 1), "position fen rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 2")
+        << "the position after 1.e4 e5";
+    f.play->mnuStop_Click();
+}
+
+// Every message box (the "Are you sure ?" question as much as a message)
+// holds the delivery of engine output while it is open.
+TEST(EnginePlay, MessageBoxesHoldEngineOutput) {
+    std::vector<bool> held;
+    const platform::MessageBoxPresenter previous =
+        platform::setMessageBoxPresenter([&](QWidget*, const platform::MessageBoxRequest&) {
+            held.push_back(platform::DeliveryHold::active());
+            return platform::MessageAnswer::Yes;
+        });
+    EXPECT_TRUE(platform::confirm_are_you_sure(nullptr));
+    platform::message_box(nullptr, QStringLiteral("text"));
+    platform::setMessageBoxPresenter(previous);
+    EXPECT_EQ(held, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(platform::DeliveryHold::active());
 }
 
 TEST(BookChoice, WeightsWithASeededGenerator) {

@@ -179,6 +179,33 @@ TEST_F(IcsFollow, ALogOverTheLimitIsEmptiedAfterItIsRead) {
     EXPECT_GT(std::filesystem::file_size(state.ics_log_file), 50000u);
 }
 
+// After the log has been emptied, delta lines continue from the position
+// reached, not from the last board line read (the position after 1.e4).
+TEST_F(IcsFollow, DeltaLinesAfterTheLogWasEmptiedApplyToThePositionReached) {
+    std::string filler;
+    while (filler.size() < 50001) filler += "fics% some chatter from the server\n";
+    append(style12("rnbqkbnr pppppppp -------- -------- ----P--- -------- PPPP-PPP RNBQKBNR", 'B', 4,
+                   "1111", 7, 1, "P/e2-e4"));
+    append(filler);
+    append(delta(7, 2, "e5", "e7e5") + delta(7, 3, "Nf3", "g1f3"));
+    ASSERT_TRUE(tick());
+    ASSERT_EQ(std::filesystem::file_size(state.ics_log_file), 0u);
+    const std::string base =
+        "position fen rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1 moves e7e5 g1f3";
+    expectBoard(base);
+    append(delta(7, 4, "Nc6", "b8c6"));
+    ASSERT_TRUE(tick());
+    expectBoard(base + " b8c6");
+    EXPECT_EQ(window.status_panel(2), "2...Nc6");
+    append(delta(7, 5, "Bb5", "f1b5"));
+    ASSERT_TRUE(tick());
+    expectBoard(base + " b8c6 f1b5");
+    // A new board line is the base again.
+    append(style12(kStartRanks, 'W', -1, "1111", 8, 1) + delta(8, 1, "d4", "d2d4"));
+    ASSERT_TRUE(tick());
+    expectBoard("position fen " + kStartFen + " moves d2d4");
+}
+
 TEST_F(IcsFollow, NulBytesAreIgnored) {
     std::string line = style12(kStartRanks, 'W', -1, "1111", 7, 1);
     line.insert(20, 1, '\0');

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -95,6 +96,45 @@ TEST(EngineCommands, TimeControlDialogQuickSetAndOk) {
     EXPECT_EQ(win.enginePlay().time_control.time_control_text, "blitz 3+2/3+2");
     EXPECT_EQ(win.game().engine.time_allowance[0], 180);
     EXPECT_EQ(win.game().engine.clock_used_ms[1], 0);
+}
+
+// The arrows of a field's bar step its value (up raises, down lowers);
+// a click on a box gives its bar the focus, a double click clears the
+// field and, with "Same time for both colors" ticked, its Black twin.
+TEST(EngineCommands, TimeControlFieldsStepAndClear) {
+    engineplay::TimeControl tc;
+    chess::EngineGameState engine;
+    frmTimeControl dialog(tc, engine);
+    dialog.resize(600, 500);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    QLineEdit* white_minutes = dialog.text(1, 0);
+    QScrollBar* bar = dialog.bar(1, 0);
+    ASSERT_EQ(white_minutes->text(), QStringLiteral("5"));
+    EXPECT_EQ(dialog.barField(1, 0), 5);
+    struct Step {
+        const char* name;
+        QPoint at;
+        int expected;
+    };
+    const Step steps[] = {{"up arrow", QPoint(bar->width() / 2, 3), 6},
+                          {"up arrow again", QPoint(bar->width() / 2, 3), 7},
+                          {"down arrow", QPoint(bar->width() / 2, bar->height() - 3), 6}};
+    for (const Step& step : steps) {
+        QTest::mouseClick(bar, Qt::LeftButton, {}, step.at);
+        EXPECT_EQ(white_minutes->text(), QString::number(step.expected)) << step.name;
+    }
+    QTest::mouseClick(white_minutes, Qt::LeftButton);
+    EXPECT_TRUE(bar->hasFocus());
+    dialog.chkSame[0]->setChecked(true);
+    dialog.text(1, 1)->setText(QStringLiteral("6"));
+    QTest::mouseDClick(white_minutes, Qt::LeftButton);
+    EXPECT_EQ(white_minutes->text(), QStringLiteral("0"));
+    EXPECT_EQ(dialog.barField(1, 0), 0);
+    EXPECT_EQ(dialog.text(1, 1)->text(), QStringLiteral("0"));
+    EXPECT_EQ(dialog.barField(1, 1), 0);
+    dialog.cmdOK_Click();
+    EXPECT_EQ(tc.blitz_time[0], 0);
 }
 
 // What the options dialog sets reaches engine play at once.

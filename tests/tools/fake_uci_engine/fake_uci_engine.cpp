@@ -13,6 +13,8 @@
 //   @crash        end at once by a signal
 //   @silent       ignore "stop" and never answer this search
 //   @cr           end the following lines with CR LF
+//   @flood TEXT   write the line TEXT without end, as fast as the pipe
+//                 takes it, until the program is killed
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -106,6 +108,11 @@ void play_block() {
             }
         } else if (line == "@cr") {
             end = "\r\n";
+        } else if (line.rfind("@flood ", 0) == 0) {
+            std::string burst;
+            for (int i = 0; i < 256; ++i) burst += line.substr(7) + end;
+            ::signal(SIGPIPE, SIG_DFL);
+            while (true) write_raw(burst);
         } else {
             const std::string text = line + end;
             if (split == 0) {
