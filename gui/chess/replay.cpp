@@ -440,12 +440,12 @@ EvalChart Renderer::chart() const
     return c;
 }
 
-// The end of show_game after the set-up wait (or at once without a set-up position).
-void finish_show_game(GameState& g)
+// Shows the replayed game's move text (emptied in training mode) and its
+// chart: while a set-up position waits for its click, and again after it.
+void show_text_and_chart(GameState& g)
 {
     WindowServices& w = g.services();
     const GameOptions& o = g.options;
-    w.set_status_panel(message_panel, "");
     if (o.training_mode) w.clear_move_text();
     w.select_move_text(0, 0);
     w.set_move_text_visible(true);
@@ -461,6 +461,13 @@ void finish_show_game(GameState& g)
         w.set_analysis_panel_visible(false);
         w.focus_game_list();
     }
+}
+
+// The end of show_game after the set-up wait (or at once without a set-up position).
+void finish_show_game(GameState& g)
+{
+    g.services().set_status_panel(message_panel, "");
+    show_text_and_chart(g);
     g.waiting_chart = EvalChart{};
 }
 
@@ -518,6 +525,8 @@ void show_game(GameState& g)
         w.set_status_panel(move_panel, g.level().white_to_move ? "White to move" : "Black to move");
         w.set_status_panel(message_panel, "Click on the board to go on");
         g.skip_board_click = true;
+        // The move text and the chart of the new game stay in view meanwhile.
+        show_text_and_chart(g);
         return;
     }
     finish_show_game(g);

@@ -154,6 +154,16 @@ ExportOutcome export_marked_games(GameDatabase& db, DatabaseWindow& dw, const ch
     return outcome;
 }
 
+std::string delete_game_question(const GameDatabase& db, std::int64_t game) {
+    std::string text = std::string(are_you_sure_text) + "\r\nDelete game " + std::to_string(game);
+    for (const ListRow& row : db.model.rows()) {
+        if (row.game != game) continue;
+        text += ": " + row.texts[col_white] + " - " + row.texts[col_black];
+        break;
+    }
+    return text;
+}
+
 bool delete_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options, std::int64_t game) {
     if (db.busy) return false;
     if (db.state.database_type != type_cbf) {
@@ -161,7 +171,7 @@ bool delete_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions&
         return false;
     }
     if (game < 1 || game > db.state.game_count) return false;
-    if (!dw.window.ask_yes_no(are_you_sure_text)) return false;
+    if (!dw.window.ask_yes_no(delete_game_question(db, game))) return false;
     if (!list_still_current(db, dw, options)) return false;
     std::vector<std::int64_t> games;
     games.reserve(static_cast<std::size_t>(db.state.game_count));

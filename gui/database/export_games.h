@@ -55,8 +55,12 @@ ExportOutcome export_game_range(GameDatabase& db, DatabaseWindow& dw, const ches
 ExportOutcome export_marked_games(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
                                   const std::string& export_file, const TargetDialog& dialog);
 
+// The question of "Delete game": "Are you sure ?" and, on the next line,
+// the game named by its number and players as the list shows them.
+std::string delete_game_question(const GameDatabase& db, std::int64_t game);
+
 // "Delete game": game (a game number of the open CBF base) leaves the base,
-// after Yes to "Are you sure ?". Returns true when the base was rewritten.
+// after Yes to delete_game_question. Returns true when the base was rewritten.
 bool delete_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options, std::int64_t game);
 // "Delete all marked games", after Yes to the warning.
 bool delete_marked_games(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options);

@@ -179,7 +179,8 @@ LoadResult load_cbf_game(chess::GameState& g, GameFilesState& files, const std::
     }
     chess::show_game(g);
     window.set_busy_pointer(false);
-    window.set_status_panel(chess::message_panel, "");
+    // A set-up game that waits for its click keeps the hint that says so.
+    if (!g.skip_board_click) window.set_status_panel(chess::message_panel, "");
     window.set_status_panel(ply_count_panel, std::to_string(g.ply_count));
     return result;
 }

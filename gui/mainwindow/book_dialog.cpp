@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 
+#include "file_dialog.h"
+
 namespace korvane::mainwindow {
 
 namespace {
@@ -12,6 +14,7 @@ std::optional<QString> showFileDialog(QWidget* parent, const BookDialogRequest& 
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("cbk"));
+    platform::prepare_file_dialog(dialog, request.folder);
     if (!request.file.isEmpty()) dialog.selectFile(request.file);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first();

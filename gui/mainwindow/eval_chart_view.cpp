@@ -5,6 +5,9 @@
 #include <QPen>
 #include <QScatterSeries>
 #include <QValueAxis>
+#include <QFontMetrics>
+#include <QResizeEvent>
+#include <algorithm>
 #include <cmath>
 
 namespace korvane::mainwindow {
@@ -175,11 +178,33 @@ double EvalChartView::valueAxisMaximum() const {
 }
 
 void EvalChartView::fitAxis() {
-    // Whole-number ticks on the move rows, about ten of them.
-    axis_x_->setRange(1, rows_ > 1 ? rows_ : 2);
+    // Whole-number ticks on the move rows, about ten of them, and no more
+    // than the chart's width holds with each label whole: a narrow chart
+    // (the least window with a large board) shows fewer ticks, never
+    // shortened labels.
+    const int last = rows_ > 1 ? rows_ : 2;
+    axis_x_->setRange(1, last);
     axis_x_->setTickType(QValueAxis::TicksDynamic);
     axis_x_->setTickAnchor(1);
-    axis_x_->setTickInterval(rows_ > 10 ? (rows_ + 9) / 10 : 1);
+    const QFontMetrics x_metrics(axis_x_->labelsFont());
+    const QFontMetrics y_metrics(axis_y_->labelsFont());
+    const int label = x_metrics.horizontalAdvance(QString::number(last)) + kLabelGap;
+    const int value_labels = std::max(y_metrics.horizontalAdvance(QStringLiteral("-5.0")),
+                                      y_metrics.horizontalAdvance(QString::number(std::lround(axis_y_->max()))));
+    const int plot = std::max(label, width() - value_labels - kChartFrame);
+    const int fitting = std::max(1, plot / label);
+    int interval = rows_ > 10 ? (rows_ + 9) / 10 : 1;
+    while ((last - 1) / interval + 1 > fitting && interval < last) ++interval;
+    axis_x_->setTickInterval(interval);
+}
+
+int EvalChartView::tickInterval() const {
+    return static_cast<int>(axis_x_->tickInterval());
+}
+
+void EvalChartView::resizeEvent(QResizeEvent* event) {
+    QChartView::resizeEvent(event);
+    fitAxis();
 }
 
 }  // namespace korvane::mainwindow

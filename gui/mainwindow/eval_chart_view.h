@@ -53,12 +53,21 @@ class EvalChartView : public QChartView {
     // Reports the row under a click at the chart's x value, as a click on
     // that data point does.
     void selectPointAt(double x);
+    // Rows between two ticks of the row axis.
+    int tickInterval() const;
 
   signals:
     // A data point was clicked: its 1-based row.
     void PointSelected(int data_point);
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
+    // Room between two row labels, and what the chart takes besides its
+    // plot and value labels (margins, frame, ticks).
+    static constexpr int kLabelGap = 10;
+    static constexpr int kChartFrame = 40;
     void fitAxis();
     // Shows the series of a game (true) or the Elo curve.
     void showGameSeries(bool game);

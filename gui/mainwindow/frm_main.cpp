@@ -229,6 +229,7 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     rtf_append(
         std::string(1, chess::game_mark_char) + "game" + std::to_string(g.current_game) + " \r\n",
         true, kGameLineColour);
+    built_ = true;
 }
 
 frmMain::~frmMain() {
@@ -241,6 +242,9 @@ void frmMain::buildControls() {
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
+    // Every change of the client's size (the window's, the status bar's
+    // height, the least size after a board change) lays the window out.
+    client->installEventFilter(this);
     StatusBar1 = new platform::StatusPanels(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     setStatusBar(StatusBar1);
@@ -531,6 +535,21 @@ void frmMain::saveSettings() {
 // --- layout ----------------------------------------------------------------------
 
 void frmMain::arrange_main_window() {
+    // Placing the controls may resize the client again (its least size
+    // follows the board): that resize is laid out by the outer call.
+    if (arranging_) {
+        arrange_again_ = true;
+        return;
+    }
+    arranging_ = true;
+    do {
+        arrange_again_ = false;
+        arrangeControls();
+    } while (arrange_again_);
+    arranging_ = false;
+}
+
+void frmMain::arrangeControls() {
     // The status bar is as high as its panels' text needs, at least 300 twips.
     const int status_px =
         std::max(toPixels(kStatusBarHeight), StatusBar1->panelLabel(1)->sizeHint().height() + 6);
@@ -543,7 +562,23 @@ void frmMain::arrange_main_window() {
     const QWidget* client = centralWidget();
     in.inner_width = toTwips(client->width());
     in.status_height = toTwips(status_px);
-    in.status_min_width = toTwips(StatusBar1->minimumSizeHint().width()) + 1;
+    // The bar needs its panels whole: every panel's width, the gaps between
+    // them (as the bar spaces them, at least 6 pixels) and its margins; a
+    // bar too narrow for that would squeeze the gaps and cut panel 10.
+    int panels_width = 0;
+    int gap = 6;
+    for (int panel = 1; panel <= platform::StatusPanels::kPanelCount; ++panel) {
+        const QLabel* label = StatusBar1->panelLabel(panel);
+        panels_width += label->minimumWidth();
+        if (panel > 1) {
+            const QLabel* before = StatusBar1->panelLabel(panel - 1);
+            gap = std::max(gap, label->x() - (before->x() + before->width()));
+        }
+    }
+    const int status_need =
+        std::max(StatusBar1->minimumSizeHint().width(),
+                 panels_width + (platform::StatusPanels::kPanelCount - 1) * gap + 2 * gap);
+    in.status_min_width = toTwips(status_need) + 1;
     in.inner_height = toTwips(client->height()) + in.status_height;
     in.outer_width = toTwips(frameGeometry().width());
     arrangeCoolBar();
@@ -636,17 +671,28 @@ void frmMain::arrange_main_window() {
     StatusBar1->fitMessagePanel(in.outer_width);
     game_->options.notation_height = layout_.notation_height;
     // A list of another height shows as many rows as now fit.
+    syncListPageRows();
+}
+
+void frmMain::syncListPageRows() {
+    // The rows that stand whole in the list's viewport as it really is now
+    // (after the window has grown for a larger board, been held at its least
+    // size, or taken another list font).
+    // A hidden list has its viewport laid out only when it shows: until
+    // then the arrangement's count holds.
+    const int row_px = std::max(1, ListView1->verticalHeader()->defaultSectionSize());
+    const int room = ListView1->viewport()->height();
+    if (ListView1->isVisible() && room > 0) layout_.list_page_rows = room / row_px;
     const std::int64_t page_rows = std::max(1, layout_.list_page_rows);
-    if (page_rows != db_.state.list_page_rows) {
-        db_.state.list_page_rows = page_rows;
-        if (database::database_loaded(db_.state) && db_.state.game_count > 0 && !db_.busy) {
-            // The new page keeps the keyboard focus where it was.
-            QWidget* focused = QApplication::focusWidget();
-            database::update_scroll_steps(db_);
-            database::vscroll_change(db_, *this, game_->options);
-            showGameList();
-            if (focused != nullptr) focused->setFocus();
-        }
+    if (page_rows == db_.state.list_page_rows) return;
+    db_.state.list_page_rows = page_rows;
+    if (database::database_loaded(db_.state) && db_.state.game_count > 0 && !db_.busy) {
+        // The new page keeps the keyboard focus where it was.
+        QWidget* focused = QApplication::focusWidget();
+        database::update_scroll_steps(db_);
+        database::vscroll_change(db_, *this, game_->options);
+        showGameList();
+        if (focused != nullptr) focused->setFocus();
     }
 }
 
@@ -663,11 +709,13 @@ void frmMain::applyListFont(const QFont& font) {
     const int indicator = ListView1->style()->pixelMetric(QStyle::PM_IndicatorHeight);
     ListView1->verticalHeader()->setDefaultSectionSize(
         std::max(QFontMetrics(font).height(), indicator) + 4);
+    // The columns are fitted again to the new font.
+    fitted_column_twips_.fill(0);
 }
 
 void frmMain::resizeEvent(QResizeEvent* event) {
+    // The client area follows the window; its own resize lays it out.
     QMainWindow::resizeEvent(event);
-    if (event->size() != event->oldSize()) arrange_main_window();
 }
 
 // --- start and end ----------------------------------------------------------------
@@ -821,6 +869,7 @@ void frmMain::show_player_labels(const chess::GameHeader& header) {
 // --- window services: messages, panels, chart ----------------------------------------
 
 void frmMain::message_box(std::string_view text, chess::MessageIcon icon) {
+    ++messages_shown_;
     // Engine output and clock ticks wait while the box is open.
     platform::DeliveryHold hold;
     const platform::MessageIcon shown =
@@ -905,7 +954,12 @@ void frmMain::set_chart_marker(int row) {
     MSChart1->show();
 }
 
+void frmMain::endSetupWait() {
+    chess::end_setup_wait(*game_, true);
+}
+
 void frmMain::Text1_MouseDown(Qt::MouseButton button) {
+    endSetupWait();
     nav_->mouse_down(button == Qt::RightButton);
     if (button == Qt::RightButton) mnuPopUp1->popup(QCursor::pos());
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -166,6 +167,8 @@ class frmMain : public QMainWindow,
     void mnuNewDataBase_Click();
     // A press on row (0-based on the page shown) of the game list.
     void ListView1_Click(int row, bool right_button);
+    // Whether point (in the list's viewport) lies on a row's check box.
+    bool onListCheckBox(QPoint point) const;
     // A key in the game list (PageUp 33, PageDown 34, End 35, Home 36).
     void ListView1_KeyDown(int key_code);
     // The scroll bar beside the list moved to value.
@@ -181,24 +184,50 @@ class frmMain : public QMainWindow,
     // Marks the current move on the evaluation chart.
     void reset_eval_chart() { nav_->reset_eval_chart(); }
     void MSChart1_PointSelected(int data_point) { nav_->chart_point_selected(data_point); }
-    // Places every control for the window size, board size and toolbar position.
+    // Places every control for the window size, board size and toolbar
+    // position; the list's page then has the rows its viewport holds.
     void arrange_main_window();
 
     // --- move-text navigation: the handlers pass on to the navigation ----------
     // Navigation by key code (Enter 13, Space 32, PageUp 33 .. Down 40, "B"
     // 66, "C" 67, "E" 69, "F" 70, "S" 83, "V" 86); a handled key becomes 0.
-    void Text1_KeyDown(int& key_code, int /*shift*/) { nav_->key_down(key_code); }
+    void Text1_KeyDown(int& key_code, int /*shift*/) {
+        endSetupWait();
+        nav_->key_down(key_code);
+    }
     // Maps the caret of the move text to a ply and shows it.
     void Text1_SelChange() { nav_->sel_change(); }
     void Text1_Click() { Text1_SelChange(); }
     void Text1_MouseDown(Qt::MouseButton button);
-    void cmdMain_Click() { nav_->button_click(navigation::NavigationButton::main_line); }
-    void cmdVar_Click() { nav_->button_click(navigation::NavigationButton::next_variation); }
-    void cmdStart_Click() { nav_->button_click(navigation::NavigationButton::start); }
-    void cmdIndietro_Click() { nav_->button_click(navigation::NavigationButton::back); }
-    void cmdAvanti_Click() { nav_->button_click(navigation::NavigationButton::ahead); }
-    void cmdEnd_Click() { nav_->button_click(navigation::NavigationButton::end); }
+    void cmdMain_Click() {
+        endSetupWait();
+        nav_->button_click(navigation::NavigationButton::main_line);
+    }
+    void cmdVar_Click() {
+        endSetupWait();
+        nav_->button_click(navigation::NavigationButton::next_variation);
+    }
+    void cmdStart_Click() {
+        endSetupWait();
+        nav_->button_click(navigation::NavigationButton::start);
+    }
+    void cmdIndietro_Click() {
+        endSetupWait();
+        nav_->button_click(navigation::NavigationButton::back);
+    }
+    void cmdAvanti_Click() {
+        endSetupWait();
+        nav_->button_click(navigation::NavigationButton::ahead);
+    }
+    void cmdEnd_Click() {
+        endSetupWait();
+        nav_->button_click(navigation::NavigationButton::end);
+    }
     int current_line_level() const { return nav_->state.current_line_level; }
+    // A set-up game that waits for a click on the board goes on as that
+    // click would go on: the navigation buttons and the move text then work
+    // at once.
+    void endSetupWait();
     navigation::MoveNavigation& navigation() { return *nav_; }
 
     void mnuBoard_Click(int index);
@@ -653,6 +682,20 @@ class frmMain : public QMainWindow,
     void applyListFont(const QFont& font);
     // What the game list takes besides its rows: frame, header, horizontal bar.
     int listChromeHeight() const;
+    // One pass of arrange_main_window.
+    void arrangeControls();
+    // Counts the rows of a page from the list's viewport as it is now and,
+    // when the count changed, shows the page again with that many rows.
+    void syncListPageRows();
+    bool arranging_ = false;
+    bool arrange_again_ = false;
+    // Start-up has built every control (resizes before it lay nothing out).
+    bool built_ = false;
+    // The database whose columns were fitted and the widths (twips) the
+    // list's layout gave them then: fitted widths only grow until the
+    // database, the layout's widths or the list font change.
+    std::string fitted_columns_for_;
+    std::array<int, kGameListColumnCount> fitted_column_twips_{};
     // Widens each column of the list to its header and its widest value on
     // the page (the number column to the largest game number).
     void fitListColumns();
@@ -678,6 +721,9 @@ class frmMain : public QMainWindow,
     gamefiles::GameFilesState files_;
     database::DatabaseWindow dw_{*this, *this};
     bool stop_request_ = false;
+    // Message boxes shown through the window services so far: a command
+    // tells from it whether its work ended with a message.
+    int messages_shown_ = 0;
     // The game of the row last clicked with the right button (clicked_game).
     std::int64_t clicked_game_ = 0;
     // The seven kinds of special games, kept while the program runs.

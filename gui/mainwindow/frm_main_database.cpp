@@ -139,11 +139,21 @@ void frmMain::showGameList() {
     VScroll1->setEnabled(scroll.enabled && !db_.busy);
     VScroll1->setVisible(scroll.visible);
     // Columns in the order and widths the list's layout gives: the column
-    // of each position, from the first, is moved to its place.
+    // of each position, from the first, is moved to its place. Widths fitted
+    // to the pages shown stay while the database and the layout's width of
+    // the column stay: a sort or a new page never narrows a column under
+    // the pointer, so a second click on a header hits the same column.
     QHeaderView* header = ListView1->horizontalHeader();
+    if (fitted_columns_for_ != db_.state.database_name) {
+        fitted_columns_for_ = db_.state.database_name;
+        fitted_column_twips_.fill(0);
+    }
     for (int column = 0; column < kGameListColumnCount; ++column) {
-        const int width = db_.columns.width[static_cast<std::size_t>(column)];
-        if (width > 0) header->resizeSection(column, std::max(1, toPixels(width)));
+        const auto c = static_cast<std::size_t>(column);
+        const int width = db_.columns.width[c];
+        if (width <= 0 || width == fitted_column_twips_[c]) continue;
+        fitted_column_twips_[c] = width;
+        header->resizeSection(column, std::max(1, toPixels(width)));
     }
     for (int place = 0; place < kGameListColumnCount; ++place) {
         for (int column = 0; column < kGameListColumnCount; ++column) {
@@ -200,6 +210,24 @@ void frmMain::fitListColumns() {
     }
 }
 
+bool frmMain::onListCheckBox(QPoint point) const {
+    const QModelIndex index = ListView1->indexAt(point);
+    if (!index.isValid() || !(index.flags() & Qt::ItemIsUserCheckable)) return false;
+    // The box where the view draws it for this cell.
+    QStyleOptionViewItem option;
+    option.initFrom(ListView1);
+    option.rect = ListView1->visualRect(index);
+    option.font = ListView1->font();
+    option.fontMetrics = QFontMetrics(ListView1->font());
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    option.features |= QStyleOptionViewItem::HasDisplay;
+    option.text = index.data().toString();
+    option.checkState = static_cast<Qt::CheckState>(index.data(Qt::CheckStateRole).toInt());
+    option.showDecorationSelected = true;
+    const QRect box = ListView1->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, ListView1);
+    return box.contains(point);
+}
+
 void frmMain::ListView1_Click(int row, bool right_button) {
     // The right button's press is remembered for the move text and the board.
     nav_->state.right_button_down = right_button;
@@ -229,11 +257,22 @@ void frmMain::VScroll1_Change(int value) {
 }
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && built_) {
+        if (watched == centralWidget()) {
+            arrange_main_window();
+        } else if (watched == ListView1->viewport() && !arranging_) {
+            syncListPageRows();
+        }
+    }
     if (ListView1 != nullptr && watched == ListView1->viewport() &&
         event->type() == QEvent::MouseButtonPress) {
         const auto* press = static_cast<QMouseEvent*>(event);
-        const int row = ListView1->rowAt(static_cast<int>(press->position().y()));
-        if (row >= 0) ListView1_Click(row, press->button() == Qt::RightButton);
+        const QPoint at = press->position().toPoint();
+        const int row = ListView1->rowAt(at.y());
+        // A left press on a row's check box only ticks or clears it (the
+        // view does that on release): it loads nothing.
+        const bool on_box = press->button() == Qt::LeftButton && onListCheckBox(at);
+        if (row >= 0 && !on_box) ListView1_Click(row, press->button() == Qt::RightButton);
     } else if (Text4 != nullptr && watched == Text4->viewport() &&
                event->type() == QEvent::MouseButtonPress) {
         Text4_MouseDown(static_cast<QMouseEvent*>(event)->button());

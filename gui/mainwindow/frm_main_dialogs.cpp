@@ -41,7 +41,12 @@ void frmMain::mnuOptions_Click() {
         font.setPointSize(points);
         control->setFont(font);
     };
-    resize(ListView1, options_.list_font_size);
+    // The list takes the font in its rows and headers, their height and
+    // fitted columns; the layout then gives it the rows of its new page.
+    QFont list_font = ListView1->font();
+    list_font.setPointSize(options_.list_font_size);
+    applyListFont(list_font);
+    showGameList();
     resize(Text1, options_.text_font_size);
     resize(Text4, options_.enter_font_size);
     resize(txtOutput, options_.analysis_font_size);

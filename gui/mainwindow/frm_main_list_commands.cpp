@@ -4,7 +4,9 @@
 // etc." with their dialog. The work itself is the database library's.
 #include <QAction>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableView>
+#include <vector>
 
 #include "database/doubles.h"
 #include "database/list_marks.h"
@@ -39,9 +41,26 @@ void frmMain::wireListCommands() {
 }
 
 void frmMain::ListView1_ColumnClick(int column) {
-    if (database::list_column_click(db_, dw_, game_->options, column) !=
-        database::ColumnClickEffect::none) {
-        showGameList();
+    // The clicked header stays under the pointer: when the sorted page
+    // widens columns left of it, the list scrolls by as much; when it cannot
+    // scroll that far, those columns keep their widths (they widen with the
+    // next page).
+    QHeaderView* header = ListView1->horizontalHeader();
+    QScrollBar* bar = ListView1->horizontalScrollBar();
+    const int logical = column - 1;
+    const int place = logical >= 0 && logical < header->count() ? header->sectionViewportPosition(logical) : 0;
+    const int scrolled = bar->value();
+    std::vector<int> widths;
+    for (int section = 0; section < header->count(); ++section) widths.push_back(header->sectionSize(section));
+    if (database::list_column_click(db_, dw_, game_->options, column) == database::ColumnClickEffect::none) return;
+    showGameList();
+    if (logical < 0 || logical >= header->count() || header->sectionViewportPosition(logical) == place) return;
+    bar->setValue(bar->value() + header->sectionViewportPosition(logical) - place);
+    if (header->sectionViewportPosition(logical) == place) return;
+    bar->setValue(scrolled);
+    for (int section = 0; section < header->count(); ++section) {
+        if (header->visualIndex(section) < header->visualIndex(logical))
+            header->resizeSection(section, widths[static_cast<std::size_t>(section)]);
     }
 }
 

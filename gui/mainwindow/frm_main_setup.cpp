@@ -6,6 +6,7 @@
 #include <QTextEdit>
 
 #include "chess_text.h"
+#include "eval_chart_view.h"
 #include "frm_main.h"
 #include "gamefiles/position_setup.h"
 #include "move_text_view.h"
@@ -20,6 +21,8 @@ void setChecked(QAction* on, QAction* off) {
 }
 
 // The window's part of the new-game reset (steps 1 and 6), around the game's.
+// The chart and the move panel of the game shown before go with it: the
+// chart is empty and hidden as at start-up until the new game has moves.
 void resetForNewGame(frmMain& w, chess::GameState& g, gamefiles::GameFilesState& files,
                             bool reverse_sides) {
     w.set_move_text_height(w.notation_height());
@@ -27,6 +30,14 @@ void resetForNewGame(frmMain& w, chess::GameState& g, gamefiles::GameFilesState&
     gamefiles::forget_loaded_comment_page(files);
     gamefiles::new_game_reset(g, reverse_sides);
     w.stop_engines();
+    w.MSChart1->setEmptyChart(EvalChartView::kStartRows);
+    w.MSChart1->hide();
+    w.set_status_panel(2, "");
+}
+
+// Status panel 2 names the side to move of the position set up.
+void showSideToMove(frmMain& w, const chess::GameState& g) {
+    w.set_status_panel(2, g.level().white_to_move ? "White to move" : "Black to move");
 }
 
 }  // namespace
@@ -48,6 +59,7 @@ void frmMain::mnuEndsetposition_Click() {
     for (QAction* off : {mnuEndsetposition, mnuClear, mnuClearcase}) off->setEnabled(false);
     for (QAction* piece : mnuAddpiece) piece->setEnabled(false);
     draw_board(g);
+    showSideToMove(*this, g);
 }
 
 void frmMain::mnuSetFENPosition_Click() {
@@ -63,6 +75,7 @@ void frmMain::mnuSetFENPosition_Click() {
     resetForNewGame(*this, g, files_, mnuReverse->isChecked());
     gamefiles::set_fen_position(g, fen, ics_follow);
     draw_board(g);
+    showSideToMove(*this, g);
 }
 
 void frmMain::mnuClear_Click() {

@@ -85,9 +85,12 @@ void frmMain::mnuSavedb_Click() {
     if (!chosen) return;
     const std::string path = toPath(*chosen);
     options_.save_dir = std::filesystem::path(path).parent_path().string();
+    const int messages_before = messages_shown_;
     const bool saved = database::save_database_as(db_, dw_, game_->options, path);
     afterWrite();
-    if (saved) saveSettings();
+    // The settings keep the new folder after a save and after a choice that
+    // does nothing (no type, another type); after a message they are not saved.
+    if (saved || messages_shown_ == messages_before) saveSettings();
 }
 
 void frmMain::mnuMerge_Click() {

@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 
+#include "file_dialog.h"
+
 namespace korvane::mainwindow {
 
 namespace {
@@ -15,6 +17,7 @@ std::optional<QString> execOpenDialog(QWidget* parent, const QString& folder) {
     dialog.setNameFilters({QStringLiteral("Chess files (*.cbf *.pgn *.zip *.CBF *.PGN *.ZIP)"),
                            QStringLiteral("All files (*)")});
     dialog.setLabelText(QFileDialog::FileName, QString::fromLatin1(kOpenDialogLabel));
+    platform::prepare_file_dialog(dialog, folder);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first();
 }

@@ -7,12 +7,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "database/merge_databases.h"
 #include "database/open_database.h"
 #include "database/save_game.h"
+#include "file_dialog.h"
+#include "gamefiles/leading_number.h"
 #include "help_window.h"
+#include "message_box.h"
 
 namespace korvane::mainwindow {
 
@@ -30,19 +34,24 @@ WriteDialogPresenters& installed() {
 }
 
 // A modal file dialog; the name filters list both cases because file names
-// on Linux keep their case.
+// on Linux keep their case. A save dialog (AcceptSave) leaves an existing
+// target to the command, which asks or refuses itself; help_topic, when not
+// 0, adds a Help button.
 std::optional<QString> execFileDialog(QWidget* parent, const QString& title, const QString& folder,
                                       const QStringList& filters, QFileDialog::AcceptMode mode,
                                       const QString& label = {}, const QString& suffix = {},
-                                      const QString& first_name = {}) {
+                                      const QString& first_name = {}, int help_topic = 0,
+                                      bool confirm_overwrite = true) {
     QFileDialog dialog(parent, title, folder);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(filters);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    if (mode == QFileDialog::AcceptOpen) dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (mode == QFileDialog::AcceptOpen || !confirm_overwrite)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (!label.isEmpty()) dialog.setLabelText(QFileDialog::FileName, label);
     if (!suffix.isEmpty()) dialog.setDefaultSuffix(suffix);
+    platform::prepare_file_dialog(dialog, folder);
+    if (help_topic != 0) platform::add_help_button(dialog, help_topic);
     if (!first_name.isEmpty()) dialog.selectFile(first_name);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first();
@@ -128,7 +137,13 @@ void frmMessage::cmdHelp_Click() {
     if (!eco_question_mode) platform::show_help_topic(kExportHelpTopic);
 }
 
-frmExport::frmExport(std::int64_t game_count, QWidget* parent) : QDialog(parent) {
+QString exportRangeEmptyText(const QString& from, const QString& to, std::int64_t game_count) {
+    return QStringLiteral("No games to export from \"%1\" to \"%2\".\nThe list holds games 1 to %3.")
+        .arg(from, to)
+        .arg(game_count);
+}
+
+frmExport::frmExport(std::int64_t game_count, QWidget* parent) : QDialog(parent), game_count_(game_count) {
     setWindowTitle(QString::fromLatin1(kExportCaption));
     setModal(true);
     auto* label = new QLabel(QStringLiteral("Export games"), this);
@@ -162,14 +177,24 @@ frmExport::frmExport(std::int64_t game_count, QWidget* parent) : QDialog(parent)
 }
 
 void frmExport::cmdOK_Click() {
-    // The numeric value of each text, rounded to a whole number.
+    // The number each text begins with, rounded to a whole number (halves
+    // to the even one), as the other dialogs read their numbers.
     const auto value = [](const QLineEdit* box) {
-        bool ok = false;
-        const double number = box->text().trimmed().toDouble(&ok);
-        return ok ? static_cast<std::int64_t>(std::llround(number)) : std::int64_t{0};
+        return static_cast<std::int64_t>(std::llrint(gamefiles::leading_number(box->text().toStdString())));
     };
-    export_from_game = value(txtMoves[0]);
-    export_to_game = value(txtMoves[1]);
+    const std::int64_t from = value(txtMoves[0]);
+    const std::int64_t to = value(txtMoves[1]);
+    // 0 (or less) from means the first row; 0 to, or one beyond the list, the last.
+    const std::int64_t first = std::max<std::int64_t>(from, 1);
+    const std::int64_t last = to <= 0 || to > game_count_ ? game_count_ : to;
+    if (last < first || first > game_count_) {
+        // Nothing would be written: the dialog stays for another range.
+        platform::message_box(this, exportRangeEmptyText(txtMoves[0]->text(), txtMoves[1]->text(), game_count_),
+                              platform::MessageIcon::Exclamation);
+        return;
+    }
+    export_from_game = first;
+    export_to_game = last;
     dialog_cancelled = false;
     accept();
 }
@@ -205,17 +230,20 @@ std::optional<QString> askNewExportFile(QWidget* parent, const QString& export_f
 
 std::optional<QString> askNewDatabaseFile(QWidget* parent, const QString& folder) {
     if (installed().new_database_file) return installed().new_database_file(parent, folder);
+    // The chosen base is written to (a new one is made): a save dialog.
     return execFileDialog(parent, QString::fromLatin1(database::select_database_title), folder,
                           {QStringLiteral("ChessBase files (*.cbf *.CBF)"), QStringLiteral("All files (*)")},
-                          QFileDialog::AcceptOpen, QStringLiteral("File name (must be a ChessBase file: *.cbf)"));
+                          QFileDialog::AcceptSave, QStringLiteral("File name (must be a ChessBase file: *.cbf)"), {},
+                          {}, kNewfileHelpTopic, false);
 }
 
 std::optional<QString> askSaveAsFile(QWidget* parent, const QString& folder) {
     if (installed().save_as_file) return installed().save_as_file(parent, folder);
     return execFileDialog(parent, QString::fromLatin1(kSaveAsCaption), folder,
                           {QStringLiteral("Chess files (*.cbf *.pgn *.CBF *.PGN)"), QStringLiteral("All files (*)")},
-                          QFileDialog::AcceptOpen,
-                          QStringLiteral("File name (must be a ChessBase file: *.cbf or a PGN file: *.pgn)"));
+                          QFileDialog::AcceptSave,
+                          QStringLiteral("File name (must be a ChessBase file: *.cbf or a PGN file: *.pgn)"), {}, {},
+                          kSaveHelpTopic, false);
 }
 
 std::optional<QString> askMergeFile(QWidget* parent, const QString& folder, bool pgn_first) {
@@ -238,8 +266,8 @@ std::optional<QString> askSearchFile(QWidget* parent, const QString& title, cons
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(filters);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    platform::prepare_file_dialog(dialog, folder);
     if (filter_index >= 1 && filter_index <= filters.size()) dialog.selectNameFilter(filters[filter_index - 1]);
     if (!first_name.isEmpty()) dialog.selectFile(first_name);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;

@@ -71,7 +71,12 @@ class frmMessage : public QDialog {
     QString export_file_;
 };
 
-// frmExport: the rows "from" and "to" (txtMoves(0), txtMoves(1)).
+// The message of a range of rows that holds no game of the list.
+QString exportRangeEmptyText(const QString& from, const QString& to, std::int64_t game_count);
+
+// frmExport: the rows "from" and "to" (txtMoves(0), txtMoves(1)). OK reads
+// the number each text begins with; a range that holds no row of the list
+// is refused with a message and the dialog stays.
 class frmExport : public QDialog {
     Q_OBJECT
 
@@ -85,6 +90,9 @@ class frmExport : public QDialog {
     std::int64_t export_from_game = 0;
     std::int64_t export_to_game = 0;
     QLineEdit* txtMoves[2] = {nullptr, nullptr};
+
+  private:
+    std::int64_t game_count_ = 0;
 };
 
 // The presenters. Each returns nothing when the user cancelled.

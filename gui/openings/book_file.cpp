@@ -51,6 +51,14 @@ BookFile::BookFile(int fd, fs::path path, std::int32_t count) : fd_(fd), path_(s
     map_size_ = size;
 }
 
+chess::MessageIcon file_message_icon(std::string_view message)
+{
+    for (const std::string_view start : {"Cannot find file:", "File is locked", "Damaged", "No games:"}) {
+        if (message.substr(0, start.size()) == start) return chess::MessageIcon::critical;
+    }
+    return chess::MessageIcon::information;
+}
+
 BookFile::BookFile(BookFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       path_(std::move(other.path_)),
@@ -156,7 +164,7 @@ std::int32_t probe_book(const std::string& book_name, const CbkEntry& key, BookM
 {
     auto opened = BookFile::open(book_name);
     if (auto* message = std::get_if<std::string>(&opened)) {
-        window.message_box(*message);
+        window.message_box(*message, file_message_icon(*message));
         return 0;
     }
     const BookFile& book = std::get<BookFile>(opened);

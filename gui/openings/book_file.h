@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 
 namespace korvane::openings {
@@ -25,6 +26,12 @@ inline constexpr const char* book_extension = ".cbk";
 std::filesystem::path book_path(const std::string& book_name);
 // "Cannot find file:" CRLF, the path in double quotes, CRLF, "please load a book" CRLF.
 std::string missing_book_message(const std::string& book_name);
+
+// The icon of a message about a book or base that cannot be used: the
+// critical one for a missing or locked file, a damaged one and a base
+// without games; the information one for any other failure the system
+// describes.
+chess::MessageIcon file_message_icon(std::string_view message);
 
 // One open book file. Records are numbered from 1.
 class BookFile {

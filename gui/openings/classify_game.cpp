@@ -57,7 +57,7 @@ ClassifyGameResult classify_game_opening(chess::GameState& g, const std::string&
     // 2.
     auto opened = BookFile::open(book_name);
     if (auto* message = std::get_if<std::string>(&opened)) {
-        window.message_box(*message);
+        window.message_box(*message, file_message_icon(*message));
         return result;
     }
     const BookFile& book = std::get<BookFile>(opened);
@@ -112,13 +112,13 @@ ClassifyGameResult classify_game_opening(chess::GameState& g, const std::string&
         auto index = gamefiles::read_cbi_index_file(codec, base);
         window.set_busy_pointer(false);
         if (auto* message = std::get_if<std::string>(&index)) {
-            window.message_box(*message);
+            window.message_box(*message, file_message_icon(*message));
             window.set_status_panel(result_panel, result.eco_line);
             return result;
         }
         const auto& checked = std::get<gamefiles::CbiIndex>(index);
         if (checked.game_count == 0) {
-            window.message_box("No games:" + crlf + gamefiles::cbi_path(base).string());
+            window.message_box("No games:" + crlf + gamefiles::cbi_path(base).string(), chess::MessageIcon::critical);
             window.set_status_panel(result_panel, result.eco_line);
             return result;
         }
@@ -126,7 +126,7 @@ ClassifyGameResult classify_game_opening(chess::GameState& g, const std::string&
         if (game >= 1 && game <= checked.game_count) {
             auto read = gamefiles::read_cbf_record_file(codec, base, checked, game);
             if (auto* message = std::get_if<std::string>(&read)) {
-                window.message_box(*message);
+                window.message_box(*message, file_message_icon(*message));
                 window.set_status_panel(result_panel, result.eco_line);
                 return result;
             }

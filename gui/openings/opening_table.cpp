@@ -72,7 +72,8 @@ GridContents opening_table_grid(const OpeningTable& table, bool use_figurines)
 {
     GridContents grid;
     const double w = table.max_depth / 2.0;
-    const int r_count = static_cast<int>(table.rows.size());
+    const int lines = static_cast<int>(table.rows.size());
+    const int r_count = lines + (table.reached_limit ? 1 : 0);
     // 2.
     grid.cols = nearest(w + 5);
     grid.rows = r_count + 2;
@@ -93,9 +94,10 @@ GridContents opening_table_grid(const OpeningTable& table, bool use_figurines)
     if (key_col < grid.cols) grid.cells.push_back(GridCell{0, key_col, "key", {}, 0, 0});
     // 4.
     for (int i = 1; i <= r_count; ++i) {
-        const OpeningTableRow& row = table.rows[static_cast<std::size_t>(i - 1)];
         grid.row_height[static_cast<std::size_t>(i)] = row_height;
         grid.cells.push_back(GridCell{i, 0, std::to_string(i), {}, header_font_size, 0});
+        if (i > lines) break;  // the row after the 99th line: its number only
+        const OpeningTableRow& row = table.rows[static_cast<std::size_t>(i - 1)];
         if (key_col < grid.cols) grid.cells.push_back(GridCell{i, key_col, row.code, {}, 0, 0});
         const auto step = [&](int j) {
             return chess::to_figurine(chess::to_short_notation(row.steps[static_cast<std::size_t>(j)]), use_figurines);
@@ -136,14 +138,14 @@ MakeOpeningTableResult make_opening_table(BookTreeState& state, const MakeOpenin
     auto opened = BookFile::open(request.book_name);
     if (auto* message = std::get_if<std::string>(&opened)) {
         result.error = *message;
-        window.message_box(*message);
+        window.message_box(*message, file_message_icon(*message));
         return result;
     }
     const BookFile& book = std::get<BookFile>(opened);
     const std::int32_t n = book.record_count();
     if (n == 0) {
         result.error = "Damaged book:\r\n" + book.path().string() + "\r\nthe book holds no positions";
-        window.message_box(result.error);
+        window.message_box(result.error, file_message_icon(result.error));
         return result;
     }
     // 3.
@@ -233,7 +235,12 @@ MakeOpeningTableResult make_opening_table(BookTreeState& state, const MakeOpenin
                 pointers.eco[static_cast<std::size_t>(next)] == pointers.eco[static_cast<std::size_t>(r)])
                 continue;
             // 3.
-            if (static_cast<int>(result.table.rows.size()) + 1 >= table_rows_max) break;
+            if (static_cast<int>(result.table.rows.size()) + 1 >= table_rows_max) {
+                // Row 100 shows its number and holds no record.
+                result.table.reached_limit = true;
+                state.opening_table_records.push_back(0);
+                break;
+            }
             OpeningTableRow row;
             row.record = r;
             // 5.
@@ -271,7 +278,7 @@ std::string unrefine_book(const std::string& book_name, chess::WindowServices& w
 {
     auto opened = BookFile::open(book_name);
     if (auto* message = std::get_if<std::string>(&opened)) {
-        window.message_box(*message);
+        window.message_box(*message, file_message_icon(*message));
         return *message;
     }
     const BookFile& book = std::get<BookFile>(opened);

@@ -34,6 +34,8 @@ struct OpeningTableRow {
 struct OpeningTable {
     std::vector<OpeningTableRow> rows;
     int max_depth = 0;  // D
+    // A 100th line was found: the grid then shows row 100 with its number only.
+    bool reached_limit = false;
 };
 
 // Grid of the opening table (rows, columns, headers, cells) for D and the rows.

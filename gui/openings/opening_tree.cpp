@@ -203,14 +203,14 @@ std::string book_move_from_parent(const std::string& book_name, std::int32_t rec
     // 1. and 2.
     auto opened = BookFile::open(book_name);
     if (auto* message = std::get_if<std::string>(&opened)) {
-        window.message_box(*message);
+        window.message_box(*message, file_message_icon(*message));
         return {};
     }
     const BookFile& book = std::get<BookFile>(opened);
     // 3.
     CbkEntry& entry = work.current_cbk_entry;
     if (!book.read(record_no, entry)) {
-        window.message_box(record_out_of_range_message(book, record_no));
+        window.message_box(record_out_of_range_message(book, record_no), chess::MessageIcon::critical);
         return {};
     }
     parent_out = parent(entry);
@@ -226,7 +226,7 @@ std::string book_move_from_parent(const std::string& book_name, std::int32_t rec
         return {};
     }
     if (!book.read(parent_no, entry)) {
-        window.message_box(record_out_of_range_message(book, parent_no));
+        window.message_box(record_out_of_range_message(book, parent_no), chess::MessageIcon::critical);
         return {};
     }
     chess::read_position_key(work);

@@ -44,7 +44,7 @@ SearchOutcome run_classify_files(db_::GameDatabase& db, db_::DatabaseWindow& dw,
 {
     auto opened = openings::BookFile::open(book_name);
     if (auto* message = std::get_if<std::string>(&opened)) {
-        dw.window.message_box(*message);
+        dw.window.message_box(*message, openings::file_message_icon(*message));
         return {};
     }
     const auto book = std::make_shared<openings::BookFile>(std::move(std::get<openings::BookFile>(opened)));

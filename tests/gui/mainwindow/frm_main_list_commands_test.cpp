@@ -11,6 +11,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "database/gamelist_model.h"
 #include "database/list_paging.h"
 #include "frm_doubles.h"
 #include "input_box.h"
@@ -182,6 +183,44 @@ TEST(ListCommands, DoublesDialogStoresItsFieldsOnOkOnly) {
     }
     EXPECT_FALSE(w.win->StatusBar1->panelText(9).isEmpty());
     EXPECT_FALSE(w.win->gameDatabase().busy);
+}
+
+// A press on a row's check box only ticks or clears it, marking or
+// unmarking the game; a press elsewhere on the row loads the game.
+TEST(ListCommands, CheckBoxOnlyMarks) {
+    Window w({QString::fromStdString(kMorphy + ".cbf")});
+    QTableView* list = w.win->ListView1;
+    const database::DatabaseState& state = w.win->gameDatabase().state;
+    const QModelIndex cell = w.win->list_model->index(1, 0);
+    const std::int64_t game = cell.data(database::GameListModel::GameNumberRole).toLongLong();
+    const QRect rect = list->visualRect(cell);
+    QPoint box(-1, -1);
+    for (int x = rect.left(); x <= rect.right(); ++x) {
+        if (w.win->onListCheckBox(QPoint(x, rect.center().y()))) {
+            box = QPoint(x + 2, rect.center().y());
+            break;
+        }
+    }
+    ASSERT_GE(box.x(), 0);
+    const std::int64_t shown = state.current_game;
+    ASSERT_NE(shown, game);
+    const int text_length = w.win->move_text_length();
+    struct Step {
+        const char* name;
+        bool marked;
+    };
+    for (const Step& step : {Step{"ticked", true}, Step{"cleared", false}}) {
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box);
+        EXPECT_EQ(state.game_marks[static_cast<std::size_t>(game - 1)], step.marked) << step.name;
+        EXPECT_EQ(cell.data(Qt::CheckStateRole).toInt(), step.marked ? Qt::Checked : Qt::Unchecked) << step.name;
+        EXPECT_EQ(state.current_game, shown) << step.name;
+        EXPECT_EQ(w.win->move_text_length(), text_length) << step.name;
+    }
+    // Beside the box the row's game is loaded (and marked).
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, QPoint(rect.right() - 2, rect.center().y()));
+    EXPECT_EQ(state.current_game, game);
+    EXPECT_TRUE(state.game_marks[static_cast<std::size_t>(game - 1)]);
+    EXPECT_TRUE(w.messages.texts.empty());
 }
 
 }  // namespace

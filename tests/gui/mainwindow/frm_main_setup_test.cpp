@@ -7,12 +7,16 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QPushButton>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "chess/fen.h"
+#include "eval_chart_view.h"
+#include "move_text_view.h"
+#include "status_panels.h"
 #include "frm_main.h"
 #include "gamefiles/game_loader.h"
 #include "gamefiles/position_setup.h"
@@ -246,6 +250,79 @@ TEST(PositionSetup, SquareOfAPressTable) {
     EXPECT_EQ(gamefiles::setup_square_at(280, 280, 16, 32, true).rank, 2);
     EXPECT_EQ(gamefiles::setup_square_at(16, 16, 16, 32, false).file, 10);
     EXPECT_EQ(gamefiles::setup_square_at(16, 16, 16, 32, false).rank, 3);
+}
+
+// After "Set FEN position" the chart of the game shown before is gone and
+// status panel 2 names the side to move; the set-up game, written and opened
+// from a base of its own, waits for its click on the board with its side to
+// move named, its move text and chart in view, and a navigation button goes
+// on with the game at once.
+struct SetupDisplayCase {
+    const char* name;
+    const char* fen;
+    const char* from;
+    const char* to;
+    const char* side;
+};
+
+class SetupDisplays : public ::testing::TestWithParam<SetupDisplayCase> {};
+
+TEST_P(SetupDisplays, ShowTheNewPosition) {
+    const SetupDisplayCase& c = GetParam();
+    Window w({QString::fromStdString(std::string(KORVANE_SOURCE_DATA_DIR) + "/sample/Morphy.cbf")});
+    w.win->ListView1_Click(0, false);
+    ASSERT_TRUE(w.win->MSChart1->isVisible());
+    const int previous_rows = w.win->MSChart1->rowCount();
+    ASSERT_GT(previous_rows, 1);
+
+    w.win->Text7->setText(QString::fromLatin1(c.fen));
+    w.win->mnuSetFENPosition->trigger();
+    ASSERT_TRUE(w.messages.texts.empty()) << w.messages.texts.front();
+    EXPECT_FALSE(w.win->MSChart1->isVisible());
+    EXPECT_EQ(w.win->MSChart1->rowCount(), EvalChartView::kStartRows);
+    for (const double value : w.win->MSChart1->seriesValues(4)) EXPECT_EQ(value, 0.0);
+    EXPECT_EQ(w.win->StatusBar1->panelText(2).toStdString(), c.side);
+
+    w.drag(c.from, c.to);
+    ASSERT_EQ(w.g().ply_count, 1);
+    ASSERT_FALSE(gamefiles::write_temp_game(w.g(), w.win->gameFiles()).has_value());
+    ASSERT_TRUE(w.win->open_database((w.dir / "temp1").string() + ".cbf"));
+    w.win->ListView1_Click(0, false);
+    EXPECT_TRUE(w.g().skip_board_click);
+    EXPECT_EQ(w.win->StatusBar1->panelText(10).toStdString(), "Click on the board to go on");
+    EXPECT_EQ(w.win->StatusBar1->panelText(2).toStdString(), c.side);
+    EXPECT_EQ(firstFields(shownFen(w), 2), firstFields(c.fen, 2));
+    EXPECT_TRUE(w.win->Text1->isVisible());
+    EXPECT_NE(w.win->move_text_plain().find(std::string(c.to)), std::string::npos) << w.win->move_text_plain();
+    if (w.win->MSChart1->isVisible()) {
+        EXPECT_NE(w.win->MSChart1->rowCount(), previous_rows);
+    }
+
+    w.win->nav_buttons[4]->click();  // ">"
+    EXPECT_FALSE(w.g().skip_board_click);
+    EXPECT_EQ(w.g().current_ply, 0);
+    EXPECT_EQ(w.win->StatusBar1->panelText(10).toStdString(), "");
+    EXPECT_TRUE(w.messages.texts.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, SetupDisplays,
+    ::testing::Values(SetupDisplayCase{"WhiteToMove", "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", "a1", "a7", "White to move"},
+                      SetupDisplayCase{"BlackToMove", "r3k3/8/8/8/8/8/8/4K3 b - - 0 1", "a8", "a2", "Black to move"}),
+    [](const ::testing::TestParamInfo<SetupDisplayCase>& param_info) { return std::string(param_info.param.name); });
+
+// "Set position" takes the chart and the move panel of the game before away;
+// its end names the side to move.
+TEST(PositionSetup, SetPositionClearsTheChartAndNamesTheSideToMove) {
+    Window w({QString::fromStdString(std::string(KORVANE_SOURCE_DATA_DIR) + "/sample/Morphy.cbf")});
+    w.win->ListView1_Click(0, false);
+    ASSERT_TRUE(w.win->MSChart1->isVisible());
+    w.win->mnuSetposition->trigger();
+    EXPECT_FALSE(w.win->MSChart1->isVisible());
+    EXPECT_EQ(w.win->MSChart1->rowCount(), EvalChartView::kStartRows);
+    EXPECT_EQ(w.win->StatusBar1->panelText(2).toStdString(), "");
+    w.win->mnuEndsetposition->trigger();
+    EXPECT_EQ(w.win->StatusBar1->panelText(2).toStdString(), "White to move");
 }
 
 }  // namespace

@@ -3,6 +3,9 @@
 // (frmMessage), the export range (frmExport), the delete from the list's
 // pop-up menu, Save game and the file dialogs.
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -10,9 +13,13 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "database/game_database.h"
 #include "database/open_database.h"
 #include "frm_game_header.h"
+#include "help_window.h"
 #include "gamefiles/cbf_files.h"
 #include "gamefiles/cbf_record.h"
 #include "gamefiles/cbi_index.h"
@@ -125,7 +132,8 @@ TEST(WriteCommands, DeleteGameFromTheListsMenu) {
     QTimer::singleShot(0, [&] { w.win->mnuPopup2->close(); });
     w.win->mnuDelete1->trigger();
     EXPECT_EQ(games_in(base), 3);
-    EXPECT_EQ(answers.texts.front(), "Are you sure ?");
+    // The question names the game: its number and players.
+    EXPECT_EQ(answers.texts.front(), "Are you sure ?\r\nDelete game 2: White2 - Black2");
     EXPECT_EQ(w.win->gameDatabase().state.game_count, 3);
 }
 
@@ -193,6 +201,163 @@ TEST(WriteCommands, TargetQuestionDialog) {
         EXPECT_FALSE(eco.eco.cancelled);
         EXPECT_TRUE(eco.eco.overwrite && eco.eco.overwrite_always && !eco.eco.overwrite_never);
     }
+}
+
+// The rows from and to are read as the other dialogs read numbers (the
+// number a text begins with, halves to the even whole number); a range that
+// holds no row is refused with a message and the dialog stays open.
+struct ExportRangeCase {
+    const char* name;
+    const char* from;
+    const char* to;
+    bool accepted;
+    std::int64_t first;
+    std::int64_t last;
+};
+
+class ExportRange : public ::testing::TestWithParam<ExportRangeCase> {};
+
+TEST_P(ExportRange, ReadsLeadingNumbersAndRefusesAnEmptyRange) {
+    const ExportRangeCase& c = GetParam();
+    test::QuietMessages messages;
+    frmExport dialog(250);
+    dialog.txtMoves[0]->setText(QString::fromLatin1(c.from));
+    dialog.txtMoves[1]->setText(QString::fromLatin1(c.to));
+    dialog.cmdOK_Click();
+    if (c.accepted) {
+        EXPECT_TRUE(messages.texts.empty());
+        EXPECT_FALSE(dialog.dialog_cancelled);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.export_from_game, c.first);
+        EXPECT_EQ(dialog.export_to_game, c.last);
+    } else {
+        ASSERT_EQ(messages.texts.size(), 1U);
+        EXPECT_EQ(messages.texts[0], exportRangeEmptyText(QString::fromLatin1(c.from), QString::fromLatin1(c.to), 250)
+                                         .toStdString());
+        EXPECT_EQ(messages.icons[0], platform::MessageIcon::Exclamation);
+        EXPECT_TRUE(dialog.dialog_cancelled);
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialog, ExportRange,
+    ::testing::Values(ExportRangeCase{"Whole", "1", "250", true, 1, 250},
+                      ExportRangeCase{"TrailingLetters", "12abc", "20 games", true, 12, 20},
+                      ExportRangeCase{"HalvesToEven", "2.5", "3.5", true, 2, 4},
+                      ExportRangeCase{"EmptyTextsMeanFirstAndLast", "", "", true, 1, 250},
+                      ExportRangeCase{"BeyondTheListMeansLast", "240", "999", true, 240, 250},
+                      ExportRangeCase{"Reversed", "20", "5", false, 0, 0},
+                      ExportRangeCase{"StartsBeyondTheList", "300", "400", false, 0, 0},
+                      ExportRangeCase{"LettersOnlyFrom", "abc", "x", true, 1, 250}),
+    [](const ::testing::TestParamInfo<ExportRangeCase>& param_info) { return std::string(param_info.param.name); });
+
+// "Save as..." keeps the folder chosen in the settings file after a save and
+// after a choice that does nothing, but not after a refusal's message.
+struct SaveAsCase {
+    const char* name;
+    const char* chosen;  // in the scratch folder's "out" folder
+    bool settings_saved;
+    bool message;
+};
+
+class SaveAsSettings : public ::testing::TestWithParam<SaveAsCase> {};
+
+TEST_P(SaveAsSettings, SavedUnlessAMessageWasShown) {
+    const SaveAsCase& c = GetParam();
+    Window w;
+    YesMessages answers;
+    const fs::path base = w.dir / "games";
+    write_base(base, 2);
+    ASSERT_TRUE(w.win->open_database(base.string() + ".cbf"));
+    fs::create_directories(w.dir / "out");
+    write_base(w.dir / "out" / "taken", 1);
+    fs::remove(w.dir / "korvane.ini");
+    WriteDialogPresenters presenters;
+    presenters.save_as_file = [&](QWidget*, const QString&) {
+        return std::optional<QString>(QString::fromStdString((w.dir / "out" / c.chosen).string()));
+    };
+    Presenters installed(presenters);
+    w.win->mnuSavedb->trigger();
+    EXPECT_EQ(fs::exists(w.dir / "korvane.ini"), c.settings_saved);
+    EXPECT_EQ(!answers.texts.empty(), c.message) << ::testing::PrintToString(answers.texts);
+    EXPECT_EQ(w.win->options().save_dir, (w.dir / "out").string());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialog, SaveAsSettings,
+    ::testing::Values(SaveAsCase{"Copied", "copy.cbf", true, false},
+                      SaveAsCase{"NoExtensionDoesNothing", "copy", true, false},
+                      SaveAsCase{"OtherTypeDoesNothing", "copy.txt", true, false},
+                      SaveAsCase{"ExistingTargetIsRefused", "taken.cbf", false, true}),
+    [](const ::testing::TestParamInfo<SaveAsCase>& param_info) { return std::string(param_info.param.name); });
+
+// What a file dialog showed when it opened.
+struct ShownFileDialog {
+    QString title;
+    QString accept_text;
+    QString look_in;
+    bool help_shows_topic = false;
+    bool filters_whole = false;
+};
+
+// Opens a file dialog through open and reads it as it first shows, then
+// cancels it; help_topic is the page its Help button should show (0: none).
+ShownFileDialog showFileDialog(const std::function<void()>& open, int help_topic) {
+    ShownFileDialog shown;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        shown.title = dialog->windowTitle();
+        auto* box = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        if (box != nullptr) {
+            for (QAbstractButton* button : box->buttons()) {
+                if (box->buttonRole(button) == QDialogButtonBox::AcceptRole) shown.accept_text = button->text();
+                if (box->buttonRole(button) == QDialogButtonBox::HelpRole && help_topic != 0) {
+                    button->click();
+                    for (QWidget* widget : QApplication::topLevelWidgets()) {
+                        auto* help = qobject_cast<platform::HelpWindow*>(widget);
+                        if (help == nullptr || !help->isVisible()) continue;
+                        shown.help_shows_topic = help->currentPage().endsWith(
+                            QStringLiteral("topic-%1.html").arg(help_topic));
+                        help->close();
+                    }
+                }
+            }
+        }
+        if (auto* look_in = dialog->findChild<QComboBox*>(QStringLiteral("lookInCombo")))
+            shown.look_in = look_in->currentText();
+        if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+            int longest = 0;
+            for (int i = 0; i < types->count(); ++i)
+                longest = std::max(longest, types->fontMetrics().horizontalAdvance(types->itemText(i)));
+            shown.filters_whole = types->width() >= longest + 20;
+        }
+        dialog->reject();
+    });
+    open();
+    return shown;
+}
+
+// "Select data base" (Save game) and "Save as..." are save dialogs that say
+// Save, name their folder at once, show their filters whole and have a Help
+// button for their topic.
+TEST(WriteCommands, SaveDialogsSaySaveAndHaveHelp) {
+    Window w;
+    const QString folder = QString::fromStdString(w.dir.path().string());
+    const ShownFileDialog select = showFileDialog([&] { (void)askNewDatabaseFile(w.win.get(), folder); },
+                                                  kNewfileHelpTopic);
+    EXPECT_EQ(select.title.toStdString(), "Select data base");
+    EXPECT_EQ(select.accept_text.toStdString(), "&Save");
+    EXPECT_TRUE(select.help_shows_topic);
+    EXPECT_FALSE(select.look_in.isEmpty());
+    EXPECT_TRUE(select.filters_whole);
+    const ShownFileDialog save_as = showFileDialog([&] { (void)askSaveAsFile(w.win.get(), folder); }, kSaveHelpTopic);
+    EXPECT_EQ(save_as.title.toStdString(), "Save as...");
+    EXPECT_EQ(save_as.accept_text.toStdString(), "&Save");
+    EXPECT_TRUE(save_as.help_shows_topic);
+    EXPECT_FALSE(save_as.look_in.isEmpty());
+    EXPECT_TRUE(save_as.filters_whole);
 }
 
 TEST(WriteCommands, ExportRangeDialog) {

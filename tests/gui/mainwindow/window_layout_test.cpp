@@ -6,13 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QChart>
+#include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,6 +26,7 @@
 #include "../support/scratch_dir.h"
 #include "database/gamelist_model.h"
 #include "eval_chart_view.h"
+#include "frm_options.h"
 #include "frm_main.h"
 #include "main_window_fixture.h"
 #include "message_box.h"
@@ -42,16 +49,21 @@ void settle() {
 }
 
 // A PGN file of `games` short games whose tags fill every column: long
-// names, Elo, ECO, year, round, annotator.
+// names, Elo, ECO, year, round, annotator. The second half of the list has
+// longer names than the first pages show, and the years are mixed, so that
+// a sort brings wider texts onto the page.
 std::string longList(int games) {
     std::string text;
     text.reserve(static_cast<std::size_t>(games) * 200);
     for (int k = 1; k <= games; ++k) {
         const std::string n = std::to_string(k);
         text += "[Event \"Championship of the Northern Provinces " + n + "\"]\n";
-        text += "[Site \"Groningen\"]\n[Date \"1946.08.1" + std::to_string(k % 10) + "\"]\n";
+        text += "[Site \"Groningen\"]\n[Date \"" + std::to_string(1900 + (k * 7) % 100) + ".08.1" +
+                std::to_string(k % 10) + "\"]\n";
         text += "[Round \"" + std::to_string(k % 19 + 1) + "\"]\n";
-        text += "[White \"Botvinnik-Smyslovsky, Mikhail " + n + "\"]\n";
+        const std::string white = 2 * k > games ? "Nimzowitsch-Rubinstein-Bogoljubow, Aron Akiba "
+                                                : "Botvinnik-Smyslovsky, Mikhail ";
+        text += "[White \"" + white + n + "\"]\n";
         text += "[Black \"Euwe, Machgielis Max\"]\n[Result \"1/2-1/2\"]\n";
         text += "[WhiteElo \"2650\"]\n[BlackElo \"2610\"]\n[ECO \"C42\"]\n";
         text += "[Annotator \"Kmoch\"]\n\n1. e4 e5 2. Nf3 Nf6 1/2-1/2\n\n";
@@ -130,6 +142,22 @@ void expectNoOverlaps(frmMain& win, const std::string& where) {
             EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
                 << controls[i]->objectName().toStdString() << " overlaps "
                 << controls[j]->objectName().toStdString();
+        }
+    }
+    // Every label's text fits its label; the chart's axis labels are whole.
+    for (const QWidget* widget : controls) {
+        const auto* label = qobject_cast<const QLabel*>(widget);
+        if (label == nullptr || label->text().isEmpty()) continue;
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+            << label->objectName().toStdString() << " \"" << label->text().toStdString() << "\" is cut";
+    }
+    if (win.MSChart1->isVisible()) {
+        for (const QGraphicsItem* item : win.MSChart1->chart()->scene()->items()) {
+            const auto* text = dynamic_cast<const QGraphicsTextItem*>(item);
+            if (text == nullptr || !text->isVisible()) continue;
+            const QString shown = text->toPlainText();
+            EXPECT_FALSE(shown.contains(QChar(0x2026)) || shown.contains(QStringLiteral("...")))
+                << "chart label \"" << shown.toStdString() << "\" is cut";
         }
     }
     // The status bar lies below the client, its panels side by side, each
@@ -230,6 +258,97 @@ std::unique_ptr<Window> windowOnLongList(ScratchDir& files, int games) {
     korvane::testing::write_file(pgn, longList(games));
     auto w = std::make_unique<Window>(QStringList{QString::fromStdString(pgn.string())});
     return w;
+}
+
+// Sets the game list's font size through the Options dialog, as a player does.
+void setListFontSize(Window& w, int points) {
+    const OptionsPresenter previous = setOptionsPresenter([points](frmOptions& d) {
+        d.Text16->setText(QString::number(points));
+        d.cmdOK->click();
+    });
+    w.win->mnuOptions->trigger();
+    setOptionsPresenter(previous);
+    settle();
+}
+
+// The list's layout and paging after what changes the window's size or the
+// list's rows without a resize by the player: each board size (the window
+// grows to the board's least size), a resize below the least size (held at
+// the least), and each list font of the Options range (20 is stored as 14).
+void expectWholePagesAfterEveryChange(Window& w, int games) {
+    for (int board = 0; board < 4; ++board) {
+        w.win->mnuBoard_Click(board);
+        settle();
+        const std::string where = "board " + std::to_string(board) + " " + std::to_string(w.win->width()) +
+                                  "x" + std::to_string(w.win->height());
+        expectNoOverlaps(*w.win, where);
+        expectReadableList(*w.win, where);
+        expectPagingReachesEveryGame(w, games, where);
+        w.resize(1, 1);
+        EXPECT_EQ(w.win->size(), w.win->minimumSize()) << where;
+        expectNoOverlaps(*w.win, where + " held at the least size");
+        expectReadableList(*w.win, where + " held at the least size");
+        expectPagingReachesEveryGame(w, games, where + " held at the least size");
+    }
+    w.win->mnuBoard_Click(1);
+    settle();
+    for (const int points : {7, 11, 14, 20, 9}) {
+        setListFontSize(w, points);
+        const std::string where = "list font " + std::to_string(points);
+        EXPECT_EQ(w.win->ListView1->font().pointSize(), std::clamp(points, 7, 14));
+        EXPECT_EQ(w.win->ListView1->horizontalHeader()->font().pointSize(), std::clamp(points, 7, 14));
+        expectNoOverlaps(*w.win, where);
+        expectReadableList(*w.win, where);
+        expectPagingReachesEveryGame(w, games, where);
+    }
+}
+
+TEST(WindowLayout, BoardChangesClampsAndListFontsKeepWholePages) {
+    ScratchDir files;
+    auto w = windowOnLongList(files, 400);
+    ASSERT_TRUE(w->messages.texts.empty());
+    expectWholePagesAfterEveryChange(*w, 400);
+}
+
+TEST(WindowLayout, LongListAfterBoardChangesClampsAndListFonts) {
+    ScratchDir files;
+    auto w = windowOnLongList(files, kLongListGames);
+    ASSERT_TRUE(w->messages.texts.empty());
+    expectWholePagesAfterEveryChange(*w, kLongListGames);
+}
+
+// A header clicked twice at one point sorts one column, first one way and
+// then the other, at the least, the default and a large size: the columns
+// left of it do not move under the pointer although the sorted page holds
+// longer texts.
+TEST(WindowLayout, HeaderClickedTwiceAtOnePointSortsOneColumnBothWays) {
+    ScratchDir files;
+    auto w = windowOnLongList(files, 2000);
+    ASSERT_TRUE(w->messages.texts.empty());
+    QHeaderView* header = w->win->ListView1->horizontalHeader();
+    const database::DatabaseState& state = w->win->gameDatabase().state;
+    for (const SizeCase& size : kSizes) {
+        w->resize(size.width, size.height);
+        for (const int column : {database::col_year, database::col_white, database::col_eco,
+                                 database::col_black, database::col_number}) {
+            const std::string where = std::string(size.name) + " column " + std::to_string(column);
+            // A column right of the view is scrolled to first, as a player does.
+            w->win->ListView1->scrollTo(w->win->list_model->index(0, column));
+            settle();
+            const QPoint point(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                               header->height() / 2);
+            ASSERT_GE(point.x(), 0) << where;
+            ASSERT_LT(point.x(), header->viewport()->width()) << where;
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, point);
+            settle();
+            EXPECT_EQ(state.list_sort_column, column + 1) << where;
+            const bool first_way = state.list_sort_ascending;
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, point);
+            settle();
+            EXPECT_EQ(state.list_sort_column, column + 1) << where;
+            EXPECT_NE(state.list_sort_ascending, first_way) << where;
+        }
+    }
 }
 
 // Every size with one board, then the board sizes at the least window.

@@ -2,7 +2,13 @@
 #include "book_fixture.h"
 #include "database/game_database.h"
 #include "openings/book_builder.h"
+#include "openings/book_file.h"
+#include "openings/classify_game.h"
 #include "openings/opening_table.h"
+#include "openings/opening_tree.h"
+
+#include <functional>
+#include <optional>
 
 #include <QCoreApplication>
 
@@ -202,6 +208,100 @@ TEST(OpeningGrid, MoveCells)
     EXPECT_EQ(g.cell(1, 1)->font_name, "KorvaneFonts");
     EXPECT_EQ(g.cell(1, 1)->font_size, 9);
     EXPECT_EQ(g.row_height[1], 400);
+}
+
+// With a 100th line the table stops: rows 1..99 hold lines and row 100 only its number.
+TEST(OpeningGrid, RowAfterTheLastLineShowsItsNumber)
+{
+    OpeningTable t;
+    for (int i = 0; i < table_rows_max - 1; ++i) {
+        OpeningTableRow row;
+        row.code = "C42/07";
+        row.steps = {"2", "e2-e4", ""};
+        t.rows.push_back(row);
+    }
+    t.max_depth = 2;
+    t.reached_limit = true;
+    const GridContents g = opening_table_grid(t, false);
+    EXPECT_EQ(g.rows, table_rows_max + 2);
+    EXPECT_EQ(g.text(99, 0), "99");
+    EXPECT_EQ(g.text(99, 1), "e4      ");
+    EXPECT_EQ(g.text(100, 0), "100");
+    for (int c = 1; c < g.cols; ++c) EXPECT_EQ(g.text(100, c), "") << c;
+    EXPECT_EQ(g.text(101, 0), "");
+    t.reached_limit = false;
+    EXPECT_EQ(opening_table_grid(t, false).rows, table_rows_max + 1);
+}
+
+// Every book command that cannot open the book says so with the critical
+// icon, both when the book is missing and when it may not be read.
+struct BookMessageCase {
+    const char* name;
+    bool locked;
+    const char* text_start;
+};
+
+class BookMessages : public ::testing::TestWithParam<BookMessageCase> {};
+
+TEST_P(BookMessages, TakeTheCriticalIcon)
+{
+    const BookMessageCase& c = GetParam();
+    korvane::testing::ScratchDir dir;
+    std::string book = (dir / "none").string();
+    if (c.locked) {
+        book = write_book(dir);
+        std::filesystem::permissions(dir.path(), std::filesystem::perms::all);
+        std::filesystem::permissions(dir / "book.cbk", std::filesystem::perms::none);
+    }
+    TableRun r;
+    auto g = std::make_unique<chess::GameState>();
+    g->window = &r.window;
+    g->ply_count = 1;
+    std::vector<std::pair<std::string, std::function<void()>>> commands = {
+        {"probe", [&] {
+             BookMoves moves{};
+             std::string eco;
+             (void)probe_book(book, CbkEntry{}, moves, eco, r.window);
+         }},
+        {"table", [&] { (void)r.run(book, false, true); }},
+        {"refine", [&] { (void)r.run(book, true, false); }},
+        {"unrefine", [&] { (void)unrefine_book(book, r.window, r.progress); }},
+        {"browse", [&] {
+             std::int32_t parent = 0;
+             std::int32_t out = 0;
+             (void)book_move_from_parent(book, 1, parent, out, *g, r.window);
+         }},
+        {"classify", [&] { (void)classify_game_opening(*g, book, "", {}); }},
+    };
+    std::optional<korvane::testing::OrdinaryUser> user;
+    if (c.locked) user.emplace();
+    if (user && user->failed()) GTEST_SKIP() << "cannot take the rights of an ordinary user";
+    for (const auto& [name, command] : commands) {
+        r.window.messages.clear();
+        r.window.message_icons.clear();
+        command();
+        ASSERT_EQ(r.window.messages.size(), 1U) << name;
+        EXPECT_EQ(r.window.messages[0].rfind(c.text_start, 0), 0U) << name << ": " << r.window.messages[0];
+        EXPECT_EQ(r.window.message_icons[0], chess::MessageIcon::critical) << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Book, BookMessages,
+                         ::testing::Values(BookMessageCase{"Missing", false, "Cannot find file:\r\n"},
+                                           BookMessageCase{"Locked", true, "File is locked - cannot access:\r\n"}),
+                         [](const ::testing::TestParamInfo<BookMessageCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
+
+// Another failure to open the book is told with the information icon, as
+// the system describes it.
+TEST(BookMessages, IconOfEachKindOfMessage)
+{
+    EXPECT_EQ(file_message_icon("Cannot find file:\r\n\"x.cbk\""), chess::MessageIcon::critical);
+    EXPECT_EQ(file_message_icon("File is locked - cannot access:\r\nx.cbk"), chess::MessageIcon::critical);
+    EXPECT_EQ(file_message_icon("Damaged book:\r\nx.cbk"), chess::MessageIcon::critical);
+    EXPECT_EQ(file_message_icon("No games:\r\nx.cbi"), chess::MessageIcon::critical);
+    EXPECT_EQ(file_message_icon("Input/output error"), chess::MessageIcon::information);
 }
 
 }  // namespace

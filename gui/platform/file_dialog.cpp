@@ -1,0 +1,90 @@
+#include "file_dialog.h"
+
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeView>
+#include <algorithm>
+
+#include "help_window.h"
+
+namespace korvane::platform {
+
+namespace {
+
+// Room a combo box takes besides its text (frame, arrow, margins).
+constexpr int kComboChrome = 48;
+
+}  // namespace
+
+QString existing_folder(const QString& folder) {
+    QString path = folder.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    while (!path.isEmpty()) {
+        if (QFileInfo(path).isDir()) return path;
+        const QString parent = QFileInfo(path).path();
+        if (parent == path) break;
+        path = parent;
+    }
+    return QDir::homePath();
+}
+
+void prepare_file_dialog(QFileDialog& dialog, const QString& folder) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setViewMode(QFileDialog::Detail);
+    // The folder is set before the first show, so that "Look in" names it
+    // from the start.
+    const QString start = existing_folder(folder);
+    dialog.setDirectory(start);
+    if (auto* look_in = dialog.findChild<QComboBox*>(QStringLiteral("lookInCombo"))) {
+        look_in->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        if (look_in->currentText().isEmpty()) look_in->setEditText(QDir::toNativeSeparators(start));
+    }
+    // "Files of type" as wide as its longest filter.
+    int width = dialog.sizeHint().width();
+    if (auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+        types->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        const QFontMetrics metrics(types->font());
+        int longest = 0;
+        for (const QString& filter : dialog.nameFilters())
+            longest = std::max(longest, metrics.horizontalAdvance(filter));
+        types->setMinimumWidth(longest + kComboChrome);
+        int label = 0;
+        for (const QLabel* text : dialog.findChildren<QLabel*>())
+            label = std::max(label, text->fontMetrics().horizontalAdvance(text->text()));
+        width = std::max(width, label + longest + kComboChrome + 120);
+    }
+    // The details: each column but the name as wide as its texts; the name
+    // column takes the rest.
+    if (auto* tree = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = tree->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        const QFontMetrics metrics(tree->font());
+        // A long size, a long type and a date as the model writes them.
+        const int columns = metrics.horizontalAdvance(QStringLiteral("1023.99 KiB")) +
+                            metrics.horizontalAdvance(QStringLiteral("File Folder")) +
+                            metrics.horizontalAdvance(QStringLiteral("31/12/2026 23:59")) +
+                            metrics.horizontalAdvance(QStringLiteral("Date Modified")) + 320;
+        width = std::max(width, columns + 260);
+    }
+    dialog.resize(std::max(dialog.width(), width), std::max(dialog.height(), dialog.sizeHint().height()));
+}
+
+void add_help_button(QFileDialog& dialog, int topic) {
+    auto* box = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    if (box == nullptr) return;
+    QPushButton* help = box->addButton(QDialogButtonBox::Help);
+    help->setText(QStringLiteral("Help"));
+    help->setObjectName(QStringLiteral("cmdHelp"));
+    QObject::connect(help, &QPushButton::clicked, &dialog, [topic]() { show_help_topic(topic); });
+}
+
+}  // namespace korvane::platform
