@@ -275,7 +275,8 @@ TEST(ShowGame, SetUpPositionWaitsForAClick)
     EXPECT_TRUE(g->skip_board_click);
     EXPECT_EQ(window.status_panel(move_panel), "Black to move");
     EXPECT_EQ(window.status_panel(message_panel), "Click on the board to go on");
-    EXPECT_FALSE(window.move_text_visible);
+    // The move text stays in view while the position waits.
+    EXPECT_TRUE(window.move_text_visible);
     EXPECT_NE(window.move_text_plain().find("1...Kd7 2.e4 Kc6 "), std::string::npos);
     end_setup_wait(*g, true);
     EXPECT_FALSE(g->skip_board_click);
