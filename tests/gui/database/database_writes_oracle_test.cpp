@@ -185,7 +185,9 @@ std::vector<std::vector<std::string>> games_of(const fs::path& file) {
     return games;
 }
 
-TEST_F(DatabaseWritesOracle, PgnMergeOfIrregularFilesGivesTheGamesOurImportReads) {
+// The merge copies each PGN file whole, byte for byte (text before a file's
+// first game included), and counts the games our import finds in each.
+TEST_F(DatabaseWritesOracle, PgnMergeOfIrregularFilesCopiesEachFileWhole) {
     SKIP_WITHOUT_SHARED_DATA();
     const std::string text = read_file(samples / "irregular.pgn");
     std::string crlf;
@@ -200,13 +202,11 @@ TEST_F(DatabaseWritesOracle, PgnMergeOfIrregularFilesGivesTheGamesOurImportReads
     const auto outcome =
         merge_databases(h.db, h.dw, h.options, (folder / "$.pgn").string(), h.path("merged").string(), nullptr);
     ASSERT_TRUE(outcome.written);
-    auto expected = games_of(folder / "a.pgn");
-    const auto second = games_of(folder / "b.pgn");
-    expected.insert(expected.end(), second.begin(), second.end());
-    EXPECT_EQ(outcome.added, static_cast<std::int64_t>(expected.size()));
-    EXPECT_EQ(games_of(h.path("merged.pgn")), expected);
+    const auto games = games_of(folder / "a.pgn").size() + games_of(folder / "b.pgn").size();
+    EXPECT_EQ(outcome.added, static_cast<std::int64_t>(games));
+    EXPECT_EQ(read_file(h.path("merged.pgn")), text + crlf);
     EXPECT_EQ(h.db.state.database_type, "pgn");
-    EXPECT_EQ(h.db.state.game_count, static_cast<std::int64_t>(expected.size()));
+    EXPECT_EQ(h.db.state.game_count, static_cast<std::int64_t>(games));
 }
 
 TEST_F(DatabaseWritesOracle, PgnMergeOfTheMastersGivesEveryGameOnce) {

@@ -100,7 +100,9 @@ TEST(DatabaseWrites, DeleteGameIndexWords) {
         }
         EXPECT_EQ(bytes_of(gf::cbf_path(h.base)), expected) << c.name;
         EXPECT_EQ(h.db.state.game_count, 2) << c.name;
-        EXPECT_EQ(h.window.questions, (std::vector<std::string>{"Are you sure ?"})) << c.name;
+        EXPECT_EQ(h.window.questions,
+                  (std::vector<std::string>{"Are you sure ?\r\nDelete game " + std::to_string(c.game) + ": A - B"}))
+            << c.name;
     }
 }
 
