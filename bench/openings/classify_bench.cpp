@@ -33,10 +33,7 @@ int main(int argc, char** argv)
     const bench::ScratchFolder scratch;
     const fs::path& folder = scratch.path();
 
-    const fs::path all_pgn = folder / "all.pgn";
-    bench::concatenate(bench::masters_pgn_files(MASTERS_FOLDER), all_pgn);
-    const fs::path base = folder / "masters";
-    const std::int64_t games = bench::import_pgn(all_pgn, base, folder).games_written;
+    const auto [all_pgn, base, games] = bench::masters_base(MASTERS_FOLDER, folder);
     const fs::path target = folder / "classified";
 
     std::int64_t written = 0;

@@ -54,10 +54,7 @@ int main(int argc, char** argv) {
     const fs::path& folder = scratch.path();
 
     // The master games as one PGN file and as one CBF base.
-    const fs::path all_pgn = folder / "all.pgn";
-    bench::concatenate(bench::masters_pgn_files(MASTERS_FOLDER), all_pgn);
-    const fs::path base = folder / "masters";
-    const std::int64_t games = bench::import_pgn(all_pgn, base, folder).games_written;
+    const auto [all_pgn, base, games] = bench::masters_base(MASTERS_FOLDER, folder);
 
     std::vector<Row> rows;
     rows.push_back({"header search, one player (Kasparov, either colour)",

@@ -113,4 +113,19 @@ inline pgn::ImportResult import_pgn(const fs::path& pgn_file, const fs::path& ba
     return imported;
 }
 
+// The master games in `folder` as one PGN file (all.pgn) and as one CBF
+// base converted from it (masters), with the number of games written.
+struct MastersBase {
+    fs::path pgn;
+    fs::path base;
+    std::int64_t games = 0;
+};
+
+inline MastersBase masters_base(const fs::path& masters_folder, const fs::path& folder) {
+    MastersBase m{folder / "all.pgn", folder / "masters"};
+    concatenate(masters_pgn_files(masters_folder), m.pgn);
+    m.games = import_pgn(m.pgn, m.base, folder).games_written;
+    return m;
+}
+
 }  // namespace korvane::bench
