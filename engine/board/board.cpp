@@ -78,6 +78,7 @@ void rebuild_board_state() {
         b.pawn_material[side] = 0;
         b.nonpawn_material[side] = 0;
         b.piece_count[side] = 0;
+        b.occupied[side] = 0;
         std::memset(b.pawns_on_file[side], 0, sizeof b.pawns_on_file[side]);
     }
     std::uint64_t key = 0;
@@ -103,6 +104,7 @@ void rebuild_board_state() {
         }
         b.piece_list[side][index] = sq;
         b.piece_list_index[sq] = index;
+        b.occupied[side] |= std::uint64_t{1} << sq;
         key ^= zobrist_piece(side, piece, sq);
     }
     key ^= zobrist_ep(b.ep_square);

@@ -21,6 +21,7 @@ inline void relocate(int side, int from, int to) {
     b.board_color[to] = side;
     b.board_piece[from] = piece_none;
     b.board_color[from] = colour_none;
+    b.occupied[side] ^= (std::uint64_t{1} << from) | (std::uint64_t{1} << to);
 }
 
 // Takes the man on `square` out of its side's list: the last entry moves
@@ -34,6 +35,7 @@ inline void list_remove(int side, int square) {
     b.piece_list_index[last_square] = index;
     b.piece_list[side][last] = -1;
     b.piece_count[side] = last - 1;
+    b.occupied[side] &= ~(std::uint64_t{1} << square);
 }
 
 // Appends the man on `square` at the end of its side's list.
@@ -43,6 +45,7 @@ inline void list_append(int side, int square) {
     b.piece_list[side][index] = square;
     b.piece_list_index[square] = index;
     b.piece_list[side][index + 1] = -1;
+    b.occupied[side] |= std::uint64_t{1} << square;
 }
 
 // Square of the pawn taken en passant by a pawn of `side` arriving on `to`.

@@ -466,8 +466,7 @@ int generate_captures(int side, int ply) {
     const int pkind = pawn_kind(side);
     // The enemy men's squares: a man none of whose empty-board targets holds
     // one has no capture, and its rays need no walk.
-    std::uint64_t enemies = 0;
-    for (int i = b.piece_count[opp]; i >= 0; --i) enemies |= move_tables.square_bit[b.piece_list[opp][i]];
+    const std::uint64_t enemies = b.occupied[opp];
     for (int i = b.piece_count[side]; i >= 0; --i) {
         const int from = b.piece_list[side][i];
         const int piece = b.board_piece[from];
@@ -549,6 +548,10 @@ int move_is_legal(int side, move_word move) {
         b.board_piece[rook_from] = piece_none;
         b.board_color[rook_from] = colour_none;
         const int king_index_rook = b.piece_list_index[rook_from];
+        const std::uint64_t moved = move_tables.square_bit[from] | move_tables.square_bit[to] |
+                                    move_tables.square_bit[rook_from] |
+                                    move_tables.square_bit[rook_to];
+        b.occupied[side] ^= moved;
         b.piece_list[side][0] = to;
         b.piece_list[side][king_index_rook] = rook_to;
         const int had_castled = b.has_castled[side];
@@ -565,6 +568,7 @@ int move_is_legal(int side, move_word move) {
         b.board_color[rook_from] = side;
         b.board_piece[rook_to] = piece_none;
         b.board_color[rook_to] = colour_none;
+        b.occupied[side] ^= moved;
         return !check;
     }
     if (move & move_ep_flag) {
@@ -586,7 +590,10 @@ int move_is_legal(int side, move_word move) {
         b.piece_list_index[last_square] = index;
         b.piece_list[opp][last] = -1;
         b.piece_count[opp] = last - 1;
+        b.occupied[opp] ^= move_tables.square_bit[to];
     }
+    const std::uint64_t moved = move_tables.square_bit[from] | move_tables.square_bit[to];
+    b.occupied[side] ^= moved;
     b.board_piece[to] = piece;
     b.board_color[to] = side;
     b.board_piece[from] = piece_none;
@@ -596,6 +603,7 @@ int move_is_legal(int side, move_word move) {
     check = move_gen.in_check_test(side);
 
     if (piece == piece_king) b.piece_list[side][0] = from;
+    b.occupied[side] ^= moved;
     b.board_piece[from] = piece;
     b.board_color[from] = side;
     if (capture) {
@@ -606,6 +614,7 @@ int move_is_legal(int side, move_word move) {
         b.piece_list[opp][index] = to;
         b.piece_list_index[to] = index;
         b.piece_list[opp][index + 1] = -1;
+        b.occupied[opp] ^= move_tables.square_bit[to];
     } else {
         b.board_piece[to] = piece_none;
         b.board_color[to] = colour_none;
