@@ -112,35 +112,66 @@ inline int in_check(int side) {
     return move_gen.in_check_test(side);
 }
 
+// Nonzero when a slider of colour `by` attacks `king` through the empty
+// square `vacated`, which lies on one of the king's lines: the squares
+// between them are empty and the first man beyond `vacated` is a queen of
+// `by`, or a rook (on a rank or file) or bishop (on a diagonal) of `by`.
+inline int attack_through(int by, int king, int vacated) {
+    const int step = move_tables.line_step[king][vacated];
+    for (int t = king + step; t != vacated; t += step)
+        if (board.board_piece[t] != piece_none) return 0;
+    // The queen's rays from the king: beyond `vacated` along its own ray,
+    // which ends where the next ray begins.
+    const ray_step* pair = move_tables.ray_table[piece_queen][king];
+    const int ray_end = pair[vacated].next_if_blocked;
+    for (int s = pair[vacated].next_if_empty; s != ray_end; s = pair[s].next_if_empty) {
+        const int piece = board.board_piece[s];
+        if (piece == piece_none) continue;
+        if (board.board_color[s] != by) return 0;
+        const bool straight = step == 1 || step == -1 || step == 8 || step == -8;
+        return piece == piece_queen || piece == (straight ? piece_rook : piece_bishop) ? 1 : 0;
+    }
+    return 0;
+}
+
 // Nonzero when `side`'s king is attacked after `side` made `move` (it is
 // on the board, on top of the undo stack), given that the king was not
-// attacked before it. A man that leaves a square off the king's lines
-// cannot uncover an attack, so only king moves, en-passant captures and
-// moves from the king's lines need the full test; the answer is that of
-// `in_check` in every case.
+// attacked before it. A man that leaves a square uncovers at most the line
+// from the king through that square, and only if it is one of the king's
+// lines; king moves, castling and en-passant captures get the full test.
+// The answer is that of `in_check` in every case.
 inline int in_check_after_move(int side, move_word move) {
     if ((move & (move_castle_flag | move_ep_flag)) != 0) return in_check(side);
     const int king = board.piece_list[side][0];
-    if (king == move_to(move) || move_tables.line_step[move_from(move)][king] != 0)
-        return in_check(side);
+    const int from = move_from(move);
+    if (king == move_to(move)) return in_check(side);
+    if (move_tables.line_step[from][king] != 0) return attack_through(side ^ 1, king, from);
     return 0;
 }
 
 // Nonzero when `move`, just made by `side`, attacks the opponent's king:
-// the man on the to-square reaches the king on an empty board, or the
-// from-square is on one of the king's lines (a discovered attack); other
-// moves, castling and en passant aside, cannot give check. The answer is
-// that of `in_check` for the opponent in every case.
+// the man on the to-square attacks it (a slider along empty squares), or
+// the emptied from-square uncovers a slider of `side` on one of the king's
+// lines. The opponent was not in check before the move, the captured man
+// was the opponent's, so nothing else can attack the king; castling and
+// en passant get the full test. The answer is that of `in_check` for the
+// opponent in every case.
 inline int gives_check(int side, move_word move) {
     const int opp = side ^ 1;
     if ((move & (move_castle_flag | move_ep_flag)) != 0) return in_check(opp);
     const int king = board.piece_list[opp][0];
     const int to = move_to(move);
+    const int from = move_from(move);
     const int piece = board.board_piece[to];
     const int kind = piece == piece_pawn ? (side == colour_white ? 1 : 7) : piece;
-    if ((move_tables.attack_mask[kind][to] & move_tables.square_bit[king]) != 0 ||
-        move_tables.line_step[move_from(move)][king] != 0)
-        return in_check(opp);
+    if ((move_tables.attack_mask[kind][to] & move_tables.square_bit[king]) != 0) {
+        if (piece != piece_bishop && piece != piece_rook && piece != piece_queen) return 1;
+        const int step = move_tables.line_step[to][king];
+        int t = to + step;
+        while (t != king && board.board_piece[t] == piece_none) t += step;
+        if (t == king) return 1;
+    }
+    if (move_tables.line_step[from][king] != 0) return attack_through(side, king, from);
     return 0;
 }
 
