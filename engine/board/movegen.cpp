@@ -197,6 +197,25 @@ void init_move_tables() {
         }
     }
 
+    static constexpr int dir_file[8] = {0, 1, 1, -1, 0, -1, -1, 1};
+    static constexpr int dir_rank[8] = {1, 0, 1, 1, -1, 0, -1, -1};
+    for (int dir = 0; dir < 8; ++dir) {
+        for (int sq = 0; sq < 64; ++sq) {
+            std::uint64_t ray = 0;
+            int length = 0;
+            int file = file_of(sq) + dir_file[dir];
+            int rank = rank_of(sq) + dir_rank[dir];
+            while (file >= 0 && file <= 7 && rank >= 0 && rank <= 7) {
+                ray |= std::uint64_t{1} << square_of(file, rank);
+                ++length;
+                file += dir_file[dir];
+                rank += dir_rank[dir];
+            }
+            move_tables.ray_beyond[dir][sq] = ray;
+            move_tables.ray_length[dir][sq] = static_cast<std::uint8_t>(length);
+        }
+    }
+
     move_gen.move_stack_start[0] = move_gen.move_stack;
     move_gen.in_check_test = in_check_scan;
     move_gen.ut1 = 2;

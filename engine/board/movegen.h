@@ -39,7 +39,20 @@ struct MoveTables {
     int order_value[7];             // ordering values: -, pawn, knight, bishop, rook, queen, king
     int capture_order[7][8];        // [attacker][victim] ordering score of a capture
     std::int8_t line_step[64][64];  // square step from a to b along their common line, 0 if none
+    // Squares beyond `sq` in a direction up to the board's edge, and their
+    // number; directions `dir_north` .. `dir_south_east`.
+    std::uint64_t ray_beyond[8][64];
+    std::uint8_t ray_length[8][64];
 };
+
+// Directions of `ray_beyond`: the first four step to higher squares.
+constexpr int dir_north = 0, dir_east = 1, dir_north_east = 2, dir_north_west = 3,
+              dir_south = 4, dir_west = 5, dir_south_west = 6, dir_south_east = 7;
+
+// The square of `squares` (not empty) nearest to the start of a ray in direction `dir`.
+inline int nearest_on_ray(int dir, std::uint64_t squares) {
+    return dir < 4 ? __builtin_ctzll(squares) : 63 - __builtin_clzll(squares);
+}
 
 extern MoveTables move_tables;
 

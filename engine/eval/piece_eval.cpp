@@ -323,40 +323,56 @@ int eval_bishop(int side, int sq) {
     return s + outpost_term(side, sq, 2);
 }
 
-// Walks the rays of a bishop or rook with x-ray beyond the first blocker.
+namespace {
+
+// Number of squares in a small set (at most a few squares of a king zone).
+inline int count_few(std::uint64_t squares) {
+    int n = 0;
+    for (; squares != 0; squares &= squares - 1) ++n;
+    return n;
+}
+
+constexpr int rook_directions[4] = {dir_north, dir_east, dir_south, dir_west};
+constexpr int bishop_directions[4] = {dir_north_east, dir_north_west, dir_south_west,
+                                      dir_south_east};
+
+}  // namespace
+
+// Mobility of a bishop or rook along its four rays, with x-ray beyond the
+// first blocker: empty squares up to the blocker count fully, empty squares
+// behind it half; squares at king distance below 2 from the enemy king add
+// the phase's king terms; the first man behind a blocker other than a pawn
+// or king adds the pin, discovery and x-ray terms. Each ray is read from
+// the occupied squares instead of walking it square by square.
 int eval_slider_mobility(int side, int sq, int kind, const int* mobility_table) {
     const int p = eval_state.eval_phase;
     const int k1 = slider_king_direct[p];
     const int k2 = slider_king_xray[p];
     const int enemy_king = king_square(opponent(side));
-    const auto& rays = move_tables.ray_table[kind][sq];
     // Squares at king distance below 2 from the enemy king: the king's square and its steps.
     const std::uint64_t king_zone =
         move_tables.attack_mask[piece_king][enemy_king] | move_tables.square_bit[enemy_king];
-    auto near = [king_zone](int t) { return ((king_zone >> t) & 1) != 0; };
+    const std::uint64_t occupied = board.occupied[0] | board.occupied[1];
+    const int* directions = kind == piece_rook ? rook_directions : bishop_directions;
     int m = 0;
     int x = 0;
     int sum = 0;
-    int t = rays[sq].next_if_empty;
-    while (t != sq) {
-        if (board.board_color[t] == colour_none) {
-            ++m;
-            if (near(t)) {
-                sum += k1;
-            }
-            t = rays[t].next_if_empty;
+    for (int i = 0; i < 4; ++i) {
+        const int dir = directions[i];
+        const std::uint64_t ray = move_tables.ray_beyond[dir][sq];
+        const std::uint64_t blockers = ray & occupied;
+        if (blockers == 0) {
+            m += move_tables.ray_length[dir][sq];
+            sum += k1 * count_few(ray & king_zone);
             continue;
         }
-        // The blocker.
-        const int blocker = t;
-        const int next_ray = rays[blocker].next_if_blocked;
-        if (near(blocker)) {
-            sum += k1;
-        }
+        // The blocker and the empty squares before it.
+        const int blocker = nearest_on_ray(dir, blockers);
+        const std::uint64_t beyond = move_tables.ray_beyond[dir][blocker];
+        m += king_dist(sq, blocker) - 1;
+        sum += k1 * count_few((ray ^ beyond) & king_zone);  // the blocker included
         const int blocker_code = board.board_piece[blocker];
-        if (blocker_code == piece_pawn || blocker_code == piece_king ||
-            rays[blocker].next_if_empty == next_ray) {
-            t = next_ray;
+        if (blocker_code == piece_pawn || blocker_code == piece_king || beyond == 0) {
             continue;
         }
         const bool blocker_own = is_own(side, blocker);
@@ -368,40 +384,34 @@ int eval_slider_mobility(int side, int sq, int kind, const int* mobility_table) 
             }
         }
         // X-ray behind the blocker.
-        int u = rays[blocker].next_if_empty;
-        while (u != next_ray) {
-            if (board.board_color[u] == colour_none) {
-                ++x;
-                if (near(u)) {
-                    sum += k2;
-                }
-                u = rays[u].next_if_empty;
-                continue;
-            }
-            const int code = board.board_piece[u];
-            if (is_enemy(side, u)) {
-                if (code > kind) {
-                    if (!blocker_own && blocker_code != kind) {
-                        sum += code == piece_king ? kPinOnKing : kPinOnPiece;
-                    } else if (blocker_own) {
-                        sum += code == piece_king ? kDiscoveryOnKing : kDiscoveryOnPiece;
-                    }
-                } else if (code != piece_pawn) {
-                    sum += kXrayLesserPiece;
-                }
-            } else if (kind == piece_rook && file_of(u) == file_of(sq)) {
-                if (code == piece_rook) {
-                    sum += kRookXrayOwnRook;
-                } else if (code == piece_queen) {
-                    sum += kRookXrayOwnQueen;
-                }
-            }
-            if (near(u)) {
-                sum += k2;
-            }
-            break;
+        const std::uint64_t behind = beyond & occupied;
+        if (behind == 0) {
+            x += move_tables.ray_length[dir][blocker];
+            sum += k2 * count_few(beyond & king_zone);
+            continue;
         }
-        t = next_ray;
+        const int u = nearest_on_ray(dir, behind);
+        x += king_dist(blocker, u) - 1;
+        // The empty squares between blocker and u, and u itself.
+        sum += k2 * count_few((beyond ^ move_tables.ray_beyond[dir][u]) & king_zone);
+        const int code = board.board_piece[u];
+        if (is_enemy(side, u)) {
+            if (code > kind) {
+                if (!blocker_own && blocker_code != kind) {
+                    sum += code == piece_king ? kPinOnKing : kPinOnPiece;
+                } else if (blocker_own) {
+                    sum += code == piece_king ? kDiscoveryOnKing : kDiscoveryOnPiece;
+                }
+            } else if (code != piece_pawn) {
+                sum += kXrayLesserPiece;
+            }
+        } else if (kind == piece_rook && file_of(u) == file_of(sq)) {
+            if (code == piece_rook) {
+                sum += kRookXrayOwnRook;
+            } else if (code == piece_queen) {
+                sum += kRookXrayOwnQueen;
+            }
+        }
     }
     return mobility_table[m + x / 2] + sum;
 }
