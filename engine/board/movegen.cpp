@@ -402,6 +402,24 @@ move_entry* generate_piece_moves(move_entry* out, int side) {
 }
 
 namespace {
+
+// The rays of the sliders in the order of their `ray_table` chains.
+struct slider_rays {
+    int count;
+    int dir[8];
+};
+constexpr slider_rays slider_ray_order[7] = {
+    {0, {}},
+    {0, {}},
+    {0, {}},
+    {4, {dir_north_west, dir_north_east, dir_south_east, dir_south_west}},
+    {4, {dir_east, dir_north, dir_west, dir_south}},
+    {8,
+     {dir_east, dir_north, dir_west, dir_south, dir_north_west, dir_north_east, dir_south_east,
+      dir_south_west}},
+    {0, {}},
+};
+
 // Whether the side being generated for is in check, when the caller already
 // knows it (-1 when not known); saves the castling test a second check test.
 int known_check = -1;
@@ -486,11 +504,28 @@ int generate_captures(int side, int ply) {
     // The enemy men's squares: a man none of whose empty-board targets holds
     // one has no capture, and its rays need no walk.
     const std::uint64_t enemies = b.occupied[opp];
+    const std::uint64_t occupied = enemies | b.occupied[side];
     for (int i = b.piece_count[side]; i >= 0; --i) {
         const int from = b.piece_list[side][i];
         const int piece = b.board_piece[from];
         if (piece != piece_pawn) {
             if ((move_tables.attack_mask[piece][from] & enemies) == 0) continue;
+            if (piece == piece_bishop || piece == piece_rook || piece == piece_queen) {
+                // A slider captures the first man of a ray when it is an enemy.
+                const slider_rays& rays = slider_ray_order[piece];
+                for (int r = 0; r < rays.count; ++r) {
+                    const int dir = rays.dir[r];
+                    const std::uint64_t blockers = move_tables.ray_beyond[dir][from] & occupied;
+                    if (blockers == 0) continue;
+                    const int s = nearest_on_ray(dir, blockers);
+                    if (b.board_color[s] != opp) continue;
+                    const int target = b.board_piece[s];
+                    const int gain = value[target] - value[piece];
+                    *out++ = {make_move_word(from, s, move_capture_flag),
+                              value[target] - piece + (gain > 0 ? gain : 0)};
+                }
+                continue;
+            }
             const ray_step* pair = move_tables.ray_table[piece][from];
             int s = pair[from].next_if_empty;
             while (s != from) {

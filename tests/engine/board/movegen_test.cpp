@@ -330,6 +330,44 @@ TEST(AttackTests, CheckShortcutsAfterAMoveMatchTheFullTest) {
     }
 }
 
+// The capture generator lists the captures of pieces and plain pawn
+// captures in the order of the full generator (the search breaks ties of
+// equal scores by that order), at every node of the trees.
+void compare_capture_order(int side, int depth) {
+    move_entry full[256];
+    const int n_full = generate_pseudo_legal_moves(side, 1, full);
+    std::vector<move_word> expected;
+    for (int i = 0; i < n_full; ++i) {
+        const move_word m = full[i].move;
+        if (move_is_capture(m) && !move_is_promotion(m) && !move_is_ep(m)) expected.push_back(m);
+    }
+    move_gen.move_stack_start[0] = move_gen.move_stack;
+    const int n_captures = generate_captures(side, 0);
+    std::vector<move_word> listed;
+    for (int i = 0; i < n_captures; ++i) {
+        const move_word m = move_gen.move_stack[i].move;
+        if (!move_is_promotion(m)) listed.push_back(m);
+    }
+    ASSERT_EQ(listed, expected);
+    if (depth <= 1) return;
+    for (int i = 0; i < n_full; ++i) {
+        const move_word m = full[i].move;
+        do_move(side, m);
+        if (in_check(side) == 0) compare_capture_order(side ^ 1, depth - 1);
+        undo_move(side, m);
+    }
+}
+
+TEST(MoveGen, CaptureGeneratorKeepsTheFullGeneratorsOrder) {
+    vlek_test::init_engine();
+    for (const char* fen : kTreeFens) {
+        const int side = vlek_test::set_fen(fen);
+        ASSERT_GE(side, 0) << fen;
+        compare_capture_order(side, 3);
+        ASSERT_FALSE(HasFatalFailure()) << fen;
+    }
+}
+
 TEST(AttackTests, BothCheckTestsAgree) {
     vlek_test::init_engine();
     const char* fens[] = {
