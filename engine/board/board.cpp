@@ -79,6 +79,7 @@ void rebuild_board_state() {
         b.nonpawn_material[side] = 0;
         b.piece_count[side] = 0;
         b.occupied[side] = 0;
+        b.pawns[side] = 0;
         std::memset(b.pawns_on_file[side], 0, sizeof b.pawns_on_file[side]);
     }
     std::uint64_t key = 0;
@@ -91,6 +92,7 @@ void rebuild_board_state() {
         const int side = b.board_color[sq];
         b.material[side] += piece_values[piece];
         if (piece == piece_pawn) {
+            b.pawns[side] |= std::uint64_t{1} << sq;
             b.pawn_material[side] += piece_values[piece_pawn];
             b.pawns_on_file[side][file_of(sq)] += 1;
         } else {

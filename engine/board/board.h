@@ -46,6 +46,8 @@ struct Board {
     int piece_list_index[64];
     // Squares of each side's men (king included), bit n for square n.
     std::uint64_t occupied[2];
+    // Squares of each side's pawns.
+    std::uint64_t pawns[2];
     // Sum of `piece_values` of the side's men (king included).
     int material[2];
     // Sum of the pawn value over the side's pawns.

@@ -152,6 +152,7 @@ int do_move(int side, move_word move) {
             b.moved_count[to] += 1;
             b.material[opp] -= piece_values[victim];
             if (victim == piece_pawn) {
+                b.pawns[opp] ^= std::uint64_t{1} << to;
                 b.pawn_material[opp] -= piece_values[piece_pawn];
                 b.pawns_on_file[opp][file_of(to)] -= 1;
             } else {
@@ -165,6 +166,9 @@ int do_move(int side, move_word move) {
             }
             b.last_irreversible_ply = b.game_ply;
         }
+        if (piece == piece_pawn)
+            b.pawns[side] ^= (std::uint64_t{1} << from) |
+                             (move_is_promotion(move) ? 0 : std::uint64_t{1} << to);
         if (move_is_promotion(move)) {
             new_piece = move_promotion(move);
             b.material[side] += piece_values[new_piece] - piece_values[piece_pawn];
@@ -222,6 +226,10 @@ void undo_move(int side, move_word move) {
     } else {
         b.moved_count[from] -= 1;
         const int moved = b.board_piece[to];
+        if (move_is_promotion(move))
+            b.pawns[side] ^= std::uint64_t{1} << from;
+        else if (moved == piece_pawn)
+            b.pawns[side] ^= (std::uint64_t{1} << from) | (std::uint64_t{1} << to);
         if (move_is_promotion(move)) {
             b.material[side] -= piece_values[moved] - piece_values[piece_pawn];
             b.nonpawn_material[side] -= piece_values[moved];
@@ -237,6 +245,7 @@ void undo_move(int side, move_word move) {
             b.moved_count[to] -= 1;
             b.material[opp] += piece_values[victim];
             if (victim == piece_pawn) {
+                b.pawns[opp] ^= std::uint64_t{1} << to;
                 b.pawn_material[opp] += piece_values[piece_pawn];
                 b.pawns_on_file[opp][file_of(to)] += 1;
             } else {

@@ -648,6 +648,8 @@ int move_is_legal(int side, move_word move) {
     }
     const std::uint64_t moved = move_tables.square_bit[from] | move_tables.square_bit[to];
     b.occupied[side] ^= moved;
+    if (piece == piece_pawn) b.pawns[side] ^= moved;
+    if (victim == piece_pawn) b.pawns[opp] ^= move_tables.square_bit[to];
     b.board_piece[to] = piece;
     b.board_color[to] = side;
     b.board_piece[from] = piece_none;
@@ -658,6 +660,8 @@ int move_is_legal(int side, move_word move) {
 
     if (piece == piece_king) b.piece_list[side][0] = from;
     b.occupied[side] ^= moved;
+    if (piece == piece_pawn) b.pawns[side] ^= moved;
+    if (victim == piece_pawn) b.pawns[opp] ^= move_tables.square_bit[to];
     b.board_piece[from] = piece;
     b.board_color[from] = side;
     if (capture) {

@@ -37,18 +37,15 @@ void clear_per_evaluation() {
     }
 }
 
-// Collects each side's pawns into pawn_bits and pawn_squares, walking the
-// piece list from its last entry down to the king.
+// Collects each side's pawns into pawn_bits and pawn_squares (in square
+// order; the pawn evaluations only sum over them).
 void collect_pawns() {
     EvalState& e = eval_state;
     for (int s = 0; s < 2; ++s) {
-        for (int i = board.piece_count[s]; i >= 1; --i) {
-            const int sq = board.piece_list[s][i];
-            if (board.board_piece[sq] == piece_pawn && e.pawn_square_count[s] < 16) {
-                e.pawn_bits[s] |= sq_bit(sq);
-                e.pawn_squares[s][e.pawn_square_count[s]++] = sq;
-            }
-        }
+        e.pawn_bits[s] = board.pawns[s];
+        for (std::uint64_t rest = board.pawns[s]; rest != 0 && e.pawn_square_count[s] < 16;
+             rest &= rest - 1)
+            e.pawn_squares[s][e.pawn_square_count[s]++] = __builtin_ctzll(rest);
     }
 }
 

@@ -232,6 +232,8 @@ TEST(MakeMove, UndoRestoresEveryField) {
         EXPECT_EQ(board.position_key, before.position_key);
         EXPECT_EQ(board.occupied[0], before.occupied[0]);
         EXPECT_EQ(board.occupied[1], before.occupied[1]);
+        EXPECT_EQ(board.pawns[0], before.pawns[0]);
+        EXPECT_EQ(board.pawns[1], before.pawns[1]);
         EXPECT_EQ(board.castle_rights, before.castle_rights);
         EXPECT_EQ(board.material[0], before.material[0]);
         EXPECT_EQ(board.material[1], before.material[1]);
@@ -273,13 +275,18 @@ void compare_with_full_test(int side, int depth) {
               std::memcmp(reference_board.piece_list, board.piece_list, sizeof board.piece_list));
     ASSERT_EQ(0, std::memcmp(reference_board.piece_list_index, board.piece_list_index,
                              sizeof board.piece_list_index));
-    // The occupied squares kept by the moves and the legality tests are
-    // those of the piece lists.
+    // The occupied and pawn squares kept by the moves and the legality
+    // tests are those of the piece lists.
     for (int s = 0; s < 2; ++s) {
         std::uint64_t listed = 0;
-        for (int i = 0; i <= board.piece_count[s]; ++i)
-            listed |= std::uint64_t{1} << board.piece_list[s][i];
+        std::uint64_t listed_pawns = 0;
+        for (int i = 0; i <= board.piece_count[s]; ++i) {
+            const int sq = board.piece_list[s][i];
+            listed |= std::uint64_t{1} << sq;
+            if (board.board_piece[sq] == piece_pawn) listed_pawns |= std::uint64_t{1} << sq;
+        }
         ASSERT_EQ(board.occupied[s], listed) << "side " << s;
+        ASSERT_EQ(board.pawns[s], listed_pawns) << "side " << s;
     }
     if (depth <= 1) return;
     for (int i = 0; i < n_full; ++i) {
