@@ -263,14 +263,47 @@ inline bool step_attack(int kind, int square, int by, int piece, bool pawn_captu
 
 }  // namespace
 
+namespace {
+
+// True when the first man on one of the four rays `dirs` from `square` is a
+// man of colour `by` with code `p1` or `p2`.
+inline bool first_on_rays_is(const int* dirs, int square, std::uint64_t occupied, int by, int p1,
+                             int p2) {
+    const Board& b = board;
+    for (int i = 0; i < 4; ++i) {
+        const std::uint64_t blockers = move_tables.ray_beyond[dirs[i]][square] & occupied;
+        if (blockers == 0) continue;
+        const int s = nearest_on_ray(dirs[i], blockers);
+        const int piece = b.board_piece[s];
+        if (b.board_color[s] == by && (piece == p1 || piece == p2)) return true;
+    }
+    return false;
+}
+
+constexpr int diagonal_dirs[4] = {dir_north_east, dir_north_west, dir_south_west, dir_south_east};
+constexpr int straight_dirs[4] = {dir_north, dir_east, dir_south, dir_west};
+
+}  // namespace
+
+// The rays and steps are only looked at when an enemy man other than a
+// pawn stands on them on an empty board; the pawn test is one mask.
 int in_check_scan(int side) {
-    const int k = board.piece_list[side][0];
+    const Board& b = board;
+    const int k = b.piece_list[side][0];
     const int opp = side ^ 1;
-    if (ray_attack(piece_bishop, k, opp, piece_bishop, piece_queen)) return 1;
-    if (ray_attack(piece_rook, k, opp, piece_rook, piece_queen)) return 1;
-    if (step_attack(piece_knight, k, opp, piece_knight, false)) return 1;
-    if (step_attack(pawn_kind(side), k, opp, piece_pawn, true)) return 1;
-    return board_tables.king_distance[k][board.piece_list[opp][0]] == 1 ? 1 : 0;
+    const std::uint64_t enemy_pieces = b.occupied[opp] & ~b.pawns[opp];
+    const std::uint64_t occupied = b.occupied[0] | b.occupied[1];
+    if ((move_tables.attack_mask[piece_bishop][k] & enemy_pieces) != 0 &&
+        first_on_rays_is(diagonal_dirs, k, occupied, opp, piece_bishop, piece_queen))
+        return 1;
+    if ((move_tables.attack_mask[piece_rook][k] & enemy_pieces) != 0 &&
+        first_on_rays_is(straight_dirs, k, occupied, opp, piece_rook, piece_queen))
+        return 1;
+    if ((move_tables.attack_mask[piece_knight][k] & enemy_pieces) != 0 &&
+        step_attack(piece_knight, k, opp, piece_knight, false))
+        return 1;
+    if ((move_tables.attack_mask[pawn_kind(side)][k] & b.pawns[opp]) != 0) return 1;
+    return board_tables.king_distance[k][b.piece_list[opp][0]] == 1 ? 1 : 0;
 }
 
 int in_check_masks(int side) {
