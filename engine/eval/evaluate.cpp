@@ -49,18 +49,33 @@ void collect_pawns() {
     }
 }
 
-// Sum of the piece evaluators over one side's list, pawns skipped, from the
-// last entry down to the king.
+// Sum of the piece evaluators over one side's pieces, the king last: the
+// king's terms read the side's bishops. The other evaluators only add to
+// counts and masks, so their order does not matter.
 int sum_piece_evaluators(int side) {
+    const int king = board.piece_list[side][0];
     int s = 0;
-    for (int i = board.piece_count[side]; i >= 0; --i) {
-        const int sq = board.piece_list[side][i];
-        const piece_evaluator f = evaluator_table[board.board_piece[sq]];
-        if (f != nullptr) {
-            s += f(side, sq);
+    for (std::uint64_t rest = board.occupied[side] & ~board.pawns[side] & ~sq_bit(king); rest != 0;
+         rest &= rest - 1) {
+        const int sq = __builtin_ctzll(rest);
+        switch (board.board_piece[sq]) {
+            case piece_knight:
+                s += eval_knight(side, sq);
+                break;
+            case piece_bishop:
+                s += eval_bishop(side, sq);
+                break;
+            case piece_rook:
+                s += eval_rook(side, sq);
+                break;
+            case piece_queen:
+                s += eval_queen(side, sq);
+                break;
+            default:
+                break;
         }
     }
-    return s;
+    return s + eval_king(side, king);
 }
 
 // Bishop against pawns of both sides by square colour, for a side with a

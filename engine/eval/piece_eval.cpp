@@ -273,9 +273,6 @@ int lodged_pieces(int side, int sq) {
 
 }  // namespace
 
-const piece_evaluator evaluator_table[8] = {nullptr,   nullptr,    eval_knight, eval_bishop,
-                                            eval_rook, eval_queen, eval_king,   nullptr};
-
 // Knight: square table, nearness to the enemy king, unmoved, outpost.
 int eval_knight(int side, int sq) {
     EvalState& e = eval_state;

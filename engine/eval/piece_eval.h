@@ -15,8 +15,4 @@ int eval_king(int side, int sq);
 // squares next to the enemy king, pins, batteries and discoveries.
 int eval_slider_mobility(int side, int sq, int kind, const int* mobility_table);
 
-// The evaluators by piece code (0 and 1 have none).
-using piece_evaluator = int (*)(int side, int sq);
-extern const piece_evaluator evaluator_table[8];
-
 }  // namespace vlek
