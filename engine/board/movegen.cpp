@@ -436,22 +436,31 @@ move_entry* generate_piece_moves(move_entry* out, int side) {
 
 namespace {
 
-// The rays of the sliders in the order of their `ray_table` chains.
-struct slider_rays {
-    int count;
-    int dir[8];
-};
-constexpr slider_rays slider_ray_order[7] = {
-    {0, {}},
-    {0, {}},
-    {0, {}},
-    {4, {dir_north_west, dir_north_east, dir_south_east, dir_south_west}},
-    {4, {dir_east, dir_north, dir_west, dir_south}},
-    {8,
-     {dir_east, dir_north, dir_west, dir_south, dir_north_west, dir_north_east, dir_south_east,
-      dir_south_west}},
-    {0, {}},
-};
+// A slider's capture along one ray, if the first man on it is an enemy.
+template <int Dir>
+inline move_entry* capture_on_ray(move_entry* out, int from, int piece, std::uint64_t occupied,
+                                  int opp) {
+    const std::uint64_t blockers = move_tables.ray_beyond[Dir][from] & occupied;
+    if (blockers == 0) return out;
+    const int s = nearest_on_ray(Dir, blockers);
+    const Board& b = board;
+    if (b.board_color[s] != opp) return out;
+    const int* value = move_tables.order_value;
+    const int target = b.board_piece[s];
+    const int gain = value[target] - value[piece];
+    *out++ = {make_move_word(from, s, move_capture_flag),
+              value[target] - piece + (gain > 0 ? gain : 0)};
+    return out;
+}
+
+// A slider's captures along the rays `Dirs`, taken in the order of its
+// `ray_table` chain.
+template <int... Dirs>
+inline move_entry* captures_on_rays(move_entry* out, int from, int piece, std::uint64_t occupied,
+                                    int opp) {
+    ((out = capture_on_ray<Dirs>(out, from, piece, occupied, opp)), ...);
+    return out;
+}
 
 // Whether the side being generated for is in check, when the caller already
 // knows it (-1 when not known); saves the castling test a second check test.
@@ -543,20 +552,22 @@ int generate_captures(int side, int ply) {
         const int piece = b.board_piece[from];
         if (piece != piece_pawn) {
             if ((move_tables.attack_mask[piece][from] & enemies) == 0) continue;
-            if (piece == piece_bishop || piece == piece_rook || piece == piece_queen) {
-                // A slider captures the first man of a ray when it is an enemy.
-                const slider_rays& rays = slider_ray_order[piece];
-                for (int r = 0; r < rays.count; ++r) {
-                    const int dir = rays.dir[r];
-                    const std::uint64_t blockers = move_tables.ray_beyond[dir][from] & occupied;
-                    if (blockers == 0) continue;
-                    const int s = nearest_on_ray(dir, blockers);
-                    if (b.board_color[s] != opp) continue;
-                    const int target = b.board_piece[s];
-                    const int gain = value[target] - value[piece];
-                    *out++ = {make_move_word(from, s, move_capture_flag),
-                              value[target] - piece + (gain > 0 ? gain : 0)};
-                }
+            // A slider captures the first man of a ray when it is an enemy;
+            // the rays in the order of the chains of `ray_table`.
+            if (piece == piece_bishop) {
+                out = captures_on_rays<dir_north_west, dir_north_east, dir_south_east,
+                                       dir_south_west>(out, from, piece, occupied, opp);
+                continue;
+            }
+            if (piece == piece_rook) {
+                out = captures_on_rays<dir_east, dir_north, dir_west, dir_south>(
+                    out, from, piece, occupied, opp);
+                continue;
+            }
+            if (piece == piece_queen) {
+                out = captures_on_rays<dir_east, dir_north, dir_west, dir_south, dir_north_west,
+                                       dir_north_east, dir_south_east, dir_south_west>(
+                    out, from, piece, occupied, opp);
                 continue;
             }
             const ray_step* pair = move_tables.ray_table[piece][from];

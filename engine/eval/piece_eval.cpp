@@ -329,9 +329,77 @@ inline int count_few(std::uint64_t squares) {
     return n;
 }
 
-constexpr int rook_directions[4] = {dir_north, dir_east, dir_south, dir_west};
-constexpr int bishop_directions[4] = {dir_north_east, dir_north_west, dir_south_west,
-                                      dir_south_east};
+// What the rays of a slider add up to.
+struct SliderRays {
+    int m = 0;    // empty squares before the first blocker
+    int x = 0;    // empty squares behind it
+    int sum = 0;  // king-zone, pin, discovery, battery and x-ray terms
+};
+
+// One ray of a bishop or rook (`Kind`) on `sq` in direction `Dir`.
+template <int Kind, int Dir>
+inline void slider_ray(SliderRays& r, int side, int sq, int enemy_king, std::uint64_t king_zone,
+                       std::uint64_t occupied, int k1, int k2) {
+    const std::uint64_t ray = move_tables.ray_beyond[Dir][sq];
+    const std::uint64_t blockers = ray & occupied;
+    if (blockers == 0) {
+        r.m += move_tables.ray_length[Dir][sq];
+        r.sum += k1 * count_few(ray & king_zone);
+        return;
+    }
+    // The blocker and the empty squares before it.
+    const int blocker = nearest_on_ray(Dir, blockers);
+    const std::uint64_t beyond = move_tables.ray_beyond[Dir][blocker];
+    r.m += king_dist(sq, blocker) - 1;
+    r.sum += k1 * count_few((ray ^ beyond) & king_zone);  // the blocker included
+    const int blocker_code = board.board_piece[blocker];
+    if (blocker_code == piece_pawn || blocker_code == piece_king || beyond == 0) return;
+    const bool blocker_own = is_own(side, blocker);
+    if (Kind == piece_rook && blocker_own &&
+        (blocker_code == piece_rook || blocker_code == piece_queen)) {
+        if (file_of(blocker) == file_of(sq) ||
+            (rank_of(blocker) == rank_of(sq) && rank_dist(blocker, enemy_king) < 2)) {
+            r.sum += blocker_code == piece_rook ? kRookBatteryRook : kRookBatteryQueen;
+        }
+    }
+    // X-ray behind the blocker.
+    const std::uint64_t behind = beyond & occupied;
+    if (behind == 0) {
+        r.x += move_tables.ray_length[Dir][blocker];
+        r.sum += k2 * count_few(beyond & king_zone);
+        return;
+    }
+    const int u = nearest_on_ray(Dir, behind);
+    r.x += king_dist(blocker, u) - 1;
+    // The empty squares between blocker and u, and u itself.
+    r.sum += k2 * count_few((beyond ^ move_tables.ray_beyond[Dir][u]) & king_zone);
+    const int code = board.board_piece[u];
+    if (is_enemy(side, u)) {
+        if (code > Kind) {
+            if (!blocker_own && blocker_code != Kind) {
+                r.sum += code == piece_king ? kPinOnKing : kPinOnPiece;
+            } else if (blocker_own) {
+                r.sum += code == piece_king ? kDiscoveryOnKing : kDiscoveryOnPiece;
+            }
+        } else if (code != piece_pawn) {
+            r.sum += kXrayLesserPiece;
+        }
+    } else if (Kind == piece_rook && file_of(u) == file_of(sq)) {
+        if (code == piece_rook) {
+            r.sum += kRookXrayOwnRook;
+        } else if (code == piece_queen) {
+            r.sum += kRookXrayOwnQueen;
+        }
+    }
+}
+
+template <int Kind, int... Dirs>
+inline SliderRays slider_rays(int side, int sq, int enemy_king, std::uint64_t king_zone,
+                              std::uint64_t occupied, int k1, int k2) {
+    SliderRays r;
+    (slider_ray<Kind, Dirs>(r, side, sq, enemy_king, king_zone, occupied, k1, k2), ...);
+    return r;
+}
 
 }  // namespace
 
@@ -350,67 +418,13 @@ int eval_slider_mobility(int side, int sq, int kind, const int* mobility_table) 
     const std::uint64_t king_zone =
         move_tables.attack_mask[piece_king][enemy_king] | move_tables.square_bit[enemy_king];
     const std::uint64_t occupied = board.occupied[0] | board.occupied[1];
-    const int* directions = kind == piece_rook ? rook_directions : bishop_directions;
-    int m = 0;
-    int x = 0;
-    int sum = 0;
-    for (int i = 0; i < 4; ++i) {
-        const int dir = directions[i];
-        const std::uint64_t ray = move_tables.ray_beyond[dir][sq];
-        const std::uint64_t blockers = ray & occupied;
-        if (blockers == 0) {
-            m += move_tables.ray_length[dir][sq];
-            sum += k1 * count_few(ray & king_zone);
-            continue;
-        }
-        // The blocker and the empty squares before it.
-        const int blocker = nearest_on_ray(dir, blockers);
-        const std::uint64_t beyond = move_tables.ray_beyond[dir][blocker];
-        m += king_dist(sq, blocker) - 1;
-        sum += k1 * count_few((ray ^ beyond) & king_zone);  // the blocker included
-        const int blocker_code = board.board_piece[blocker];
-        if (blocker_code == piece_pawn || blocker_code == piece_king || beyond == 0) {
-            continue;
-        }
-        const bool blocker_own = is_own(side, blocker);
-        if (kind == piece_rook && blocker_own &&
-            (blocker_code == piece_rook || blocker_code == piece_queen)) {
-            if (file_of(blocker) == file_of(sq) ||
-                (rank_of(blocker) == rank_of(sq) && rank_dist(blocker, enemy_king) < 2)) {
-                sum += blocker_code == piece_rook ? kRookBatteryRook : kRookBatteryQueen;
-            }
-        }
-        // X-ray behind the blocker.
-        const std::uint64_t behind = beyond & occupied;
-        if (behind == 0) {
-            x += move_tables.ray_length[dir][blocker];
-            sum += k2 * count_few(beyond & king_zone);
-            continue;
-        }
-        const int u = nearest_on_ray(dir, behind);
-        x += king_dist(blocker, u) - 1;
-        // The empty squares between blocker and u, and u itself.
-        sum += k2 * count_few((beyond ^ move_tables.ray_beyond[dir][u]) & king_zone);
-        const int code = board.board_piece[u];
-        if (is_enemy(side, u)) {
-            if (code > kind) {
-                if (!blocker_own && blocker_code != kind) {
-                    sum += code == piece_king ? kPinOnKing : kPinOnPiece;
-                } else if (blocker_own) {
-                    sum += code == piece_king ? kDiscoveryOnKing : kDiscoveryOnPiece;
-                }
-            } else if (code != piece_pawn) {
-                sum += kXrayLesserPiece;
-            }
-        } else if (kind == piece_rook && file_of(u) == file_of(sq)) {
-            if (code == piece_rook) {
-                sum += kRookXrayOwnRook;
-            } else if (code == piece_queen) {
-                sum += kRookXrayOwnQueen;
-            }
-        }
-    }
-    return mobility_table[m + x / 2] + sum;
+    const SliderRays r =
+        kind == piece_rook
+            ? slider_rays<piece_rook, dir_north, dir_east, dir_south, dir_west>(
+                  side, sq, enemy_king, king_zone, occupied, k1, k2)
+            : slider_rays<piece_bishop, dir_north_east, dir_north_west, dir_south_west,
+                          dir_south_east>(side, sq, enemy_king, king_zone, occupied, k1, k2);
+    return mobility_table[r.m + r.x / 2] + r.sum;
 }
 
 // Rook: square table, phase bonus, mobility (phases below 9), seventh rank,
