@@ -83,6 +83,19 @@ int king_terms(int side, int sq, int r) {
 }
 
 // Scores the pawns of one side, from that side's point of view.
+// The files beside each file.
+constexpr std::uint64_t file_a_squares = 0x0101010101010101ull;
+constexpr std::uint64_t neighbour_files[8] = {
+    file_a_squares << 1,
+    (file_a_squares << 0) | (file_a_squares << 2),
+    (file_a_squares << 1) | (file_a_squares << 3),
+    (file_a_squares << 2) | (file_a_squares << 4),
+    (file_a_squares << 3) | (file_a_squares << 5),
+    (file_a_squares << 4) | (file_a_squares << 6),
+    (file_a_squares << 5) | (file_a_squares << 7),
+    file_a_squares << 6,
+};
+
 int score_pawns(int side, int side_to_move, PawnMode mode) {
     EvalState& e = eval_state;
     const int p = e.eval_phase;
@@ -125,10 +138,8 @@ int score_pawns(int side, int side_to_move, PawnMode mode) {
                 ++e.ram_count[f];
             }
         }
-        // 5: isolated.
-        const bool left = f > 0 && board.pawns_on_file[side][f - 1] != 0;
-        const bool right = f < 7 && board.pawns_on_file[side][f + 1] != 0;
-        if (!left && !right) {
+        // 5: isolated (no own pawn on a neighbouring file).
+        if ((e.pawn_bits[side] & neighbour_files[f]) == 0) {
             v += isolated_by_enemy_pawns[board.pawns_on_file[opp][f]] + isolated_by_file[f];
         }
         // 6: doubled.
