@@ -31,9 +31,15 @@ inline bool past_node_limit() {
 }
 
 inline void select_next(move_entry* cur, move_entry* end) {
+    // The best so far is kept in registers; the choice is made without a
+    // branch, which the scores would make unpredictable.
     move_entry* best = cur;
-    for (move_entry* p = cur + 1; p < end; ++p)
-        if (p->score > best->score) best = p;
+    std::int32_t best_score = cur->score;
+    for (move_entry* p = cur + 1; p < end; ++p) {
+        const bool higher = p->score > best_score;
+        best = higher ? p : best;
+        best_score = higher ? p->score : best_score;
+    }
     if (best != cur) std::swap(*cur, *best);
 }
 
