@@ -63,20 +63,6 @@ struct ordering_bonuses {
     }
 };
 
-// Moves the remaining entry with the highest score (the first of equal ones) to `cur`.
-inline void select_next(move_entry* cur, move_entry* end) {
-    // The best so far is kept in registers; the choice is made without a
-    // branch, which the scores would make unpredictable.
-    move_entry* best = cur;
-    std::int32_t best_score = cur->score;
-    for (move_entry* p = cur + 1; p < end; ++p) {
-        const bool higher = p->score > best_score;
-        best = higher ? p : best;
-        best_score = higher ? p->score : best_score;
-    }
-    if (best != cur) std::swap(*cur, *best);
-}
-
 // Counts the legal moves of the side, using the ply's list space.
 int count_legal_moves(int side, int ply) {
     return generate_legal_moves(side, ply, move_list_at(ply));

@@ -30,19 +30,6 @@ inline bool past_node_limit() {
     return false;
 }
 
-inline void select_next(move_entry* cur, move_entry* end) {
-    // The best so far is kept in registers; the choice is made without a
-    // branch, which the scores would make unpredictable.
-    move_entry* best = cur;
-    std::int32_t best_score = cur->score;
-    for (move_entry* p = cur + 1; p < end; ++p) {
-        const bool higher = p->score > best_score;
-        best = higher ? p : best;
-        best_score = higher ? p->score : best_score;
-    }
-    if (best != cur) std::swap(*cur, *best);
-}
-
 // Result of a table probe in the quiescence search.
 struct q_probe {
     bool done;  // the entry decides the node

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include "engine/board/board.h"
 #include "engine/board/fen.h"
@@ -38,6 +39,20 @@ inline bool ply_has_room(int ply) {
 // The move that led to the current position (0 after a null move or at the game's start).
 inline move_word last_move_played() {
     return board.undo_stack[board.game_ply].move;
+}
+
+// Moves the remaining entry with the highest score (the first of equal
+// ones) to `cur`. The best so far is kept in registers and chosen without
+// a branch, which the scores would make unpredictable.
+inline void select_next(move_entry* cur, move_entry* end) {
+    move_entry* best = cur;
+    std::int32_t best_score = cur->score;
+    for (move_entry* p = cur + 1; p < end; ++p) {
+        const bool higher = p->score > best_score;
+        best = higher ? p : best;
+        best_score = higher ? p->score : best_score;
+    }
+    if (best != cur) std::swap(*cur, *best);
 }
 
 // Makes the null move: a record with move 0, no en-passant square, and the
