@@ -102,6 +102,7 @@ TEST_P(PerftSuiteTest, CountsMatch)
     SKIP_WITHOUT_SHARED_DATA();
     ASSERT_LT(GetParam(), suite().size());
     const SuiteEntry& e = suite()[GetParam()];
+    ASSERT_EQ(e.line, static_cast<int>(GetParam()) + 1) << "the case's name is not its line";
     const Position pos = position_of(e.fen);
     int checked = 0;
     for (std::size_t d = 1; d <= e.counts.size(); ++d) {
@@ -113,7 +114,16 @@ TEST_P(PerftSuiteTest, CountsMatch)
     EXPECT_GT(checked, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Suite, PerftSuiteTest, ::testing::Range<std::size_t>(0, 126));
+// The suite holds one position a line, so case k is line k + 1; the case is
+// named after that line ("Line007"), which the failure message gives too.
+std::string line_name(const ::testing::TestParamInfo<std::size_t>& info)
+{
+    std::string digits = std::to_string(info.param + 1);
+    if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+    return "Line" + digits;
+}
+
+INSTANTIATE_TEST_SUITE_P(Suite, PerftSuiteTest, ::testing::Range<std::size_t>(0, 126), line_name);
 
 // b5xc6 e.p. after ...c7-c5 would open the fifth rank between the king on
 // a5 and the rook on h5: the capture is legal only with the victim taken

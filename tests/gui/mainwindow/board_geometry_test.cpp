@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_names.h"
 #include "main_window_layout.h"
 
 namespace korvane::mainwindow {
@@ -18,6 +19,7 @@ TEST(BoardGeometry, SquareOriginsInBothOrientations) {
 }
 
 struct PixelCase {
+    const char* name;
     double x, y;
     bool white_at_bottom;
     BoardSquare square;
@@ -33,11 +35,12 @@ TEST_P(SquareAt, MapsPixelsAsTheMouseHandlersDo) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SquareAt,
-    ::testing::Values(PixelCase{25, 305, true, {3, 3}},       // a1
-                      PixelCase{5, 5, true, {10, 3}},         // left/top margin: a8
-                      PixelCase{345, 100, true, {8, 11}},     // right margin: outside
-                      PixelCase{100, 345, true, {2, 5}},      // bottom margin: outside
-                      PixelCase{25, 305, false, {10, 10}}));  // h8 with Black at the bottom
+    ::testing::Values(PixelCase{"A1", 25, 305, true, {3, 3}},
+                      PixelCase{"LeftTopMarginIsA8", 5, 5, true, {10, 3}},
+                      PixelCase{"RightMarginIsOutside", 345, 100, true, {8, 11}},
+                      PixelCase{"BottomMarginIsOutside", 100, 345, true, {2, 5}},
+                      PixelCase{"H8WithBlackAtTheBottom", 25, 305, false, {10, 10}}),
+    korvane::testing::NamedCase());
 
 TEST(BoardGeometry, HalfPixelsRoundToEven) {
     const BoardGeometry g{40, 20, true};

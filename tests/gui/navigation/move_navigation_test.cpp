@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <map>
 
+#include "case_names.h"
 #include "chess/fen.h"
 #include "navigation_fixture.h"
 
@@ -36,7 +37,13 @@ void expect_current_position(const ShownGame& s, const std::map<int, std::string
     expect_same_position(fen_of(s.g->level()), expected, compare_ep, where_ply + " (board)");
 }
 
-class NavigationOracle : public ::testing::TestWithParam<std::string> {
+// A shown game the oracle tests step through, with its name.
+struct OracleGame {
+    const char* name;
+    std::string moves;
+};
+
+class NavigationOracle : public ::testing::TestWithParam<OracleGame> {
   protected:
     void SetUp() override {
         if (!have_pgn_extract()) GTEST_SKIP() << "pgn-extract is not installed";
@@ -53,8 +60,8 @@ std::vector<int> main_line_plies(const ShownGame& s) {
 
 TEST_P(NavigationOracle, ForwardKeysVisitEveryMoveInStreamOrder) {
     for (int key : {vk_f, vk_right, vk_down}) {
-        ShownGame s(GetParam());
-        const auto oracle = oracle_fens(s, GetParam());
+        ShownGame s(GetParam().moves);
+        const auto oracle = oracle_fens(s, GetParam().moves);
         expect_current_position(s, oracle, "shown");
         std::vector<int> visited;
         for (int step = 0; step < 4 * s.g->ply_count; ++step) {
@@ -73,8 +80,8 @@ TEST_P(NavigationOracle, ForwardKeysVisitEveryMoveInStreamOrder) {
 
 TEST_P(NavigationOracle, EnterAndSpaceFollowTheMainLine) {
     for (int key : {vk_enter, vk_space}) {
-        ShownGame s(GetParam());
-        const auto oracle = oracle_fens(s, GetParam());
+        ShownGame s(GetParam().moves);
+        const auto oracle = oracle_fens(s, GetParam().moves);
         std::vector<int> visited;
         while (s.press(key) == 0) {
             visited.push_back(s.g->current_ply);
@@ -86,8 +93,8 @@ TEST_P(NavigationOracle, EnterAndSpaceFollowTheMainLine) {
 }
 
 TEST_P(NavigationOracle, VChangesTheLevelAtEveryStep) {
-    ShownGame s(GetParam());
-    const auto oracle = oracle_fens(s, GetParam());
+    ShownGame s(GetParam().moves);
+    const auto oracle = oracle_fens(s, GetParam().moves);
     int steps = 0;
     int level = 0;
     while (s.press(vk_v) == 0) {
@@ -106,8 +113,8 @@ TEST_P(NavigationOracle, VChangesTheLevelAtEveryStep) {
 
 TEST_P(NavigationOracle, BackKeysReturnThroughEveryMoveToTheStart) {
     for (int key : {vk_left, vk_up, vk_b}) {
-        ShownGame s(GetParam());
-        const auto oracle = oracle_fens(s, GetParam());
+        ShownGame s(GetParam().moves);
+        const auto oracle = oracle_fens(s, GetParam().moves);
         EXPECT_EQ(s.press(vk_e), 0);
         std::vector<int> visited{s.g->current_ply};
         expect_current_position(s, oracle, "E");
@@ -127,8 +134,8 @@ TEST_P(NavigationOracle, BackKeysReturnThroughEveryMoveToTheStart) {
 }
 
 TEST_P(NavigationOracle, PageAndLineKeysGoToStartAndEnd) {
-    ShownGame s(GetParam());
-    const auto oracle = oracle_fens(s, GetParam());
+    ShownGame s(GetParam().moves);
+    const auto oracle = oracle_fens(s, GetParam().moves);
     const int last = s.move_plies().back();
     for (int key : {vk_end, vk_page_down, vk_e}) {
         ASSERT_FALSE(s.press(vk_s) == 0 && s.g->current_ply != -1);
@@ -145,8 +152,8 @@ TEST_P(NavigationOracle, PageAndLineKeysGoToStartAndEnd) {
 }
 
 TEST_P(NavigationOracle, CaretClickShowsThePlyUnderIt) {
-    ShownGame s(GetParam());
-    const auto oracle = oracle_fens(s, GetParam());
+    ShownGame s(GetParam().moves);
+    const auto oracle = oracle_fens(s, GetParam().moves);
     for (int ply : s.move_plies()) {
         // The caret after the first character of the ply's text.
         s.window.selection_start = s.g->ply_text_pos[ply];
@@ -173,8 +180,8 @@ TEST_P(NavigationOracle, CaretClickShowsThePlyUnderIt) {
 }
 
 TEST_P(NavigationOracle, ChartPointsJumpToMainLinePlies) {
-    ShownGame s(GetParam());
-    const auto oracle = oracle_fens(s, GetParam());
+    ShownGame s(GetParam().moves);
+    const auto oracle = oracle_fens(s, GetParam().moves);
     const std::vector<int> main = main_line_plies(s);
     for (std::size_t n = 1; n <= main.size(); ++n) {
         s.nav.chart_point_selected(static_cast<int>(n));
@@ -190,8 +197,8 @@ TEST_P(NavigationOracle, ChartPointsJumpToMainLinePlies) {
 
 TEST_P(NavigationOracle, TrainingStepsUncoverTheGame) {
     for (NavigationButton button : {NavigationButton::ahead, NavigationButton::next_variation}) {
-        ShownGame s(GetParam(), true);
-        const auto oracle = oracle_fens(s, GetParam());
+        ShownGame s(GetParam().moves, true);
+        const auto oracle = oracle_fens(s, GetParam().moves);
         EXPECT_EQ(s.window.move_text_plain(), "");
         std::vector<int> visited;
         for (int step = 0; step < 2 * s.g->ply_count; ++step) {
@@ -208,8 +215,8 @@ TEST_P(NavigationOracle, TrainingStepsUncoverTheGame) {
         }
         EXPECT_EQ(visited, s.move_plies());
     }
-    ShownGame s(GetParam(), true);
-    const auto oracle = oracle_fens(s, GetParam());
+    ShownGame s(GetParam().moves, true);
+    const auto oracle = oracle_fens(s, GetParam().moves);
     for (int step = 0; step < s.g->ply_count; ++step) {
         s.nav.button_click(NavigationButton::main_line);
         if (s.g->current_ply >= 0) {
@@ -223,7 +230,10 @@ TEST_P(NavigationOracle, TrainingStepsUncoverTheGame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, NavigationOracle,
-                         ::testing::Values(nested_game, promotion_game, null_move_game));
+                         ::testing::Values(OracleGame{"NestedVariations", nested_game},
+                                           OracleGame{"Promotions", promotion_game},
+                                           OracleGame{"NullMoveInAVariation", null_move_game}),
+                         korvane::testing::NamedCase());
 
 // A set-up game with Black to move: the start is move 1 (not 2), and every
 // ply forward and back has the oracle's move number.

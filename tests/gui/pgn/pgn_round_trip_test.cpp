@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "pgn/pgn_headers.h"
 #include "pgn_conversion_fixture.h"
 
@@ -97,14 +98,21 @@ TEST_P(RoundTrip, FileThroughPgnExtract) {
     }
 }
 
+// Each file's case is named after its path ("masters_Morphy_pgn").
+std::string file_case_name(const ::testing::TestParamInfo<const char*>& info) {
+    return korvane::testing::case_name(info.param);
+}
+
 // CI runs a subset; the benchmark takes every file.
 #ifdef KORVANE_SANITIZE
 INSTANTIATE_TEST_SUITE_P(RealGames, RoundTrip,
-                         ::testing::Values("masters/Morphy.pgn", "samples/lichess-100.pgn"));
+                         ::testing::Values("masters/Morphy.pgn", "samples/lichess-100.pgn"),
+                         file_case_name);
 #else
 INSTANTIATE_TEST_SUITE_P(RealGames, RoundTrip,
                          ::testing::Values("masters/Morphy.pgn", "masters/Fischer.pgn",
-                                           "masters/Euwe.pgn", "samples/lichess-100.pgn"));
+                                           "masters/Euwe.pgn", "samples/lichess-100.pgn"),
+                         file_case_name);
 #endif
 
 // The first 50 characters of an Event value, which tell the games of

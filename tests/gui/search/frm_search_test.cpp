@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 
+#include "case_names.h"
 #include "platform/chess_text.h"
 
 namespace korvane::search {
@@ -125,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         BoxCase{"second player", text(&frmSearch::txtBlack, "Karpov"), &S::search_player2, "Karpov"},
         BoxCase{"source", text(&frmSearch::txtSource, "Open"), &S::search_source, "Open"},
         BoxCase{"annotator", text(&frmSearch::txtAnnotator, "Tal"), &S::search_annotator, "Tal"},
-        BoxCase{"round", text(&frmSearch::txtRound, "3"), &S::search_round, "3"}));
+        BoxCase{"round", text(&frmSearch::txtRound, "3"), &S::search_round, "3"}),
+    korvane::testing::NamedCase());
 
 TEST(frmSearch, ChangeRulesOfTheLowerBoxes) {
     SearchCriteria criteria;

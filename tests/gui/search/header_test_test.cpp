@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "case_names.h"
 #include "database_fixture.h"
 #include "gamefiles/cbf_record.h"
 #include "search/header_search.h"
@@ -232,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"only clipboard, unmarked", [](SearchCriteria& s) { s.search_only_clipboard = true; }, nullptr,
              game("A", "B", "1-0"), false},
         Case{"not clipboard, marked", [](SearchCriteria& s) { s.search_no_clipboard = true; },
-             [](TestedHeader& g) { g.marked = true; }, game("A", "B", "1-0"), false}));
+             [](TestedHeader& g) { g.marked = true; }, game("A", "B", "1-0"), false}),
+    korvane::testing::NamedCase());
 
 TEST(HeaderTest, MirrorTables) {
     const int mirrors[] = {0, 8, 7, 6, 4, 5, 3, 2, 1, 9, 10, 11, 12, 13};

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "adjudication.h"
+#include "case_names.h"
 
 namespace {
 
@@ -36,6 +37,7 @@ GameBoard played(const std::string& moves) {
 }
 
 struct PlacementCase {
+    const char* name;
     const char* moves;
     const char* placement;
 };
@@ -48,16 +50,18 @@ TEST_P(BoardMoves, PlacementAfterMoves) {
 
 INSTANTIATE_TEST_SUITE_P(
     SpecialMoves, BoardMoves,
-    ::testing::Values(PlacementCase{"", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR"},
+    ::testing::Values(PlacementCase{"NoMoves", "", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR"},
                       // White castles king side, Black queen side.
-                      PlacementCase{"e2e4 d7d5 g1f3 c8g4 f1e2 b8c6 e1g1 d8d7 d2d3 e8c8",
+                      PlacementCase{"Castlings",
+                                    "e2e4 d7d5 g1f3 c8g4 f1e2 b8c6 e1g1 d8d7 d2d3 e8c8",
                                     "2kr1bnr/pppqpppp/2n5/3p4/4P1b1/3P1N2/PPP1BPPP/RNBQ1RK1"},
                       // En-passant capture removes the pawn beside the capturing one.
-                      PlacementCase{"e2e4 a7a6 e4e5 d7d5 e5d6",
+                      PlacementCase{"EnPassant", "e2e4 a7a6 e4e5 d7d5 e5d6",
                                     "rnbqkbnr/1pp1pppp/p2P4/8/8/8/PPPP1PPP/RNBQKBNR"},
-                      // Under-promotion with capture.
-                      PlacementCase{"h2h4 g7g5 h4g5 h7h6 g5h6 f8g7 h6g7 a7a6 g7h8n",
-                                    "rnbqk1nN/1ppppp2/p7/8/8/8/PPPPPPP1/RNBQKBNR"}));
+                      PlacementCase{"UnderPromotionWithCapture",
+                                    "h2h4 g7g5 h4g5 h7h6 g5h6 f8g7 h6g7 a7a6 g7h8n",
+                                    "rnbqk1nN/1ppppp2/p7/8/8/8/PPPPPPP1/RNBQKBNR"}),
+    korvane::testing::NamedCase());
 
 TEST(GameBoard, RefusesMovesOfTheWrongSideOrOntoOwnPieces) {
     GameBoard board;
@@ -121,6 +125,7 @@ TEST(GameBoard, FiftyMoveRuleAfterAHundredQuietHalfMoves) {
 }
 
 struct MaterialCase {
+    const char* name;
     const char* placement;
     bool insufficient;
 };
@@ -138,16 +143,17 @@ TEST_P(Material, Insufficient) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Material,
-    ::testing::Values(MaterialCase{"4k3/8/8/8/8/8/8/4K3", true},      // bare kings
-                      MaterialCase{"4k3/8/8/8/8/8/8/2N1K3", true},    // one knight
-                      MaterialCase{"4k3/8/8/8/8/8/8/2b1K3", true},    // one bishop
-                      MaterialCase{"2b1k3/8/8/8/8/8/8/3BK3", true},   // bishops on one colour
-                      MaterialCase{"1b2k3/8/8/8/8/8/8/3BK3", false},  // bishops on both colours
-                      MaterialCase{"4k3/8/8/8/8/8/8/1NN1K3",
-                                   false},  // two knights can mate with help
-                      MaterialCase{"4k1n1/8/8/8/8/8/8/2B1K3", false},  // bishop against knight
-                      MaterialCase{"4k3/8/8/8/8/8/P7/4K3", false},     // a pawn
-                      MaterialCase{"4k3/8/8/8/8/8/8/R3K3", false}));   // a rook
+    ::testing::Values(MaterialCase{"BareKings", "4k3/8/8/8/8/8/8/4K3", true},
+                      MaterialCase{"OneKnight", "4k3/8/8/8/8/8/8/2N1K3", true},
+                      MaterialCase{"OneBishop", "4k3/8/8/8/8/8/8/2b1K3", true},
+                      MaterialCase{"BishopsOnOneColour", "2b1k3/8/8/8/8/8/8/3BK3", true},
+                      MaterialCase{"BishopsOnBothColours", "1b2k3/8/8/8/8/8/8/3BK3", false},
+                      // Two knights can mate with help.
+                      MaterialCase{"TwoKnights", "4k3/8/8/8/8/8/8/1NN1K3", false},
+                      MaterialCase{"BishopAgainstKnight", "4k1n1/8/8/8/8/8/8/2B1K3", false},
+                      MaterialCase{"Pawn", "4k3/8/8/8/8/8/P7/4K3", false},
+                      MaterialCase{"Rook", "4k3/8/8/8/8/8/8/R3K3", false}),
+    korvane::testing::NamedCase());
 
 TEST(Adjudication, MateAndStalemateComeFromTheReferee) {
     const GameBoard start;
