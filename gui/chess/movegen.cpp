@@ -732,6 +732,23 @@ void LevelSquares::read_rank(const Position& pos, int rank)
     for (std::size_t t = 1; t < kinds.size(); ++t) kinds[t] = (kinds[t] & keep) | (bits.kinds[t] >> down);
 }
 
+void LevelSquares::read_square(const Position& pos, int bit)
+{
+    // What read_rank finds for one cell: filled when its code is not 0,
+    // Black's when bit 3 is set, of the kind its low three bits name.
+    const Squares m = square_set(bit);
+    const auto at = static_cast<unsigned>(bit);
+    const std::uint8_t code = pos.at(static_cast<int>(at % 8) + first_square_index,
+                                     static_cast<int>(at / 8) + first_square_index);
+    white &= ~m;
+    black &= ~m;
+    for (std::size_t t = 1; t < kinds.size(); ++t) kinds[t] &= ~m;
+    if (code == empty_cell) return;
+    ((code & 8) != 0 ? black : white) |= m;
+    const auto type = static_cast<std::size_t>(code & 7);
+    if (type >= 1 && type < kinds.size()) kinds[type] |= m;
+}
+
 void TargetEntries::set_board(const Position& pos, bool white, const LevelSquares& sets)
 {
     pos_ = &pos;
@@ -890,6 +907,7 @@ TargetEntries::Next TargetEntries::next(ListEntry& out)
         out.index = before_ + square_count(reach_tables.king[static_cast<std::size_t>(s)] & ~own_) +
                     (castling_ == 1 ? 1 : (entries & 1) + 1);
         out.text.assign(castling_ == 1 ? "O-O" : "O-O-O");
+        out.from_bit = out.to_bit = -1;
         before_ = out.index;
         return out.index >= unsure_index ? Next::unsure : Next::entry;
     }
@@ -904,20 +922,70 @@ TargetEntries::Next TargetEntries::next(ListEntry& out)
     if (plain) {
         out.index = before_ + place_of_target(p, s, r, f, white_, reach, ts);
         write_text(out.text, pawn ? 0 : "?KQNBRP"[piece_type(p)], s, (occupied_ & ts) != 0 ? 'x' : '-', target_bit_);
+        out.from_bit = s;
+        out.to_bit = target_bit_;
         if (ep) {
             pending_.index = before_ + count;  // the pawn's last entry
             write_text(pending_.text, 0, s, 'x', target_bit_, "e.p.");
+            pending_.from_bit = pending_.to_bit = -1;
             has_pending_ = true;
         }
     } else if (ep) {
         out.index = before_ + count;
         write_text(out.text, 0, s, 'x', target_bit_, "e.p.");
+        out.from_bit = out.to_bit = -1;
     } else {
         before_ += count;
         return next(out);  // a piece without an entry to the square
     }
     before_ += count;
     return out.index >= unsure_index ? Next::unsure : Next::entry;
+}
+
+// The attack test of the cells (attacked_by in check.cpp) on square sets: the
+// king's square after the move is attacked when an enemy piece other than
+// one the move takes stands where that kind attacks it from, a sliding
+// piece with nothing between them once the from-square is empty and the
+// to-square taken.
+std::optional<bool> plain_move_is_legal(const LevelSquares& sets, int from_bit, int to_bit, bool white)
+{
+    const Squares own = white ? sets.white : sets.black;
+    const Squares enemy = white ? sets.black : sets.white;
+    const Squares from = square_set(from_bit);
+    const Squares to = square_set(to_bit);
+    const Squares kings = sets.kinds[king_type] & own;
+    if ((own & from) == 0 || (kings & to) != 0) return std::nullopt;
+    if (kings == 0) return true;  // no king to leave in check
+    if ((kings & (kings - 1)) != 0) return std::nullopt;
+    const int k = (kings & from) != 0 ? to_bit : std::countr_zero(kings);
+    const auto at = static_cast<std::size_t>(k);
+    const Squares attackers = enemy & ~to;
+    if ((reach_tables.knight[at] & attackers & sets.kinds[knight_type]) != 0) return false;
+    if ((reach_tables.king[at] & attackers & sets.kinds[king_type]) != 0) return false;
+    // An enemy pawn attacks from the rank ahead of the king as White sees it
+    // (behind it for Black), one file to either side.
+    const int file = k / 8;
+    const int pawn_rank = k % 8 + (white ? 1 : -1);
+    if (pawn_rank >= 0 && pawn_rank < 8) {
+        Squares pawn_squares = 0;
+        if (file > 0) pawn_squares |= square_set((file - 1) * 8 + pawn_rank);
+        if (file < 7) pawn_squares |= square_set((file + 1) * 8 + pawn_rank);
+        if ((pawn_squares & attackers & sets.kinds[pawn_type]) != 0) return false;
+    }
+    // A line through the king is followed only when an enemy piece that
+    // slides along it stands on it.
+    const Squares occupied = ((own | enemy) & ~from) | to;
+    const Squares queens = sets.kinds[queen_type];
+    const Squares diagonal = attackers & (sets.kinds[bishop_type] | queens);
+    const Squares straight = attackers & (sets.kinds[rook_type] | queens);
+    for (std::size_t line = 0; line < 4; ++line) {
+        const Squares sliders = line < 2 ? diagonal : straight;
+        if (((line_tables.lower[line][at] | line_tables.upper[line][at]) & sliders) != 0 &&
+            (line_reach(k, occupied, line) & sliders) != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::optional<int> generate_moves(const Position& pos, int stop_at, bool white, MoveList& list)
