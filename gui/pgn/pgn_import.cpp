@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +30,9 @@ constexpr std::size_t listed_errors = 30;
 bool is_blank(std::string_view line) {
     return line.find_first_not_of(" \t") == std::string_view::npos;
 }
+
+// Most bytes of record data reserved before the first record is written.
+constexpr std::uintmax_t max_reserved_data = std::uintmax_t{1} << 30;
 
 // Games converted side by side at a time, and the most threads that share them.
 constexpr std::size_t import_batch_games = 256;
@@ -127,6 +131,16 @@ ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& wi
     gf::CbfCodecState codec;
     std::vector<std::uint8_t> data;
     std::vector<std::int64_t> offsets(1, 0);  // offsets[k] of record k; [0] unused
+    if (!single) {
+        // Room for the records from the start: growing the data step by step
+        // would copy it again and again into fresh memory. A record takes
+        // far fewer bytes than its game's text; only the bytes written are
+        // touched.
+        std::error_code unknown;
+        const std::uintmax_t text_size = std::filesystem::file_size(request.pgn_file, unknown);
+        if (!unknown) data.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(text_size / 2, max_reserved_data)));
+        if (request.index != nullptr) offsets.reserve(static_cast<std::size_t>(request.index->game_count()) + 2);
+    }
 
     // Games are read here, in order, and converted a batch at a time side by
     // side; their records are then taken in game order, so the pair and the
