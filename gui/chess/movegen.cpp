@@ -358,21 +358,29 @@ struct RankBits {
     std::array<std::uint64_t, 7> kinds;  // types 1..6
 };
 
+// With AllKinds false only the pawns of kinds are worked out (the other
+// kinds are left as they were).
+template <bool AllKinds = true>
 RankBits read_rank_bits(const std::uint8_t* cells)
 {
     constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
     constexpr std::uint64_t tops = 0x8080808080808080ULL;
     constexpr std::uint64_t ones = 0x0101010101010101ULL;
     const std::uint64_t x = load8(cells);
-    RankBits bits;
+    RankBits bits{};
     bits.filled = (((x & low7) + low7) | x) & tops;
     bits.black = (x << 4) & tops & bits.filled;
     const std::uint64_t type = x & (ones * 7);
-    bits.kinds[0] = 0;
-    for (std::size_t t = 1; t < bits.kinds.size(); ++t) {
-        // A type byte equal to t (no carry: each byte is at most 7 + 0x7f).
+    // A type byte equal to t (no carry: each byte is at most 7 + 0x7f).
+    const auto of_type = [&](std::size_t t) {
         const std::uint64_t other = type ^ (ones * t);
-        bits.kinds[t] = ~((other + low7) | other) & bits.filled;
+        return ~((other + low7) | other) & bits.filled;
+    };
+    if constexpr (AllKinds) {
+        bits.kinds[0] = 0;
+        for (std::size_t t = 1; t < bits.kinds.size(); ++t) bits.kinds[t] = of_type(t);
+    } else {
+        bits.kinds[pawn_type] = of_type(pawn_type);
     }
     return bits;
 }
@@ -382,6 +390,36 @@ const std::uint8_t* rank_cells(const Position& pos, int rank)
     return pos.cells.data() + static_cast<std::size_t>(rank + 2) * board_width + 2;
 }
 
+// LevelSquares::read, or with AllKinds false the sides and the pawns only
+// (the other kinds stay empty).
+template <bool AllKinds>
+bool read_level(const Position& pos, LevelSquares& sets)
+{
+    const std::uint8_t* c = pos.cells.data();
+    constexpr std::size_t last_rows = (board_width - 2) * board_width;
+    std::uint64_t border = load8(c) & load8(c + 8) & load8(c + 16) & load8(c + last_rows) &
+                           load8(c + last_rows + 8) & load8(c + last_rows + 16);
+    std::uint32_t sides = ~std::uint32_t{0};
+    // The last two cells of each row and the first two of the next.
+    for (std::size_t row = 1; row < board_width - 2; ++row) sides &= load4(c + row * board_width + board_width - 2);
+    if (border != ~std::uint64_t{0} || sides != ~std::uint32_t{0}) return false;
+    sets.white = 0;
+    sets.black = 0;
+    sets.kinds = {};
+    for (int rank = 0; rank < 8; ++rank) {
+        const RankBits bits = read_rank_bits<AllKinds>(rank_cells(pos, rank));
+        const int down = 7 - rank;
+        sets.white |= (bits.filled & ~bits.black) >> down;
+        sets.black |= bits.black >> down;
+        if constexpr (AllKinds) {
+            for (std::size_t t = 1; t < sets.kinds.size(); ++t) sets.kinds[t] |= bits.kinds[t] >> down;
+        } else {
+            sets.kinds[pawn_type] |= bits.kinds[pawn_type] >> down;
+        }
+    }
+    return true;
+}
+
 // Reads the level into b; false when its border rings are not whole (the
 // generator's steps stop at the border, so only a whole border lets the
 // sets stand for it). A cell is the side's own as the generator decides it
@@ -389,7 +427,7 @@ const std::uint8_t* rank_cells(const Position& pos, int rank)
 bool read_board_squares(const Position& pos, bool white, BoardSquares& b)
 {
     LevelSquares sets;
-    if (!sets.read(pos)) return false;
+    if (!read_level<false>(pos, sets)) return false;
     b.own = white ? sets.white : sets.black;
     b.occupied = sets.white | sets.black;
     b.pawns = sets.kinds[pawn_type] & b.own;
@@ -699,28 +737,7 @@ int pawn_moves(Squares p, bool white, Squares occupied, Squares own)
 // The eight playing cells of a rank lie side by side and are read at once:
 // the top bit of byte f tells about file f, and moved down to bit r it
 // stands for the square on rank r, which is bit (f * 8 + r) of the set.
-bool LevelSquares::read(const Position& pos)
-{
-    const std::uint8_t* c = pos.cells.data();
-    constexpr std::size_t last_rows = (board_width - 2) * board_width;
-    std::uint64_t border = load8(c) & load8(c + 8) & load8(c + 16) & load8(c + last_rows) &
-                           load8(c + last_rows + 8) & load8(c + last_rows + 16);
-    std::uint32_t sides = ~std::uint32_t{0};
-    // The last two cells of each row and the first two of the next.
-    for (std::size_t row = 1; row < board_width - 2; ++row) sides &= load4(c + row * board_width + board_width - 2);
-    if (border != ~std::uint64_t{0} || sides != ~std::uint32_t{0}) return false;
-    white = 0;
-    black = 0;
-    kinds = {};
-    for (int rank = 0; rank < 8; ++rank) {
-        const RankBits bits = read_rank_bits(rank_cells(pos, rank));
-        const int down = 7 - rank;
-        white |= (bits.filled & ~bits.black) >> down;
-        black |= bits.black >> down;
-        for (std::size_t t = 1; t < kinds.size(); ++t) kinds[t] |= bits.kinds[t] >> down;
-    }
-    return true;
-}
+bool LevelSquares::read(const Position& pos) { return read_level<true>(pos, *this); }
 
 void LevelSquares::read_rank(const Position& pos, int rank)
 {

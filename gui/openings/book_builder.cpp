@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace korvane::openings {
 
@@ -37,6 +38,34 @@ std::uint64_t key_hash(const std::uint8_t* key)
 std::array<std::uint8_t, next_moves_size> most_played_moves(const std::array<std::uint8_t, build_move_slots>& moves,
                                                             const std::array<std::int32_t, build_move_slots>& counts)
 {
+    // Most entries need no sort: when the moves played have counts above 0
+    // that differ from each other and every other slot is empty, the sort
+    // below leaves them at the top by count, whatever it does with equal
+    // keys, and the empty slots after them write the empty code.
+    {
+        std::array<std::pair<std::int32_t, std::uint8_t>, build_move_slots> played{};
+        std::size_t n = 0;
+        bool plain = true;
+        for (std::size_t i = 0; i < moves.size() && plain; ++i) {
+            if (moves[i] == empty_move_slot) continue;  // key 0, code empty
+            if (counts[i] <= 0) plain = false;
+            played[n++] = {counts[i], moves[i]};
+        }
+        // By count, largest first (a handful of moves: insertion).
+        for (std::size_t i = 1; i < n && plain; ++i) {
+            for (std::size_t j = i; j > 0 && played[j - 1].first < played[j].first; --j)
+                std::swap(played[j - 1], played[j]);
+        }
+        for (std::size_t i = 1; i < n && plain; ++i) {
+            if (played[i - 1].first == played[i].first) plain = false;  // a tie: the sort's order decides
+        }
+        if (plain) {
+            std::array<std::uint8_t, next_moves_size> top{};
+            top.fill(empty_move_slot);
+            for (std::size_t t = 0; t < top.size() && t < n; ++t) top[t] = played[t].second;
+            return top;
+        }
+    }
     // Slots 1..20 sorted by count; index 0 is not used.
     std::array<std::int32_t, build_move_slots + 1> key{};
     std::array<std::int32_t, build_move_slots + 1> value{};
