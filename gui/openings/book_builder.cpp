@@ -109,7 +109,7 @@ std::int32_t BookBuilder::find_entry(std::size_t& slot) const
 
 void BookBuilder::grow_table()
 {
-    std::vector<std::int32_t> bigger(table_.size() * 2, 0);
+    std::vector<std::int32_t, LargeTableAllocator<std::int32_t>> bigger(table_.size() * 2, 0);
     const std::size_t mask = bigger.size() - 1;
     for (const std::int32_t e : table_) {
         if (e == 0) continue;
