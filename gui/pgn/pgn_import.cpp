@@ -36,6 +36,7 @@ constexpr std::uintmax_t max_reserved_data = std::uintmax_t{1} << 30;
 
 // Games converted side by side at a time, and the most threads that share them.
 constexpr std::size_t import_batch_games = 256;
+constexpr std::size_t lone_batch_games = 4;
 constexpr std::size_t most_import_workers = 8;
 
 // What one thread needs to convert games: a game state whose board levels
@@ -149,7 +150,9 @@ ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& wi
     // thread reads the games of the other.
     BatchWorkers workers(single ? 0 : BatchWorkers::helpers_for(most_import_workers));
     std::vector<WorkerScratch> scratch(workers.workers());
-    const std::size_t batch_size = single ? 1 : import_batch_games;
+    // Without helpers a batch is a few games only: each game is converted
+    // while its lines are still in the processor's caches.
+    const std::size_t batch_size = single ? 1 : workers.workers() > 1 ? import_batch_games : lone_batch_games;
     std::vector<BatchGame> batches[2] = {std::vector<BatchGame>(batch_size),
                                          std::vector<BatchGame>(workers.workers() > 1 ? batch_size : 0)};
     std::size_t reading = 0;  // the batch being read
