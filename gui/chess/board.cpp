@@ -13,7 +13,25 @@ constexpr std::array<std::uint8_t, 8> black_back_rank = {black_rook,   black_kni
                                                          black_queen,  black_king,   black_bishop,
                                                          black_knight, black_rook};
 
-bool is_border_index(int i) { return i <= 2 || i >= 11; }
+constexpr bool is_border_index(int i) { return i <= 2 || i >= 11; }
+
+// The cells of the start position: the border, the pieces, empty squares.
+constexpr std::array<std::uint8_t, board_width * board_width> start_cells = [] {
+    std::array<std::uint8_t, board_width * board_width> cells{};
+    for (int r = 1; r <= board_width; ++r) {
+        for (int f = 1; f <= board_width; ++f) {
+            const auto at = static_cast<std::size_t>((r - 1) * board_width + (f - 1));
+            if (is_border_index(r) || is_border_index(f)) {
+                cells[at] = border_cell;
+            } else if (r == 3 || r == 10) {
+                cells[at] = (r == 3 ? white_back_rank : black_back_rank)[static_cast<std::size_t>(f - 3)];
+            } else if (r == 4 || r == 9) {
+                cells[at] = r == 4 ? white_pawn : black_pawn;
+            }
+        }
+    }
+    return cells;
+}();
 
 }  // namespace
 
@@ -32,17 +50,7 @@ void setup_start_position(GameState& g)
     // Every cell of every level becomes 0; the per-level values of other levels stay.
     for (Position& level : g.board) level.cells.fill(empty_cell);
     Position& pos = g.level();
-    for (int r = 1; r <= board_width; ++r) {
-        for (int f = 1; f <= board_width; ++f) {
-            if (is_border_index(r) || is_border_index(f)) pos.at(r, f) = border_cell;
-        }
-    }
-    for (int i = 0; i < 8; ++i) {
-        pos.at(3, 3 + i) = white_back_rank[static_cast<std::size_t>(i)];
-        pos.at(10, 3 + i) = black_back_rank[static_cast<std::size_t>(i)];
-        pos.at(4, 3 + i) = white_pawn;
-        pos.at(9, 3 + i) = black_pawn;
-    }
+    pos.cells = start_cells;
     pos.white_castle_short = pos.white_castle_long = true;
     pos.black_castle_short = pos.black_castle_long = true;
     pos.ep_file = 0;

@@ -358,21 +358,29 @@ struct RankBits {
     std::array<std::uint64_t, 7> kinds;  // types 1..6
 };
 
+// With AllKinds false only the pawns of kinds are worked out (the other
+// kinds are left as they were).
+template <bool AllKinds = true>
 RankBits read_rank_bits(const std::uint8_t* cells)
 {
     constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
     constexpr std::uint64_t tops = 0x8080808080808080ULL;
     constexpr std::uint64_t ones = 0x0101010101010101ULL;
     const std::uint64_t x = load8(cells);
-    RankBits bits;
+    RankBits bits{};
     bits.filled = (((x & low7) + low7) | x) & tops;
     bits.black = (x << 4) & tops & bits.filled;
     const std::uint64_t type = x & (ones * 7);
-    bits.kinds[0] = 0;
-    for (std::size_t t = 1; t < bits.kinds.size(); ++t) {
-        // A type byte equal to t (no carry: each byte is at most 7 + 0x7f).
+    // A type byte equal to t (no carry: each byte is at most 7 + 0x7f).
+    const auto of_type = [&](std::size_t t) {
         const std::uint64_t other = type ^ (ones * t);
-        bits.kinds[t] = ~((other + low7) | other) & bits.filled;
+        return ~((other + low7) | other) & bits.filled;
+    };
+    if constexpr (AllKinds) {
+        bits.kinds[0] = 0;
+        for (std::size_t t = 1; t < bits.kinds.size(); ++t) bits.kinds[t] = of_type(t);
+    } else {
+        bits.kinds[pawn_type] = of_type(pawn_type);
     }
     return bits;
 }
@@ -382,6 +390,36 @@ const std::uint8_t* rank_cells(const Position& pos, int rank)
     return pos.cells.data() + static_cast<std::size_t>(rank + 2) * board_width + 2;
 }
 
+// LevelSquares::read, or with AllKinds false the sides and the pawns only
+// (the other kinds stay empty).
+template <bool AllKinds>
+bool read_level(const Position& pos, LevelSquares& sets)
+{
+    const std::uint8_t* c = pos.cells.data();
+    constexpr std::size_t last_rows = (board_width - 2) * board_width;
+    std::uint64_t border = load8(c) & load8(c + 8) & load8(c + 16) & load8(c + last_rows) &
+                           load8(c + last_rows + 8) & load8(c + last_rows + 16);
+    std::uint32_t sides = ~std::uint32_t{0};
+    // The last two cells of each row and the first two of the next.
+    for (std::size_t row = 1; row < board_width - 2; ++row) sides &= load4(c + row * board_width + board_width - 2);
+    if (border != ~std::uint64_t{0} || sides != ~std::uint32_t{0}) return false;
+    sets.white = 0;
+    sets.black = 0;
+    sets.kinds = {};
+    for (int rank = 0; rank < 8; ++rank) {
+        const RankBits bits = read_rank_bits<AllKinds>(rank_cells(pos, rank));
+        const int down = 7 - rank;
+        sets.white |= (bits.filled & ~bits.black) >> down;
+        sets.black |= bits.black >> down;
+        if constexpr (AllKinds) {
+            for (std::size_t t = 1; t < sets.kinds.size(); ++t) sets.kinds[t] |= bits.kinds[t] >> down;
+        } else {
+            sets.kinds[pawn_type] |= bits.kinds[pawn_type] >> down;
+        }
+    }
+    return true;
+}
+
 // Reads the level into b; false when its border rings are not whole (the
 // generator's steps stop at the border, so only a whole border lets the
 // sets stand for it). A cell is the side's own as the generator decides it
@@ -389,7 +427,7 @@ const std::uint8_t* rank_cells(const Position& pos, int rank)
 bool read_board_squares(const Position& pos, bool white, BoardSquares& b)
 {
     LevelSquares sets;
-    if (!sets.read(pos)) return false;
+    if (!read_level<false>(pos, sets)) return false;
     b.own = white ? sets.white : sets.black;
     b.occupied = sets.white | sets.black;
     b.pawns = sets.kinds[pawn_type] & b.own;
@@ -699,28 +737,7 @@ int pawn_moves(Squares p, bool white, Squares occupied, Squares own)
 // The eight playing cells of a rank lie side by side and are read at once:
 // the top bit of byte f tells about file f, and moved down to bit r it
 // stands for the square on rank r, which is bit (f * 8 + r) of the set.
-bool LevelSquares::read(const Position& pos)
-{
-    const std::uint8_t* c = pos.cells.data();
-    constexpr std::size_t last_rows = (board_width - 2) * board_width;
-    std::uint64_t border = load8(c) & load8(c + 8) & load8(c + 16) & load8(c + last_rows) &
-                           load8(c + last_rows + 8) & load8(c + last_rows + 16);
-    std::uint32_t sides = ~std::uint32_t{0};
-    // The last two cells of each row and the first two of the next.
-    for (std::size_t row = 1; row < board_width - 2; ++row) sides &= load4(c + row * board_width + board_width - 2);
-    if (border != ~std::uint64_t{0} || sides != ~std::uint32_t{0}) return false;
-    white = 0;
-    black = 0;
-    kinds = {};
-    for (int rank = 0; rank < 8; ++rank) {
-        const RankBits bits = read_rank_bits(rank_cells(pos, rank));
-        const int down = 7 - rank;
-        white |= (bits.filled & ~bits.black) >> down;
-        black |= bits.black >> down;
-        for (std::size_t t = 1; t < kinds.size(); ++t) kinds[t] |= bits.kinds[t] >> down;
-    }
-    return true;
-}
+bool LevelSquares::read(const Position& pos) { return read_level<true>(pos, *this); }
 
 void LevelSquares::read_rank(const Position& pos, int rank)
 {
@@ -730,6 +747,23 @@ void LevelSquares::read_rank(const Position& pos, int rank)
     white = (white & keep) | ((bits.filled & ~bits.black) >> down);
     black = (black & keep) | (bits.black >> down);
     for (std::size_t t = 1; t < kinds.size(); ++t) kinds[t] = (kinds[t] & keep) | (bits.kinds[t] >> down);
+}
+
+void LevelSquares::read_square(const Position& pos, int bit)
+{
+    // What read_rank finds for one cell: filled when its code is not 0,
+    // Black's when bit 3 is set, of the kind its low three bits name.
+    const Squares m = square_set(bit);
+    const auto at = static_cast<unsigned>(bit);
+    const std::uint8_t code = pos.at(static_cast<int>(at % 8) + first_square_index,
+                                     static_cast<int>(at / 8) + first_square_index);
+    white &= ~m;
+    black &= ~m;
+    for (std::size_t t = 1; t < kinds.size(); ++t) kinds[t] &= ~m;
+    if (code == empty_cell) return;
+    ((code & 8) != 0 ? black : white) |= m;
+    const auto type = static_cast<std::size_t>(code & 7);
+    if (type >= 1 && type < kinds.size()) kinds[type] |= m;
 }
 
 void TargetEntries::set_board(const Position& pos, bool white, const LevelSquares& sets)
@@ -890,6 +924,7 @@ TargetEntries::Next TargetEntries::next(ListEntry& out)
         out.index = before_ + square_count(reach_tables.king[static_cast<std::size_t>(s)] & ~own_) +
                     (castling_ == 1 ? 1 : (entries & 1) + 1);
         out.text.assign(castling_ == 1 ? "O-O" : "O-O-O");
+        out.from_bit = out.to_bit = -1;
         before_ = out.index;
         return out.index >= unsure_index ? Next::unsure : Next::entry;
     }
@@ -904,20 +939,70 @@ TargetEntries::Next TargetEntries::next(ListEntry& out)
     if (plain) {
         out.index = before_ + place_of_target(p, s, r, f, white_, reach, ts);
         write_text(out.text, pawn ? 0 : "?KQNBRP"[piece_type(p)], s, (occupied_ & ts) != 0 ? 'x' : '-', target_bit_);
+        out.from_bit = s;
+        out.to_bit = target_bit_;
         if (ep) {
             pending_.index = before_ + count;  // the pawn's last entry
             write_text(pending_.text, 0, s, 'x', target_bit_, "e.p.");
+            pending_.from_bit = pending_.to_bit = -1;
             has_pending_ = true;
         }
     } else if (ep) {
         out.index = before_ + count;
         write_text(out.text, 0, s, 'x', target_bit_, "e.p.");
+        out.from_bit = out.to_bit = -1;
     } else {
         before_ += count;
         return next(out);  // a piece without an entry to the square
     }
     before_ += count;
     return out.index >= unsure_index ? Next::unsure : Next::entry;
+}
+
+// The attack test of the cells (attacked_by in check.cpp) on square sets: the
+// king's square after the move is attacked when an enemy piece other than
+// one the move takes stands where that kind attacks it from, a sliding
+// piece with nothing between them once the from-square is empty and the
+// to-square taken.
+std::optional<bool> plain_move_is_legal(const LevelSquares& sets, int from_bit, int to_bit, bool white)
+{
+    const Squares own = white ? sets.white : sets.black;
+    const Squares enemy = white ? sets.black : sets.white;
+    const Squares from = square_set(from_bit);
+    const Squares to = square_set(to_bit);
+    const Squares kings = sets.kinds[king_type] & own;
+    if ((own & from) == 0 || (kings & to) != 0) return std::nullopt;
+    if (kings == 0) return true;  // no king to leave in check
+    if ((kings & (kings - 1)) != 0) return std::nullopt;
+    const int k = (kings & from) != 0 ? to_bit : std::countr_zero(kings);
+    const auto at = static_cast<std::size_t>(k);
+    const Squares attackers = enemy & ~to;
+    if ((reach_tables.knight[at] & attackers & sets.kinds[knight_type]) != 0) return false;
+    if ((reach_tables.king[at] & attackers & sets.kinds[king_type]) != 0) return false;
+    // An enemy pawn attacks from the rank ahead of the king as White sees it
+    // (behind it for Black), one file to either side.
+    const int file = k / 8;
+    const int pawn_rank = k % 8 + (white ? 1 : -1);
+    if (pawn_rank >= 0 && pawn_rank < 8) {
+        Squares pawn_squares = 0;
+        if (file > 0) pawn_squares |= square_set((file - 1) * 8 + pawn_rank);
+        if (file < 7) pawn_squares |= square_set((file + 1) * 8 + pawn_rank);
+        if ((pawn_squares & attackers & sets.kinds[pawn_type]) != 0) return false;
+    }
+    // A line through the king is followed only when an enemy piece that
+    // slides along it stands on it.
+    const Squares occupied = ((own | enemy) & ~from) | to;
+    const Squares queens = sets.kinds[queen_type];
+    const Squares diagonal = attackers & (sets.kinds[bishop_type] | queens);
+    const Squares straight = attackers & (sets.kinds[rook_type] | queens);
+    for (std::size_t line = 0; line < 4; ++line) {
+        const Squares sliders = line < 2 ? diagonal : straight;
+        if (((line_tables.lower[line][at] | line_tables.upper[line][at]) & sliders) != 0 &&
+            (line_reach(k, occupied, line) & sliders) != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 std::optional<int> generate_moves(const Position& pos, int stop_at, bool white, MoveList& list)

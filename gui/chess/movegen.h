@@ -53,6 +53,8 @@ struct LevelSquares {
     bool read(const Position& pos);
     // Reads rank 0..7 again.
     void read_rank(const Position& pos, int rank);
+    // Reads the square of bit (file * 8 + rank) again.
+    void read_square(const Position& pos, int bit);
 };
 
 // The entries of the list generate_moves(pos, 128, white, list) that move
@@ -62,6 +64,10 @@ struct LevelSquares {
 struct ListEntry {
     int index = 0;  // 1..127
     MoveText text;  // the long text, as the list holds it
+    // The square bits (file * 8 + rank) of a plain move's from- and
+    // to-square; -1 for castling and en passant.
+    int from_bit = -1;
+    int to_bit = -1;
 };
 
 class TargetEntries {
@@ -102,6 +108,15 @@ private:
     bool has_pending_ = false;      // the en-passant entry after a plain one of the same pawn
     ListEntry pending_;
 };
+
+// is_legal_move of the plain move (no castling, promotion or en passant)
+// of the own piece on bit from_bit to bit to_bit, worked out on sets instead
+// of the cells: sets must stand for the level (read whole, kept from move to
+// move) and every piece on it must hold one of the twelve piece codes, as
+// the cell test compares codes where the sets hold types and sides.
+// Nothing when the cell test must decide (no own piece on from_bit, the own
+// king on to_bit, or more than one own king).
+std::optional<bool> plain_move_is_legal(const LevelSquares& sets, int from_bit, int to_bit, bool white);
 
 // The same on the current level of g, into g.move_list.
 std::optional<int> generate_moves(GameState& g, int stop_at, bool white);

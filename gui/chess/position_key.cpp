@@ -3,6 +3,8 @@
 #include "chess/game_state.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace korvane::chess {
 
@@ -60,20 +62,51 @@ void CbkEntry::set_key_ply(std::int16_t ply)
     bytes[key_ply_offset + 1] = static_cast<std::uint8_t>(u >> 8);
 }
 
+namespace {
+
+// The two bits of a cell in the pawn map: White pawn 10, Black pawn 00,
+// anything else (empty or a piece) 01.
+constexpr std::array<std::uint8_t, 256> pawn_map_codes = [] {
+    std::array<std::uint8_t, 256> codes{};
+    codes.fill(1);
+    codes[white_pawn] = 2;
+    codes[black_pawn] = 0;
+    return codes;
+}();
+
+// The eight playing cells of rank index r, files a to h.
+const std::uint8_t* playing_cells(const Position& pos, int r)
+{
+    return pos.cells.data() + static_cast<std::size_t>((r - 1) * board_width + first_square_index - 1);
+}
+
+// Four codes packed into one pawn-map byte, the first in the highest bits.
+std::uint8_t pawn_map_byte(unsigned a, unsigned b, unsigned c, unsigned d)
+{
+    return static_cast<std::uint8_t>(a << 6 | b << 4 | c << 2 | d);
+}
+
+}  // namespace
+
 void make_position_key(GameState& g)
 {
     const Position& pos = g.level();
     CbkEntry& e = g.current_cbk_entry;
     auto pawn_map = e.pawn_map();
-    std::fill(pawn_map.begin(), pawn_map.end(), std::uint8_t{0});
-    for (int k = 0; k < pawn_map_squares; ++k) {
-        int r = 0;
-        int f = 0;
-        pawn_map_square(k, r, f);
-        const std::uint8_t c = pos.at(r, f);
-        // White pawn 10, Black pawn 00, anything else (empty or a piece) 01.
-        const int code = c == white_pawn ? 2 : (c == black_pawn ? 0 : 1);
-        pawn_map[static_cast<std::size_t>(k / 4)] |= static_cast<std::uint8_t>(code << pawn_map_shift(k));
+    // Row by row in the serpentine order of pawn_map_square: the files a to
+    // h on the second rank, h to a on the third, and so on.
+    for (int row = 0; row < pawn_map_squares / 8; ++row) {
+        const std::uint8_t* cells = playing_cells(pos, 4 + row);
+        std::array<unsigned, 8> c{};
+        for (std::size_t j = 0; j < c.size(); ++j) c[j] = pawn_map_codes[cells[j]];
+        const auto at = static_cast<std::size_t>(2 * row);
+        if (row % 2 == 0) {
+            pawn_map[at] = pawn_map_byte(c[0], c[1], c[2], c[3]);
+            pawn_map[at + 1] = pawn_map_byte(c[4], c[5], c[6], c[7]);
+        } else {
+            pawn_map[at] = pawn_map_byte(c[7], c[6], c[5], c[4]);
+            pawn_map[at + 1] = pawn_map_byte(c[3], c[2], c[1], c[0]);
+        }
     }
 
     auto slots = e.piece_squares();
@@ -82,9 +115,20 @@ void make_position_key(GameState& g)
     // are apart, so scanning both colours together keeps each colour's order.
     for (int r = first_square_index; r <= last_square_index; ++r) {
         const int rank = r - 2;
-        for (int f = first_square_index; f <= last_square_index; ++f) {
-            const std::uint8_t c = pos.at(r, f);
-            if (!is_piece(c) || piece_type(c) == pawn_type) continue;
+        const std::uint8_t* cells = playing_cells(pos, r);
+        std::uint64_t row = 0;
+        std::memcpy(&row, cells, sizeof row);
+        // The top bit of each byte of the rank that holds a piece other than
+        // a pawn: neither empty nor border, and not of the pawn type.
+        constexpr std::uint64_t ones = 0x0101010101010101ULL;
+        constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
+        constexpr std::uint64_t tops = 0x8080808080808080ULL;
+        const auto zero_bytes = [](std::uint64_t v) { return ~(((v & low7) + low7) | v) & tops; };
+        const std::uint64_t pieces =
+            ~zero_bytes(row) & ~zero_bytes(~row) & ~zero_bytes((row & (ones * 7)) ^ (ones * pawn_type)) & tops;
+        for (std::uint64_t m = pieces; m != 0; m &= m - 1) {
+            const int f = first_square_index + std::countr_zero(m) / 8;
+            const std::uint8_t c = cells[f - first_square_index];
             const int colour = is_black_piece(c) ? 1 : 0;
             const int file = f - 2;
             const auto square = static_cast<std::uint8_t>(((colour == 0 ? rank : 9 - rank) << 4) | file);

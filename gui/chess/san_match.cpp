@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <optional>
 
 namespace korvane::chess {
 
@@ -244,6 +245,29 @@ private:
     std::array<std::int8_t, max_list_moves + 1> known_{};
 };
 
+// Whether a code is empty or one of the twelve piece codes, by code.
+constexpr std::array<bool, 256> plain_cell_codes = [] {
+    std::array<bool, 256> t{};
+    t[empty_cell] = true;
+    for (const std::uint8_t p : {white_king, white_queen, white_knight, white_bishop, white_rook, white_pawn,
+                                 black_king, black_queen, black_knight, black_bishop, black_rook, black_pawn}) {
+        t[p] = true;
+    }
+    return t;
+}();
+
+// True when every playing cell of pos is empty or holds a piece code: the
+// square sets then tell exactly what the cells hold.
+bool only_piece_codes(const Position& pos)
+{
+    for (int r = first_square_index; r <= last_square_index; ++r) {
+        for (int f = first_square_index; f <= last_square_index; ++f) {
+            if (!plain_cell_codes[pos.at(r, f)]) return false;
+        }
+    }
+    return true;
+}
+
 // The token with one character inserted before index at, built in buf
 // (which keeps its capacity from token to token).
 std::string_view with_inserted(std::string& buf, std::string_view token, std::size_t at, char c)
@@ -301,7 +325,8 @@ private:
     };
     std::array<Seen, 24> seen_;
     // The square sets of the current level, kept from move to move while
-    // sets_valid_ (a bracket changes the level).
+    // sets_valid_ (a bracket changes the level); valid only when the level's
+    // border is whole and its cells hold piece codes only.
     LevelSquares sets_;
     bool sets_valid_ = false;
     TargetEntries entries_;
@@ -328,7 +353,7 @@ Encoder::Match Encoder::match_without_list(std::string_view tok, std::string_vie
     // character with the long text's first, or its end with the long
     // text's to-square. Its retries ("x" after the first character, "="
     // after the second) keep both.
-    if (!sets_valid_) sets_valid_ = sets_.read(pos);
+    if (!sets_valid_) sets_valid_ = sets_.read(pos) && only_piece_codes(pos);
     if (!sets_valid_) return Match::unsure;
     TargetEntries& entries = entries_;
     bool started = false;
@@ -342,7 +367,11 @@ Encoder::Match Encoder::match_without_list(std::string_view tok, std::string_vie
     std::array<Seen, 24>& seen = seen_;
     std::size_t count = 0;
     const auto legal = [&](Seen& e) {
-        if (e.legal == 0) e.legal = is_legal_move(pos, e.entry.text.view(), white) ? 1 : -1;
+        if (e.legal == 0) {
+            std::optional<bool> quick;
+            if (e.entry.from_bit >= 0) quick = plain_move_is_legal(sets_, e.entry.from_bit, e.entry.to_bit, white);
+            e.legal = (quick ? *quick : is_legal_move(pos, e.entry.text.view(), white)) ? 1 : -1;
+        }
         return e.legal == 1;
     };
     {
@@ -468,17 +497,27 @@ void Encoder::note_move(std::string_view move, bool white)
         sets_.read_rank(g_.level(), white ? 0 : 7);
         return;
     }
-    // A plain, promotion or en-passant text changes only cells on the ranks
-    // of its from- and to-square (an en-passant capture takes the pawn
-    // beside the from-square).
+    // A plain, promotion or en-passant text changes only its from- and
+    // to-square and, en passant, the square of the pawn it takes (behind
+    // the to-square as the mover sees it).
     const std::size_t at = !move.empty() && is_piece_letter(move[0]) ? 1 : 0;
     if (move.size() < at + 5 || !is_file_char(move[at]) || !is_rank_char(move[at + 1]) ||
         !is_file_char(move[at + 3]) || !is_rank_char(move[at + 4])) {
         sets_valid_ = false;
         return;
     }
-    sets_.read_rank(g_.level(), move[at + 1] - '1');
-    if (move[at + 4] != move[at + 1]) sets_.read_rank(g_.level(), move[at + 4] - '1');
+    const int to_file = move[at + 3] - 'a';
+    const int to_rank = move[at + 4] - '1';
+    sets_.read_square(g_.level(), (move[at] - 'a') * 8 + move[at + 1] - '1');
+    sets_.read_square(g_.level(), to_file * 8 + to_rank);
+    if (move.size() - at != 5 && move.size() - at != 7) {
+        const int taken_rank = to_rank + (white ? -1 : 1);
+        if (taken_rank < 0 || taken_rank >= 8) {
+            sets_valid_ = false;  // the border changed
+            return;
+        }
+        sets_.read_square(g_.level(), to_file * 8 + taken_rank);
+    }
 }
 
 std::size_t Encoder::skip_variation(std::size_t k)

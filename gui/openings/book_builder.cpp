@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace korvane::openings {
 
@@ -32,11 +33,51 @@ std::uint64_t key_hash(const std::uint8_t* key)
     return h ^ (h >> 31);
 }
 
+// Whether two keys are equal, compared in words (a call of memcmp costs
+// more than the compare).
+bool same_key(const std::uint8_t* a, const std::uint8_t* b)
+{
+    static_assert(key_size == 30);
+    std::uint64_t x[4] = {0, 0, 0, 0};
+    std::uint64_t y[4] = {0, 0, 0, 0};
+    std::memcpy(x, a, key_size);
+    std::memcpy(y, b, key_size);
+    return ((x[0] ^ y[0]) | (x[1] ^ y[1]) | (x[2] ^ y[2]) | (x[3] ^ y[3])) == 0;
+}
+
 }  // namespace
 
 std::array<std::uint8_t, next_moves_size> most_played_moves(const std::array<std::uint8_t, build_move_slots>& moves,
                                                             const std::array<std::int32_t, build_move_slots>& counts)
 {
+    // Most entries need no sort: when the moves played have counts above 0
+    // that differ from each other and every other slot is empty, the sort
+    // below leaves them at the top by count, whatever it does with equal
+    // keys, and the empty slots after them write the empty code.
+    {
+        std::array<std::pair<std::int32_t, std::uint8_t>, build_move_slots> played{};
+        std::size_t n = 0;
+        bool plain = true;
+        for (std::size_t i = 0; i < moves.size() && plain; ++i) {
+            if (moves[i] == empty_move_slot) continue;  // key 0, code empty
+            if (counts[i] <= 0) plain = false;
+            played[n++] = {counts[i], moves[i]};
+        }
+        // By count, largest first (a handful of moves: insertion).
+        for (std::size_t i = 1; i < n && plain; ++i) {
+            for (std::size_t j = i; j > 0 && played[j - 1].first < played[j].first; --j)
+                std::swap(played[j - 1], played[j]);
+        }
+        for (std::size_t i = 1; i < n && plain; ++i) {
+            if (played[i - 1].first == played[i].first) plain = false;  // a tie: the sort's order decides
+        }
+        if (plain) {
+            std::array<std::uint8_t, next_moves_size> top{};
+            top.fill(empty_move_slot);
+            for (std::size_t t = 0; t < top.size() && t < n; ++t) top[t] = played[t].second;
+            return top;
+        }
+    }
     // Slots 1..20 sorted by count; index 0 is not used.
     std::array<std::int32_t, build_move_slots + 1> key{};
     std::array<std::int32_t, build_move_slots + 1> value{};
@@ -73,14 +114,14 @@ std::int32_t BookBuilder::find_entry(std::size_t& slot) const
     for (;;) {
         const std::int32_t e = table_[slot];
         if (e == 0) return 0;
-        if (std::memcmp(key_of(entries_[static_cast<std::size_t>(e)].record), key, key_size) == 0) return e;
+        if (same_key(key_of(entries_[static_cast<std::size_t>(e)].record), key)) return e;
         slot = (slot + 1) & mask;
     }
 }
 
 void BookBuilder::grow_table()
 {
-    std::vector<std::int32_t> bigger(table_.size() * 2, 0);
+    std::vector<std::int32_t, LargeTableAllocator<std::int32_t>> bigger(table_.size() * 2, 0);
     const std::size_t mask = bigger.size() - 1;
     for (const std::int32_t e : table_) {
         if (e == 0) continue;
@@ -206,7 +247,7 @@ std::vector<std::uint8_t> BookBuilder::book_bytes() const
         std::array<std::uint8_t, sort_key_size> bytes;
         std::int32_t entry;
     };
-    std::vector<SortKey> sort_keys(static_cast<std::size_t>(n));
+    std::vector<SortKey, LargeTableAllocator<SortKey>> sort_keys(static_cast<std::size_t>(n));
     for (std::int32_t e = 1; e <= n; ++e) {
         const CbkEntry& record = entries_[static_cast<std::size_t>(e)].record;
         SortKey& k = sort_keys[static_cast<std::size_t>(e - 1)];
@@ -222,7 +263,7 @@ std::vector<std::uint8_t> BookBuilder::book_bytes() const
     });
     std::vector<std::int32_t> order(static_cast<std::size_t>(n));
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = sort_keys[i].entry;
-    std::vector<SortKey>().swap(sort_keys);
+    std::vector<SortKey, LargeTableAllocator<SortKey>>().swap(sort_keys);
     // 1. Renumbering: entry -> record number; entry 0 stays 0.
     std::vector<std::int32_t> renumber(static_cast<std::size_t>(n) + 1, 0);
     for (std::int32_t r = 1; r <= n; ++r) renumber[static_cast<std::size_t>(order[static_cast<std::size_t>(r - 1)])] = r;

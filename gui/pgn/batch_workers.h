@@ -1,8 +1,10 @@
 // A small set of threads that work through the items of one batch at a
 // time: the calling thread hands out a batch and takes part in it, and gets
-// control back when every item is done. Each thread has a fixed worker
-// number (0 for the calling thread), so a job can keep scratch storage per
-// worker without locking.
+// control back when every item is done. It may also hand out a batch and go
+// on with work of its own (reading the next batch) while the helpers work,
+// and take part only when it waits for the batch. Each thread has a fixed
+// worker number (0 for the calling thread), so a job can keep scratch
+// storage per worker without locking.
 #pragma once
 
 #if defined(__linux__)
@@ -33,6 +35,7 @@ public:
     }
 
     ~BatchWorkers() {
+        wait();  // a batch handed out is finished before its items go away
         {
             std::lock_guard lock(mutex_);
             quit_ = true;
@@ -64,6 +67,16 @@ public:
     // Runs job on items 0..count-1 and returns when all are done. The job
     // must not throw.
     void run(std::size_t count, const Job& job) {
+        start(count, job);
+        wait();
+    }
+
+    // Hands out items 0..count-1 to the helper threads and returns at once;
+    // wait() ends the batch, which must be ended before the next one is
+    // handed out. Without helpers (or for one item) the items run here
+    // before start returns. job must stay alive until the batch has ended
+    // and must not throw.
+    void start(std::size_t count, const Job& job) {
         if (threads_.empty() || count <= 1) {
             for (std::size_t k = 0; k < count; ++k) job(k, 0);
             return;
@@ -76,11 +89,19 @@ public:
             busy_ = threads_.size();
             ++generation_;
         }
+        running_ = true;
         wake_.notify_all();
+    }
+
+    // Takes part in the batch handed out by start (as worker 0) and returns
+    // when every item is done; returns at once when no batch is running.
+    void wait() {
+        if (!running_) return;
         work(0);
         std::unique_lock lock(mutex_);
         done_.wait(lock, [this] { return busy_ == 0; });
         job_ = nullptr;
+        running_ = false;
     }
 
 private:
@@ -116,6 +137,7 @@ private:
     std::size_t busy_ = 0;
     std::uint64_t generation_ = 0;
     bool quit_ = false;
+    bool running_ = false;  // a batch was handed out and not yet waited for
 };
 
 }  // namespace korvane::pgn

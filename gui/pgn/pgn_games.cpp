@@ -52,19 +52,44 @@ bool tag_at(std::string_view line, std::size_t i) {
     return k < line.size() && line[k] == '"' && k >= name_end;
 }
 
+// Where the first a or b at or after from lies in line, or its size. Eight
+// bytes are tested at a time.
+std::size_t find_either(std::string_view line, std::size_t from, char a, char b) {
+    const std::size_t n = line.size();
+    if constexpr (std::endian::native == std::endian::little) {
+        constexpr std::uint64_t ones = 0x0101010101010101ULL;
+        constexpr std::uint64_t highs = 0x8080808080808080ULL;
+        const auto zero_bytes = [](std::uint64_t x) { return (x - ones) & ~x & highs; };
+        const std::uint64_t all_a = ones * static_cast<unsigned char>(a);
+        const std::uint64_t all_b = ones * static_cast<unsigned char>(b);
+        while (n - from >= 8) {
+            std::uint64_t x = 0;
+            std::memcpy(&x, line.data() + from, sizeof x);
+            const std::uint64_t found = zero_bytes(x ^ all_a) | zero_bytes(x ^ all_b);
+            if (found != 0) return from + static_cast<std::size_t>(std::countr_zero(found) / 8);
+            from += 8;
+        }
+    }
+    while (from < n && line[from] != a && line[from] != b) ++from;
+    return from;
+}
+
 // Where the tag that begins at line[i] ends: just after its "]" (a quoted
 // value may hold "]" and escaped quotes), or npos when it runs to the end of
 // the line.
 std::size_t tag_end(std::string_view line, std::size_t i) {
     bool quoted = false;
     for (std::size_t k = i + 1; k < line.size(); ++k) {
+        // Only a quote, and inside quotes a backslash, else a "]", matters.
+        k = quoted ? find_either(line, k, '"', '\\') : find_either(line, k, '"', ']');
+        if (k == line.size()) break;
         const char c = line[k];
         if (quoted) {
             if (c == '\\') ++k;
-            else if (c == '"') quoted = false;
+            else quoted = false;
         } else if (c == '"') {
             quoted = true;
-        } else if (c == ']') {
+        } else {
             return k + 1;
         }
     }

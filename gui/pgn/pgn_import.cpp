@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -30,8 +31,12 @@ bool is_blank(std::string_view line) {
     return line.find_first_not_of(" \t") == std::string_view::npos;
 }
 
+// Most bytes of record data reserved before the first record is written.
+constexpr std::uintmax_t max_reserved_data = std::uintmax_t{1} << 30;
+
 // Games converted side by side at a time, and the most threads that share them.
 constexpr std::size_t import_batch_games = 256;
+constexpr std::size_t lone_batch_games = 4;
 constexpr std::size_t most_import_workers = 8;
 
 // What one thread needs to convert games: a game state whose board levels
@@ -127,28 +132,54 @@ ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& wi
     gf::CbfCodecState codec;
     std::vector<std::uint8_t> data;
     std::vector<std::int64_t> offsets(1, 0);  // offsets[k] of record k; [0] unused
+    if (!single) {
+        // Room for the records from the start: growing the data step by step
+        // would copy it again and again into fresh memory. A record takes
+        // far fewer bytes than its game's text; only the bytes written are
+        // touched.
+        std::error_code unknown;
+        const std::uintmax_t text_size = std::filesystem::file_size(request.pgn_file, unknown);
+        if (!unknown) data.reserve(static_cast<std::size_t>(std::min<std::uintmax_t>(text_size / 2, max_reserved_data)));
+        if (request.index != nullptr) offsets.reserve(static_cast<std::size_t>(request.index->game_count()) + 2);
+    }
 
     // Games are read here, in order, and converted a batch at a time side by
     // side; their records are then taken in game order, so the pair and the
-    // report are the same as from one game after the other.
+    // report are the same as from one game after the other. With helper
+    // threads there are two batches: the helpers convert one while this
+    // thread reads the games of the other.
     BatchWorkers workers(single ? 0 : BatchWorkers::helpers_for(most_import_workers));
     std::vector<WorkerScratch> scratch(workers.workers());
-    std::vector<BatchGame> batch(single ? 1 : import_batch_games);
-    std::size_t filled = 0;
-    const BatchWorkers::Job convert = [&](std::size_t k, std::size_t w) {
-        BatchGame& item = batch[k];
-        WorkerScratch& mine = scratch[w];
-        try {
-            read_game_lines(item.game, mine.tags, mine.tokens);
-            item.built = build_import_record(*mine.g, mine.tags, mine.tokens, request.alt_codepage);
-        } catch (...) {
-            item.failure = std::current_exception();
-        }
+    // Without helpers a batch is a few games only: each game is converted
+    // while its lines are still in the processor's caches.
+    const std::size_t batch_size = single ? 1 : workers.workers() > 1 ? import_batch_games : lone_batch_games;
+    std::vector<BatchGame> batches[2] = {std::vector<BatchGame>(batch_size),
+                                         std::vector<BatchGame>(workers.workers() > 1 ? batch_size : 0)};
+    std::size_t reading = 0;  // the batch being read
+    std::size_t filled = 0;   // games read into it
+    std::size_t started = 0;  // games of the other batch handed to the helpers (0: none)
+    const auto convert_in = [&](std::vector<BatchGame>& batch) {
+        return [&batch, &scratch, &request](std::size_t k, std::size_t w) {
+            BatchGame& item = batch[k];
+            WorkerScratch& mine = scratch[w];
+            try {
+                read_game_lines(item.game, mine.tags, mine.tokens);
+                item.built = build_import_record(*mine.g, mine.tags, mine.tokens, request.alt_codepage);
+            } catch (...) {
+                item.failure = std::current_exception();
+            }
+        };
     };
-    // Converts the games read so far and takes their records.
-    const auto take_batch = [&]() {
-        workers.run(filled, convert);
-        for (std::size_t k = 0; k < filled; ++k) {
+    const BatchWorkers::Job convert[2] = {convert_in(batches[0]), convert_in(batches[1])};
+    // A batch still with the helpers when an exception leaves this function
+    // is finished before its games and jobs go away.
+    struct FinishOnExit {
+        BatchWorkers& workers;
+        ~FinishOnExit() { workers.wait(); }
+    } finish_on_exit{workers};
+    // Takes the records of the first count games of a converted batch.
+    const auto take = [&](std::vector<BatchGame>& batch, std::size_t count) {
+        for (std::size_t k = 0; k < count; ++k) {
             BatchGame& item = batch[k];
             if (item.failure) std::rethrow_exception(std::exchange(item.failure, nullptr));
             const std::int64_t number = item.game.number;
@@ -182,7 +213,33 @@ ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& wi
                     result.wanted_reason = built.reason;
             }
         }
+    };
+    // Ends the batch the helpers are converting and takes its records.
+    const auto take_started = [&]() {
+        if (started == 0) return;
+        workers.wait();
+        const std::size_t count = std::exchange(started, 0);
+        take(batches[1 - reading], count);
+    };
+    // The batch just read: with helpers, handed to them after the one before
+    // it is taken, and reading goes on in the other batch; else converted
+    // and taken here.
+    const auto batch_read = [&]() {
+        if (batches[1].empty()) {
+            workers.run(filled, convert[reading]);
+            take(batches[reading], filled);
+        } else {
+            take_started();
+            workers.start(filled, convert[reading]);
+            started = filled;
+            reading = 1 - reading;
+        }
         filled = 0;
+    };
+    // Every game read so far converted and taken.
+    const auto take_all = [&]() {
+        if (filled > 0) batch_read();
+        take_started();
     };
 
     auto opened = PgnGameReader::open(request.pgn_file);
@@ -206,7 +263,7 @@ ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& wi
                 result.stopped = true;
                 break;
             }
-            PgnGame& game = batch[filled].game;
+            PgnGame& game = batches[reading][filled].game;
             if (!reader.next_game(game)) {
                 if (!reader.error().empty()) result.failure = reader.error();
                 break;
@@ -219,10 +276,10 @@ ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& wi
             window.process_events();
             if (single && game.number < request.game_no) continue;  // a file read without its index
 
-            if (++filled == batch.size()) take_batch();
+            if (++filled == batch_size) batch_read();
             if (single) break;
         }
-        take_batch();  // the games read before the end, a stop or a failure
+        take_all();  // the games read before the end, a stop or a failure
         if (single && !result.wanted_written && result.wanted_reason.empty()) {
             result.wanted_reason =
                 result.failure ? *result.failure

@@ -129,8 +129,14 @@ ImportRecord build_import_record(chess::GameState& g, const PgnTags& tags,
 
     // 2. Moves.
     const std::span<const std::string> move_tokens = std::span(tokens.tokens()).subspan(1);
-    const std::vector<bool> flags_before(tokens.comment_flags().begin() + 1,
-                                         tokens.comment_flags().end());
+    // Without annotations no token carries a flag: the flags need not be
+    // copied bit by bit.
+    std::vector<bool> flags_before;
+    if (tokens.annotations().empty()) {
+        flags_before.assign(move_tokens.size(), false);
+    } else {
+        flags_before.assign(tokens.comment_flags().begin() + 1, tokens.comment_flags().end());
+    }
     std::vector<bool> flags = flags_before;
     const chess::EncodeResult encoded = chess::encode_san_moves(g, move_tokens, flags);
     if (!encoded.complete) {

@@ -339,5 +339,79 @@ TEST(MoveList, CountedListsMatchTheFullListOnRandomGames)
     EXPECT_GT(positions, 500);
 }
 
+// The legality test on square sets against the cell test, for every plain
+// entry of both sides, and the sets kept square by square against sets read
+// whole, along random games (checks, pins, kings next to each other).
+TEST(MoveList, LegalityOnSquareSetsMatchesTheCellTestOnRandomGames)
+{
+    const char* fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r3k2r/8/8/8/3pPp2/8/8/R3K2R b KQkq e3 0 1",
+        "4k3/1P6/8/8/8/8/6p1/4K3 w - - 0 1",
+        "3r4/8/8/1b1k4/2P5/3K1n2/3N4/q7 w - - 0 1",
+        "8/8/3k4/3q4/8/3B4/3K4/8 b - - 0 1",
+    };
+    std::mt19937 random(23);
+    int tested = 0;
+    for (const char* fen : fens) {
+        auto g = test::game_from_fen(fen);
+        Position pos = g->level();
+        LevelSquares kept;
+        ASSERT_TRUE(kept.read(pos));
+        for (int ply = 0; ply < 150; ++ply) {
+            const std::string where = std::string(fen) + " ply " + std::to_string(ply);
+            for (const bool white : {true, false}) {
+                MoveList list;
+                (void)generate_moves(pos, -1, white, list);
+                for (int i = 1; i <= list.count(); ++i) {
+                    const std::string_view text = list[i];
+                    const std::size_t at = text.starts_with('K') || text.starts_with('Q') || text.starts_with('R') ||
+                                                   text.starts_with('B') || text.starts_with('N')
+                                               ? 1
+                                               : 0;
+                    // Castling, promotions, en passant and the dummy entry are not plain.
+                    if (text.size() != at + 5 || text[at] < 'a' || text[at] > 'h') continue;
+                    const int from = (text[at] - 'a') * 8 + text[at + 1] - '1';
+                    const int to = (text[at + 3] - 'a') * 8 + text[at + 4] - '1';
+                    const std::optional<bool> quick = plain_move_is_legal(kept, from, to, white);
+                    ASSERT_TRUE(quick.has_value()) << where << " " << text;
+                    ASSERT_EQ(*quick, is_legal_move(pos, text, white)) << where << " " << text;
+                    ++tested;
+                }
+            }
+            // A random legal move, the sets following it square by square.
+            MoveList list;
+            (void)generate_moves(pos, -1, pos.white_to_move, list);
+            std::vector<std::string> legal;
+            for (int i = 1; i <= list.count(); ++i) {
+                if (is_legal_move(pos, list[i], pos.white_to_move)) legal.emplace_back(list[i]);
+            }
+            if (legal.empty()) break;
+            const std::string move = legal[random() % legal.size()];
+            ASSERT_FALSE(make_move(pos, move).has_value());
+            if (move.starts_with("O-O")) {
+                kept.read_rank(pos, pos.white_to_move ? 0 : 7);
+            } else {
+                const std::size_t at = move[0] >= 'A' && move[0] <= 'Z' ? 1 : 0;
+                const int to_rank = move[at + 4] - '1';
+                kept.read_square(pos, (move[at] - 'a') * 8 + move[at + 1] - '1');
+                kept.read_square(pos, (move[at + 3] - 'a') * 8 + to_rank);
+                if (move.ends_with("e.p.")) {
+                    kept.read_square(pos, (move[at + 3] - 'a') * 8 + to_rank + (pos.white_to_move ? -1 : 1));
+                }
+            }
+            pos.white_to_move = !pos.white_to_move;
+            LevelSquares whole;
+            ASSERT_TRUE(whole.read(pos));
+            ASSERT_EQ(kept.white, whole.white) << where << " " << move;
+            ASSERT_EQ(kept.black, whole.black) << where << " " << move;
+            ASSERT_EQ(kept.kinds, whole.kinds) << where << " " << move;
+        }
+    }
+    EXPECT_GT(tested, 20000);
+}
+
 }  // namespace
 }  // namespace korvane::chess

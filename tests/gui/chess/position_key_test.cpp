@@ -3,6 +3,8 @@
 #include "chess/make_move.h"
 #include "chess/position_key.h"
 
+#include <iterator>
+#include <random>
 #include <vector>
 
 namespace korvane::chess {
@@ -33,6 +35,78 @@ TEST(PositionKey, RecordLayout)
     e.piece_squares()[0] = 2;
     EXPECT_EQ(e.bytes[18], 1);
     EXPECT_EQ(e.bytes[30], 2);
+}
+
+// The key as the plain rules make it: the pawn map square by square in its
+// serpentine order, the piece squares in one scan from a1 to h8.
+CbkEntry model_key(const Position& pos)
+{
+    CbkEntry e;
+    for (int k = 0; k < 48; ++k) {
+        const int row = k / 8;
+        const int r = 4 + row;
+        const int f = 3 + (row % 2 == 0 ? k % 8 : 7 - k % 8);
+        const std::uint8_t c = pos.at(r, f);
+        const int code = c == white_pawn ? 2 : (c == black_pawn ? 0 : 1);
+        e.pawn_map()[static_cast<std::size_t>(k / 4)] |= static_cast<std::uint8_t>(code << (2 * (3 - k % 4)));
+    }
+    const auto first_slot = [](std::uint8_t c) {
+        switch (c) {
+        case white_queen: return 2;
+        case white_rook: return 4;
+        case white_bishop: return 6;
+        case white_knight: return 8;
+        case black_queen: return 17;
+        case black_rook: return 15;
+        case black_bishop: return 13;
+        case black_knight: return 11;
+        default: return 0;
+        }
+    };
+    auto slots = e.piece_squares();
+    for (int r = 3; r <= 10; ++r) {
+        for (int f = 3; f <= 10; ++f) {
+            const std::uint8_t c = pos.at(r, f);
+            if (c == empty_cell || c == border_cell || (c & 7) == pawn_type) continue;
+            const bool black = (c & 15) > 7;
+            const auto square = static_cast<std::uint8_t>(((black ? 9 - (r - 2) : r - 2) << 4) | (f - 2));
+            int slot = c == white_king ? 1 : c == black_king ? 18 : first_slot(c);
+            if (slot == 0) continue;
+            if (c != white_king && c != black_king && slots[static_cast<std::size_t>(slot - 1)] != 0)
+                slot += black ? -1 : 1;
+            slots[static_cast<std::size_t>(slot - 1)] = square;
+        }
+    }
+    e.set_key_ply(static_cast<std::int16_t>(pos.white_to_move ? pos.level_ply : -pos.level_ply));
+    return e;
+}
+
+// Boards of every kind of cell: piece codes, pawns, many pieces of a kind,
+// codes no piece has, border bytes on the playing area.
+TEST(PositionKey, KeyOfRandomBoardsIsThePlainRulesKey)
+{
+    std::mt19937 random(11);
+    const std::uint8_t codes[] = {empty_cell,   empty_cell,   empty_cell,   white_pawn, black_pawn, white_king,
+                                  black_king,   white_queen,  black_queen,  white_rook, black_rook, white_bishop,
+                                  black_bishop, white_knight, black_knight, border_cell, 7,         0x86};
+    for (int round = 0; round < 5000; ++round) {
+        auto g = test::start_game();
+        Position& pos = g->level();
+        for (int r = 3; r <= 10; ++r) {
+            for (int f = 3; f <= 10; ++f) {
+                pos.at(r, f) = round % 3 == 0 ? static_cast<std::uint8_t>(random() % 256)
+                                              : codes[random() % std::size(codes)];
+            }
+        }
+        pos.white_to_move = random() % 2 == 0;
+        pos.level_ply = static_cast<int>(random() % 300);
+        g->current_cbk_entry.bytes.fill(0xAB);  // what an earlier key left
+        make_position_key(*g);
+        const CbkEntry expected = model_key(pos);
+        ASSERT_EQ(pawn_map_bytes(g->current_cbk_entry), pawn_map_bytes(expected)) << round;
+        ASSERT_EQ(piece_square_bytes(g->current_cbk_entry), piece_square_bytes(expected)) << round;
+        ASSERT_EQ(g->current_cbk_entry.key_ply(), expected.key_ply()) << round;
+    }
 }
 
 TEST(PositionKey, StartPosition)

@@ -3,9 +3,11 @@
 #include "chess/fen.h"
 #include "chess/movegen.h"
 #include "chess/san_match.h"
+#include "database/quick_sort.h"
 #include "openings/book_builder.h"
 
 #include <algorithm>
+#include <random>
 
 namespace korvane::openings {
 namespace {
@@ -188,6 +190,46 @@ TEST_P(TieOrder, QuickSortOrder)
     const Codes top = most_played_moves(moves, counts);
     for (std::size_t t = 0; t < c.slots.size(); ++t) EXPECT_EQ(top[t], c.slots[t]) << t;
     for (std::size_t t = c.slots.size(); t < top.size(); ++t) EXPECT_EQ(top[t], 255);
+}
+
+// Every slot sorted by the quicksort and read from the top: the order the
+// book's next moves must have.
+Codes sorted_top(const std::array<std::uint8_t, build_move_slots>& moves,
+                 const std::array<std::int32_t, build_move_slots>& counts)
+{
+    std::array<std::int32_t, build_move_slots + 1> key{};
+    std::array<std::int32_t, build_move_slots + 1> value{};
+    for (int s = 1; s <= build_move_slots; ++s) {
+        const auto i = static_cast<std::size_t>(s - 1);
+        key[static_cast<std::size_t>(s)] = moves[i] != empty_move_slot ? counts[i] : 0;
+        value[static_cast<std::size_t>(s)] = s;
+    }
+    database::quick_sort(key, value, 1, build_move_slots);
+    Codes top{};
+    for (std::size_t t = 1; t <= next_moves_size; ++t)
+        top[t - 1] = moves[static_cast<std::size_t>(value[build_move_slots + 1 - t] - 1)];
+    return top;
+}
+
+// Slots filled from the first as the builder fills them, with counts drawn
+// from small ranges (many ties) and large ones (few), the end-of-game code
+// among the moves, and now and then a slot left empty in between.
+TEST(Book, NextMovesAreTheSortedTopForEveryFilling)
+{
+    std::mt19937 random(7);
+    for (int round = 0; round < 20000; ++round) {
+        std::array<std::uint8_t, build_move_slots> moves{};
+        std::array<std::int32_t, build_move_slots> counts{};
+        moves.fill(empty_move_slot);
+        const auto filled = static_cast<std::size_t>(random() % (build_move_slots + 1));
+        const std::int32_t range = round % 2 == 0 ? 4 : 100000;
+        for (std::size_t i = 0; i < filled; ++i) {
+            moves[i] = random() % 23 == 0 ? empty_move_slot : static_cast<std::uint8_t>(1 + random() % 120);
+            counts[i] = 1 + static_cast<std::int32_t>(random() % static_cast<unsigned>(range));
+            if (random() % 50 == 0) counts[i] = 0;
+        }
+        ASSERT_EQ(most_played_moves(moves, counts), sorted_top(moves, counts)) << "round " << round;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Book, TieOrder,

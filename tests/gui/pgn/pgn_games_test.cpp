@@ -191,6 +191,13 @@ const BoundaryCase boundary_cases[] = {
     {"ResultThenRestOfLineComment", "1. e4 1-0 ; a comment\n1. c4 *\n", {{1, 0}, {2, 0}}},
     {"ResultInsideACommentIsNoResult", "[Event \"A\"]\n\n1. e4 {1-0}\n1... e5 *\n", {{1, 0}}},
     {"MoveAfterResultOnOneLine", "[Event \"A\"]\n\n1. e4 1-0 2. d4\n3. c4 *\n", {{1, 0}}},
+    // A tag value may hold "]" and escaped quotes and backslashes: the tag
+    // ends at the "]" after its closing quote, and the next tag on the line
+    // belongs to the same game.
+    {"TagValuesWithBracketsAndEscapes",
+     "[Event \"a long ] value with \\\"quotes\\\" ]\"][Site \"back\\\\\"] [Round \"1\"]\n\n1. e4 *\n"
+     "[Event \"B\"]\n\n1. d4 *\n",
+     {{1, 0}, {4, 0}}},
     {"StrayTextBeforeTheFirstGame", "some garbage here\n\n[Event \"A\"]\n\n1. e4 *\n", {{3, 0}}},
 };
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gamefiles/game_loader.h"
@@ -141,19 +142,32 @@ TEST_F(PgnImport, StopRequestEndsTheRunWithAnIndex) {
 }
 
 TEST(BatchWorkers, EveryItemOnceOnItsWorkerInEveryBatch) {
-    for (const std::size_t helpers : {0U, 1U, 3U, 7U}) {
-        BatchWorkers workers(helpers);
-        ASSERT_EQ(workers.workers(), helpers + 1);
-        for (const std::size_t count : {0U, 1U, 2U, 5U, 256U, 1000U, 3U}) {
-            std::vector<std::atomic<int>> done(count);
-            std::atomic<bool> worker_in_range{true};
-            workers.run(count, [&](std::size_t k, std::size_t w) {
-                done[k].fetch_add(1);
-                if (w >= workers.workers()) worker_in_range = false;
-            });
-            SCOPED_TRACE(std::to_string(helpers) + " helpers, " + std::to_string(count) + " items");
-            EXPECT_TRUE(worker_in_range.load());
-            for (std::size_t k = 0; k < count; ++k) EXPECT_EQ(done[k].load(), 1) << k;
+    // Each batch run at once, or handed out and waited for after the caller
+    // did work of its own (an item of the next batch may not start before).
+    for (const bool handed_out : {false, true}) {
+        for (const std::size_t helpers : {0U, 1U, 3U, 7U}) {
+            BatchWorkers workers(helpers);
+            ASSERT_EQ(workers.workers(), helpers + 1);
+            for (const std::size_t count : {0U, 1U, 2U, 5U, 256U, 1000U, 3U}) {
+                std::vector<std::atomic<int>> done(count);
+                std::atomic<bool> worker_in_range{true};
+                const BatchWorkers::Job job = [&](std::size_t k, std::size_t w) {
+                    done[k].fetch_add(1);
+                    if (w >= workers.workers()) worker_in_range = false;
+                };
+                if (handed_out) {
+                    workers.start(count, job);
+                    std::this_thread::yield();
+                    workers.wait();
+                    workers.wait();  // nothing left to wait for
+                } else {
+                    workers.run(count, job);
+                }
+                SCOPED_TRACE(std::string(handed_out ? "handed out, " : "run, ") + std::to_string(helpers) +
+                             " helpers, " + std::to_string(count) + " items");
+                EXPECT_TRUE(worker_in_range.load());
+                for (std::size_t k = 0; k < count; ++k) EXPECT_EQ(done[k].load(), 1) << k;
+            }
         }
     }
 }
