@@ -6,7 +6,11 @@
 // beside `cat` of the base's files and a plain read of its PGN by
 // pgn-extract in the same run. Each time is the median of several runs.
 //
-// Usage: korvane_scale_bench [runs] [games]
+// Usage: korvane_scale_bench [runs] [games] [keep folder]
+// With a keep folder, what the steps showed and wrote goes there to compare
+// builds byte for byte: pages of the list in file order and after the sort
+// (pages.txt, with the sorted order whole), the found games of the header
+// search, the player statistics (statistics.txt) and the classified base.
 #include <QCoreApplication>
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +21,7 @@
 
 #include "bench_support.h"
 #include "database/list_events.h"
+#include "database/list_pages.h"
 #include "database/list_sorting.h"
 #include "database/open_database.h"
 #include "search/header_search.h"
@@ -31,6 +36,27 @@ using bench::median_ms;
 using bench::Session;
 
 constexpr std::int64_t page_rows = 30;
+
+// The rows the list shows, one line each: game, mark and the column texts.
+void write_rows(std::ofstream& out, const std::string& title, const database::GameDatabase& db)
+{
+    out << title << "\n";
+    for (const auto& row : db.model.rows()) {
+        out << row.game << (row.marked ? " *" : " -");
+        for (const auto& text : row.texts) out << "|" << text;
+        out << "\n";
+    }
+}
+
+// The pages at the start, in the middle and at the end of the list's order.
+void write_pages(std::ofstream& out, const std::string& title, Session& s)
+{
+    const std::int64_t count = s.db.state.game_count;
+    for (const std::int64_t first : {std::int64_t{1}, count / 2, std::max<std::int64_t>(count - page_rows + 1, 1)}) {
+        database::show_list_page(s.db, s.window, s.options, first, first + page_rows - 1);
+        write_rows(out, title + " from " + std::to_string(first), s.db);
+    }
+}
 
 void run_or_warn(const std::string& command)
 {
@@ -55,6 +81,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const std::int64_t wanted = argc > 2 ? std::max<long long>(1, std::atoll(argv[2])) : 1000000;
+    const fs::path keep = argc > 3 ? fs::path(argv[3]) : fs::path();
+    if (!keep.empty()) fs::create_directories(keep);
     const bench::ScratchFolder scratch;
     const fs::path& folder = scratch.path();
 
@@ -132,6 +160,37 @@ int main(int argc, char** argv)
                                                 [] { return search::EcoAnswer::always_overwrite; })
                          .matches;
     });
+
+    if (!keep.empty()) {
+        std::ofstream pages(keep / "pages.txt", std::ios::binary);
+        Session s(folder);
+        open_or_exit(s, cbf);
+        write_rows(pages, "first page on open", s.db);
+        write_pages(pages, "file order", s);
+        database::list_column_click(s.db, s.dw, s.options, 2);
+        write_rows(pages, "first page after the sort", s.db);
+        write_pages(pages, "sorted by white", s);
+        pages << "sorted order\n";
+        for (const std::int64_t game : s.db.state.list_columns) pages << game << "\n";
+        std::ofstream numbers(keep / "statistics.txt", std::ios::binary);
+        statistics::PlayerStatistics stats;
+        statistics::CollectRequest request;
+        request.name = "Kasparov";
+        statistics::collect_player_games(stats, s.db, s.dw, request);
+        numbers << stats.stat_games << "\n";
+        for (std::size_t k = 0; k < stats.stat_game_eco.size(); ++k) {
+            numbers << stats.stat_game_eco[k] << " "
+                    << (stats.stat_game_score[k] ? std::to_string(*stats.stat_game_score[k]) : "-") << " "
+                    << (stats.stat_game_elo[k] ? std::to_string(*stats.stat_game_elo[k]) : "-") << "\n";
+        }
+        const std::string found_base = (folder / ("found" + std::to_string(target_number))).string();
+        for (const char* extension : {".cbf", ".cbi"}) {
+            fs::copy_file(found_base + extension, keep / (std::string("found") + extension),
+                          fs::copy_options::overwrite_existing);
+            fs::copy_file((folder / "classified").string() + extension, keep / (std::string("classified") + extension),
+                          fs::copy_options::overwrite_existing);
+        }
+    }
 
     std::printf("cat .cbf .cbi > /dev/null:                      %10.1f ms\n", cat_ms);
     std::printf("cat .pgn > /dev/null:                           %10.1f ms\n", cat_pgn_ms);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "gamefiles/large_array.h"
 #include "pgn/pgn_games.h"
 
 namespace korvane::database {
@@ -51,11 +52,11 @@ struct DatabaseState {
     // Marked games by game number: game_marks[g - 1].
     std::vector<bool> game_marks;
     // Game number at each list position: list_game_numbers[i - 1].
-    std::vector<std::int64_t> list_game_numbers;
+    gamefiles::LargeVector<std::int64_t> list_game_numbers;
     // Element 1 of the list columns: the order of the CBF pages (a copy of
     // list_game_numbers after a reload, replaced by the sorts). Elements 2..9
     // are unused and not kept.
-    std::vector<std::int64_t> list_columns;
+    gamefiles::LargeVector<std::int64_t> list_columns;
     // Column texts of a PGN list by game number: list_column_values[g - 1].
     std::vector<PgnColumnValues> list_column_values;
     // Line of each PGN game's "[Event " line, for converting one game.

@@ -40,6 +40,13 @@ bool load_game_list(GameDatabase& db, chess::WindowServices& window,
                     const chess::GameOptions& options, const std::string& base, std::int64_t first,
                     std::int64_t last, bool reload);
 
+// The same with the index already read and checked for this call (the
+// open reads it once to check the base and builds the first page from it);
+// the list is emptied and hidden as by load_game_list.
+bool load_game_list_page(GameDatabase& db, chess::WindowServices& window, const chess::GameOptions& options,
+                         const std::string& base, gamefiles::CbiIndex index, std::int64_t first,
+                         std::int64_t last, bool reload);
+
 // Shows list positions first..last of the open database and gives the list
 // the keyboard focus.
 void show_list_page(GameDatabase& db, chess::WindowServices& window,

@@ -26,8 +26,8 @@ constexpr int year_base = 1900;
 using chess::BusyPointer;
 
 // Game numbers 1..n, the natural order.
-std::vector<std::int64_t> natural_order(std::int64_t n) {
-    std::vector<std::int64_t> numbers(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)));
+gf::LargeVector<std::int64_t> natural_order(std::int64_t n) {
+    gf::LargeVector<std::int64_t> numbers(static_cast<std::size_t>(std::max<std::int64_t>(n, 0)));
     for (std::size_t i = 0; i < numbers.size(); ++i) numbers[i] = static_cast<std::int64_t>(i) + 1;
     return numbers;
 }
@@ -103,7 +103,7 @@ bool sort_games_by_column(GameDatabase& db, DatabaseWindow& dw, const chess::Gam
     auto reader = open_record_scan(db, window, base);
     if (!reader) return false;
     const std::int64_t n = reader->index().game_count;
-    std::vector<std::int64_t> numbers = natural_order(n);
+    gf::LargeVector<std::int64_t> numbers = natural_order(n);
     BadRecords bad;
     {
         BusyPointer pointer(window);
@@ -156,7 +156,7 @@ void sort_pgn_games_by_column(GameDatabase& db, chess::WindowServices& window,
     DatabaseState& state = db.state;
     const auto n = static_cast<std::int64_t>(state.list_column_values.size());
     db.scroll.value = 0;
-    std::vector<std::int64_t> numbers = natural_order(n);
+    gf::LargeVector<std::int64_t> numbers = natural_order(n);
     if (column >= first_sorting_column && column <= last_sorting_column) {
         std::vector<SortKey> keys;
         keys.reserve(static_cast<std::size_t>(n));
@@ -175,7 +175,7 @@ bool sort_games_by_clipboard(GameDatabase& db, chess::WindowServices& window,
     if (db.busy || state.game_count <= 0) return false;
     const std::int64_t n = state.game_count;
     BusyPointer pointer(window);
-    std::vector<std::int64_t> numbers = natural_order(n);
+    gf::LargeVector<std::int64_t> numbers = natural_order(n);
     std::vector<SortKey> keys(static_cast<std::size_t>(n));
     for (std::int64_t g = 1; g <= n; ++g) {
         const auto k = static_cast<std::size_t>(g - 1);

@@ -106,7 +106,12 @@ OpenResult open_cbf(GameDatabase& db, chess::WindowServices& window,
 
     switch_to(db, window, chosen);
     db.state.game_count = 0;
-    load_game_list(db, window, options, chosen.base, 1, db.state.list_page_rows, true);
+    // The first page comes from the index just checked: the list's codec
+    // takes what reading it left, as when the list reads it itself.
+    db.codec.cbi_word = probe.cbi_word;
+    db.codec.game_offset = std::move(probe.game_offset);
+    load_game_list_page(db, window, options, chosen.base, std::move(std::get<gf::CbiIndex>(index)), 1,
+                        db.state.list_page_rows, true);
     if (db.state.game_count == 0) {
         db.list_visible = true;  // an empty base shows an empty list
         db.scroll.visible = false;

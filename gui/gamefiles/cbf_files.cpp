@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <vector>
@@ -69,18 +70,25 @@ std::string open_failure(const fs::path& path, int error)
 
 namespace {
 
-// Reads a whole file, or returns errno of the failure.
-std::variant<std::vector<std::uint8_t>, int> read_whole_file(const fs::path& path)
+// Reads a whole file, or returns errno of the failure. The bytes go
+// straight into a buffer of the file's size (grown should the file grow
+// meanwhile), so a big index is read without copies.
+std::variant<LargeVector<std::uint8_t>, int> read_whole_file(const fs::path& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         return errno;
     }
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[65536];
+    struct stat info {};
+    const std::size_t expected = ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    LargeVector<std::uint8_t> bytes(expected + 1);
+    std::size_t got = 0;
     for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0) {
+        if (got == bytes.size()) {
+            bytes.resize(bytes.size() * 2);
+        }
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
@@ -88,12 +96,13 @@ std::variant<std::vector<std::uint8_t>, int> read_whole_file(const fs::path& pat
             ::close(fd);
             return error;
         }
-        if (got == 0) {
+        if (n == 0) {
             break;
         }
-        bytes.insert(bytes.end(), chunk, chunk + got);
+        got += static_cast<std::size_t>(n);
     }
     ::close(fd);
+    bytes.resize(got);
     return bytes;
 }
 
@@ -165,14 +174,14 @@ std::variant<CbiIndex, std::string> read_cbi_index_file(CbfCodecState& state, co
     if (size_error) {
         return open_failure(data_path, size_error.value());
     }
-    auto index = decode_cbi_index(state, std::get<std::vector<std::uint8_t>>(index_bytes),
+    auto index = decode_cbi_index(state, std::get<LargeVector<std::uint8_t>>(index_bytes),
                                   static_cast<std::int64_t>(data_size));
     if (const std::string* cause = std::get_if<std::string>(&index)) {
         return "Damaged index:" + crlf + index_path.string() + crlf + *cause;
     }
-    const auto& checked = std::get<CbiIndex>(index);
+    auto& checked = std::get<CbiIndex>(index);
     state.game_offset = checked.offsets;
-    return checked;
+    return std::move(checked);
 }
 
 std::variant<CbfRecord, std::string> read_cbf_record_file(CbfCodecState& state, const fs::path& base,

@@ -17,6 +17,8 @@
 //   comments block    L = comments_len bytes, plain (comment_codec.h)
 //   set-up position   33 bytes when bit 0 of flags is set, plain
 
+#include "gamefiles/large_array.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -118,7 +120,7 @@ struct CbfCodecState {
     std::array<std::uint8_t, cbf_setup_size> setup_bytes{};       // set-up position of the current game
     std::int64_t cbf_pos = 0;                                     // offset of the part in hand
     int cbf_source_len = 0;                                       // S of the record being read
-    std::vector<std::int64_t> game_offset;                        // [1..G+1] of the open index; [0] unused
+    LargeVector<std::int64_t> game_offset;                        // [1..G+1] of the open index; [0] unused
     CbfHeaderInfo cbf_header_info;                                // the last header read
 };
 

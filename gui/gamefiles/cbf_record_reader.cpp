@@ -49,9 +49,14 @@ CbfRecordReader::~CbfRecordReader() { close(); }
 
 std::optional<std::string> CbfRecordReader::open(const fs::path& base, const CbiIndex& index)
 {
+    return open(base, CbiIndex(index));
+}
+
+std::optional<std::string> CbfRecordReader::open(const fs::path& base, CbiIndex&& index)
+{
     close();
     data_path_ = cbf_path(base);
-    index_ = index;
+    index_ = std::move(index);
     fd_ = ::open(data_path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0) {
         const int error = errno;

@@ -30,6 +30,9 @@ public:
     // Opens the data file of the pair at base, whose index was read and
     // checked by read_cbi_index_file. Returns the failure message or nothing.
     std::optional<std::string> open(const std::filesystem::path& base, const CbiIndex& index);
+    // The same, taking the index over instead of copying it (a big base's
+    // offsets are megabytes).
+    std::optional<std::string> open(const std::filesystem::path& base, CbiIndex&& index);
     void close();
 
     // The stored bytes of game (1-based): every byte from its offset to the

@@ -40,14 +40,22 @@ std::variant<CbiIndex, std::string> decode_cbi_index(CbfCodecState& state, std::
                std::to_string(words_present) + " words";
     }
     index.game_count = games;
-    index.offsets.assign(static_cast<std::size_t>(games + 2), 0);
-    for (std::int64_t k = 1; k <= games + 1; ++k) {
-        const std::uint32_t word = load_word(state, bytes, k);
+    index.offsets.reserve(static_cast<std::size_t>(games + 2));
+    index.offsets.push_back(0);
+    // The words are read straight from the bytes; cbi_word ends holding the
+    // last word read, as when each word goes through it.
+    const std::uint8_t* word_bytes = bytes.data() + cbi_word_size;
+    std::int64_t previous = -1;
+    for (std::int64_t k = 1; k <= games + 1; ++k, word_bytes += cbi_word_size) {
+        const std::uint32_t word = (std::uint32_t{word_bytes[0]} << 24) | (std::uint32_t{word_bytes[1]} << 16) |
+                                   (std::uint32_t{word_bytes[2]} << 8) | std::uint32_t{word_bytes[3]};
+        const std::int64_t offset = static_cast<std::int64_t>(word) - k - 1;
+        if (word >= word_limit || offset <= previous || offset > data_size) {
+            load_word(state, bytes, k);
+        }
         if (word >= word_limit) {
             return "word " + std::to_string(k) + " of the index is out of range";
         }
-        const std::int64_t offset = static_cast<std::int64_t>(word) - k - 1;
-        const std::int64_t previous = k == 1 ? -1 : index.offsets[static_cast<std::size_t>(k - 1)];
         if (offset <= previous) {
             return "the offset of game " + std::to_string(k) + " (" + std::to_string(offset) +
                    ") does not follow the one before it";
@@ -57,8 +65,10 @@ std::variant<CbiIndex, std::string> decode_cbi_index(CbfCodecState& state, std::
                    " (" + std::to_string(offset) + ") lies outside the data file of " + std::to_string(data_size) +
                    " bytes";
         }
-        index.offsets[static_cast<std::size_t>(k)] = offset;
+        index.offsets.push_back(offset);
+        previous = offset;
     }
+    load_word(state, bytes, games + 1);
     return index;
 }
 

@@ -17,7 +17,7 @@ namespace korvane::gamefiles {
 // offsets[0] is unused. Offsets rise strictly and lie inside the data file.
 struct CbiIndex {
     std::int64_t game_count = 0;
-    std::vector<std::int64_t> offsets;
+    LargeVector<std::int64_t> offsets;
 };
 
 // Reads index bytes through the codec state and checks them against the

@@ -111,7 +111,7 @@ void frmMain::mnuCreateBook_Click()
         if (const std::optional<QString> chosen = askBookFile(this, request); chosen && !chosen->isEmpty()) {
             openings::CreateBookRequest create;
             create.database_name = s.database_name;
-            create.list_order = s.list_columns;
+            create.list_order.assign(s.list_columns.begin(), s.list_columns.end());
             create.book_name = without_extension(encoded(*chosen));
             create.book_depth = game_->options.book_depth;
             create.stop_on_errors = game_->options.stop_on_errors;

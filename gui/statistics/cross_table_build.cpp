@@ -481,7 +481,7 @@ std::optional<CrossTable> make_cross_table(const CrossTableRequest& request, con
     }
 
     // The given game's row in the list order; a game not listed shows nothing.
-    const std::vector<std::int64_t>& rows = state.list_columns;
+    const auto& rows = state.list_columns;
     const auto found = std::find(rows.begin(), rows.end(), request.game);
     if (found == rows.end()) return std::nullopt;
     const auto given_row = static_cast<std::int64_t>(found - rows.begin()) + 1;

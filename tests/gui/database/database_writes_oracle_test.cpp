@@ -115,7 +115,7 @@ TEST_F(DatabaseWritesOracle, ExportOfMarkedGamesAndInAListOrder) {
 
     h.open(h.path("base.cbf"));
     const std::vector<std::int64_t> order{9, 2, 200, 5, 1};
-    h.db.state.list_columns = order;
+    h.db.state.list_columns.assign(order.begin(), order.end());
     ASSERT_TRUE(export_game_range(h.db, h.dw, h.options, h.path("ordered").string(), nullptr, 0, 0).written);
     std::string expected;
     for (const std::int64_t g : order) expected += extract(all, {"--selectonly", std::to_string(g)});

@@ -24,7 +24,9 @@ void open_records(Harness& h, const std::vector<gf::CbfRecord>& records, std::in
 }
 
 // The game numbers in list order.
-std::vector<std::int64_t> list_order(const Harness& h) { return h.db.state.list_columns; }
+std::vector<std::int64_t> list_order(const Harness& h) {
+    return {h.db.state.list_columns.begin(), h.db.state.list_columns.end()};
+}
 
 // Texts of column `column` (0-based) down the page shown.
 std::vector<std::string> page_column(const Harness& h, int column) {

@@ -209,8 +209,10 @@ TEST(MastersDoubles, KarpovAndKasparovAgreeWithPgnExtract) {
     }
     gf::CbfCodecState codec;
     const auto index = std::get<gf::CbiIndex>(gf::read_cbi_index_file(codec, h.path("base")));
+    gf::CbfRecordReader reader;
+    ASSERT_FALSE(reader.open(h.path("base"), index).has_value());
     const auto key_of = [&](std::int64_t record) {
-        return doubles_key(std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, h.path("base"), index, record)));
+        return doubles_key(std::get<gf::CbfRecord>(reader.read(codec, record)));
     };
     int compared = 0;
     for (const auto& [id, hash] : duplicates) {

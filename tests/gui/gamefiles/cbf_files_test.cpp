@@ -52,6 +52,46 @@ void write_database(const fs::path& base, int games)
     ASSERT_FALSE(write_cbf_pair(base, data, encode_cbi_index(state, offsets)).has_value());
 }
 
+// Grows a large vector element by element past the sizes at which its
+// blocks come from the system, copies and moves it, and shrinks it again:
+// every element stays as written.
+TEST(LargeVector, KeepsItsElementsAcrossTheSizesOfItsBlocks)
+{
+    LargeVector<std::int64_t> numbers;
+    std::vector<std::int64_t> plain;
+    for (std::int64_t k = 0; k < 700000; ++k) {
+        numbers.push_back(k * 7 + 1);
+        plain.push_back(k * 7 + 1);
+    }
+    EXPECT_EQ(numbers, plain);
+    LargeVector<std::int64_t> copy = numbers;
+    EXPECT_EQ(copy, plain);
+    LargeVector<std::int64_t> moved = std::move(copy);
+    EXPECT_EQ(moved, plain);
+    moved.resize(1000);
+    moved.shrink_to_fit();
+    EXPECT_EQ(moved, std::vector<std::int64_t>(plain.begin(), plain.begin() + 1000));
+}
+
+// An index of a few hundred thousand games (megabytes of words) reads back
+// offset for offset.
+TEST(CbfIndexFile, BigIndexReadsBackWhole)
+{
+    TestFolder folder;
+    const fs::path base = folder.path() / "big";
+    constexpr std::int64_t games = 300000;
+    std::vector<std::int64_t> offsets{0};
+    for (std::int64_t k = 0; k <= games; ++k) offsets.push_back(k * 3 + k % 2);
+    CbfCodecState state;
+    put_file(cbf_path(base), std::vector<std::uint8_t>(static_cast<std::size_t>(offsets.back()), 0));
+    put_file(cbi_path(base), encode_cbi_index(state, offsets));
+    auto index = read_cbi_index_file(state, base);
+    ASSERT_TRUE(std::holds_alternative<CbiIndex>(index)) << std::get<std::string>(index);
+    EXPECT_EQ(std::get<CbiIndex>(index).game_count, games);
+    EXPECT_EQ(std::get<CbiIndex>(index).offsets, offsets);
+    EXPECT_EQ(state.game_offset, offsets);
+}
+
 class CbfFiles : public ::testing::Test {
 protected:
     TestFolder folder;

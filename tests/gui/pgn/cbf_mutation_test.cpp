@@ -71,7 +71,8 @@ class CbfMutation : public ::testing::Test {
         gamefiles::CbfCodecState codec;
         auto index = gamefiles::read_cbi_index_file(codec, base);
         ASSERT_TRUE(std::holds_alternative<gamefiles::CbiIndex>(index));
-        offsets_ = new std::vector<std::int64_t>(std::get<gamefiles::CbiIndex>(index).offsets);
+        const auto& offsets = std::get<gamefiles::CbiIndex>(index).offsets;
+        offsets_ = new std::vector<std::int64_t>(offsets.begin(), offsets.end());
     }
     static void TearDownTestSuite() {
         delete cbf_;

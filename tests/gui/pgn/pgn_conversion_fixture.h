@@ -12,6 +12,7 @@
 
 #include "chess/window_services.h"
 #include "gamefiles/cbf_files.h"
+#include "gamefiles/cbf_record_reader.h"
 #include "pgn/conversion_services.h"
 #include "pgn/pgn_export.h"
 #include "pgn/pgn_games.h"
@@ -53,8 +54,13 @@ inline std::vector<gamefiles::CbfRecord> read_pair(const std::filesystem::path& 
         return records;
     }
     const auto& index = std::get<gamefiles::CbiIndex>(indexed);
+    gamefiles::CbfRecordReader reader;
+    if (auto failure = reader.open(base, index)) {
+        ADD_FAILURE() << *failure;
+        return records;
+    }
     for (std::int64_t k = 1; k <= index.game_count; ++k) {
-        auto read = gamefiles::read_cbf_record_file(codec, base, index, k);
+        auto read = reader.read(codec, k);
         if (auto* message = std::get_if<std::string>(&read)) {
             ADD_FAILURE() << *message;
             continue;

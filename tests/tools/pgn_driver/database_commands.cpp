@@ -105,7 +105,10 @@ int run_database_command(const std::vector<std::string>& args) {
     if (command == "db-export" && args.size() >= 4) {
         Session s(args[1]);
         if (!s.open(args[1] + ".cbf")) return 1;
-        if (args.size() >= 5 && args[4] != "-") s.db.state.list_columns = numbers(args[4]);
+        if (args.size() >= 5 && args[4] != "-") {
+            const auto order = numbers(args[4]);
+            s.db.state.list_columns.assign(order.begin(), order.end());
+        }
         s.arm_crash_hook();
         database::ExportOutcome outcome;
         if (args.size() >= 6) {
