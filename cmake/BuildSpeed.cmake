@@ -6,16 +6,17 @@
 # Every GoogleTest program under tests/ shares one precompiled header, and
 # the files of each program are compiled together in batches (unity build).
 # In the optimised build the test programs' own files are compiled at
-# KORVANE_TEST_OPTIMIZATION (-O1) instead of -O3: a test file's code gains
-# nothing from -O3. GCC 12 reports false string bounds warnings
-# (-Wstringop-overflow, -Warray-bounds, -Wrestrict inside std::string) in
-# optimised joined units and units that read a precompiled header, so the
-# test programs of an optimised build leave these three warnings out. The
-# libraries under test, the programs and the benchmarks stay at -O3 with
-# every warning. The GoogleTest names, and so the CTest list, stay as they are.
+# KORVANE_TEST_OPTIMIZATION (-O0) instead of -O3: a test file's code gains
+# nothing from optimisation (the work is done in the libraries under test),
+# and unoptimised units compile in about two thirds of the time. At -O1 or
+# more GCC 12 reports false string bounds warnings (-Wstringop-overflow,
+# -Warray-bounds, -Wrestrict inside std::string) in optimised joined units
+# and units that read a precompiled header, so optimised test programs leave
+# these three warnings out. The libraries under test, the programs and the
+# benchmarks stay at -O3 with every warning. The GoogleTest names, and so the CTest list, stay as they are.
 # KORVANE_FAST_TEST_BUILD=OFF turns all of this off.
 option(KORVANE_FAST_TEST_BUILD "Precompiled header and unity build for the test programs" ON)
-set(KORVANE_TEST_OPTIMIZATION "-O1" CACHE STRING
+set(KORVANE_TEST_OPTIMIZATION "-O0" CACHE STRING
     "Optimisation of the test programs' own files in an optimised build")
 
 # Every target defined in `dir` and the folders below it.
@@ -73,8 +74,9 @@ function(korvane_speed_up_test_builds)
   if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
     list(APPEND options ${KORVANE_TEST_OPTIMIZATION})
     # GCC 12's false bounds warnings on std::string code (see above) come
-    # at -O1 too; only the test programs leave them out.
-    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # at -O1 too; only optimised test programs leave them out.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13
+       AND NOT KORVANE_TEST_OPTIMIZATION STREQUAL "-O0")
       list(APPEND options -Wno-array-bounds -Wno-stringop-overflow -Wno-restrict)
     endif()
   endif()

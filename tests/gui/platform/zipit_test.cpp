@@ -192,7 +192,9 @@ TEST(ExtractFile, ExistingLinkInTheFolderIsReplacedNotFollowed) {
     EXPECT_EQ(read_file(dir / "temp/g.pgn"), "new");
 }
 
-// Names that zip will not store are written with libzip.
+// Names that zip will not store are written with libzip. The entries are
+// stored, not deflated: a deflate stream for each of tens of thousands of
+// entries makes the archive slow to write, above all under the sanitizers.
 void add_with_libzip(const std::filesystem::path& archive, const std::vector<std::string>& names) {
     int error = 0;
     zip_t* za = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
@@ -201,7 +203,9 @@ void add_with_libzip(const std::filesystem::path& archive, const std::vector<std
     for (const auto& name : names) {
         zip_source_t* source = zip_source_buffer(za, data, sizeof data - 1, 0);
         ASSERT_NE(source, nullptr);
-        ASSERT_GE(zip_file_add(za, name.c_str(), source, ZIP_FL_ENC_UTF_8), 0) << name;
+        const zip_int64_t index = zip_file_add(za, name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(index, 0) << name;
+        ASSERT_EQ(zip_set_file_compression(za, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0), 0);
     }
     ASSERT_EQ(zip_close(za), 0);
 }
