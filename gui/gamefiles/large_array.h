@@ -1,7 +1,8 @@
 #pragma once
 
 // Arrays with an element per game of a base (index offsets, the list's order)
-// run to megabytes on a big base, and are filled as soon as they are made.
+// or per position of a book being built run to megabytes on a big base, and
+// are filled as soon as they are made.
 // Memory fresh from the system costs a page fault per 4 KiB page on the first
 // touch, which on some machines (virtual ones above all) is most of the time
 // a big base takes to open. LargeVector keeps std::vector's behaviour but

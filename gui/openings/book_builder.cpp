@@ -121,7 +121,7 @@ std::int32_t BookBuilder::find_entry(std::size_t& slot) const
 
 void BookBuilder::grow_table()
 {
-    std::vector<std::int32_t, LargeTableAllocator<std::int32_t>> bigger(table_.size() * 2, 0);
+    gamefiles::LargeVector<std::int32_t> bigger(table_.size() * 2, 0);
     const std::size_t mask = bigger.size() - 1;
     for (const std::int32_t e : table_) {
         if (e == 0) continue;
@@ -247,7 +247,7 @@ std::vector<std::uint8_t> BookBuilder::book_bytes() const
         std::array<std::uint8_t, sort_key_size> bytes;
         std::int32_t entry;
     };
-    std::vector<SortKey, LargeTableAllocator<SortKey>> sort_keys(static_cast<std::size_t>(n));
+    gamefiles::LargeVector<SortKey> sort_keys(static_cast<std::size_t>(n));
     for (std::int32_t e = 1; e <= n; ++e) {
         const CbkEntry& record = entries_[static_cast<std::size_t>(e)].record;
         SortKey& k = sort_keys[static_cast<std::size_t>(e - 1)];
@@ -263,7 +263,7 @@ std::vector<std::uint8_t> BookBuilder::book_bytes() const
     });
     std::vector<std::int32_t> order(static_cast<std::size_t>(n));
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = sort_keys[i].entry;
-    std::vector<SortKey, LargeTableAllocator<SortKey>>().swap(sort_keys);
+    gamefiles::LargeVector<SortKey>().swap(sort_keys);
     // 1. Renumbering: entry -> record number; entry 0 stays 0.
     std::vector<std::int32_t> renumber(static_cast<std::size_t>(n) + 1, 0);
     for (std::int32_t r = 1; r <= n; ++r) renumber[static_cast<std::size_t>(order[static_cast<std::size_t>(r - 1)])] = r;

@@ -5,16 +5,12 @@
 #pragma once
 
 #include "chess/game_state.h"
+#include "gamefiles/large_array.h"
 #include "openings/book_record.h"
-
-#include <sys/mman.h>
 
 #include <array>
 #include <cstdint>
-#include <cstdlib>
-#include <limits>
 #include <memory>
-#include <new>
 #include <span>
 #include <vector>
 
@@ -32,52 +28,6 @@ struct BuildEntry {
     CbkEntry record;
     std::array<std::uint8_t, build_move_slots> moves{};
     std::array<std::int32_t, build_move_slots> counts{};
-};
-
-// The allocator of the builder's tables, which take tens of megabytes and
-// are read at random: a block from the large-page size on is aligned to it
-// and advised as large pages where the system offers them, which saves most
-// page faults and address-translation misses. Smaller blocks come from the
-// standard allocator.
-template <typename T>
-struct LargeTableAllocator {
-    using value_type = T;
-    static constexpr std::size_t large_page_bytes = std::size_t{2} << 20;
-
-    LargeTableAllocator() = default;
-    template <typename U>
-    LargeTableAllocator(const LargeTableAllocator<U>&) noexcept  // NOLINT(google-explicit-constructor)
-    {
-    }
-
-    T* allocate(std::size_t n)
-    {
-        if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_array_new_length();
-        const std::size_t bytes = n * sizeof(T);
-        if (bytes < large_page_bytes) return std::allocator<T>().allocate(n);
-        const std::size_t rounded = (bytes + large_page_bytes - 1) / large_page_bytes * large_page_bytes;
-        void* block = std::aligned_alloc(large_page_bytes, rounded);
-        if (block == nullptr) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-        ::madvise(block, rounded, MADV_HUGEPAGE);
-#endif
-        return static_cast<T*>(block);
-    }
-
-    void deallocate(T* block, std::size_t n) noexcept
-    {
-        if (n * sizeof(T) < large_page_bytes) {
-            std::allocator<T>().deallocate(block, n);
-        } else {
-            std::free(block);
-        }
-    }
-
-    template <typename U>
-    bool operator==(const LargeTableAllocator<U>&) const noexcept
-    {
-        return true;
-    }
 };
 
 // The 8 codes that a record gets from 20 slots: the slots sorted by count
@@ -102,7 +52,7 @@ public:
 
     std::int32_t count() const { return static_cast<std::int32_t>(entries_.size() - 1); }
     // The entries in the order they were first met (index 0 unused).
-    const std::vector<BuildEntry, LargeTableAllocator<BuildEntry>>& entries() const { return entries_; }
+    const gamefiles::LargeVector<BuildEntry>& entries() const { return entries_; }
     // The book file: the entries in book order, parents renumbered, the 8
     // most played moves of each.
     std::vector<std::uint8_t> book_bytes() const;
@@ -116,9 +66,9 @@ private:
     int book_depth_;
     std::int64_t capacity_;
     std::unique_ptr<chess::GameState> g_;
-    std::vector<BuildEntry, LargeTableAllocator<BuildEntry>> entries_;
+    gamefiles::LargeVector<BuildEntry> entries_;
     // Open-addressing table of entry numbers by key (0 = free slot), at most half full.
-    std::vector<std::int32_t, LargeTableAllocator<std::int32_t>> table_;
+    gamefiles::LargeVector<std::int32_t> table_;
     // The entry added or visited just before in the game being replayed;
     // 0 at the initial position, dropped_predecessor after a position that
     // the full table could not take.
