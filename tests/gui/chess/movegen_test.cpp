@@ -242,6 +242,19 @@ TEST(MoveList, ListForATargetKeepsEveryIndex)
     }
 }
 
+// One of the legal moves of the side to move, picked at random; empty when
+// there is none.
+std::string random_legal_move(const Position& pos, std::mt19937& random)
+{
+    MoveList list;
+    (void)generate_moves(pos, -1, pos.white_to_move, list);
+    std::vector<std::string> legal;
+    for (int i = 1; i <= list.count(); ++i) {
+        if (is_legal_move(pos, list[i], pos.white_to_move)) legal.emplace_back(list[i]);
+    }
+    return legal.empty() ? std::string() : legal[random() % legal.size()];
+}
+
 // The lists that count entries instead of generating every square
 // (generate_moves_to, move_list_entry) hold what the full list holds, on
 // the positions of random games, for both sides, every target and several
@@ -325,14 +338,9 @@ TEST(MoveList, CountedListsMatchTheFullListOnRandomGames)
             if (HasFatalFailure()) return;
             ++positions;
             // A random legal move, or a new start when there is none.
-            MoveList list;
-            (void)generate_moves(pos, -1, pos.white_to_move, list);
-            std::vector<std::string> legal;
-            for (int i = 1; i <= list.count(); ++i) {
-                if (is_legal_move(pos, list[i], pos.white_to_move)) legal.emplace_back(list[i]);
-            }
-            if (legal.empty()) break;
-            ASSERT_FALSE(make_move(pos, legal[random() % legal.size()]).has_value());
+            const std::string move = random_legal_move(pos, random);
+            if (move.empty()) break;
+            ASSERT_FALSE(make_move(pos, move).has_value());
             pos.white_to_move = !pos.white_to_move;
         }
     }
@@ -382,14 +390,8 @@ TEST(MoveList, LegalityOnSquareSetsMatchesTheCellTestOnRandomGames)
                 }
             }
             // A random legal move, the sets following it square by square.
-            MoveList list;
-            (void)generate_moves(pos, -1, pos.white_to_move, list);
-            std::vector<std::string> legal;
-            for (int i = 1; i <= list.count(); ++i) {
-                if (is_legal_move(pos, list[i], pos.white_to_move)) legal.emplace_back(list[i]);
-            }
-            if (legal.empty()) break;
-            const std::string move = legal[random() % legal.size()];
+            const std::string move = random_legal_move(pos, random);
+            if (move.empty()) break;
             ASSERT_FALSE(make_move(pos, move).has_value());
             if (move.starts_with("O-O")) {
                 kept.read_rank(pos, pos.white_to_move ? 0 : 7);
