@@ -73,12 +73,15 @@ inline std::uint32_t bucket_index(std::uint32_t lo) {
 
 // Asks the processor to load the bucket of the position with key half `lo`
 // and side to move `side`, so that the probe that follows finds it cached.
+// The address is plain integer arithmetic, with no test for a missing
+// table: a prefetch never faults. (GCC 12 drops both prefetches as dead
+// code when they follow the null test and the bucket's pointer sum.)
 inline void hash_prefetch(std::uint32_t lo, int side) {
-    if (tt.hash_table == nullptr) return;
-    const char* bucket =
-        reinterpret_cast<const char*>(tt.hash_table + static_cast<long>(bucket_index(lo)) + side);
-    __builtin_prefetch(bucket);
-    __builtin_prefetch(bucket + sizeof(hash_bucket) - 1);
+    const std::uintptr_t bucket =
+        reinterpret_cast<std::uintptr_t>(tt.hash_table) +
+        (std::uintptr_t{bucket_index(lo)} + static_cast<std::uintptr_t>(side)) * sizeof(hash_bucket);
+    __builtin_prefetch(reinterpret_cast<const void*>(bucket));
+    __builtin_prefetch(reinterpret_cast<const void*>(bucket + sizeof(hash_bucket) - 1));
 }
 
 // (Re)allocates the table for about `bytes` bytes (none below 200 entries).
