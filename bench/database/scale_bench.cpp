@@ -5,6 +5,8 @@
 // statistics and "Classify all games from CBF file" with the shipped book;
 // beside `cat` of the base's files and a plain read of its PGN by
 // pgn-extract in the same run. Each time is the median of several runs.
+// The open is timed twice: again in this process, and in a new process of
+// this program, as a player's first open of a session is.
 //
 // Usage: korvane_scale_bench [runs] [games] [keep folder]
 // With a keep folder, what the steps showed and wrote goes there to compare
@@ -74,11 +76,34 @@ void open_or_exit(Session& session, const fs::path& cbf)
     }
 }
 
+// Times the open in a new process of this program, as a player's first
+// open of the session is: nothing of the base or of its arrays is in this
+// process yet. Returns -1 when the child fails.
+double open_in_new_process_ms(const char* self, const fs::path& folder, const fs::path& cbf)
+{
+    const std::string command =
+        "'" + std::string(self) + "' --open-once '" + folder.string() + "' '" + cbf.string() + "'";
+    FILE* child = ::popen(command.c_str(), "r");
+    if (child == nullptr) return -1;
+    double ms = -1;
+    if (std::fscanf(child, "%lf", &ms) != 1) ms = -1;
+    if (::pclose(child) != 0) ms = -1;
+    return ms;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && std::string(argv[1]) == "--open-once") {
+        const double ms = bench::time_ms([&] {
+            Session s(argv[2]);
+            open_or_exit(s, argv[3]);
+        });
+        std::printf("%.3f\n", ms);
+        return 0;
+    }
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const std::int64_t wanted = argc > 2 ? std::max<long long>(1, std::atoll(argv[2])) : 1000000;
     const fs::path keep = argc > 3 ? fs::path(argv[3]) : fs::path();
@@ -115,6 +140,10 @@ int main(int argc, char** argv)
         open_or_exit(s, cbf);
         first_row = s.db.model.rows().empty() ? 0 : s.db.model.rows().front().game;
     });
+    std::vector<double> new_process_times;
+    for (int r = 0; r < runs; ++r) new_process_times.push_back(open_in_new_process_ms(argv[0], folder, cbf));
+    std::sort(new_process_times.begin(), new_process_times.end());
+    const double new_process_open_ms = new_process_times[new_process_times.size() / 2];
     const double sort_ms = [&] {
         std::vector<double> times;
         for (int r = 0; r < runs; ++r) {
@@ -197,6 +226,8 @@ int main(int argc, char** argv)
     std::printf("pgn-extract over the PGN (-s -o /dev/null):     %10.1f ms\n", extract_ms);
     std::printf("open and show the first page (%lld rows):        %10.1f ms  (goal: within 50 ms; first row game %lld)\n",
                 static_cast<long long>(page_rows), open_ms, static_cast<long long>(first_row));
+    std::printf("the same in a new process (a session's first):  %10.1f ms  (goal: within 50 ms)\n",
+                new_process_open_ms);
     std::printf("sort by white (every record read):              %10.1f ms  (%.2f x cat)\n", sort_ms, sort_ms / cat_ms);
     std::printf("header search, Kasparov either colour:          %10.1f ms  (%lld found; pgn-extract read / ours %.2f)\n",
                 header_ms, static_cast<long long>(found), extract_ms / header_ms);
