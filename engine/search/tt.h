@@ -74,8 +74,9 @@ inline std::uint32_t bucket_index(std::uint32_t lo) {
 // Asks the processor to load the bucket of the position with key half `lo`
 // and side to move `side`, so that the probe that follows finds it cached.
 // The address is plain integer arithmetic, with no test for a missing
-// table: a prefetch never faults. (GCC 12 drops both prefetches as dead
-// code when they follow the null test and the bucket's pointer sum.)
+// table: a prefetch never faults. (GCC 12 compiled the earlier form, a
+// null test followed by the bucket's pointer sum and the two prefetches,
+// to nothing at all.)
 inline void hash_prefetch(std::uint32_t lo, int side) {
     const std::uintptr_t bucket =
         reinterpret_cast<std::uintptr_t>(tt.hash_table) +
