@@ -78,7 +78,7 @@ void open_or_exit(Session& session, const fs::path& cbf)
 
 // Times the open in a new process of this program, as a player's first
 // open of the session is: nothing of the base or of its arrays is in this
-// process yet. Returns -1 when the child fails.
+// process yet. Returns -1 (and says so) when the child fails.
 double open_in_new_process_ms(const char* self, const fs::path& folder, const fs::path& cbf)
 {
     const std::string command =
@@ -88,6 +88,7 @@ double open_in_new_process_ms(const char* self, const fs::path& folder, const fs
     double ms = -1;
     if (std::fscanf(child, "%lf", &ms) != 1) ms = -1;
     if (::pclose(child) != 0) ms = -1;
+    if (ms < 0) std::fprintf(stderr, "failed: %s\n", command.c_str());
     return ms;
 }
 
