@@ -296,13 +296,20 @@ void compare_with_full_test(int side, int depth) {
     }
 }
 
-TEST(MoveGen, LegalShortcutMatchesTheFullTest) {
+// Runs a three-ply comparison from each of the tree positions, stopping at
+// the first position where it fails.
+void compare_from_tree_fens(void (*compare)(int side, int depth)) {
     vlek_test::init_engine();
     for (const char* fen : kTreeFens) {
         const int side = vlek_test::set_fen(fen);
         ASSERT_GE(side, 0) << fen;
-        compare_with_full_test(side, 3);
+        compare(side, 3);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure()) << fen;
     }
+}
+
+TEST(MoveGen, LegalShortcutMatchesTheFullTest) {
+    compare_from_tree_fens(compare_with_full_test);
 }
 
 // The check tests after a move that skip the full test when the move
@@ -328,13 +335,7 @@ void compare_check_shortcuts(int side, int depth) {
 }
 
 TEST(AttackTests, CheckShortcutsAfterAMoveMatchTheFullTest) {
-    vlek_test::init_engine();
-    for (const char* fen : kTreeFens) {
-        const int side = vlek_test::set_fen(fen);
-        ASSERT_GE(side, 0) << fen;
-        compare_check_shortcuts(side, 3);
-        ASSERT_FALSE(HasFatalFailure()) << fen;
-    }
+    compare_from_tree_fens(compare_check_shortcuts);
 }
 
 // The capture generator lists the captures of pieces and plain pawn
@@ -366,13 +367,7 @@ void compare_capture_order(int side, int depth) {
 }
 
 TEST(MoveGen, CaptureGeneratorKeepsTheFullGeneratorsOrder) {
-    vlek_test::init_engine();
-    for (const char* fen : kTreeFens) {
-        const int side = vlek_test::set_fen(fen);
-        ASSERT_GE(side, 0) << fen;
-        compare_capture_order(side, 3);
-        ASSERT_FALSE(HasFatalFailure()) << fen;
-    }
+    compare_from_tree_fens(compare_capture_order);
 }
 
 TEST(AttackTests, BothCheckTestsAgree) {
