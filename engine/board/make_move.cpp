@@ -64,6 +64,21 @@ inline void castle_rook_squares(int from, int to, int& rook_from, int& rook_to) 
     }
 }
 
+// The key after an ordinary move (no castling, no en passant) of `side`,
+// leaving out what only the made move settles: a new en-passant square and
+// changed castling rights.
+inline std::uint64_t key_after_ordinary_move(int side, move_word move) {
+    const Board& b = board;
+    const int from = move_from(move);
+    const int to = move_to(move);
+    const int mover = b.board_piece[from];
+    const int taken = b.board_piece[to];
+    const int arrives = move_is_promotion(move) ? move_promotion(move) : mover;
+    return b.position_key ^ zobrist_ep(b.ep_square) ^ zobrist_ep(-1) ^
+           zobrist_piece(side, mover, from) ^ zobrist_piece(side, arrives, to) ^
+           (taken != piece_none ? zobrist_piece(side ^ 1, taken, to) : 0);
+}
+
 }  // namespace
 
 void do_en_passant(int side, int from, int to) {
@@ -96,6 +111,12 @@ int do_move(int side, move_word move) {
     const int from = move_from(move);
     const int to = move_to(move);
     const int opp = side ^ 1;
+
+    // The bucket of the position after an ordinary move is asked for before
+    // the board changes, so that its load overlaps the rest of the move.
+    const bool ordinary = (move & (move_castle_flag | move_ep_flag)) == 0;
+    const std::uint64_t early_key = ordinary ? key_after_ordinary_move(side, move) : 0;
+    if (ordinary) hash_prefetch(static_cast<std::uint32_t>(early_key), opp);
 
     // 1. Push the undo record.
     assert(b.game_ply + 1 < undo_stack_size);
@@ -191,8 +212,11 @@ int do_move(int side, move_word move) {
         b.castle_rights = rights;
     }
     b.position_key = key;
-    // The next probe of the table is for this position with the opponent to move.
-    hash_prefetch(static_cast<std::uint32_t>(key), opp);
+    // The next probe of the table is for this position with the opponent to
+    // move: asked for here after castling and en passant, or when a new
+    // en-passant square or changed castling rights made the early key wrong.
+    if (!ordinary || static_cast<std::uint32_t>(key) != static_cast<std::uint32_t>(early_key))
+        hash_prefetch(static_cast<std::uint32_t>(key), opp);
 
     // 7. Repetition filter.
     int& slot = b.repetition_filter[side][static_cast<std::uint32_t>(key) & 255];
