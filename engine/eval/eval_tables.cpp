@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/eval/kpk_bitbase.h"
+#include "engine/eval/pawn_eval.h"
 
 namespace vlek {
 
@@ -466,6 +467,7 @@ void recompute_eval_tables() {
         fill_blockaded(passer_rook_ending[f], passer_rook_ending_blockaded[f]);
         fill_blockaded(passer_queen_ending[f], passer_queen_ending_blockaded[f]);
     }
+    clear_pawn_structure_table();
     tables_dirty = false;
 }
 

@@ -24,7 +24,6 @@ void clear_per_evaluation() {
     EvalState& e = eval_state;
     for (int s = 0; s < 2; ++s) {
         e.pawn_bits[s] = 0;
-        e.pawn_square_count[s] = 0;
         e.rook_bits[s] = 0;
         e.knight_count[s] = 0;
         e.bishop_count[s] = 0;
@@ -37,15 +36,11 @@ void clear_per_evaluation() {
     }
 }
 
-// Collects each side's pawns into pawn_bits and pawn_squares (in square
-// order; the pawn evaluations only sum over them).
+// Collects each side's pawns into pawn_bits.
 void collect_pawns() {
     EvalState& e = eval_state;
     for (int s = 0; s < 2; ++s) {
         e.pawn_bits[s] = board.pawns[s];
-        for (std::uint64_t rest = board.pawns[s]; rest != 0 && e.pawn_square_count[s] < 16;
-             rest &= rest - 1)
-            e.pawn_squares[s][e.pawn_square_count[s]++] = __builtin_ctzll(rest);
     }
 }
 

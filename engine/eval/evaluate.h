@@ -27,8 +27,6 @@ struct EvalState {
 
     // Per evaluation.
     std::uint64_t pawn_bits[2] = {0, 0};  // squares of each side's pawns
-    int pawn_squares[2][16] = {};         // the same as a list, in square order
-    int pawn_square_count[2] = {0, 0};
     std::uint64_t rook_bits[2] = {0, 0};  // squares of each side's rooks (rook evaluator)
     int knight_count[2] = {0, 0};
     int bishop_count[2] = {0, 0};

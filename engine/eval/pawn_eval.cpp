@@ -2,6 +2,8 @@
 // differ in the square table, the passed-pawn terms and the candidate term.
 #include "engine/eval/pawn_eval.h"
 
+#include <cstdint>
+
 #include "engine/eval/eval_board.h"
 #include "engine/eval/eval_constants.h"
 #include "engine/eval/eval_tables.h"
@@ -10,6 +12,10 @@
 namespace vlek {
 
 namespace {
+
+// Pawns of a side beyond this many (lowest squares first) are not scored;
+// only a set-up position can have them.
+constexpr int kMaxCountedPawns = 16;
 
 enum class PawnMode {
     structure,     // phases below 9
@@ -107,8 +113,10 @@ int score_pawns(int side, int side_to_move, PawnMode mode) {
         board.nonpawn_material[1] == R &&
         board.pawn_material[0] + board.pawn_material[1] == piece_values[piece_pawn];
     int v = 0;
-    for (int i = e.pawn_square_count[side] - 1; i >= 0; --i) {
-        const int sq = e.pawn_squares[side][i];
+    int counted = 0;
+    for (std::uint64_t rest = e.pawn_bits[side]; rest != 0 && counted < kMaxCountedPawns;
+         rest &= rest - 1, ++counted) {
+        const int sq = __builtin_ctzll(rest);
         const int f = file_of(sq);
         const int r = rel_rank(side, sq);
         const int front = ahead(side, sq);
@@ -247,10 +255,164 @@ int both_sides(int side_to_move, PawnMode mode) {
     return score_pawns(0, side_to_move, mode) - score_pawns(1, side_to_move, mode);
 }
 
+// The pawn structure below phase 9 in two parts. What the pawns alone
+// decide is kept in a table by pawn placement, for a placement comes back
+// in nearly every evaluation of a search; what the phase and the pieces
+// decide (phase bonuses, a man in front of a pawn, rooks behind a passer,
+// the blockader of a passer) is added at each evaluation. The two parts add
+// up to the walk of `score_pawns`.
+struct alignas(64) PawnStructureEntry {
+    std::uint64_t pawns[2];
+    std::uint64_t passers[2];  // frontmost passed pawns
+    // Frontmost pawns, not passed but supported, on files without enemy pawns.
+    std::uint64_t candidates[2];
+    std::int16_t pawn_terms[2];  // square values, isolated, doubled and weak back pawns
+    std::uint8_t pawn_count[2];
+    std::uint8_t colour_count[2][2];
+};
+static_assert(sizeof(PawnStructureEntry) == 64);
+
+// An empty slot holds the entry of the placement without pawns, which is
+// all zero: no flag is needed.
+constexpr int kPawnTableSize = 1024;  // a power of two
+
+struct PawnTable {
+    void clear() {
+        for (PawnStructureEntry& e : entries) e = PawnStructureEntry{};
+    }
+    PawnStructureEntry entries[kPawnTableSize] = {};
+};
+
+PawnTable pawn_table;
+
+// Number of squares in a small set.
+inline int count_squares(std::uint64_t squares) {
+    int n = 0;
+    for (; squares != 0; squares &= squares - 1) ++n;
+    return n;
+}
+
+// The terms of one side's pawns that only the pawns decide.
+void pawn_only_terms(int side, PawnStructureEntry& entry) {
+    const EvalState& e = eval_state;
+    const int opp = opponent(side);
+    int v = 0;
+    int counted = 0;
+    for (std::uint64_t rest = e.pawn_bits[side]; rest != 0 && counted < kMaxCountedPawns;
+         rest &= rest - 1, ++counted) {
+        const int sq = __builtin_ctzll(rest);
+        const int f = file_of(sq);
+        ++entry.colour_count[side][sq_colour(sq)];
+        v += pst[side][piece_pawn][sq];
+        if ((e.pawn_bits[side] & neighbour_files[f]) == 0) {
+            v += isolated_by_enemy_pawns[board.pawns_on_file[opp][f]] + isolated_by_file[f];
+        }
+        v += doubled_pawn[board.pawns_on_file[side][f]];
+        if ((e.pawn_bits[side] & passed_span_mask[side][sq] & file_mask[f]) != 0) continue;
+        if ((e.pawn_bits[opp] & passed_span_mask[side][sq]) == 0) {
+            entry.passers[side] |= sq_bit(sq);
+        } else if (board.pawns_on_file[opp][f] == 0) {
+            if ((neighbour_mask[side][sq] & e.pawn_bits[side]) != 0) {
+                entry.candidates[side] |= sq_bit(sq);
+            } else if (rel_rank(side, sq) <= 3) {
+                v += kWeakBackPawn;
+            }
+        }
+    }
+    entry.pawn_terms[side] = static_cast<std::int16_t>(v);
+    entry.pawn_count[side] = static_cast<std::uint8_t>(counted);
+}
+
+// The terms of one side's pawns that the phase `p` and the pieces decide.
+// `pawns` are the side's pawns that the walk scores.
+int phase_and_piece_terms(int side, int p, const PawnStructureEntry& entry, std::uint64_t pawns) {
+    const EvalState& e = eval_state;
+    const int opp = opponent(side);
+    int v = pawn_bonus[p] * entry.pawn_count[side];
+    for (std::uint64_t rest = entry.candidates[side]; rest != 0; rest &= rest - 1)
+        v += candidate_passer[p][rel_rank(side, __builtin_ctzll(rest))];
+    const std::uint64_t fronts = side == 0 ? pawns << 8 : pawns >> 8;
+    v += kPieceInFront * count_squares(fronts & board.occupied[opp]);
+    // Centre pawns held back by a man in front.
+    const int d2 = side == 0 ? 11 : 51;
+    for (int sq = d2; sq <= d2 + 1; ++sq) {
+        if ((pawns & sq_bit(sq)) != 0 && occupied(ahead(side, sq))) v += kBlockedCentrePawn;
+    }
+    for (std::uint64_t rest = entry.passers[side]; rest != 0; rest &= rest - 1) {
+        const int sq = __builtin_ctzll(rest);
+        const int f = file_of(sq);
+        const int r = rel_rank(side, sq);
+        const int front = ahead(side, sq);
+        if (passed_own_rook_behind[p] != 0) {
+            if ((e.rook_bits[side] & behind_mask[side][sq]) != 0) v += passed_own_rook_behind[p];
+            if ((e.rook_bits[opp] & behind_mask[side][sq]) != 0) v -= passed_enemy_rook_behind[p];
+        }
+        if (board.board_color[front] == opp) {
+            if (board.board_piece[front] == piece_knight && r > 1) {
+                v += passer_main[p][f][r - 1];
+            } else {
+                v += passer_blockaded[p][f][r];
+            }
+        } else {
+            v += passer_main[p][f][r];
+            if ((neighbour_mask[side][sq] & e.pawn_bits[side]) != 0)
+                v += connected_passer_middle[r];
+        }
+    }
+    return v;
+}
+
+// The side's pawns that the walk scores: all of them, short of a set-up
+// position with more than `kMaxCountedPawns`.
+std::uint64_t counted_pawns(int side, const PawnStructureEntry& entry) {
+    const std::uint64_t pawns = eval_state.pawn_bits[side];
+    if (entry.pawn_count[side] < kMaxCountedPawns) return pawns;
+    std::uint64_t rest = pawns;
+    for (int i = 0; i < kMaxCountedPawns; ++i) rest &= rest - 1;
+    return pawns ^ rest;
+}
+
+const PawnStructureEntry& pawn_structure_entry() {
+    const EvalState& e = eval_state;
+    const std::uint64_t white = e.pawn_bits[0];
+    const std::uint64_t black = e.pawn_bits[1];
+    const std::uint64_t mix = (white ^ (black * 0x9E3779B97F4A7C15ull)) * 0xD6E8FEB86659FD93ull;
+    PawnStructureEntry& entry = pawn_table.entries[(mix >> 40) & (kPawnTableSize - 1)];
+    if (entry.pawns[0] == white && entry.pawns[1] == black) return entry;
+    entry = PawnStructureEntry{};
+    entry.pawns[0] = white;
+    entry.pawns[1] = black;
+    pawn_only_terms(0, entry);
+    pawn_only_terms(1, entry);
+    return entry;
+}
+
 }  // namespace
 
 int eval_pawn_structure(int side) {
+    (void)side;  // the rule of the square plays no part below phase 9
+    EvalState& e = eval_state;
+    const int p = e.eval_phase;
+    const PawnStructureEntry& entry = pawn_structure_entry();
+    for (int s = 0; s < 2; ++s) {
+        e.pawn_colour_count[s][0] += entry.colour_count[s][0];
+        e.pawn_colour_count[s][1] += entry.colour_count[s][1];
+    }
+    const std::uint64_t white = counted_pawns(0, entry);
+    const std::uint64_t black = counted_pawns(1, entry);
+    // White pawns with a Black pawn in front.
+    for (std::uint64_t rams = white & (e.pawn_bits[1] >> 8); rams != 0; rams &= rams - 1)
+        ++e.ram_count[file_of(__builtin_ctzll(rams))];
+    return entry.pawn_terms[0] + phase_and_piece_terms(0, p, entry, white) -
+           (entry.pawn_terms[1] + phase_and_piece_terms(1, p, entry, black));
+}
+
+int eval_pawn_structure_walk(int side) {
     return both_sides(side, PawnMode::structure);
+}
+
+void clear_pawn_structure_table() {
+    pawn_table.clear();
 }
 
 int eval_passed_pawns(int side) {

@@ -2,14 +2,19 @@
 // positions that differ in the one term under test.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/board/board.h"
+#include "engine/board/make_move.h"
+#include "engine/board/movegen.h"
 #include "engine/eval/eval_tables.h"
 #include "engine/eval/evaluate.h"
 #include "engine/eval/pawn_eval.h"
 #include "engine/eval/piece_eval.h"
 #include "eval_fixture.h"
+#include "shared_data.h"
 
 using namespace vlek;
 
@@ -259,4 +264,74 @@ TEST_F(PieceEval, BishopOutpostCountsTwice) {
     const int defended = piece_score("k7/8/3B4/2P5/8/8/8/4K3 w - -", eval_bishop, 0, "d6");
     const int alone = piece_score("k7/8/3B4/8/8/8/8/4K3 w - -", eval_bishop, 0, "d6");
     EXPECT_EQ(defended - alone, 2 * 6 - 6 + (bishop_mobility[8] - bishop_mobility[11]));
+}
+
+namespace {
+
+// What the pawn-structure evaluation leaves behind: its score and the counts
+// that the later terms read.
+struct PawnStructureResult {
+    int score;
+    int colour_count[2][2];
+    int ram_count[8];
+    bool operator==(const PawnStructureResult&) const = default;
+};
+
+PawnStructureResult pawn_structure_with(int (*evaluation)(int), int side) {
+    EvalState& e = eval_state;
+    for (auto& side_counts : e.pawn_colour_count) side_counts[0] = side_counts[1] = 0;
+    for (int& r : e.ram_count) r = 0;
+    PawnStructureResult result{evaluation(side), {}, {}};
+    for (int s = 0; s < 2; ++s)
+        for (int c = 0; c < 2; ++c) result.colour_count[s][c] = e.pawn_colour_count[s][c];
+    for (int f = 0; f < 8; ++f) result.ram_count[f] = e.ram_count[f];
+    return result;
+}
+
+}  // namespace
+
+TEST_F(PieceEval, PawnStructureTableAgreesWithThePawnWalk) {
+    SKIP_WITHOUT_SHARED_DATA();
+    // The perft positions and every position one legal move away: the
+    // pieces move around pawn placements already in the table, and pawn
+    // moves and captures bring new ones.
+    std::vector<std::string> fens = {
+        "4k3/3n4/3P4/8/8/8/8/R3K3 w - -",
+        "r3k3/3p4/3n4/8/8/8/8/4K3 b - -",
+        "4k3/8/8/8/3N4/3P4/8/R3K3 w - -",
+        "r1bq1rk1/pp3ppp/2n1p3/3pP3/3P4/2PB1N2/P4PPP/R2QK2R w KQ -",
+        "4r1k1/5ppp/8/3P4/8/3r4/5PPP/3RR1K1 w - -",
+        "3r2k1/1p3ppp/1P6/8/2n5/8/5PPP/1R1R2K1 b - -",
+        // More pawns than are scored, as only a set-up position can have.
+        "rn2k3/p6n/1PPPPPPP/PPPPPPPP/PPp5/8/8/4K3 w - -",
+    };
+    std::ifstream suite(std::string(KORVANE_SHARED_DATA) + "/perft/perftsuite.epd");
+    for (std::string line; std::getline(suite, line);) {
+        const auto semi = line.find(';');
+        if (semi != std::string::npos) fens.push_back(line.substr(0, semi));
+    }
+    clear_pawn_structure_table();
+    int compared = 0;
+    auto compare = [&](int side, const std::string& where) {
+        if (board.piece_list[0][0] < 0 || board.piece_list[1][0] < 0) return;
+        eval_pieces_and_pawns(side);  // phase, pawn and rook sets of the position
+        const PawnStructureResult walked = pawn_structure_with(eval_pawn_structure_walk, side);
+        const PawnStructureResult tabled = pawn_structure_with(eval_pawn_structure, side);
+        EXPECT_EQ(tabled, walked) << where;
+        ++compared;
+    };
+    for (int pass = 0; pass < 2; ++pass) {  // the second pass finds every placement stored
+        for (const std::string& fen : fens) {
+            const int side = evaltest::load_position(fen);
+            compare(side, fen);
+            move_entry moves[256];
+            const int count = generate_legal_moves(side, 0, moves);
+            for (int i = 0; i < count; ++i) {
+                do_move(side, moves[i].move);
+                compare(side ^ 1, fen + " after move " + std::to_string(i));
+                undo_move(side, moves[i].move);
+            }
+        }
+    }
+    EXPECT_GT(compared, 3000);
 }
