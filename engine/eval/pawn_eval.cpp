@@ -17,6 +17,13 @@ namespace {
 // only a set-up position can have them.
 constexpr int kMaxCountedPawns = 16;
 
+// The pawns of a set that are scored.
+std::uint64_t scored_pawns(std::uint64_t pawns) {
+    std::uint64_t rest = pawns;
+    for (int i = 0; i < kMaxCountedPawns && rest != 0; ++i) rest &= rest - 1;
+    return pawns ^ rest;
+}
+
 enum class PawnMode {
     structure,     // phases below 9
     passed,        // phases 9 and 10 with pieces
@@ -113,9 +120,7 @@ int score_pawns(int side, int side_to_move, PawnMode mode) {
         board.nonpawn_material[1] == R &&
         board.pawn_material[0] + board.pawn_material[1] == piece_values[piece_pawn];
     int v = 0;
-    int counted = 0;
-    for (std::uint64_t rest = e.pawn_bits[side]; rest != 0 && counted < kMaxCountedPawns;
-         rest &= rest - 1, ++counted) {
+    for (std::uint64_t rest = scored_pawns(e.pawn_bits[side]); rest != 0; rest &= rest - 1) {
         const int sq = __builtin_ctzll(rest);
         const int f = file_of(sq);
         const int r = rel_rank(side, sq);
@@ -297,11 +302,10 @@ void pawn_only_terms(int side, PawnStructureEntry& entry) {
     const EvalState& e = eval_state;
     const int opp = opponent(side);
     int v = 0;
-    int counted = 0;
-    for (std::uint64_t rest = e.pawn_bits[side]; rest != 0 && counted < kMaxCountedPawns;
-         rest &= rest - 1, ++counted) {
+    for (std::uint64_t rest = scored_pawns(e.pawn_bits[side]); rest != 0; rest &= rest - 1) {
         const int sq = __builtin_ctzll(rest);
         const int f = file_of(sq);
+        ++entry.pawn_count[side];
         ++entry.colour_count[side][sq_colour(sq)];
         v += pst[side][piece_pawn][sq];
         if ((e.pawn_bits[side] & neighbour_files[f]) == 0) {
@@ -320,7 +324,6 @@ void pawn_only_terms(int side, PawnStructureEntry& entry) {
         }
     }
     entry.pawn_terms[side] = static_cast<std::int16_t>(v);
-    entry.pawn_count[side] = static_cast<std::uint8_t>(counted);
 }
 
 // The terms of one side's pawns that the phase `p` and the pieces decide.
@@ -362,14 +365,11 @@ int phase_and_piece_terms(int side, int p, const PawnStructureEntry& entry, std:
     return v;
 }
 
-// The side's pawns that the walk scores: all of them, short of a set-up
-// position with more than `kMaxCountedPawns`.
+// The side's scored pawns, found without a walk when there are fewer than
+// the most that are scored.
 std::uint64_t counted_pawns(int side, const PawnStructureEntry& entry) {
     const std::uint64_t pawns = eval_state.pawn_bits[side];
-    if (entry.pawn_count[side] < kMaxCountedPawns) return pawns;
-    std::uint64_t rest = pawns;
-    for (int i = 0; i < kMaxCountedPawns; ++i) rest &= rest - 1;
-    return pawns ^ rest;
+    return entry.pawn_count[side] < kMaxCountedPawns ? pawns : scored_pawns(pawns);
 }
 
 const PawnStructureEntry& pawn_structure_entry() {
