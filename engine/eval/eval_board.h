@@ -16,6 +16,13 @@ inline std::uint64_t sq_bit(int sq) {
     return std::uint64_t{1} << sq;
 }
 
+// Number of squares in a small set (a few at most), counted one by one.
+inline int count_few(std::uint64_t squares) {
+    int n = 0;
+    for (; squares != 0; squares &= squares - 1) ++n;
+    return n;
+}
+
 inline int king_square(int side) {
     return board.piece_list[side][0];
 }

@@ -290,13 +290,6 @@ struct PawnTable {
 
 PawnTable pawn_table;
 
-// Number of squares in a small set.
-inline int count_squares(std::uint64_t squares) {
-    int n = 0;
-    for (; squares != 0; squares &= squares - 1) ++n;
-    return n;
-}
-
 // The terms of one side's pawns that only the pawns decide.
 void pawn_only_terms(int side, PawnStructureEntry& entry) {
     const EvalState& e = eval_state;
@@ -335,7 +328,7 @@ int phase_and_piece_terms(int side, int p, const PawnStructureEntry& entry, std:
     for (std::uint64_t rest = entry.candidates[side]; rest != 0; rest &= rest - 1)
         v += candidate_passer[p][rel_rank(side, __builtin_ctzll(rest))];
     const std::uint64_t fronts = side == 0 ? pawns << 8 : pawns >> 8;
-    v += kPieceInFront * count_squares(fronts & board.occupied[opp]);
+    v += kPieceInFront * count_few(fronts & board.occupied[opp]);
     // Centre pawns held back by a man in front.
     const int d2 = side == 0 ? 11 : 51;
     for (int sq = d2; sq <= d2 + 1; ++sq) {

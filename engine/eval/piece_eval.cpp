@@ -322,13 +322,6 @@ int eval_bishop(int side, int sq) {
 
 namespace {
 
-// Number of squares in a small set (at most a few squares of a king zone).
-inline int count_few(std::uint64_t squares) {
-    int n = 0;
-    for (; squares != 0; squares &= squares - 1) ++n;
-    return n;
-}
-
 // What the rays of a slider add up to.
 struct SliderRays {
     int m = 0;    // empty squares before the first blocker
