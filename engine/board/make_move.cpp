@@ -112,8 +112,8 @@ int do_move(int side, move_word move) {
     const int to = move_to(move);
     const int opp = side ^ 1;
 
-    // The bucket of the position after an ordinary move is asked for before
-    // the board changes, so that its load overlaps the rest of the move.
+    // The key after an ordinary move comes first, and with it the request
+    // for its table bucket, so that the load overlaps the rest of the move.
     const bool ordinary = (move & (move_castle_flag | move_ep_flag)) == 0;
     const std::uint64_t early_key = ordinary ? key_after_ordinary_move(side, move) : 0;
     if (ordinary) hash_prefetch(static_cast<std::uint32_t>(early_key), opp);
@@ -129,8 +129,10 @@ int do_move(int side, move_word move) {
     r.move = move;
     r.captured = b.board_piece[to];
 
-    // 2. The old en-passant square goes.
-    std::uint64_t key = b.position_key ^ zobrist_ep(b.ep_square) ^ zobrist_ep(-1);
+    // 2. The old en-passant square goes (in the early key already, with the
+    // man's move and its capture).
+    std::uint64_t key =
+        ordinary ? early_key : b.position_key ^ zobrist_ep(b.ep_square) ^ zobrist_ep(-1);
     b.ep_square = -1;
 
     if (move & move_castle_flag) {
@@ -179,7 +181,6 @@ int do_move(int side, move_word move) {
             } else {
                 b.nonpawn_material[opp] -= piece_values[victim];
             }
-            key ^= zobrist_piece(opp, victim, to);
             list_remove(opp, to);
             if (piece == piece_pawn) {
                 b.pawns_on_file[side][file_of(from)] -= 1;
@@ -201,7 +202,6 @@ int do_move(int side, move_word move) {
         b.moved_count[from] += 1;
         relocate(side, from, to);
         b.board_piece[to] = new_piece;
-        key ^= zobrist_piece(side, piece, from) ^ zobrist_piece(side, new_piece, to);
     }
 
     // 6. Castling rights change only when a corner or king square is involved.
