@@ -17,12 +17,32 @@ OutputState output_state;
 
 using namespace vlek;
 
+// Writes the text with "# " before each line that it starts.
+static void print_commented(const char* fmt, va_list args) {
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, fmt, again);
+    va_end(again);
+    if (length <= 0) return;
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), fmt, args);
+    text.resize(static_cast<std::size_t>(length));
+    for (const char c : text) {
+        if (output_state.line_start) std::fputs("# ", stdout);
+        std::fputc(c, stdout);
+        output_state.line_start = c == '\n';
+    }
+}
+
 void print(int level, const char* fmt, ...) {
     const bool shown = level >= 0 && level < kOutputLevels && output_state.channels[level] != 0;
     if (shown) {
         va_list args;
         va_start(args, fmt);
-        std::vfprintf(stdout, fmt, args);
+        if (output_state.commented != 0)
+            print_commented(fmt, args);
+        else
+            std::vfprintf(stdout, fmt, args);
         va_end(args);
         std::fflush(stdout);
     }
@@ -40,6 +60,17 @@ void print(int level, const char* fmt, ...) {
 }
 
 namespace vlek {
+
+CommentedLines::CommentedLines() : saved_(output_state.commented) {
+    if (driver.xboard_mode != 0 && saved_ == 0) {
+        output_state.commented = 1;
+        output_state.line_start = true;
+    }
+}
+
+CommentedLines::~CommentedLines() {
+    output_state.commented = saved_;
+}
 
 int init_output_channels() {
     for (int& channel : output_state.channels) channel = 1;

@@ -52,6 +52,8 @@ struct OutputState {
     int log_counter = 0;               // last automatic log number
     int game_has_move = 0;             // the current game has a move (an empty auto log is kept)
     int comm_only = 0;                 // under xboard: log only what is shown, plus input echoes
+    int commented = 0;                 // shown lines start with "# " (see CommentedLines)
+    bool line_start = true;            // standard output is at the start of a line
 };
 
 extern OutputState output_state;
@@ -76,6 +78,22 @@ void close_log_file();
 
 // Name of automatic log number n: log_path + "vlek%04d.log".
 std::string auto_log_name(int n);
+
+// While one lives and the engine speaks xboard, every line shown on
+// standard output starts with "# ", which xboard takes for a comment. A
+// diagnostic that quotes a position as "setboard <fen>" would otherwise
+// be read by xboard as an order to abandon the game and set that position
+// up. Other dialects and the log file get the lines unchanged.
+class CommentedLines {
+  public:
+    CommentedLines();
+    ~CommentedLines();
+    CommentedLines(const CommentedLines&) = delete;
+    CommentedLines& operator=(const CommentedLines&) = delete;
+
+  private:
+    int saved_;
+};
 
 // Opens the next automatic log file (keeps an open one whose game has no move yet).
 void open_next_auto_log();

@@ -133,6 +133,7 @@ int check_hash_move(int side, std::uint32_t move, std::uint16_t* pv, int score) 
         return (score != 0 && repetitions != 0) ? 1 : 0;
     }
     if (tt.hash_errors == 0) {
+        const CommentedLines commented;
         char fen[128];
         char text[16];
         board_to_fen_full(side, fen);

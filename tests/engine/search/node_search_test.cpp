@@ -10,6 +10,7 @@
 
 #include "engine/board/make_move.h"
 #include "engine/board/notation.h"
+#include "engine/protocol/driver_state.h"
 #include "engine/protocol/output.h"
 #include "engine/search/search.h"
 #include "engine/search/search_params.h"
@@ -212,6 +213,30 @@ TEST(NodeSearch, IllegalTableMoveIsReportedOncePerSearch) {
     out = search_over_bad_entry();
     EXPECT_EQ(tt.hash_errors, 1u);
     EXPECT_NE(out.find("Warning table move"), std::string::npos) << out;
+
+    // Under xboard a line starting "setboard" orders the interface to
+    // abandon the game: every line of the report is a comment there.
+    driver.xboard_mode = 2;
+    set_output_mode(1);
+    reset_search_statistics();
+    out = search_over_bad_entry();
+    driver.xboard_mode = 0;
+    init_output_channels();
+    EXPECT_NE(out.find("# setboard 8/8/8/4k3/8/8/8/R3K3 w"), std::string::npos) << out;
+    EXPECT_NE(out.find("# Warning table move 0x"), std::string::npos) << out;
+    std::size_t start = 0;
+    while (start < out.size()) {
+        EXPECT_EQ(out.compare(start, 2, "# "), 0)
+            << out.substr(start, out.find('\n', start) - start);
+        const std::size_t end = out.find('\n', start);
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    // Back in console mode the report is plain again.
+    reset_search_statistics();
+    out = search_over_bad_entry();
+    EXPECT_NE(out.find("setboard 8/8/8/4k3/8/8/8/R3K3 w"), std::string::npos) << out;
+    EXPECT_EQ(out.find("# "), std::string::npos) << out;
 }
 
 // Black is mated on the back rank, a rook down. Only quiescence masks that
