@@ -38,6 +38,33 @@ struct q_probe {
     std::uint32_t move;
 };
 
+// What an evaluation leaves behind for later nodes: the lazy margins it may
+// widen, its flag and its counters. A node evaluates before it probes the
+// table (the bucket, asked for when the move was made, arrives from memory
+// while the evaluation runs); when the entry decides the node, the
+// evaluation is taken back, so the search goes on as if it had not run.
+class EvalTrace {
+  public:
+    EvalTrace()
+        : margin_{eval_state.lazy_margin[0], eval_state.lazy_margin[1]},
+          flag_(eval_state.full_eval_flag),
+          calls_(eval_state.eval_call_count),
+          full_(eval_state.full_eval_count) {}
+    void take_back() const {
+        eval_state.lazy_margin[0] = margin_[0];
+        eval_state.lazy_margin[1] = margin_[1];
+        eval_state.full_eval_flag = flag_;
+        eval_state.eval_call_count = calls_;
+        eval_state.full_eval_count = full_;
+    }
+
+  private:
+    int margin_[2];
+    int flag_;
+    std::uint64_t calls_;
+    std::uint64_t full_;
+};
+
 // Probes the table for a quiescence node: any stored depth counts.
 q_probe probe_quiesce(int side, int ply, int alpha, int beta, std::uint16_t* pv) {
     q_probe result{false, 0, kNoMoveSearched, 0};
@@ -117,10 +144,14 @@ int quiesce(int alpha, int beta, int side, int ply, std::uint16_t* pv, int node_
     if (board.game_ply - board.last_irreversible_ply >= 100) return 0;
     if (ply >= kMaxSearchPly || !ply_has_room(ply)) return evaluate(side, alpha, beta);
 
+    const EvalTrace trace;
+    const int stand = evaluate(side, alpha, beta);
     const q_probe probe = probe_quiesce(side, ply, alpha, beta, pv);
-    if (probe.done) return probe.score;
-
-    int best = std::max(evaluate(side, alpha, beta), probe.floor);
+    if (probe.done) {
+        trace.take_back();
+        return probe.score;
+    }
+    int best = std::max(stand, probe.floor);
     const bool full = eval_state.full_eval_flag != 0;
     std::uint32_t best_move = 0;
     int state = kBoundUpper;
@@ -170,16 +201,24 @@ int quiesce_recursive(int alpha, int beta, int side, int qdepth, int ply, std::u
     if (ply >= kMaxSearchPly || !ply_has_room(ply)) return evaluate(side, alpha, beta);
     if (beta <= ply - kMateScore) return ply - kMateScore;
 
-    const q_probe probe = probe_quiesce(side, ply, alpha, beta, pv);
-    if (probe.done) return probe.score;
-
     const int mask = search_params.qsearch_mask;
     int side_in_check = -1;
     if ((mask & kQsCheckCheckAlways) != 0) {
         side_in_check = in_check(side) ? 1 : 0;
-        if (side_in_check) return quiesce_checks(alpha, beta, side, qdepth, ply, pv, probe.move);
+        if (side_in_check) {
+            const q_probe probe = probe_quiesce(side, ply, alpha, beta, pv);
+            if (probe.done) return probe.score;
+            return quiesce_checks(alpha, beta, side, qdepth, ply, pv, probe.move);
+        }
     }
-    int best = std::max(evaluate(side, alpha, beta), probe.floor);
+    const EvalTrace trace;
+    const int stand = evaluate(side, alpha, beta);
+    const q_probe probe = probe_quiesce(side, ply, alpha, beta, pv);
+    if (probe.done) {
+        trace.take_back();
+        return probe.score;
+    }
+    int best = std::max(stand, probe.floor);
     const bool full = eval_state.full_eval_flag != 0;
     if (best > alpha && (mask & kQsCheckCheckWinners) != 0) {
         if (side_in_check < 0) side_in_check = in_check(side) ? 1 : 0;

@@ -239,6 +239,94 @@ TEST(NodeSearch, IllegalTableMoveIsReportedOncePerSearch) {
     EXPECT_EQ(out.find("# "), std::string::npos) << out;
 }
 
+// Speed work must not change what the search does. Every position one legal
+// move away from the bench positions is searched to a small depth in the
+// same process, one after the other, and the total node count is pinned:
+// a different tree anywhere (an evaluation that leaves a trace, a changed
+// move order) changes it. Update it on purpose, with the reason, when the
+// search changes.
+TEST(NodeSearch, NodeCountsOneMoveFromTheBenchPositions) {
+    const char* fens[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4",
+        "2rr3k/pp3pp1/1nnqbN1p/3pN3/2pP4/2P3Q1/PPB4P/R4RK1 w - - 0 1",
+        "r1b2rk1/2q1b1pp/p2ppn2/1p6/3QP3/1BN1B3/PPP3PP/R4RK1 w - - 0 1",
+    };
+    std::vector<std::string> children;
+    for (const char* fen : fens) {
+        const int side = set_position(fen);
+        fresh_search(side);
+        move_entry moves[256];
+        const int count = generate_legal_moves(side, 1, moves);
+        for (int i = 0; i < count; ++i) {
+            char text[128];
+            do_move(side, moves[i].move);
+            board_to_fen_full(side ^ 1, text);
+            undo_move(side, moves[i].move);
+            children.emplace_back(text);
+        }
+    }
+    ASSERT_EQ(children.size(), 225u);
+    std::uint64_t total = 0;
+    for (const std::string& fen : children) {
+        const int side = set_position(fen.c_str());
+        fresh_search(side);
+        in_check_ply[1] = in_check(side) ? 1 : 0;
+        std::uint16_t pv[kPvLength];
+        search_node(-kInfinity, kInfinity, side, 3 * kOnePly, 1, pv, 0, 0);
+        total += search_stats.nodes;
+    }
+    EXPECT_EQ(total, 2218782u) << "the search's node count changed";
+}
+
+// A quiescence node evaluates before it probes the table. When an entry
+// decides the node, the evaluation must leave no trace: the lazy margins it
+// would widen steer the lazy exits of every later node, and the counters
+// feed the statistics.
+TEST(Quiescence, NodeDecidedByTheTableLeavesTheEvaluationAsItWas) {
+    const char* fen = "r5k1/1R3ppp/8/8/8/8/5PPP/6K1 w - - 0 1";
+    using Quiesce = int (*)(int, int, int, int, std::uint16_t*);
+    const struct {
+        const char* name;
+        Quiesce run;
+    } nodes[] = {
+        {"quiesce", [](int a, int b, int side, int ply,
+                       std::uint16_t* pv) { return quiesce(a, b, side, ply, pv, 0); }},
+        {"quiesce_recursive",
+         [](int a, int b, int side, int ply, std::uint16_t* pv) {
+             return quiesce_recursive(a, b, side, 0, ply, pv);
+         }},
+    };
+    for (const auto& node : nodes) {
+        for (const bool stored : {false, true}) {
+            const int side = set_position(fen);
+            fresh_search(side);
+            clear_hash_table();
+            if (stored) hash_store(side, 55, 0, 1, kBoundExact, 0);
+            eval_state.lazy_margin[0] = 0;
+            eval_state.lazy_margin[1] = 0;
+            const EvalState before = eval_state;
+            std::uint16_t pv[kPvLength];
+            const int v = node.run(-kInfinity, kInfinity, side, 1, pv);
+            const bool margins_kept =
+                eval_state.lazy_margin[0] == 0 && eval_state.lazy_margin[1] == 0;
+            if (!stored) {
+                // Without the entry the node evaluates, and the rook on the
+                // seventh widens White's margin: the check below can see it.
+                EXPECT_FALSE(margins_kept) << node.name;
+                continue;
+            }
+            EXPECT_EQ(v, 55) << node.name;
+            EXPECT_TRUE(margins_kept) << node.name;
+            EXPECT_EQ(eval_state.full_eval_flag, before.full_eval_flag) << node.name;
+            EXPECT_EQ(eval_state.eval_call_count, before.eval_call_count) << node.name;
+            EXPECT_EQ(eval_state.full_eval_count, before.full_eval_count) << node.name;
+        }
+    }
+}
+
 // Black is mated on the back rank, a rook down. Only quiescence masks that
 // search all moves in check find the mate (and then only with alpha below
 // the mate bound: above it a side in check tries its captures alone and
