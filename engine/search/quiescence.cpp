@@ -120,7 +120,7 @@ int quiesce_loop(int& alpha, int beta, int side, int qdepth, int ply, std::uint1
         }
         ++legal_count;
         line[0] = kPvEnd;
-        const int v = -quiesce_recursive(-beta, -alpha, opp, qdepth - 1, ply + 1, line);
+        const int v = -quiesce_recursive(-beta, -alpha, opp, qdepth - 1, ply + 1, line, move);
         undo_move(side, move);
         if (search_abort) return 0;
         if (take_move_score(v, move, line, beta, alpha, best, best_move, state, pv) ==
@@ -178,7 +178,7 @@ int quiesce(int alpha, int beta, int side, int ply, std::uint16_t* pv, int node_
                     continue;
                 }
                 line[0] = kPvEnd;
-                const int v = -quiesce_recursive(-beta, -alpha, opp, 0, ply + 1, line);
+                const int v = -quiesce_recursive(-beta, -alpha, opp, 0, ply + 1, line, move);
                 undo_move(side, move);
                 if (search_abort) return 0;
                 if (take_move_score(v, move, line, beta, alpha, best, best_move, state, pv) ==
@@ -191,7 +191,8 @@ int quiesce(int alpha, int beta, int side, int ply, std::uint16_t* pv, int node_
     return best;
 }
 
-int quiesce_recursive(int alpha, int beta, int side, int qdepth, int ply, std::uint16_t* pv) {
+int quiesce_recursive(int alpha, int beta, int side, int qdepth, int ply, std::uint16_t* pv,
+                      move_word made) {
     const int opp = side ^ 1;
     ++search_stats.nodes;
     ++search_stats.qnodes;
@@ -204,7 +205,7 @@ int quiesce_recursive(int alpha, int beta, int side, int qdepth, int ply, std::u
     const int mask = search_params.qsearch_mask;
     int side_in_check = -1;
     if ((mask & kQsCheckCheckAlways) != 0) {
-        side_in_check = in_check(side) ? 1 : 0;
+        side_in_check = (made != 0 ? gives_check(opp, made) : in_check(side)) ? 1 : 0;
         if (side_in_check) {
             const q_probe probe = probe_quiesce(side, ply, alpha, beta, pv);
             if (probe.done) return probe.score;
@@ -221,7 +222,8 @@ int quiesce_recursive(int alpha, int beta, int side, int qdepth, int ply, std::u
     int best = std::max(stand, probe.floor);
     const bool full = eval_state.full_eval_flag != 0;
     if (best > alpha && (mask & kQsCheckCheckWinners) != 0) {
-        if (side_in_check < 0) side_in_check = in_check(side) ? 1 : 0;
+        if (side_in_check < 0)
+            side_in_check = (made != 0 ? gives_check(opp, made) : in_check(side)) ? 1 : 0;
         if (side_in_check) return quiesce_checks(alpha, beta, side, qdepth, ply, pv, probe.move);
     }
     std::uint32_t best_move = 0;

@@ -93,7 +93,11 @@ extern int tb_search_limit;
 int search_node(int alpha, int beta, int side, int depth, int ply, std::uint16_t* pv,
                 int node_flags, int repetitions);
 int quiesce(int alpha, int beta, int side, int ply, std::uint16_t* pv, int node_flags);
-int quiesce_recursive(int alpha, int beta, int side, int qdepth, int ply, std::uint16_t* pv);
+// `made` is the move the opponent just made to reach the position, when the
+// caller knows it: whether it gave check is then a short test of that move
+// instead of a scan around the king.
+int quiesce_recursive(int alpha, int beta, int side, int qdepth, int ply, std::uint16_t* pv,
+                      move_word made = 0);
 int quiesce_checks(int alpha, int beta, int side, int qdepth, int ply, std::uint16_t* pv,
                    std::uint32_t hash_move);
 
