@@ -560,8 +560,8 @@ int generate_captures(int side, int ply) {
                 continue;
             }
             if (piece == piece_rook) {
-                out = captures_on_rays<dir_east, dir_north, dir_west, dir_south>(
-                    out, from, piece, occupied, opp);
+                out = captures_on_rays<dir_east, dir_north, dir_west, dir_south>(out, from, piece,
+                                                                                 occupied, opp);
                 continue;
             }
             if (piece == piece_queen) {
@@ -767,8 +767,50 @@ bool king_checks_and_pins(int side, std::uint64_t& pinned) {
            board_tables.king_distance[k][b.piece_list[opp][0]] == 1;
 }
 
-// The list side effect of `move_is_legal` on a capture that is legal for
-// certain: the victim leaves its list (the last entry takes its index) and
+// The squares where a move of one of `side`'s men other than the king
+// answers a check: the checking man's square and, for a slider, the squares
+// between it and the king. Returns the number of checking men (a move of a
+// man other than the king answers none when there are two), or -1 when the
+// enemy king stands next to the king, which no legal play reaches.
+int check_answers(int side, std::uint64_t& answers) {
+    const Board& b = board;
+    const int k = b.piece_list[side][0];
+    const int opp = side ^ 1;
+    if (board_tables.king_distance[k][b.piece_list[opp][0]] == 1) return -1;
+    const std::uint64_t occupied = b.occupied[0] | b.occupied[1];
+    int checkers = 0;
+    answers = 0;
+    for (int dir = 0; dir < 8; ++dir) {
+        const std::uint64_t ray = move_tables.ray_beyond[dir][k];
+        const std::uint64_t blockers = ray & occupied;
+        if (blockers == 0) continue;
+        const int s = nearest_on_ray(dir, blockers);
+        if (b.board_color[s] != opp) continue;
+        const int piece = b.board_piece[s];
+        const bool straight =
+            dir == dir_north || dir == dir_east || dir == dir_south || dir == dir_west;
+        if (piece == piece_queen || piece == (straight ? piece_rook : piece_bishop)) {
+            ++checkers;
+            answers |= ray ^ move_tables.ray_beyond[dir][s];
+        }
+    }
+    for (int s = move_tables.ray_table[piece_knight][k][k].next_if_empty; s != k;
+         s = move_tables.ray_table[piece_knight][k][s].next_if_empty) {
+        if (b.board_piece[s] == piece_knight && b.board_color[s] == opp) {
+            ++checkers;
+            answers |= move_tables.square_bit[s];
+        }
+    }
+    for (std::uint64_t pawns = move_tables.attack_mask[pawn_kind(side)][k] & b.pawns[opp];
+         pawns != 0; pawns &= pawns - 1) {
+        ++checkers;
+        answers |= move_tables.square_bit[__builtin_ctzll(pawns)];
+    }
+    return checkers;
+}
+
+// The list side effect of `move_is_legal` on a capture, legal or not: the
+// victim leaves its list (the last entry takes its index) and
 // comes back at the end, which swaps it with the last entry.
 inline void swap_victim_to_list_end(int opp, int square) {
     Board& b = board;
@@ -790,10 +832,16 @@ int generate_legal_moves(int side, int ply, move_entry* out) {
     known_check = checked ? 1 : 0;
     const int count = generate_pseudo_legal_moves(side, ply, out);
     known_check = -1;
-    // Without check, a move of a man that is not pinned, other than a king
-    // move or an en-passant capture, cannot expose the king: it is legal
-    // without the board edit. Every other move gets the full test. The
-    // outcome and the lists' order are those of `move_is_legal` for every move.
+    // A move of a man that is not pinned, other than a king move or an
+    // en-passant capture, cannot expose the king. Without check it is legal
+    // without the board edit; in check it is legal when it lands on a square
+    // that answers the only check. Every other move gets the full test. The
+    // outcome and the lists' order are those of `move_is_legal` for every
+    // move: the full test moves a captured man to the end of its list,
+    // legal or not, and so does the shortcut.
+    std::uint64_t answers = ~std::uint64_t{0};
+    const int checkers = checked ? check_answers(side, answers) : 0;
+    if (checkers > 1) answers = 0;
     const Board& b = board;
     const int opp = side ^ 1;
     int kept = 0;
@@ -801,11 +849,11 @@ int generate_legal_moves(int side, int ply, move_entry* out) {
         const move_word m = out[i].move;
         const int from = move_from(m);
         bool legal;
-        if (checked || (m & (move_castle_flag | move_ep_flag)) != 0 ||
+        if (checkers < 0 || (m & (move_castle_flag | move_ep_flag)) != 0 ||
             b.board_piece[from] == piece_king || (pinned & move_tables.square_bit[from]) != 0) {
             legal = move_is_legal(side, m) != 0;
         } else {
-            legal = true;
+            legal = (answers & move_tables.square_bit[move_to(m)]) != 0;
             if (m & move_capture_flag) swap_victim_to_list_end(opp, move_to(m));
         }
         if (legal) out[kept++] = out[i];

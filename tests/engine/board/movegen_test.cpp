@@ -254,6 +254,10 @@ const char* const kTreeFens[] = {
     "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
     "4k3/8/8/2KPp2r/8/8/8/8 w - e6 0 1",
     "8/8/3k4/8/1q1Pp1K1/8/8/8 b - d3 0 1",
+    // A double check (rook and knight) that a bishop could half answer, and
+    // a pawn's check that a rook can take.
+    "4k3/8/8/8/8/5n2/6B1/r3K3 w - - 0 1",
+    "4k3/8/8/8/2N5/3p4/4K3/3R4 w - - 0 1",
 };
 
 // The legal generator's shortcut must give the moves, their order and the
