@@ -38,33 +38,6 @@ struct q_probe {
     std::uint32_t move;
 };
 
-// What an evaluation leaves behind for later nodes: the lazy margins it may
-// widen, its flag and its counters. A node evaluates before it probes the
-// table (the bucket, asked for when the move was made, arrives from memory
-// while the evaluation runs); when the entry decides the node, the
-// evaluation is taken back, so the search goes on as if it had not run.
-class EvalTrace {
-  public:
-    EvalTrace()
-        : margin_{eval_state.lazy_margin[0], eval_state.lazy_margin[1]},
-          flag_(eval_state.full_eval_flag),
-          calls_(eval_state.eval_call_count),
-          full_(eval_state.full_eval_count) {}
-    void take_back() const {
-        eval_state.lazy_margin[0] = margin_[0];
-        eval_state.lazy_margin[1] = margin_[1];
-        eval_state.full_eval_flag = flag_;
-        eval_state.eval_call_count = calls_;
-        eval_state.full_eval_count = full_;
-    }
-
-  private:
-    int margin_[2];
-    int flag_;
-    std::uint64_t calls_;
-    std::uint64_t full_;
-};
-
 // Probes the table for a quiescence node: any stored depth counts.
 q_probe probe_quiesce(int side, int ply, int alpha, int beta, std::uint16_t* pv) {
     q_probe result{false, 0, kNoMoveSearched, 0};
@@ -82,6 +55,35 @@ q_probe probe_quiesce(int side, int ply, int alpha, int beta, std::uint16_t* pv)
     }
     if (f == kBoundLower && s >= alpha && result.move != kHashNullCutoff) result.floor = s;
     return result;
+}
+
+// A quiescence node's stand-pat score and what the table says of the node.
+// The evaluation runs before the probe: the bucket, asked for when the move
+// was made, arrives from memory meanwhile. When the entry decides the node,
+// the evaluation is taken back, so that the search goes on as if it had not
+// run: the lazy margins it may have widened steer the lazy exits of later
+// nodes, and its flag and counters go back with them.
+struct stand_and_probe {
+    int stand;
+    q_probe probe;
+};
+
+stand_and_probe evaluate_and_probe(int side, int ply, int alpha, int beta, std::uint16_t* pv) {
+    EvalState& e = eval_state;
+    const int margins[2] = {e.lazy_margin[0], e.lazy_margin[1]};
+    const int flag = e.full_eval_flag;
+    const std::uint64_t calls = e.eval_call_count;
+    const std::uint64_t full = e.full_eval_count;
+    const int stand = evaluate(side, alpha, beta);
+    const q_probe probe = probe_quiesce(side, ply, alpha, beta, pv);
+    if (probe.done) {
+        e.lazy_margin[0] = margins[0];
+        e.lazy_margin[1] = margins[1];
+        e.full_eval_flag = flag;
+        e.eval_call_count = calls;
+        e.full_eval_count = full;
+    }
+    return {stand, probe};
 }
 
 // Value of the piece captured by a move (the piece is still on the board).
@@ -144,14 +146,9 @@ int quiesce(int alpha, int beta, int side, int ply, std::uint16_t* pv, int node_
     if (board.game_ply - board.last_irreversible_ply >= 100) return 0;
     if (ply >= kMaxSearchPly || !ply_has_room(ply)) return evaluate(side, alpha, beta);
 
-    const EvalTrace trace;
-    const int stand = evaluate(side, alpha, beta);
-    const q_probe probe = probe_quiesce(side, ply, alpha, beta, pv);
-    if (probe.done) {
-        trace.take_back();
-        return probe.score;
-    }
-    int best = std::max(stand, probe.floor);
+    const stand_and_probe node = evaluate_and_probe(side, ply, alpha, beta, pv);
+    if (node.probe.done) return node.probe.score;
+    int best = std::max(node.stand, node.probe.floor);
     const bool full = eval_state.full_eval_flag != 0;
     std::uint32_t best_move = 0;
     int state = kBoundUpper;
@@ -212,19 +209,15 @@ int quiesce_recursive(int alpha, int beta, int side, int qdepth, int ply, std::u
             return quiesce_checks(alpha, beta, side, qdepth, ply, pv, probe.move);
         }
     }
-    const EvalTrace trace;
-    const int stand = evaluate(side, alpha, beta);
-    const q_probe probe = probe_quiesce(side, ply, alpha, beta, pv);
-    if (probe.done) {
-        trace.take_back();
-        return probe.score;
-    }
-    int best = std::max(stand, probe.floor);
+    const stand_and_probe node = evaluate_and_probe(side, ply, alpha, beta, pv);
+    if (node.probe.done) return node.probe.score;
+    int best = std::max(node.stand, node.probe.floor);
     const bool full = eval_state.full_eval_flag != 0;
     if (best > alpha && (mask & kQsCheckCheckWinners) != 0) {
         if (side_in_check < 0)
             side_in_check = (made != 0 ? gives_check(opp, made) : in_check(side)) ? 1 : 0;
-        if (side_in_check) return quiesce_checks(alpha, beta, side, qdepth, ply, pv, probe.move);
+        if (side_in_check)
+            return quiesce_checks(alpha, beta, side, qdepth, ply, pv, node.probe.move);
     }
     std::uint32_t best_move = 0;
     int state = kBoundUpper;
