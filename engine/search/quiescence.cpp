@@ -86,6 +86,12 @@ stand_and_probe evaluate_and_probe(int side, int ply, int alpha, int beta, std::
     return {stand, probe};
 }
 
+// Whether `side` is in check. `made`, when not 0, is the opponent's move
+// that reached the position: whether it gave check is the answer.
+inline int in_check_after(int side, move_word made) {
+    return (made != 0 ? gives_check(side ^ 1, made) : in_check(side)) != 0 ? 1 : 0;
+}
+
 // Value of the piece captured by a move (the piece is still on the board).
 int captured_value(move_word move) {
     if (move_is_ep(move)) return piece_values[piece_pawn];
@@ -202,7 +208,7 @@ int quiesce_recursive(int alpha, int beta, int side, int qdepth, int ply, std::u
     const int mask = search_params.qsearch_mask;
     int side_in_check = -1;
     if ((mask & kQsCheckCheckAlways) != 0) {
-        side_in_check = (made != 0 ? gives_check(opp, made) : in_check(side)) ? 1 : 0;
+        side_in_check = in_check_after(side, made);
         if (side_in_check) {
             const q_probe probe = probe_quiesce(side, ply, alpha, beta, pv);
             if (probe.done) return probe.score;
@@ -214,8 +220,7 @@ int quiesce_recursive(int alpha, int beta, int side, int qdepth, int ply, std::u
     int best = std::max(node.stand, node.probe.floor);
     const bool full = eval_state.full_eval_flag != 0;
     if (best > alpha && (mask & kQsCheckCheckWinners) != 0) {
-        if (side_in_check < 0)
-            side_in_check = (made != 0 ? gives_check(opp, made) : in_check(side)) ? 1 : 0;
+        if (side_in_check < 0) side_in_check = in_check_after(side, made);
         if (side_in_check)
             return quiesce_checks(alpha, beta, side, qdepth, ply, pv, node.probe.move);
     }
