@@ -81,6 +81,13 @@ inline std::uint64_t key_after_ordinary_move(int side, move_word move) {
 
 }  // namespace
 
+void prefetch_move_buckets(int side, const move_entry* first, const move_entry* end) {
+    for (const move_entry* e = first; e < end; ++e) {
+        if ((e->move & (move_castle_flag | move_ep_flag)) != 0) continue;
+        hash_prefetch(static_cast<std::uint32_t>(key_after_ordinary_move(side, e->move)), side ^ 1);
+    }
+}
+
 void do_en_passant(int side, int from, int to) {
     Board& b = board;
     b.moved_count[from] += 1;

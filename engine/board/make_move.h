@@ -10,6 +10,13 @@ namespace vlek {
 // The move must come from the generators (no checking here).
 int do_move(int side, move_word move);
 
+// Asks the processor for the table buckets of the positions after the
+// ordinary moves (no castling, no en passant) of `side` from `first` up to
+// `end`. A node whose first move did not cut off is likely to search them
+// all; asked for together, the loads overlap instead of each move's search
+// waiting for its own.
+void prefetch_move_buckets(int side, const move_entry* first, const move_entry* end);
+
 // Takes back `move`, the move on top of the undo stack, made by `side`.
 void undo_move(int side, move_word move);
 

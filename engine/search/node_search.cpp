@@ -295,6 +295,7 @@ int search_node(int alpha, int beta, int side, int depth, int ply, std::uint16_t
                 // The null move itself.
                 const int saved_margin = eval_state.lazy_margin[opp];
                 make_null_move(ply);
+                hash_prefetch(key_lo(), opp);
                 in_check_ply[ply + 1] = 0;
                 ply_flags[ply + 1] = 0;
                 const int nflags = node_flags | kNodeNoNull | kNodeNullAnswer;
@@ -494,6 +495,7 @@ int search_node(int alpha, int beta, int side, int depth, int ply, std::uint16_t
         if (search_abort) return 0;
         const MoveScore taken = take_move_score(v, move, line, beta, alpha, best, best_move, state, pv);
         if (taken == MoveScore::cutoff) break;
+        if (searched == 1) prefetch_move_buckets(side, e + 1, end);
         if (taken == MoveScore::raised_alpha) node_flags &= ~(kNodePvMarkA | kNodePvMarkB | kNodeToggle);
     }
 

@@ -107,6 +107,7 @@ int quiesce_loop(int& alpha, int beta, int side, int qdepth, int ply, std::uint1
                  bool skip, int skip_bound, bool legal_check, bool not_in_check, int& legal_count) {
     const int opp = side ^ 1;
     pv_line line;
+    bool asked = false;  // the remaining moves' buckets
     for (move_entry* e = list; e < end; ++e) {
         select_next(e, end);
         const move_word move = e->move;
@@ -134,6 +135,10 @@ int quiesce_loop(int& alpha, int beta, int side, int qdepth, int ply, std::uint1
         if (take_move_score(v, move, line, beta, alpha, best, best_move, state, pv) ==
             MoveScore::cutoff)
             break;
+        if (!asked) {
+            prefetch_move_buckets(side, e + 1, end);
+            asked = true;
+        }
     }
     (void)legal_check;
     return best;
@@ -172,6 +177,7 @@ int quiesce(int alpha, int beta, int side, int ply, std::uint16_t* pv, int node_
         } else {
             pv_line line;
             const bool was_in_check = in_check_ply[ply] != 0;
+            bool asked = false;  // the remaining moves' buckets
             for (move_entry* e = list; e < list + count; ++e) {
                 select_next(e, list + count);
                 const move_word move = e->move;
@@ -187,6 +193,10 @@ int quiesce(int alpha, int beta, int side, int ply, std::uint16_t* pv, int node_
                 if (take_move_score(v, move, line, beta, alpha, best, best_move, state, pv) ==
                     MoveScore::cutoff)
                     break;
+                if (!asked) {
+                    prefetch_move_buckets(side, e + 1, list + count);
+                    asked = true;
+                }
             }
         }
     }
