@@ -294,8 +294,7 @@ int search_node(int alpha, int beta, int side, int depth, int ply, std::uint16_t
             } else {
                 // The null move itself.
                 const int saved_margin = eval_state.lazy_margin[opp];
-                make_null_move(ply);
-                hash_prefetch(key_lo(), opp);
+                make_null_move(side, ply);
                 in_check_ply[ply + 1] = 0;
                 ply_flags[ply + 1] = 0;
                 const int nflags = node_flags | kNodeNoNull | kNodeNullAnswer;

@@ -55,9 +55,10 @@ inline void select_next(move_entry* cur, move_entry* end) {
     if (best != cur) std::swap(*cur, *best);
 }
 
-// Makes the null move: a record with move 0, no en-passant square, and the
-// 50-move count restarted; the next ply's list starts where this ply's does.
-inline void make_null_move(int ply) {
+// Makes the null move of `side`: a record with move 0, no en-passant square,
+// and the 50-move count restarted; the next ply's list starts where this
+// ply's does. Like a made move, it asks for the new position's bucket.
+inline void make_null_move(int side, int ply) {
     ++board.game_ply;
     undo_record& r = board.undo_stack[board.game_ply];
     r.key_lo = key_lo();
@@ -68,6 +69,7 @@ inline void make_null_move(int ply) {
     r.ep_square = board.ep_square;
     r.move = 0;
     board.position_key ^= zobrist_ep(board.ep_square) ^ zobrist_ep(-1);
+    hash_prefetch(key_lo(), side ^ 1);
     board.ep_square = -1;
     board.last_irreversible_ply = board.game_ply;
     move_gen.move_stack_start[ply + 1] = move_gen.move_stack_start[ply];
