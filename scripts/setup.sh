@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   stockfish pgn-extract polyglot toga2
   xboard xvfb xauth phalanx sjeng
+  openbox x11-utils
   fonts-symbola fonts-dejavu-core
   desktop-file-utils
   poppler-utils

@@ -586,7 +586,11 @@ void frmMain::arrangeControls() {
     in.coolbar_width = toTwips(CoolBar1->width());
     in.coolbar_height = toTwips(CoolBar1->height());
     for (const QToolBar* band : CoolBar1->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) {
-        const QSize band_size = band->sizeHint();
+        QSize band_size = band->sizeHint();
+        // The FEN box on top widens with the window and narrows with it
+        // again: its band needs only the box's least width.
+        if (band == Toolbar3 && !in.toolbar_left)
+            band_size.rwidth() -= std::max(0, Text7->width() - toPixels(kFenBoxWidth));
         in.coolbar_min_length =
             std::max(in.coolbar_min_length,
                      toTwips(in.toolbar_left ? band_size.height() : band_size.width()) + 1);
@@ -893,6 +897,11 @@ bool frmMain::ask_yes_no(std::string_view text) {
 void frmMain::process_events() {
     // User input is handled too, so that Stop stays live; a long operation
     // disables every command that could change what it works on.
+    // Not while a resize is being delivered: it comes from inside Qt's own
+    // layout pass over the window (whose geometry change of the client runs
+    // as an animation), and events run now could finish and free that
+    // animation, or lay the window out again, under its feet.
+    if (delivering_resize_) return;
     QCoreApplication::processEvents();
 }
 

@@ -689,6 +689,9 @@ class frmMain : public QMainWindow,
     void syncListPageRows();
     bool arranging_ = false;
     bool arrange_again_ = false;
+    // A resize of the client or of the list's viewport is being handled:
+    // pending events wait until it is over (process_events).
+    bool delivering_resize_ = false;
     // Start-up has built every control (resizes before it lay nothing out).
     bool built_ = false;
     // The database whose columns were fitted and the widths (twips) the

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -258,6 +259,7 @@ void frmMain::VScroll1_Change(int value) {
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Resize && built_) {
+        const QScopedValueRollback<bool> resizing(delivering_resize_, true);
         if (watched == centralWidget()) {
             arrange_main_window();
         } else if (watched == ListView1->viewport() && !arranging_) {

@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTextDocument>
 #include <QToolBar>
 #include <algorithm>
 
@@ -432,7 +433,7 @@ void frmMain::buildToolbars() {
     Toolbar3 = new QToolBar(QStringLiteral("Toolbar3"));
     Toolbar3->setObjectName(QStringLiteral("Toolbar3"));
     Toolbar3->addWidget(Text7);
-    Text7->setFixedSize(std::max(1, toPixels(6000)), std::max(1, toPixels(300)));
+    Text7->setFixedSize(std::max(1, toPixels(kFenBoxWidth)), std::max(1, toPixels(kFenBoxHeight)));
 
     for (QToolBar* band : {Toolbar1, Toolbar2, Toolbar3}) {
         band->setIconSize(QSize(24, 24));
@@ -522,12 +523,22 @@ void frmMain::arrangeCoolBar() {
     const bool left = mnuToolbarLeft->isChecked();
     if (left) {
         Text7->setFixedSize(std::max(1, toPixels(400)), std::max(1, toPixels(5000)));
-    } else {
-        Text7->setFixedSize(std::max(1, toPixels(6000)), std::max(1, toPixels(300)));
     }
     // On the left the FEN wraps inside the tall box; on top it is one row.
     Text7->setWrapping(left);
     const int room = left ? client->height() - StatusBar1->height() : client->width();
+    if (!left) {
+        // On top the box is at least its least width and, where the window
+        // has the room, as wide as the longest FEN a position can have, so
+        // that a maximised window shows every FEN whole.
+        const QString longest = QStringLiteral(
+            "rnbqkbnr/pppppppp/pppppppp/pppppppp/PPPPPPPP/PPPPPPPP/PPPPPPPP/RNBQKBNR w KQkq e3 100 200");
+        const int whole = Text7->fontMetrics().horizontalAdvance(longest) +
+                          2 * Text7->frameWidth() + 2 * static_cast<int>(Text7->document()->documentMargin()) + 4;
+        const int least = toPixels(kFenBoxWidth);
+        Text7->setFixedSize(std::max(1, std::max(least, std::min(whole, room - 8))),
+                            std::max(1, toPixels(kFenBoxHeight)));
+    }
     const QSize size = CoolBar1->arrange(std::max(1, room), left);
     CoolBar1->move(0, 0);
     CoolBar1->resize(size);

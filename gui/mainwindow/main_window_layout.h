@@ -114,6 +114,9 @@ inline constexpr int kMinimumMoveTextHeight = 700;
 // Height of the evaluation chart, and the least height of the status bar.
 inline constexpr int kChartHeight = 1700;
 inline constexpr int kStatusBarHeight = 300;
+// The FEN box with the toolbars on top: one row, at least this wide.
+inline constexpr int kFenBoxWidth = 6000;
+inline constexpr int kFenBoxHeight = 300;
 
 // The least client width and height (status bar included, menus and
 // toolbars outside the client not) at which every control of the layout

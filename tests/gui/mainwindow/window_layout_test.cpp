@@ -9,6 +9,7 @@
 #include <QChart>
 #include <QGraphicsScene>
 #include <QGraphicsTextItem>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -451,6 +452,71 @@ TEST(WindowLayout, ProgressBarCoversNothing) {
     settle();
     expectNoOverlaps(*w.win, "progress shown");
     w.win->set_progress_visible(false);
+}
+
+// Under a real X server with a window manager, a window showing a game is
+// enlarged in one step, maximised and restored, at every board size and
+// with a larger list font: the window survives each (the client's resize
+// arrives from inside Qt's own layout pass, where the list must not be read
+// again at once), and Page Down from the first game then reaches every game
+// once. Runs only on the xcb platform (run_under_x.sh starts Xvfb and openbox).
+// The X server and the window manager answer a resize in several steps:
+// waits until the window's size has held for a while.
+void settleOnX(Window& w) {
+    QSize last;
+    for (int i = 0; i < 50; ++i) {
+        QTest::qWait(100);
+        if (w.win->size() == last) break;
+        last = w.win->size();
+    }
+    settle();
+}
+
+TEST(WindowUnderAWindowManager, EnlargeAndMaximiseWithAGameLoaded) {
+    if (QGuiApplication::platformName() != QStringLiteral("xcb"))
+        GTEST_SKIP() << "needs an X server with a window manager";
+    Window w({QString::fromStdString(std::string(KORVANE_SOURCE_DATA_DIR) + "/sample/Morphy.cbf")});
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win.get()));
+    const std::int64_t games = w.win->gameDatabase().state.game_count;
+    ASSERT_EQ(games, 211);
+    const auto maximise = [&](const std::string& where) {
+        SCOPED_TRACE(where);
+        w.win->showMaximized();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return w.win->isMaximized() && w.win->width() > 1500; }, 5000));
+        settleOnX(w);
+        expectNoOverlaps(*w.win, where + " maximised");
+        expectReadableList(*w.win, where + " maximised");
+        expectPagingReachesEveryGame(w, static_cast<int>(games), where + " maximised");
+        w.win->showNormal();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.win->isMaximized(); }, 5000));
+        settleOnX(w);
+    };
+    const auto enlarge = [&](const std::string& where, int width, int height) {
+        w.resize(1000, 720);
+        QTest::qWait(50);
+        w.win->ListView1_Click(0, false);
+        settle();
+        w.win->resize(width, height);
+        settleOnX(w);
+        expectNoOverlaps(*w.win, where + " enlarged");
+        expectReadableList(*w.win, where + " enlarged");
+    };
+    for (int board = 0; board < 4; ++board) {
+        w.win->mnuBoard_Click(board);
+        settle();
+        const std::string where = "board " + std::to_string(board);
+        enlarge(where, 1600, 1200);
+        w.win->ListView1_Click(0, false);
+        settle();
+        maximise(where);
+    }
+    w.win->mnuBoard_Click(1);
+    setListFontSize(w, 14);
+    enlarge("list font 14", 1920, 1200);
+    w.win->ListView1_Click(0, false);
+    settle();
+    maximise("list font 14");
+    setListFontSize(w, 9);
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // Test entry for tests that need a QApplication (widgets on the offscreen
-// platform, standard paths in test mode).
+// platform, or on X when asked for; standard paths in test mode).
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QStandardPaths>
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Offscreen, unless the run asks for a real X server (the window-manager
+    // tests start one of their own).
+    if (qgetenv("QT_QPA_PLATFORM") != "xcb") qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Korvane"));
     QStandardPaths::setTestModeEnabled(true);
