@@ -670,6 +670,9 @@ void EnginePlay::mnuMoveNow_Click() {
 void EnginePlay::mnuResign_Click() {
     chess::EngineGameState& eg = g_.engine;
     if (!eg.play_game_mode) return;
+    // A game that has ended (mate, a draw rule, a fallen flag, an earlier
+    // resignation) keeps its one result.
+    if (eg.game_over || !g_.header.hdr_result.empty()) return;
     chess::WindowServices& ws = g_.services();
     g_.header.hdr_result = eg.reverse_sides ? "1-0" : "0-1";
     const std::string text = ws.move_text_plain();
