@@ -543,6 +543,85 @@ INSTANTIATE_TEST_SUITE_P(
                     "1-0", ""}),
     [](const ::testing::TestParamInfo<GameEndCase>& p) { return p.param.name; });
 
+// --- the engine begins a played game ---------------------------------------------------------
+
+struct EngineBeginsCase {
+    const char* name;
+    const char* fen;
+    const char* script;  // the engine's first and second move
+    // Up to the engine's first search (the human may move first).
+    std::function<void(EnginePlayFixture&)> begin;
+    int plies;          // in the game once the engine has answered
+    const char* reply;  // the human's move then
+    bool engine_white;
+};
+
+class EngineBeginsGame : public ::testing::TestWithParam<EngineBeginsCase> {};
+
+// A game against the engine begun with "Start" or "Move now": the engine
+// takes the side to move and plays it on its clock, answers the human's
+// reply, and the player labels and the header written for "Save game"
+// name the engine for its side and the human for the other.
+TEST_P(EngineBeginsGame, TheEngineMovesAndBothSidesAreNamed) {
+    const EngineBeginsCase& c = GetParam();
+    EnginePlayFixture f;
+    f.setPosition(c.fen);
+    f.play->options.human_player_name = kHumanName;
+    f.useFakeEngine(0, c.script);
+    f.play->mnuPlaygame_Click();
+    f.play->mnuPlayPosition_Click();
+    c.begin(f);
+    auto humans_turn = [&](int plies) {
+        return f.game->ply_count == plies && f.game->level().white_to_move != c.engine_white;
+    };
+    ASSERT_TRUE(waitFor([&] { return humans_turn(c.plies); }, 5000)) << "the engine did not move";
+    enter(f, c.reply);
+    f.play->human_moved();
+    ASSERT_TRUE(waitFor([&] { return humans_turn(c.plies + 2); }, 5000))
+        << "the engine did not answer";
+    EXPECT_TRUE(f.game->engine.game_running);
+    EXPECT_FALSE(f.game->engine.game_over);
+    EXPECT_TRUE(f.window.messages.empty());
+    EXPECT_EQ(f.count(0, true, "go wtime"), 2);
+    f.expectOneSearchAtATime();
+    const std::string engine = "fake_uci_engine ";
+    const std::string white = c.engine_white ? engine : kHumanName;
+    const std::string black = c.engine_white ? kHumanName : engine;
+    EXPECT_EQ(f.window.white_label, white);
+    EXPECT_EQ(f.window.black_label, black);
+    // The stored names lose the blank after the engine's.
+    const chess::GameHeader saved = f.savedHeader();
+    EXPECT_EQ(saved.hdr_white, c.engine_white ? "fake_uci_engine" : kHumanName);
+    EXPECT_EQ(saved.hdr_black, c.engine_white ? kHumanName : "fake_uci_engine");
+    EXPECT_EQ(saved.hdr_source.rfind("human vs. engine ", 0), 0u) << saved.hdr_source;
+    f.play->mnuStop_Click();
+}
+
+constexpr const char* kAfterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, EngineBeginsGame,
+    ::testing::Values(
+        EngineBeginsCase{"StartWithWhiteToMove", kStartFen, "bestmove e2e4\n---\nbestmove g1f3\n",
+                         [](EnginePlayFixture& f) { f.play->mnuStart_Click(); }, 1, "e7-e5", true},
+        EngineBeginsCase{"StartWithBlackToMove", kAfterE4, "bestmove e7e5\n---\nbestmove b8c6\n",
+                         [](EnginePlayFixture& f) { f.play->mnuStart_Click(); }, 1, "Ng1-f3",
+                         false},
+        // "Start", then the human moves White before the engine is ready.
+        EngineBeginsCase{"HumanMovesBeforeTheEngineIsReady", kStartFen,
+                         "bestmove e7e5\n---\nbestmove b8c6\n",
+                         [](EnginePlayFixture& f) {
+                             platform::DeliveryHold message_box;
+                             f.play->mnuStart_Click();
+                             enter(f, "e2-e4");
+                             f.play->human_moved();
+                         },
+                         2, "Ng1-f3", false},
+        EngineBeginsCase{"MoveNowWithWhiteToMove", kStartFen, "bestmove d2d4\n---\nbestmove c2c4\n",
+                         [](EnginePlayFixture& f) { f.play->mnuMoveNow_Click(); }, 1, "d7-d5",
+                         true}),
+    [](const ::testing::TestParamInfo<EngineBeginsCase>& p) { return p.param.name; });
+
 // --- automatic insertion up to the end of the game -------------------------------------------
 
 // The UCI text of a long algebraic move ("Ra1-a8" gives "a1a8").
