@@ -81,6 +81,17 @@ std::string base_name(const std::string& path) {
     return chess::get_base_name(path);
 }
 
+// The name of an engine in a game's header: its program's base name and a blank.
+std::string engine_name(const std::string& path) {
+    return base_name(path) + " ";
+}
+
+// The engine's picture (its program path with ".jpg"), or "" when there is none.
+std::string engine_picture(const std::string& path) {
+    const std::string file = path + ".jpg";
+    return chess::file_exists(file) ? file : std::string();
+}
+
 }  // namespace
 
 EnginePlay::EnginePlay(chess::GameState& g, EngineWindow& window, platform::EngineProcess& engine1,
@@ -255,12 +266,8 @@ void EnginePlay::playedGameSetup(int e) {
     chess::EngineGameState& eg = g_.engine;
     chess::GameHeader& h = g_.header;
     if (!eg.play_game_mode) return;
-    const std::string name1 = base_name(engine_path[0]) + " ";
-    const std::string name2 = base_name(engine_path[1]) + " ";
-    auto picture = [](const std::string& path) {
-        const std::string file = path + ".jpg";
-        return chess::file_exists(file) ? file : std::string();
-    };
+    const std::string name1 = engine_name(engine_path[0]);
+    const std::string name2 = engine_name(engine_path[1]);
     if (e == 0 && !eg.engine_vs_engine) {
         g_.services().set_move_text_visible(true);
         w_.set_clocks_visible(true);
@@ -268,10 +275,15 @@ void EnginePlay::playedGameSetup(int e) {
         h.hdr_white_elo.clear();
         h.hdr_black_elo.clear();
         h.hdr_round.clear();
+        // The engine takes the side to move: its name and its colour, so
+        // that the colour table addresses it when that side moves
+        // (engine 1 has White exactly when the sides are reversed).
         const bool engine_white = g_.level().white_to_move;
+        eg.reverse_sides = engine_white;
         h.hdr_white = engine_white ? name1 : options.human_player_name;
         h.hdr_black = engine_white ? options.human_player_name : name1;
-        if (options.square_size > 20) w_.set_engine_picture(engine_white ? 0 : 1, picture(engine_path[0]));
+        if (options.square_size > 20)
+            w_.set_engine_picture(engine_white ? 0 : 1, engine_picture(engine_path[0]));
     } else if (e == 1) {
         eg.game_running = true;
         w_.set_clocks_visible(true);
@@ -283,8 +295,8 @@ void EnginePlay::playedGameSetup(int e) {
         h.hdr_white = eg.reverse_sides ? name1 : name2;
         h.hdr_black = eg.reverse_sides ? name2 : name1;
         if (options.square_size > 20) {
-            w_.set_engine_picture(0, picture(engine_path[eg.reverse_sides ? 0 : 1]));
-            w_.set_engine_picture(1, picture(engine_path[eg.reverse_sides ? 1 : 0]));
+            w_.set_engine_picture(0, engine_picture(engine_path[eg.reverse_sides ? 0 : 1]));
+            w_.set_engine_picture(1, engine_picture(engine_path[eg.reverse_sides ? 1 : 0]));
         }
     } else {
         return;
@@ -486,6 +498,8 @@ void EnginePlay::play_move() {
     if (!started[static_cast<std::size_t>(e)]) {
         startEngineIndex(e);
         if (!started[static_cast<std::size_t>(e)]) return;
+        // The start has given the engine the side to move.
+        engine_turn = colourTurn();
     }
     // 3.-4. The book.
     bool book_hit = false;
@@ -558,15 +572,22 @@ void EnginePlay::human_moved() {
         eg.game_running = true;
         chess::GameHeader& h = g_.header;
         // The human has just moved: the side now to move is the engine's.
+        // Both sides are named, since an engine started before this move
+        // may have been given the side the human has played.
         const bool human_white = !g_.level().white_to_move;
-        if (human_white) {
-            h.hdr_white = options.human_player_name;
-        } else {
-            h.hdr_black = options.human_player_name;
-        }
+        const std::string engine = engine_name(engine_path[0]);
+        h.hdr_white = human_white ? options.human_player_name : engine;
+        h.hdr_black = human_white ? engine : options.human_player_name;
         h.hdr_source = "human vs. engine " + time_control.time_control_text;
+        h.hdr_white_elo.clear();
+        h.hdr_black_elo.clear();
+        h.hdr_round.clear();
         h.hdr_year = std::to_string(QDate::currentDate().year());
         eg.reverse_sides = !human_white;
+        if (options.square_size > 20) {
+            w_.set_engine_picture(human_white ? 0 : 1, {});
+            w_.set_engine_picture(human_white ? 1 : 0, engine_picture(engine_path[0]));
+        }
         g_.services().show_player_labels(h);
     }
     creditEngineMove();
@@ -670,6 +691,9 @@ void EnginePlay::mnuMoveNow_Click() {
 void EnginePlay::mnuResign_Click() {
     chess::EngineGameState& eg = g_.engine;
     if (!eg.play_game_mode) return;
+    // A game that has ended (mate, a draw rule, a fallen flag, an earlier
+    // resignation) keeps its one result.
+    if (eg.game_over || !g_.header.hdr_result.empty()) return;
     chess::WindowServices& ws = g_.services();
     g_.header.hdr_result = eg.reverse_sides ? "1-0" : "0-1";
     const std::string text = ws.move_text_plain();
@@ -1293,7 +1317,14 @@ void EnginePlay::readyokReaction(int e, bool search_released) {
                 analysis[static_cast<std::size_t>(e)].final_ply_queued = true;
         });
     } else if (g_.engine.play_game_mode) {
-        // play_move starts the searches of a game.
+        // play_move starts the searches of a game. An engine that "Start"
+        // gave the side to move begins the game (or, started again after
+        // silence, makes its move): its first search runs on its clock.
+        chess::EngineGameState& eg = g_.engine;
+        if (e == 0 && !eg.engine_vs_engine && !eg.game_over && colourTurn() == 1) {
+            eg.game_running = true;
+            play_move();
+        }
     } else {
         searchPosition(e, "go infinite");
     }

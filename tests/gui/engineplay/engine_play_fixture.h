@@ -9,6 +9,7 @@
 #include "engine_process.h"
 #include "engineplay/book_choice.h"
 #include "engineplay/engine_play.h"
+#include "gamefiles/game_loader.h"
 #include "gamefiles/gamefiles_state.h"
 #include "gamefiles/move_comment.h"
 #include "gamefiles/temp_game_writer.h"
@@ -212,6 +213,18 @@ class EnginePlayFixture {
         for (const Event& ev : events)
             if (ev.engine == e && ev.sent == sent && ev.line.rfind(prefix, 0) == 0) ++n;
         return n;
+    }
+
+    // The header of the scratch game as written now and read back, as
+    // "Save game" stores it.
+    chess::GameHeader savedHeader() {
+        window.write_temp_game();
+        auto read = std::make_unique<chess::GameState>();
+        gamefiles::GameFilesState read_files;
+        const gamefiles::LoadResult loaded = gamefiles::load_cbf_game(
+            *read, read_files, files.private_folder / gamefiles::temp_game_base_name, 1);
+        EXPECT_TRUE(loaded.loaded) << loaded.error;
+        return read->header;
     }
 
     // No "position" or "go" went to an engine between one of its "go" lines

@@ -428,60 +428,199 @@ INSTANTIATE_TEST_SUITE_P(
                         }}),
     [](const ::testing::TestParamInfo<IllegalMoveCase>& p) { return p.param.name; });
 
+constexpr const char* kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
 // --- the end of a played game ----------------------------------------------------------------
+
+constexpr const char* kHumanName = "Ann Player";
 
 struct GameEndCase {
     const char* name;
-    std::function<void(EnginePlayFixture&)> end;
+    const char* script;                           // the engine's moves, the first of them 1...e5
+    std::function<void(EnginePlayFixture&)> end;  // after 1.e4 e5
+    const char* result;
+    const char* later_move;  // a move on the board after the end ("" when there is none)
 };
 
 class PlayedGameEnd : public ::testing::TestWithParam<GameEndCase> {};
 
-// After 1.e4 e5 the game ends by White's flag or White's resignation; a
-// later move on the board is an edit: no clock, no engine, no second result.
-TEST_P(PlayedGameEnd, ALaterMoveRestartsNothing) {
+// After 1.e4 e5 the game ends by mate, a fallen flag or White's
+// resignation; "Resign", a later move on the board, "Move now" and the
+// clock then change nothing: no clock, no engine, no second result, and the
+// header written for "Save game" keeps the result and the names.
+TEST_P(PlayedGameEnd, ALaterMoveOrResignChangesNothing) {
+    const GameEndCase& c = GetParam();
     EnginePlayFixture f;
-    f.useFakeEngine(0, "info depth 1 score cp 0 pv e7e5\nbestmove e7e5\n");
+    f.play->options.human_player_name = kHumanName;
+    f.useFakeEngine(0, c.script);
     f.play->mnuPlaygame_Click();
     f.play->mnuNewgame_Click();
     enter(f, "e2-e4");
     f.play->human_moved();
     ASSERT_TRUE(waitFor([&] { return f.game->ply_count == 2; }));
-    GetParam().end(f);
-    EXPECT_EQ(f.game->header.hdr_result, "0-1");
+    c.end(f);
+    EXPECT_EQ(f.game->header.hdr_result, c.result);
     EXPECT_TRUE(f.game->engine.game_over);
     EXPECT_FALSE(f.game->engine.game_running);
     EXPECT_FALSE(f.play->started[0]);
-    const std::int64_t used = f.game->engine.clock_used_ms[0];
-    enter(f, "Ng1-f3");
-    f.play->human_moved();
+    const int plies = f.game->ply_count;
+    const auto used = f.game->engine.clock_used_ms;
+    f.play->mnuResign_Click();
+    EXPECT_EQ(f.game->header.hdr_result, c.result);
+    const bool later = *c.later_move != '\0';
+    if (later) {
+        enter(f, c.later_move);
+        f.play->human_moved();
+    }
     f.play->mnuMoveNow_Click();
     f.play->Timer1_Timer(20000);
     f.play->Timer1_Timer(40000);
     drainEvents(300);
-    EXPECT_EQ(f.game->ply_count, 3);
+    EXPECT_EQ(f.game->ply_count, plies + (later ? 1 : 0));
     EXPECT_FALSE(f.game->engine.game_running);
     EXPECT_FALSE(f.play->started[0]);
     EXPECT_EQ(f.count(0, true, "uci"), 1);
-    EXPECT_EQ(f.game->engine.clock_used_ms[0], used);
-    const std::string text = f.window.move_text_plain();
-    const std::size_t first = text.find("0-1");
-    ASSERT_NE(first, std::string::npos);
-    EXPECT_EQ(text.find("0-1", first + 1), std::string::npos) << text;
+    EXPECT_EQ(f.game->engine.clock_used_ms, used);
+    EXPECT_EQ(f.game->header.hdr_result, c.result);
+    auto results_shown = [&] {
+        const std::string text = f.window.move_text_plain();
+        int results = 0;
+        for (const char* result : {"1-0", "0-1", "1/2"})
+            for (std::size_t at = text.find(result); at != std::string::npos;
+                 at = text.find(result, at + 1))
+                ++results;
+        return results;
+    };
+    EXPECT_EQ(results_shown(), 1) << f.window.move_text_plain();
+    // "Stop" ends the game's state as well; its result still stands.
+    f.play->mnuStop_Click();
+    f.play->mnuResign_Click();
+    EXPECT_EQ(f.game->header.hdr_result, c.result);
+    EXPECT_EQ(results_shown(), 1) << f.window.move_text_plain();
+    const chess::GameHeader saved = f.savedHeader();
+    EXPECT_EQ(saved.hdr_result, c.result);
+    EXPECT_EQ(saved.hdr_white, kHumanName);
+    EXPECT_EQ(saved.hdr_black, "fake_uci_engine");
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, PlayedGameEnd,
-                         ::testing::Values(GameEndCase{"FlagFall",
-                                                       [](EnginePlayFixture& f) {
-                                                           f.play->time_control.blitz_time = {1, 1};
-                                                           f.play->Timer1_Timer(0);
-                                                           f.play->Timer1_Timer(5000);
-                                                       }},
-                                           GameEndCase{"Resign",
-                                                       [](EnginePlayFixture& f) {
-                                                           f.play->mnuResign_Click();
-                                                       }}),
-                         [](const ::testing::TestParamInfo<GameEndCase>& p) { return p.param.name; });
+constexpr const char* kAnswersE5 = "info depth 1 score cp 0 pv e7e5\nbestmove e7e5\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, PlayedGameEnd,
+    ::testing::Values(
+        GameEndCase{"FlagFall", kAnswersE5,
+                    [](EnginePlayFixture& f) {
+                        f.play->time_control.blitz_time = {1, 1};
+                        f.play->Timer1_Timer(0);
+                        f.play->Timer1_Timer(5000);
+                    },
+                    "0-1", "Ng1-f3"},
+        GameEndCase{"Resign", kAnswersE5, [](EnginePlayFixture& f) { f.play->mnuResign_Click(); },
+                    "0-1", "Ng1-f3"},
+        // The engine's flag falls while it thinks over 2.Nf3.
+        GameEndCase{"EngineFlagFall", "bestmove e7e5\n---\n@wait-stop\nbestmove b8c6\n",
+                    [](EnginePlayFixture& f) {
+                        enter(f, "Ng1-f3");
+                        f.play->human_moved();
+                        EXPECT_TRUE(waitFor([&] { return f.count(0, true, "go wtime") == 2; }));
+                        f.play->time_control.blitz_time = {1, 1};
+                        f.play->Timer1_Timer(0);
+                        f.play->Timer1_Timer(5000);
+                    },
+                    "1-0", "Nb8-c6"},
+        // The human mates: 2.Bc4 Nc6 3.Qh5 Nf6 4.Qxf7#.
+        GameEndCase{"Mate", "bestmove e7e5\n---\nbestmove b8c6\n---\nbestmove g8f6\n",
+                    [](EnginePlayFixture& f) {
+                        enter(f, "Bf1-c4");
+                        f.play->human_moved();
+                        EXPECT_TRUE(waitFor([&] { return f.game->ply_count == 4; }));
+                        enter(f, "Qd1-h5");
+                        f.play->human_moved();
+                        EXPECT_TRUE(waitFor([&] { return f.game->ply_count == 6; }));
+                        enter(f, "Qh5xf7");
+                        f.play->human_moved();
+                    },
+                    "1-0", ""}),
+    [](const ::testing::TestParamInfo<GameEndCase>& p) { return p.param.name; });
+
+// --- the engine begins a played game ---------------------------------------------------------
+
+struct EngineBeginsCase {
+    const char* name;
+    const char* fen;
+    const char* script;  // the engine's first and second move
+    // Up to the engine's first search (the human may move first).
+    std::function<void(EnginePlayFixture&)> begin;
+    int plies;          // in the game once the engine has answered
+    const char* reply;  // the human's move then
+    bool engine_white;
+};
+
+class EngineBeginsGame : public ::testing::TestWithParam<EngineBeginsCase> {};
+
+// A game against the engine begun with "Start" or "Move now": the engine
+// takes the side to move and plays it on its clock, answers the human's
+// reply, and the player labels and the header written for "Save game"
+// name the engine for its side and the human for the other.
+TEST_P(EngineBeginsGame, TheEngineMovesAndBothSidesAreNamed) {
+    const EngineBeginsCase& c = GetParam();
+    EnginePlayFixture f;
+    f.setPosition(c.fen);
+    f.play->options.human_player_name = kHumanName;
+    f.useFakeEngine(0, c.script);
+    f.play->mnuPlaygame_Click();
+    f.play->mnuPlayPosition_Click();
+    c.begin(f);
+    auto humans_turn = [&](int plies) {
+        return f.game->ply_count == plies && f.game->level().white_to_move != c.engine_white;
+    };
+    ASSERT_TRUE(waitFor([&] { return humans_turn(c.plies); }, 5000)) << "the engine did not move";
+    enter(f, c.reply);
+    f.play->human_moved();
+    ASSERT_TRUE(waitFor([&] { return humans_turn(c.plies + 2); }, 5000))
+        << "the engine did not answer";
+    EXPECT_TRUE(f.game->engine.game_running);
+    EXPECT_FALSE(f.game->engine.game_over);
+    EXPECT_TRUE(f.window.messages.empty());
+    EXPECT_EQ(f.count(0, true, "go wtime"), 2);
+    f.expectOneSearchAtATime();
+    const std::string engine = "fake_uci_engine ";
+    const std::string white = c.engine_white ? engine : kHumanName;
+    const std::string black = c.engine_white ? kHumanName : engine;
+    EXPECT_EQ(f.window.white_label, white);
+    EXPECT_EQ(f.window.black_label, black);
+    // The stored names lose the blank after the engine's.
+    const chess::GameHeader saved = f.savedHeader();
+    EXPECT_EQ(saved.hdr_white, c.engine_white ? "fake_uci_engine" : kHumanName);
+    EXPECT_EQ(saved.hdr_black, c.engine_white ? kHumanName : "fake_uci_engine");
+    EXPECT_EQ(saved.hdr_source.rfind("human vs. engine ", 0), 0u) << saved.hdr_source;
+    f.play->mnuStop_Click();
+}
+
+constexpr const char* kAfterE4 = "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1";
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, EngineBeginsGame,
+    ::testing::Values(
+        EngineBeginsCase{"StartWithWhiteToMove", kStartFen, "bestmove e2e4\n---\nbestmove g1f3\n",
+                         [](EnginePlayFixture& f) { f.play->mnuStart_Click(); }, 1, "e7-e5", true},
+        EngineBeginsCase{"StartWithBlackToMove", kAfterE4, "bestmove e7e5\n---\nbestmove b8c6\n",
+                         [](EnginePlayFixture& f) { f.play->mnuStart_Click(); }, 1, "Ng1-f3",
+                         false},
+        // "Start", then the human moves White before the engine is ready.
+        EngineBeginsCase{"HumanMovesBeforeTheEngineIsReady", kStartFen,
+                         "bestmove e7e5\n---\nbestmove b8c6\n",
+                         [](EnginePlayFixture& f) {
+                             platform::DeliveryHold message_box;
+                             f.play->mnuStart_Click();
+                             enter(f, "e2-e4");
+                             f.play->human_moved();
+                         },
+                         2, "Ng1-f3", false},
+        EngineBeginsCase{"MoveNowWithWhiteToMove", kStartFen, "bestmove d2d4\n---\nbestmove c2c4\n",
+                         [](EnginePlayFixture& f) { f.play->mnuMoveNow_Click(); }, 1, "d7-d5",
+                         true}),
+    [](const ::testing::TestParamInfo<EngineBeginsCase>& p) { return p.param.name; });
 
 // --- automatic insertion up to the end of the game -------------------------------------------
 
@@ -607,8 +746,6 @@ TEST(EnginePlay, AFloodUnderAMessageBoxStaysBoundedAndStopsTheEngine) {
 }
 
 // --- what the analysis window shows ----------------------------------------------------------
-
-constexpr const char* kStartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
 
 // The move-list index of a move of the position on the board.
 int indexOf(const EnginePlayFixture& f, const std::string& move) {

@@ -3,7 +3,8 @@
 // mate in one first, main-line annotation comments every move and ends (also
 // when the whole game is in the opening book), and
 // a short game between stockfish and vlek ends and exports to PGN that
-// pgn-extract reads.
+// pgn-extract reads; a game against vlek begun with "Start" has vlek move
+// first.
 #include "engine_play_fixture.h"
 
 #include "chess/enter_move.h"
@@ -221,6 +222,69 @@ TEST(EngineGame, StockfishAgainstVlekEndsAndExports) {
     while (words >> word) moves += word.size() >= 4 && std::isalpha(static_cast<unsigned char>(word[0]));
     EXPECT_EQ(moves, f.game->ply_count) << *checked;
 }
+
+struct VlekStartCase {
+    const char* name;
+    const char* fen;
+    const char* reply;  // the human's move after the engine's first
+    bool vlek_white;
+};
+
+class VlekBeginsGame : public ::testing::TestWithParam<VlekStartCase> {};
+
+// "Start" in a game against vlek with vlek to move: vlek plays that side
+// on a running clock of five seconds, answers the human's reply, and the
+// header written for "Save game" names vlek for its side and the human
+// for the other.
+TEST_P(VlekBeginsGame, StartMovesWithinItsTimeAndNamesBothSides) {
+    const VlekStartCase& c = GetParam();
+    EnginePlayFixture f;
+    f.setPosition(c.fen);
+    f.play->options.human_player_name = "Ann Player";
+    f.play->load_engine(VLEK);
+    f.play->time_control.blitz_time = {5, 5};
+    f.game->engine.time_allowance = {5, 5};
+    f.play->mnuPlaygame_Click();
+    f.play->mnuPlayPosition_Click();
+    QElapsedTimer clock;
+    clock.start();
+    f.play->Timer1_Timer(0);
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { f.play->Timer1_Timer(clock.elapsed()); });
+    timer.start(100);
+    f.play->mnuStart_Click();
+    const int vlek_side = c.vlek_white ? white_side : black_side;
+    auto humans_turn = [&](int plies) {
+        return f.game->ply_count == plies && f.game->level().white_to_move != c.vlek_white;
+    };
+    ASSERT_TRUE(waitFor([&] { return humans_turn(1) || f.game->engine.game_over; }, 20000));
+    ASSERT_TRUE(humans_turn(1)) << f.window.move_text_plain();
+    EXPECT_TRUE(f.game->engine.game_running);
+    EXPECT_LT(f.game->engine.clock_used_ms[static_cast<std::size_t>(vlek_side)], 5000);
+    play(f, {c.reply});
+    f.play->human_moved();
+    ASSERT_TRUE(waitFor([&] { return humans_turn(3) || f.game->engine.game_over; }, 20000));
+    timer.stop();
+    ASSERT_TRUE(humans_turn(3)) << f.window.move_text_plain();
+    EXPECT_TRUE(f.game->engine.game_running);
+    EXPECT_TRUE(f.game->header.hdr_result.empty());
+    EXPECT_TRUE(f.window.messages.empty());
+    f.expectOneSearchAtATime();
+    const chess::GameHeader saved = f.savedHeader();
+    EXPECT_EQ(saved.hdr_white, c.vlek_white ? "vlek" : "Ann Player");
+    EXPECT_EQ(saved.hdr_black, c.vlek_white ? "Ann Player" : "vlek");
+    f.play->mnuStop_Click();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, VlekBeginsGame,
+    ::testing::Values(VlekStartCase{"White",
+                                    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+                                    "e7-e6", true},
+                      VlekStartCase{"Black",
+                                    "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
+                                    "d2-d4", false}),
+    [](const ::testing::TestParamInfo<VlekStartCase>& p) { return p.param.name; });
 
 }  // namespace
 }  // namespace korvane::engineplay::test
