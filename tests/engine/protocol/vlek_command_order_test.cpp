@@ -5,7 +5,8 @@
 // engine prints with "fen" the position expected (worked out by stockfish
 // from the moves on the board, or given), which must pass the tests' own
 // rule for a legal position, and answers "ping" within a second. No engine
-// move may follow a result.
+// move may follow a result. Take-backs, set-ups and "go" sent while the
+// engine ponders run on the board of the moves played.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -99,6 +100,27 @@ const std::vector<OrderCase>& order_cases() {
         // the engine searches its answer.
         {"ResultAfterPonderHit",
          with_xboard({"hard", "st 5", "e2e4", "<move", "<hint", "=hint", "~300", "result 1/2-1/2 {Draw}"}), ""},
+        // Take-backs, a set-up and "go" while the engine ponders end the
+        // pondering (its predicted move is taken back) and then run.
+        {"RemoveWhilePondering",
+         with_xboard({"hard", "st 0.3", "f2f3", "<move", "<hint", "~200", "remove"}),
+         start_position},
+        {"RemoveWhilePonderingAfterAPonderHit",
+         with_xboard({"hard", "st 0.3", "e2e4", "<move", "<hint", "=hint", "<move", "<hint", "~200",
+                      "remove"}),
+         "sf startpos moves e2e4 *"},
+        {"UndoWhilePondering",
+         with_xboard({"hard", "st 0.3", "e2e4", "<move", "<hint", "~200", "undo"}),
+         "sf startpos moves e2e4"},
+        {"UndoWhilePonderingAtTheConsole",
+         console({"hard", "st 0.3", "e4", "<hint", "~200", "undo", "undo"}), start_position},
+        {"GoWhilePondering",
+         with_xboard({"hard", "st 0.3", "e2e4", "<move", "<hint", "~200", "go", "<move"}),
+         "sf startpos moves e2e4 * *"},
+        {"SetboardWhilePondering",
+         with_xboard({"hard", "st 0.3", "e2e4", "<move", "<hint", "~200",
+                      "setboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1"}),
+         "4k3/8/8/8/8/8/8/4K2R w K - 0 1"},
     };
     return cases;
 }
