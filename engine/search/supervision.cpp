@@ -106,7 +106,9 @@ int node_checkpoint() {
     const std::uint64_t nodes_between =
         std::max<std::uint64_t>(kMinCheckpointNodes, static_cast<std::uint64_t>(nps * interval));
     search_params.next_checkpoint = search_stats.nodes + nodes_between;
-    if (input_ready() == 0) return 0;
+    // A line kept from the search before (read together with the line that
+    // started this one) waits as much as a line on standard input.
+    if (command_reader.pending_flag == 0 && input_ready() == 0) return 0;
     switch (engine_state) {
         case engine_pondering:
             return poll_input_pondering();
@@ -118,6 +120,8 @@ int node_checkpoint() {
 }
 
 int poll_input_search() {
+    // A kept line runs once the search has ended: stop it without reading more.
+    if (command_reader.pending_flag != 0) return 1;
     char line[kInputLineSize];
     if (read_input_line("", line, kInputLineSize) == nullptr) return 1;
     if (line[0] == '.') {
