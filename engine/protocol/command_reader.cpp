@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <utility>
 
 #include "engine/board/board.h"
 #include "engine/board/notation.h"
@@ -56,6 +57,14 @@ bool read_script_line(std::string& line) {
     }
     strip_line_end(line);
     return true;
+}
+
+// Keeps a line (cut to the longest line the reader takes) as the pending
+// line, the first one read once the running search has ended.
+void keep_line_for_later(std::string line) {
+    if (line.size() > kInputLineMax - 1) line.resize(kInputLineMax - 1);
+    command_reader.pending_input = std::move(line);
+    command_reader.pending_flag = 1;
 }
 
 // Text of the prompt for the side to move.
@@ -193,16 +202,20 @@ int read_and_execute_input(int& status) {
         const command_entry* found = nullptr;
         int result = 0;
         for (const command_entry* entry = command_table; entry->name != nullptr; ++entry) {
-            if (pondering && entry->flags == 0) continue;
+            if (pondering && driver.uci_mode != 0 && entry->flags == 0) continue;
             const char* argument = match_command(entry->name, text);
             if (argument != nullptr) {
                 found = entry;
-                // A result while pondering under xboard ends the pondering
-                // first, which takes the predicted move back; the line then
-                // runs, so the game is logged with the moves played only.
-                if (pondering && driver.uci_mode == 0 && entry->handler == cmd_result) {
-                    command_reader.pending_input = line;
-                    command_reader.pending_flag = 1;
+                // While pondering under xboard or at the console, a command
+                // that may not run during a search (flags 0), and a result,
+                // end the pondering first, which takes the predicted move
+                // back; the line then runs on the board of the moves played,
+                // as if it had come before the pondering (a take-back then
+                // takes back real moves, and a result logs the game with
+                // the moves played only).
+                if (pondering && driver.uci_mode == 0 &&
+                    (entry->flags == 0 || entry->handler == cmd_result)) {
+                    keep_line_for_later(line);
                     status = -1;
                     return 0;
                 }
@@ -262,9 +275,7 @@ int handle_input_during_search(const char* line) {
             return 0;
         }
     }
-    if (text.size() > kInputLineMax - 1) text.resize(kInputLineMax - 1);
-    command_reader.pending_input = text;
-    command_reader.pending_flag = 1;
+    keep_line_for_later(text);
     return 1;
 }
 

@@ -28,8 +28,10 @@ extern CommandReader command_reader;
 // Reads and executes lines until a move is entered or a handler asks the
 // driver to act. Returns the move (0 = none); status: 0 quit or end of
 // input; 1 a move (or "stop" while pondering under UCI); 5 "ponderhit"
-// while pondering under UCI; -1 while pondering, an illegal line or any
-// command in force mode; 2 while pondering under UCI, a command whose
+// while pondering under UCI; -1 while pondering, an illegal line, any
+// command in force mode, or (under xboard and at the console) a command
+// with flags 0 or "result", which is kept as the pending line to run once
+// the pondering has ended; 2 while pondering under UCI, a command whose
 // handler returned 0; 10 while pondering under xboard, a command with
 // flag 8; otherwise the nonzero result of a handler.
 int read_and_execute_input(int& status);

@@ -28,6 +28,11 @@ namespace {
 double last_info_time = 0.0;
 // The side whose clock runs while the engine ponders.
 int ponder_opponent = 0;
+// Half-move index of the opponent's move the pondering waits for (the
+// predicted move on the board, or under UCI the GUI's last move): a ponder
+// hit records its time there. The search moves the board, so the index is
+// taken when the pondering starts.
+int ponder_ply = 0;
 
 // Shortest elapsed time the checkpoint computes with.
 constexpr double kMinElapsed = 0.05;
@@ -106,7 +111,9 @@ int node_checkpoint() {
     const std::uint64_t nodes_between =
         std::max<std::uint64_t>(kMinCheckpointNodes, static_cast<std::uint64_t>(nps * interval));
     search_params.next_checkpoint = search_stats.nodes + nodes_between;
-    if (input_ready() == 0) return 0;
+    // A line kept from the search before (read together with the line that
+    // started this one) waits as much as a line on standard input.
+    if (command_reader.pending_flag == 0 && input_ready() == 0) return 0;
     switch (engine_state) {
         case engine_pondering:
             return poll_input_pondering();
@@ -118,6 +125,8 @@ int node_checkpoint() {
 }
 
 int poll_input_search() {
+    // A kept line runs once the search has ended: stop it without reading more.
+    if (command_reader.pending_flag != 0) return 1;
     char line[kInputLineSize];
     if (read_input_line("", line, kInputLineSize) == nullptr) return 1;
     if (line[0] == '.') {
@@ -150,16 +159,20 @@ int poll_input_pondering() {
             return 1;
         }
     }
-    // The opponent moved (or "ponderhit"): the engine's clock runs now.
+    // The opponent moved (or "ponderhit").
     engine_state = engine_normal;
-    const double used = clock_stop(ponder_opponent);
-    if (board.game_ply >= 0 && board.game_ply <= max_recorded_plies)
-        driver.ply_time[board.game_ply] = used;
-    clock_start(ponder_opponent ^ 1);
     if (move != 0 && status != 5 && (move & 0x7FFF) != (predicted_move & 0x7FFF)) {
+        // Another move than the predicted one: the driver takes the
+        // predicted move back and enters this one, and only then stops the
+        // opponent's clock, so that the move's time is recorded under the
+        // move itself (and the opponent's clock counts it once).
         ponder_move_out = move;
         return 1;
     }
+    // A ponder hit: the predicted move's time is recorded, the engine's clock runs now.
+    const double used = clock_stop(ponder_opponent);
+    if (ponder_ply >= 0 && ponder_ply <= max_recorded_plies) driver.ply_time[ponder_ply] = used;
+    clock_start(ponder_opponent ^ 1);
     ponder_hit = 1;
     time_for_move(ponder_opponent ^ 1, &usetime, &mintime, &maxtime);
     current_limit = fail_low_flag != 0 ? maxtime : usetime;
@@ -217,6 +230,7 @@ int ponder_on_hint(int side, int& flags, int& score, int& iteration_score, int& 
     ponder_opponent = side;
     build_ponder_list(side);
     play_and_record_move(side, predicted_move, 0, 0);
+    ponder_ply = board.game_ply;
     print(kLevelThinking, "Hint: %s\n", undo_top().san);
     engine_state = engine_pondering;
     const int reply = think(side ^ 1, flags, score, iteration_score, depth);
@@ -264,6 +278,7 @@ int uci_ponder(int side, int& flags, int& score, int& iteration_score, int& dept
     ponder_parse = ponder_parse_list{ponder_moves, 0, ponder_pieces};
     engine_state = engine_pondering;
     ponder_opponent = side ^ 1;
+    ponder_ply = board.game_ply;
     clock_start(side ^ 1);
     const int move = think(side, flags, score, iteration_score, depth);
     while (engine_state == engine_pondering) poll_input_pondering();

@@ -62,6 +62,7 @@ struct ReaderCase {
     const char* input;
     bool move_expected;
     int status;
+    const char* pending = nullptr;  // the line kept to run after the pondering, if any
 };
 
 TEST_F(CommandReaderTest, StatusesByDialectAndState) {
@@ -75,12 +76,22 @@ TEST_F(CommandReaderTest, StatusesByDialectAndState) {
          true, 1},
         {"xboard ponder: flag 8 goes on pondering", engine_pondering, 1, 0, 0, "ping 7\n", false,
          10},
-        {"xboard ponder: flags 0 are illegal", engine_pondering, 1, 0, 0, "sd 5\n", false, -1},
+        {"xboard ponder: flags 0 end it and run afterwards", engine_pondering, 1, 0, 0, "sd 5\n",
+         false, -1, "sd 5"},
+        {"xboard ponder: remove ends it and runs afterwards", engine_pondering, 1, 0, 0, "remove\n",
+         false, -1, "remove"},
+        {"console ponder: undo ends it and runs afterwards", engine_pondering, 0, 0, 0, "undo\n",
+         false, -1, "undo"},
+        {"xboard ponder: a word matches as when not pondering", engine_pondering, 1, 0, 0, "s 3\n",
+         false, -1, "s 3"},
+        {"xboard ponder: an illegal line ends it", engine_pondering, 1, 0, 0, "hashx 1\n", false,
+         -1},
         {"xboard ponder: any command in force mode", engine_pondering, 1, 0, 1, "otim 100\n", false,
          -1},
         {"uci ponder: ponderhit", engine_pondering, 0, 1, 0, "ponderhit\n", false, 5},
         {"uci ponder: stop", engine_pondering, 0, 1, 0, "stop\n", false, 1},
         {"uci ponder: a command returning 0", engine_pondering, 0, 1, 0, "isready\n", false, 2},
+        {"uci ponder: flags 0 are illegal", engine_pondering, 0, 1, 0, "sd 5\n", false, -1},
     };
     for (const ReaderCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -88,11 +99,18 @@ TEST_F(CommandReaderTest, StatusesByDialectAndState) {
         driver.xboard_mode = c.xboard;
         driver.uci_mode = c.uci;
         driver.force_mode = c.force;
+        command_reader.pending_flag = 0;
+        command_reader.pending_input.clear();
         int status = -99;
         const int move = read_once(c.input, status);
         EXPECT_EQ(move != 0, c.move_expected);
         EXPECT_EQ(status, c.status);
+        EXPECT_EQ(command_reader.pending_flag, c.pending != nullptr ? 1 : 0);
+        if (c.pending != nullptr) {
+            EXPECT_EQ(command_reader.pending_input, c.pending);
+        }
     }
+    command_reader.pending_flag = 0;
 }
 
 TEST_F(CommandReaderTest, LinesDuringASearch) {

@@ -5,7 +5,10 @@
 // engine prints with "fen" the position expected (worked out by stockfish
 // from the moves on the board, or given), which must pass the tests' own
 // rule for a legal position, and answers "ping" within a second. No engine
-// move may follow a result.
+// move may follow a result. Take-backs, set-ups and "go" sent while the
+// engine ponders run on the board of the moves played; lines that come in
+// one write with the move that starts the engine's search are taken as
+// soon as it ponders.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -24,10 +27,14 @@
 namespace vlek_test {
 namespace {
 
-// One case. Steps are lines to send, except:
+// One case. Steps are lines to send (a step of several lines is sent in
+// one write), except:
 //   "<move"  wait for the engine's "move ..." and note the move,
 //   "<best"  wait for "bestmove ..." and note the move,
 //   "<hint"  wait for the "Hint: ..." of pondering,
+//   "^TEXT"  within a second, a line that begins with TEXT (a "move ..." is noted),
+//   "<stop"  within a second, the closing report of the search (the pondering has ended),
+//   "<exit"  within a second, the engine ends with its input still open,
 //   "=hint"  send the predicted move,
 //   "~N"     wait N milliseconds.
 // `expected` is the position afterwards: a FEN record (compared whole), or
@@ -99,6 +106,40 @@ const std::vector<OrderCase>& order_cases() {
         // the engine searches its answer.
         {"ResultAfterPonderHit",
          with_xboard({"hard", "st 5", "e2e4", "<move", "<hint", "=hint", "~300", "result 1/2-1/2 {Draw}"}), ""},
+        // A line that arrives in one write with the move the engine answers
+        // stops its search, and is taken as soon as the engine ponders.
+        {"MoveAndPingInOneWrite",
+         with_xboard({"hard", "level 40 5 0", "c2c4\nping 7", "<move", "<hint", "^pong 7"}),
+         "sf startpos moves c2c4 *"},
+        {"MoveAndForceInOneWrite",
+         with_xboard({"hard", "st 0.1", "c2c4\nforce", "<move", "<hint", "<stop", "g1f3"}),
+         "sf startpos moves c2c4 * g1f3"},
+        {"TwoMovesInOneWrite",
+         with_xboard({"hard", "st 0.1", "c2c4\ng1f3", "<move", "<hint", "^move "}),
+         "sf startpos moves c2c4 * g1f3 *"},
+        {"MoveAndQuitInOneWrite",
+         with_xboard({"hard", "st 0.1", "c2c4\nquit", "<move", "<exit"}), ""},
+        // Take-backs, a set-up and "go" while the engine ponders end the
+        // pondering (its predicted move is taken back) and then run.
+        {"RemoveWhilePondering",
+         with_xboard({"hard", "st 0.1", "f2f3", "<move", "<hint", "remove"}),
+         start_position},
+        {"RemoveWhilePonderingAfterAPonderHit",
+         with_xboard({"hard", "st 0.1", "e2e4", "<move", "<hint", "=hint", "<move", "<hint",
+                      "remove"}),
+         "sf startpos moves e2e4 *"},
+        {"UndoWhilePondering",
+         with_xboard({"hard", "st 0.1", "e2e4", "<move", "<hint", "undo"}),
+         "sf startpos moves e2e4"},
+        {"UndoWhilePonderingAtTheConsole",
+         console({"hard", "st 0.1", "e4", "<hint", "undo", "undo"}), start_position},
+        {"GoWhilePondering",
+         with_xboard({"hard", "st 0.1", "e2e4", "<move", "<hint", "go", "<move"}),
+         "sf startpos moves e2e4 * *"},
+        {"SetboardWhilePondering",
+         with_xboard({"hard", "st 0.1", "e2e4", "<move", "<hint",
+                      "setboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1"}),
+         "4k3/8/8/8/8/8/8/4K2R w K - 0 1"},
     };
     return cases;
 }
@@ -163,6 +204,7 @@ TEST_P(CommandOrder, LeavesTheExpectedPositionAndAnswersPing) {
     std::vector<std::string> engine_moves;
     std::vector<std::string> seen;
     bool result_sent = false;
+    bool ended = false;
     std::string hint;
     const auto note = [&](const std::vector<std::string>& lines) {
         for (const std::string& line : lines) {
@@ -186,6 +228,25 @@ TEST_P(CommandOrder, LeavesTheExpectedPositionAndAnswersPing) {
             note(lines);
             ASSERT_TRUE(found) << "no pondering";
             hint = lines.back().substr(6);
+        } else if (step[0] == '^') {
+            const std::string prefix = step.substr(1);
+            const auto lines = vlek.read_until(prefix, 1.0, &found);
+            note(lines);
+            ASSERT_TRUE(found) << "no line \"" << prefix << "\" within a second";
+            if (prefix.rfind("move ", 0) == 0)
+                engine_moves.push_back(words_of(lines.back()).at(1));
+        } else if (step == "<stop") {
+            // The closing report of a search: depth, score, time, nodes, then "f." or "u.".
+            static const std::regex closing("^\\d+ -?\\d+ \\d+ \\d+ [fu]\\. .*");
+            const auto closes = [](const std::string& line) {
+                return std::regex_match(line, closing);
+            };
+            const auto lines = vlek.read_until_match(closes, 1.0, &found);
+            note(lines);
+            ASSERT_TRUE(found) << "the pondering goes on";
+        } else if (step == "<exit") {
+            note(vlek.read_until_end(1.0, &ended));
+            ASSERT_TRUE(ended) << "the engine has not ended within a second";
         } else if (step == "=hint") {
             vlek.send(hint);
         } else if (step[0] == '~') {
@@ -198,6 +259,14 @@ TEST_P(CommandOrder, LeavesTheExpectedPositionAndAnswersPing) {
             }
             vlek.send(step);
         }
+    }
+
+    if (ended) {
+        note(vlek.finish(30.0));
+        EXPECT_EQ(vlek.exit_status(), 0);
+        if (HasFailure())
+            for (const std::string& line : seen) std::printf("  | %s\n", line.c_str());
+        return;
     }
 
     // The engine has taken every line of the case (its start-up and slow

@@ -3,9 +3,15 @@
 // where a search runs.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "vlek_process.h"
@@ -238,6 +244,62 @@ TEST(VlekXboard, ResultMidSearchLogsTheMovesExchangedOnly) {
         }
         while (!moves.empty() && (moves.back() == '\n' || moves.back() == ' ')) moves.pop_back();
         EXPECT_EQ(moves, expected) << c.name;
+    }
+}
+
+// The game log gives each of the opponent's moves the time it took, whether
+// the engine pondered on another move or on that one: here the opponent
+// thinks more than a second on its second move (not the one predicted) and
+// on its third (the one predicted), and the log's seconds for each are
+// within a second of the time the test measured between the engine's move
+// and its own.
+TEST(VlekXboard, OpponentMovesAreLoggedWithTheirTimesWhileTheEnginePonders) {
+    VlekProcess vlek(VLEK_EXECUTABLE);
+    for (const char* line : {"xboard", "protover 2", "sgames g.pgn", "use_book off", "pos_learn 0",
+                             "book_learn 0", "new", "hard", "st 0.1", "e2e4"})
+        vlek.send(line);
+    // Waits for the engine's move and its pondering, thinks 1.1 s, then
+    // plays `move` (or the predicted move); returns the seconds thought.
+    const auto answer = [&](const std::string& move) {
+        bool found = false;
+        vlek.read_until("move ", 30.0, &found);
+        EXPECT_TRUE(found) << "no move from the engine";
+        const auto moved = std::chrono::steady_clock::now();
+        const auto hint = vlek.read_until("Hint: ", 30.0, &found);
+        EXPECT_TRUE(found) << "no pondering after the move";
+        const std::string predicted = found ? hint.back().substr(6) : "";
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        // Both knight moves are legal after any first move of Black.
+        if (move.empty())
+            vlek.send(predicted);
+        else
+            vlek.send(predicted == "Nf3" ? "b1c3" : move);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - moved).count();
+    };
+    const double second_move = answer("g1f3");
+    const double third_move = answer("");
+    bool found = false;
+    vlek.read_until("move ", 30.0, &found);
+    ASSERT_TRUE(found) << "no answer to the third move";
+    vlek.send("result 1/2-1/2 {Agreed}");
+    vlek.send("quit");
+    vlek.finish(30.0);
+    std::ifstream in(vlek.folder() + "/g.pgn");
+    const std::string pgn((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const struct {
+        const char* number;
+        double thought;
+    } moves[] = {{"2", second_move}, {"3", third_move}};
+    for (const auto& m : moves) {
+        // "2. Nf3 {1s}": a move read as input has no score before its seconds.
+        const std::regex timed(std::string("(^|\\s)") + m.number +
+                               R"(\.\s+\S+\s+\{(?:\S+\s+)?(\d+)s\})");
+        std::smatch found_time;
+        ASSERT_TRUE(std::regex_search(pgn, found_time, timed)) << m.number << "\n" << pgn;
+        const double logged = std::stod(found_time[2].str());
+        EXPECT_LE(std::abs(logged - m.thought), 1.0) << "move " << m.number << ": logged " << logged
+                                                     << " s, measured " << m.thought << " s\n"
+                                                     << pgn;
     }
 }
 

@@ -249,6 +249,55 @@ TEST_F(Checkpoint, InputDuringTheSearch) {
     thinking.noise = 0;
 }
 
+// A line read together with the one that started the search before (and
+// kept then) is taken at the first checkpoint, before anything typed
+// later: while pondering it runs (a ping is answered and the pondering
+// goes on, a force ends it); a normal search stops for it without reading on.
+struct KeptCase {
+    const char* what;
+    int state;
+    const char* kept;
+    int result;
+    const char* printed;  // expected in the output, or nullptr
+    bool force_after;
+    const char* kept_after;  // the pending line afterwards, or nullptr
+};
+
+TEST_F(Checkpoint, ALineKeptBeforeTheSearchIsTakenFirst) {
+    const KeptCase cases[] = {
+        {"ping while pondering", engine_pondering, "ping 7", 0, "pong 7", false, nullptr},
+        {"force while pondering", engine_pondering, "force", 1, nullptr, true, nullptr},
+        {"a command during a normal search", engine_normal, "sd 5", 1, nullptr, false, "sd 5"},
+    };
+    for (const KeptCase& c : cases) {
+        engine_state = c.state;
+        driver.xboard_mode = 2;
+        driver.force_mode = 0;
+        thinking.noise = 0;
+        command_reader.pending_input = c.kept;
+        command_reader.pending_flag = 1;
+        search_stats.nodes = 20'000;
+        search_has_run(1.0);
+        // A line typed later, which runs at once when it is read.
+        PipedInput later("noise 9\n", false);
+        ::testing::internal::CaptureStdout();
+        const int result = node_checkpoint();
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, c.result) << c.what;
+        if (c.printed != nullptr) {
+            EXPECT_NE(out.find(c.printed), std::string::npos) << c.what << ": " << out;
+        }
+        EXPECT_EQ(driver.force_mode, c.force_after ? 1 : 0) << c.what;
+        EXPECT_EQ(command_reader.pending_flag, c.kept_after != nullptr ? 1 : 0) << c.what;
+        if (c.kept_after != nullptr) {
+            EXPECT_EQ(command_reader.pending_input, c.kept_after) << c.what;
+        }
+        EXPECT_EQ(thinking.noise, 0u) << c.what << ": the later line was read first";
+    }
+    driver.force_mode = 0;
+    thinking.noise = 0;
+}
+
 // The node search reaches the checkpoint at the node count it was given
 // and polls from then on: lines that let the search go on leave its result
 // and node count as they are without polling; a line for later aborts it.

@@ -129,6 +129,15 @@ std::vector<std::string> VlekProcess::read_until_holding(const std::string& text
                             timeout_seconds, found);
 }
 
+std::vector<std::string> VlekProcess::read_until_end(double timeout_seconds, bool* ended) {
+    std::vector<std::string> lines;
+    const double deadline = now_seconds() + timeout_seconds;
+    std::string line;
+    while (read_line(line, deadline)) lines.push_back(line);
+    *ended = from_child_ < 0;
+    return lines;
+}
+
 std::vector<std::string> VlekProcess::finish(double timeout_seconds) {
     if (to_child_ >= 0) {
         close(to_child_);

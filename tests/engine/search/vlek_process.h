@@ -29,6 +29,15 @@ class VlekProcess {
     std::vector<std::string> read_until_holding(const std::string& text, double timeout_seconds,
                                                 bool* found = nullptr);
 
+    // As read_until, for a line that `match` accepts.
+    std::vector<std::string> read_until_match(const std::function<bool(const std::string&)>& match,
+                                              double timeout_seconds, bool* found = nullptr);
+
+    // Reads output lines until the engine closes its output (it has ended
+    // with its input still open) or `timeout_seconds` pass; `ended` tells
+    // which. finish() then collects its exit status.
+    std::vector<std::string> read_until_end(double timeout_seconds, bool* ended);
+
     // Closes the engine's input, reads the rest of its output and waits for it
     // to end; returns the lines. `exit_status` then holds its status (-1 when killed).
     std::vector<std::string> finish(double timeout_seconds);
@@ -38,9 +47,6 @@ class VlekProcess {
 
   private:
     bool read_line(std::string& line, double deadline);
-    // Reads lines until `match` accepts one (that line included) or the time is up.
-    std::vector<std::string> read_until_match(const std::function<bool(const std::string&)>& match,
-                                              double timeout_seconds, bool* found);
     int pid_ = -1;
     int to_child_ = -1;
     int from_child_ = -1;
