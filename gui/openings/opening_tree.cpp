@@ -26,7 +26,6 @@ std::string build_tree_pointers(TreePointers& pointers, const BookFile& book, co
     pointers.child_games.assign(static_cast<std::size_t>(n) + 1, {});
     pointers.first_game.assign(static_cast<std::size_t>(n) + 1, 0);
     pointers.eco.assign(static_cast<std::size_t>(n) + 1, 0);
-    pointers.parent.assign(static_cast<std::size_t>(n) + 1, 0);
     progress.clear_stop_request();
     // 2.
     window.set_busy_pointer(true);
@@ -52,7 +51,6 @@ std::string build_tree_pointers(TreePointers& pointers, const BookFile& book, co
         const auto u = static_cast<std::size_t>(i);
         pointers.first_game[u] = first_game(record);
         pointers.eco[u] = (eco_field(record) + 32768) % eco_subcode_factor;
-        pointers.parent[u] = p;
         const std::int32_t g = games(record);
         if (p < 1) {
             pointers.root = i;
@@ -97,25 +95,11 @@ std::int32_t walk_book_tree(const TreePointers& pointers, TreeWalk& walk, std::i
             walk.line_counter[static_cast<std::size_t>(x)] = walk.eco_counter[static_cast<std::size_t>(code - 1)];
     };
     int depth = 1;
-    std::vector<std::int32_t> own_children;
-    std::vector<std::int32_t> own_child_games;
     for (;;) {
         // 1.
         if (r == 0) return r;
-        const auto& all_children = pointers.children[static_cast<std::size_t>(r)];
-        const auto& all_child_games = pointers.child_games[static_cast<std::size_t>(r)];
-        // The walk of one line keeps to the children whose parent is r.
-        if (!walk.follow_second_parents) {
-            own_children.clear();
-            own_child_games.clear();
-            for (std::size_t i = 0; i < all_children.size(); ++i) {
-                if (pointers.parent[static_cast<std::size_t>(all_children[i])] != r) continue;
-                own_children.push_back(all_children[i]);
-                own_child_games.push_back(all_child_games[i]);
-            }
-        }
-        const auto& children = walk.follow_second_parents ? all_children : own_children;
-        const auto& child_games = walk.follow_second_parents ? all_child_games : own_child_games;
+        const auto& children = pointers.children[static_cast<std::size_t>(r)];
+        const auto& child_games = pointers.child_games[static_cast<std::size_t>(r)];
         // 2. A leaf.
         if (children.empty()) {
             walk.nodes.push_back(r);
