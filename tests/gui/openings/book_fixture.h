@@ -1,17 +1,20 @@
-// Test helpers of the openings tests: small databases written from
-// coordinate move texts, and a scratch folder per test.
+// Test helpers of the openings tests: small databases and books written
+// from coordinate move texts, and a scratch folder per test.
 #pragma once
 
 #include "../support/scratch_dir.h"
 #include "chess/game_state.h"
 #include "gamefiles/cbf_files.h"
 #include "gamefiles/cbi_index.h"
+#include "openings/book_builder.h"
 #include "openings/eco_import.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvane::openings::test {
@@ -53,6 +56,22 @@ inline void write_games(const std::filesystem::path& base, const std::vector<Tes
     std::vector<gamefiles::CbfRecord> records;
     for (const auto& game : games) records.push_back(game_record(game));
     write_records(base, records);
+}
+
+// Writes dir/book.cbk, built from the games (coordinate moves and ECO
+// numbers) in their order; returns the book's name (dir/book).
+inline std::string write_book(const korvane::testing::ScratchDir& dir,
+                              const std::vector<std::pair<std::string, int>>& games, int depth = 40)
+{
+    BookBuilder builder(depth, 100000);
+    std::int32_t number = 0;
+    for (const auto& [moves, eco] : games) {
+        EXPECT_TRUE(builder.add_game(++number, eco, game_record(TestGame{moves}).move_bytes)) << moves;
+    }
+    const auto bytes = builder.book_bytes();
+    std::ofstream out(dir / "book.cbk", std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return (dir / "book").string();
 }
 
 }  // namespace korvane::openings::test

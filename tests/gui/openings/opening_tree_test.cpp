@@ -8,20 +8,7 @@
 namespace korvane::openings {
 namespace {
 
-// Writes a book built from the games (coordinate moves and ECO numbers).
-std::string write_book(const korvane::testing::ScratchDir& dir, const std::vector<std::pair<std::string, int>>& games,
-                       int depth = 40)
-{
-    BookBuilder builder(depth, 100000);
-    std::int32_t number = 0;
-    for (const auto& [moves, eco] : games) {
-        EXPECT_TRUE(builder.add_game(++number, eco, test::game_record(test::TestGame{moves}).move_bytes));
-    }
-    const auto bytes = builder.book_bytes();
-    std::ofstream out(dir / "book.cbk", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return (dir / "book").string();
-}
+using test::write_book;
 
 struct Walked {
     TreePointers pointers;
