@@ -41,7 +41,8 @@ using TreeProgress = pgn::ConversionServices;
 
 // Builds the pointers from the open book ("Creating pointers" in panel 10).
 // Returns the message for a record whose parent or parent2 lies outside
-// the book ("" on success; the pointers are then built).
+// the book, or whose parent links lead back to it ("" on success; the
+// pointers are then built).
 std::string build_tree_pointers(TreePointers& pointers, const BookFile& book, const std::string& book_name,
                                 chess::WindowServices& window, TreeProgress& progress);
 

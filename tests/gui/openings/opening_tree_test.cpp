@@ -80,6 +80,36 @@ TEST(OpeningTree, TableNodesCountDownPerEco)
     EXPECT_EQ(values.back(), 999);
 }
 
+// Pointers built before the book's parent links were made to loop (A's
+// parent B, B's parent A): the walk, climbing by the links in the file,
+// stops after as many steps as the book has records instead of going round
+// the loop for ever (the test's time limit ends a hang).
+TEST(OpeningTree, WalkStopsOnAParentLoop)
+{
+    korvane::testing::ScratchDir dir;
+    const std::string name = write_book(dir, {{"e2e4 e7e5 g1f3 b8c6", 221}, {"e2e4 e7e5 f1c4", 221}, {"d2d4 d7d5", 221}});
+    TreePointers pointers;
+    chess::HeadlessWindow window;
+    TreeProgress progress;
+    {
+        auto opened = BookFile::open(name);
+        ASSERT_TRUE(std::holds_alternative<BookFile>(opened));
+        ASSERT_EQ(build_tree_pointers(pointers, std::get<BookFile>(opened), name, window, progress), "");
+    }
+    const test::ParentLoopRecords loop = test::make_parent_loop(dir / "book.cbk");
+    ASSERT_GT(loop.b, 0);
+    auto opened = BookFile::open(name);
+    ASSERT_TRUE(std::holds_alternative<BookFile>(opened));
+    const BookFile& book = std::get<BookFile>(opened);
+    TreeWalk walk(book.record_count(), 1, 1);
+    std::string error;
+    (void)walk_opening_tree(pointers, walk, book, pointers.root, window, progress, error);
+    EXPECT_EQ(error, "");
+    EXPECT_LE(walk.nodes.size(), static_cast<std::size_t>(2 * book.record_count()));
+    // The root was never finished: the walk went round the loop until it stopped.
+    EXPECT_FALSE(walk.visited[static_cast<std::size_t>(pointers.root)]);
+}
+
 TEST(BookMoveFromParent, MovesCastlingAndRoot)
 {
     korvane::testing::ScratchDir dir;
