@@ -163,8 +163,8 @@ void frmMain::loadGamesFromBook(std::int32_t record)
     }
     // 2. to 6. The games that reach the line's position go to the export
     // target.
-    search::load_book_line_games(db_, dw_, game_->options, book, record, exportFile(), targetDialog());
-    afterWrite();
+    if (search::load_book_line_games(db_, dw_, game_->options, book, record, exportFile(), targetDialog()).ran)
+        afterWrite();
 }
 
 void frmMain::mnuShowFromBook_Click()
