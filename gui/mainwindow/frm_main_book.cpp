@@ -9,9 +9,7 @@
 #include "book_dialog.h"
 #include "input_box.h"
 #include "chess/text_utils.h"
-#include "database/export_games.h"
 #include "database/list_pages.h"
-#include "database/write_targets.h"
 #include "frm_main.h"
 #include "gamefiles/cbf_files.h"
 #include "gamefiles/temp_game_writer.h"
@@ -22,6 +20,7 @@
 #include "openings/eco_import.h"
 #include "openings/frm_browse_tree.h"
 #include "openings/opening_table.h"
+#include "search/position_commands.h"
 #include "statistics/frm_cross_table.h"
 #include "status_panels.h"
 
@@ -162,20 +161,10 @@ void frmMain::loadGamesFromBook(std::int32_t record)
         }
         if (!open_database(book + ".cbf")) return;
     }
-    // 2. and 3. The games of the line are marked.
-    std::fill(db_.state.game_marks.begin(), db_.state.game_marks.end(), false);
-    runOpeningTable(record, false, false);
-    database::vscroll_change(db_, *this, game_->options);
-    // 4. The target question when the export file exists; cancelled, the
-    // games stay marked.
-    const auto target = database::choose_write_target(exportFile(), database::type_cbf, db_.state.database_name,
-                                                      db_.state.database_type, targetDialog());
-    if (!target) return;
-    // 5. and 6. The marked games go to the target, then the marks are cleared.
-    database::export_games(db_, dw_, game_->options, *target,
-                           database::export_rows(db_.state, 0, 0, database::ExportMode::marked));
-    std::fill(db_.state.game_marks.begin(), db_.state.game_marks.end(), false);
-    afterWrite();
+    // 2. to 6. The games that reach the line's position go to the export
+    // target.
+    if (search::load_book_line_games(db_, dw_, game_->options, book, record, exportFile(), targetDialog()).ran)
+        afterWrite();
 }
 
 void frmMain::mnuShowFromBook_Click()

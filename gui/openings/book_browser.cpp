@@ -73,12 +73,19 @@ std::string move_number_text(int ply)
     return std::to_string(number) + (white ? "." : "...");
 }
 
+int browse_ply(const CbkEntry& entry, int line_ply)
+{
+    const int own = record_ply(entry);
+    return white_to_move_at_ply(line_ply) == white_to_move_at_ply(own) ? line_ply : own;
+}
+
 BrowseView browse_view(std::int32_t n, const CbkEntry& entry, const std::string& book_name, const chess::Position& pos,
-                       bool use_figurines)
+                       bool use_figurines, int line_ply)
 {
     BrowseView view;
     view.record = n;
     const int ply = record_ply(entry);
+    const int numbered = browse_ply(entry, line_ply);
     std::string text = "Game number:" + std::to_string(first_game(entry)) + crlf;
     text += "Position number:" + std::to_string(n) + " eco: " + book_eco_text(eco_field(entry)) + crlf;
     text += "Parent position number:" + std::to_string(parent(entry)) + crlf;
@@ -89,7 +96,8 @@ BrowseView browse_view(std::int32_t n, const CbkEntry& entry, const std::string&
     text += "(book: " + chess::ascii_lower(book_name) + book_extension + ")" + crlf + crlf;
     view.label = text;
     for (const BookMove& m : decode_book_moves(pos, white_to_move_at_ply(ply), next_moves(entry))) {
-        view.buttons[static_cast<std::size_t>(m.slot - 1)] = chess::to_figurine(move_number_text(ply) + m.move, use_figurines);
+        view.buttons[static_cast<std::size_t>(m.slot - 1)] =
+            chess::to_figurine(move_number_text(numbered) + m.move, use_figurines);
     }
     return view;
 }
@@ -110,6 +118,13 @@ void show_book_position(std::int32_t n, bool set_board, chess::GameState& g, con
                         const BrowseHost& host)
 {
     chess::WindowServices& window = g.services();
+    // The ply of the line played to the record shown (record-ply units: -1
+    // for the initial position). A board set from a record takes the
+    // record's ply; each move played from the browser adds one, so a
+    // record reached by a transposition is numbered by the line, not by the
+    // game that first passed it.
+    bool line_known = !set_board;
+    int line_ply = g.level().level_ply - 1;
     // Each turn of this loop is one step of the walk.
     for (std::int64_t steps = 0;; ++steps) {
         // 1.
@@ -128,6 +143,11 @@ void show_book_position(std::int32_t n, bool set_board, chess::GameState& g, con
         }
         const CbkEntry entry = g.current_cbk_entry;
         const int ply = record_ply(entry);
+        if (!line_known) {
+            line_ply = ply;
+            line_known = true;
+        }
+        const int numbered = browse_ply(entry, line_ply);
         // 4.
         if (set_board) {
             chess::read_position_key(g);
@@ -136,19 +156,21 @@ void show_book_position(std::int32_t n, bool set_board, chess::GameState& g, con
         // 5.
         g.level().white_to_move = white_to_move_at_ply(ply);
         // 6. to 8.
-        const BrowseView view = browse_view(n, entry, book_name, g.level(), g.options.use_figurines);
+        const BrowseView view = browse_view(n, entry, book_name, g.level(), g.options.use_figurines, numbered);
         const int answer = host.show ? host.show(view) : browse_exit;
         // 9.
         if (host.set_skip_paint) host.set_skip_paint(false);
         if (answer == browse_back) {
             n = parent(entry);
             set_board = true;
+            line_known = false;
             if (n == 0) return;
             continue;
         }
         if (answer == browse_back_other) {
             n = parent2(entry);
             set_board = true;
+            line_known = false;
             continue;
         }
         if (answer < 1 || answer > static_cast<int>(next_moves_size)) return;
@@ -171,6 +193,7 @@ void show_book_position(std::int32_t n, bool set_board, chess::GameState& g, con
             g.current_cbk_entry = entry;
             chess::read_position_key(g);
             level.white_to_move = white;
+            level.level_ply = numbered;
             (void)chess::make_move(g, g.pending_move);
             window.show_move_status(g, level.white_to_move);
             level.white_to_move = !level.white_to_move;
@@ -193,6 +216,7 @@ void show_book_position(std::int32_t n, bool set_board, chess::GameState& g, con
         window.set_status_panel(result_panel, eco);
         n = r;
         set_board = false;
+        line_ply = numbered + 1;
     }
 }
 

@@ -33,10 +33,17 @@ struct BrowseView {
 // after White's first move, "2." after Black's.
 std::string move_number_text(int ply);
 
+// The ply by which the buttons of a record number their moves: line_ply,
+// the ply of the line that reached the record, when it has the record's
+// side to move; else the record's own ply (a record reached by a
+// transposition keeps the ply of the first game that passed it).
+int browse_ply(const CbkEntry& entry, int line_ply);
+
 // The record text and buttons of record n (record read into entry); the
-// moves are those of decode_book_moves on pos.
+// moves are those of decode_book_moves on pos, numbered from
+// browse_ply(entry, line_ply).
 BrowseView browse_view(std::int32_t n, const CbkEntry& entry, const std::string& book_name, const chess::Position& pos,
-                       bool use_figurines);
+                       bool use_figurines, int line_ply);
 
 // What the walk needs of the program around it.
 struct BrowseHost {
@@ -54,8 +61,9 @@ struct BrowseHost {
 bool board_shows_game_position(const chess::GameState& g);
 
 // show_book_position: one walk from record n. set_board: the board is set
-// to the record's position first (else the caller guarantees it shows it).
-// n = 0 shows nothing; a number outside the book shows its message.
+// to the record's position first (else the caller guarantees it shows it,
+// and the moves are numbered on from the board's ply counter). n = 0 shows
+// nothing; a number outside the book shows its message.
 void show_book_position(std::int32_t n, bool set_board, chess::GameState& g, const std::string& book_name,
                         const BrowseHost& host);
 

@@ -159,6 +159,12 @@ std::string record_out_of_range_message(const BookFile& book, std::int32_t n)
            " is not in the book (" + std::to_string(book.record_count()) + " records)";
 }
 
+std::string parent_loop_message(const BookFile& book, std::int32_t n)
+{
+    return "Damaged book:" + crlf + book.path().string() + crlf + "the parent links of record " + std::to_string(n) +
+           " lead back to it";
+}
+
 std::int32_t probe_book(const std::string& book_name, const CbkEntry& key, BookMoves& moves, std::string& eco_text,
                         chess::WindowServices& window)
 {

@@ -77,6 +77,8 @@ private:
 
 // "Damaged book:" CRLF path CRLF cause, for a record number that lies outside the book.
 std::string record_out_of_range_message(const BookFile& book, std::int32_t n);
+// The same for record n, whose chain of parent links comes back to itself.
+std::string parent_loop_message(const BookFile& book, std::int32_t n);
 
 using BookMoves = std::array<std::uint8_t, next_moves_size>;
 

@@ -161,8 +161,6 @@ MakeOpeningTableResult make_opening_table(BookTreeState& state, const MakeOpenin
     const TreePointers& pointers = state.pointers;
     // 4.
     TreeWalk walk(n, request.book_branches, request.book_games_in_line);
-    // The games of one line (Load games) are those below its record.
-    walk.follow_second_parents = request.refine || request.show_table;
     std::int32_t start = request.record_no;
     if ((request.refine || request.show_table) && pointers.root >= 1) start = pointers.root;
     std::string error;

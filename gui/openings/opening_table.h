@@ -1,8 +1,10 @@
-// make_opening_table: the one driver behind "Refine book keys", "Show
-// opening table" and the book browser's "Load games". It builds the tree
-// pointers once per book, walks the tree, and then refines the book's ECO
-// sub-codes, marks the first games of the lines in the book's own base, and
-// lays out the opening table for the grid window.
+// make_opening_table: the one driver behind "Refine book keys" and "Show
+// opening table". It builds the tree pointers once per book, walks the
+// tree, and then refines the book's ECO sub-codes, marks the first games of
+// the lines in the book's own base, and lays out the opening table for the
+// grid window. (The book browser's "Load games" marks the games of its line
+// by the position search instead: the first games of the walk's lines are
+// not the games that reach a position.)
 #pragma once
 
 #include "chess/game_options.h"

@@ -13,6 +13,29 @@ namespace {
 constexpr int activity_panel = 10;
 constexpr int eco_codes = 500;
 
+// A record whose chain of parent links comes back to itself, or 0 when
+// every chain ends at a record without parent. The builder gives every new
+// record a parent made before it, so only a damaged book has such a loop;
+// the walk climbs these links and would go round it.
+std::int32_t record_in_parent_loop(const std::vector<std::int32_t>& parents)
+{
+    // 0: not yet followed; 1: on the chain being followed; 2: its chain ends.
+    std::vector<std::uint8_t> state(parents.size(), 0);
+    std::vector<std::int32_t> chain;
+    for (std::size_t i = 1; i < parents.size(); ++i) {
+        chain.clear();
+        auto r = static_cast<std::int32_t>(i);
+        while (r >= 1 && state[static_cast<std::size_t>(r)] == 0) {
+            state[static_cast<std::size_t>(r)] = 1;
+            chain.push_back(r);
+            r = parents[static_cast<std::size_t>(r)];
+        }
+        if (r >= 1 && state[static_cast<std::size_t>(r)] == 1) return r;
+        for (const std::int32_t c : chain) state[static_cast<std::size_t>(c)] = 2;
+    }
+    return 0;
+}
+
 }  // namespace
 
 std::string build_tree_pointers(TreePointers& pointers, const BookFile& book, const std::string& book_name,
@@ -26,7 +49,6 @@ std::string build_tree_pointers(TreePointers& pointers, const BookFile& book, co
     pointers.child_games.assign(static_cast<std::size_t>(n) + 1, {});
     pointers.first_game.assign(static_cast<std::size_t>(n) + 1, 0);
     pointers.eco.assign(static_cast<std::size_t>(n) + 1, 0);
-    pointers.parent.assign(static_cast<std::size_t>(n) + 1, 0);
     progress.clear_stop_request();
     // 2.
     window.set_busy_pointer(true);
@@ -35,6 +57,7 @@ std::string build_tree_pointers(TreePointers& pointers, const BookFile& book, co
     window.set_status_panel(activity_panel, "Creating pointers");
     std::string error;
     CbkEntry record;
+    std::vector<std::int32_t> parents(static_cast<std::size_t>(n) + 1, 0);
     // 3.
     for (std::int32_t i = 1; i <= n; ++i) {
         progress.set_progress_value(i);
@@ -50,9 +73,9 @@ std::string build_tree_pointers(TreePointers& pointers, const BookFile& book, co
             break;
         }
         const auto u = static_cast<std::size_t>(i);
+        parents[u] = p;
         pointers.first_game[u] = first_game(record);
         pointers.eco[u] = (eco_field(record) + 32768) % eco_subcode_factor;
-        pointers.parent[u] = p;
         const std::int32_t g = games(record);
         if (p < 1) {
             pointers.root = i;
@@ -64,6 +87,11 @@ std::string build_tree_pointers(TreePointers& pointers, const BookFile& book, co
             pointers.children[static_cast<std::size_t>(q)].push_back(i);
             pointers.child_games[static_cast<std::size_t>(q)].push_back(g);
         }
+    }
+    // A damaged book whose parent links loop is refused.
+    if (error.empty()) {
+        if (const std::int32_t looped = record_in_parent_loop(parents); looped != 0)
+            error = parent_loop_message(book, looped);
     }
     // 4.
     progress.set_progress_visible(false);
@@ -97,25 +125,11 @@ std::int32_t walk_book_tree(const TreePointers& pointers, TreeWalk& walk, std::i
             walk.line_counter[static_cast<std::size_t>(x)] = walk.eco_counter[static_cast<std::size_t>(code - 1)];
     };
     int depth = 1;
-    std::vector<std::int32_t> own_children;
-    std::vector<std::int32_t> own_child_games;
     for (;;) {
         // 1.
         if (r == 0) return r;
-        const auto& all_children = pointers.children[static_cast<std::size_t>(r)];
-        const auto& all_child_games = pointers.child_games[static_cast<std::size_t>(r)];
-        // The walk of one line keeps to the children whose parent is r.
-        if (!walk.follow_second_parents) {
-            own_children.clear();
-            own_child_games.clear();
-            for (std::size_t i = 0; i < all_children.size(); ++i) {
-                if (pointers.parent[static_cast<std::size_t>(all_children[i])] != r) continue;
-                own_children.push_back(all_children[i]);
-                own_child_games.push_back(all_child_games[i]);
-            }
-        }
-        const auto& children = walk.follow_second_parents ? all_children : own_children;
-        const auto& child_games = walk.follow_second_parents ? all_child_games : own_child_games;
+        const auto& children = pointers.children[static_cast<std::size_t>(r)];
+        const auto& child_games = pointers.child_games[static_cast<std::size_t>(r)];
         // 2. A leaf.
         if (children.empty()) {
             walk.nodes.push_back(r);

@@ -32,7 +32,6 @@ struct TreePointers {
     std::vector<std::vector<std::int32_t>> child_games;  // book_child_games, slot by slot
     std::vector<std::int32_t> first_game;                // book_first_game
     std::vector<std::int32_t> eco;                       // book_eco: ECO number 0..511
-    std::vector<std::int32_t> parent;                    // the record's parent field
     std::int32_t record_count() const { return static_cast<std::int32_t>(first_game.size()) - 1; }
 };
 
@@ -42,7 +41,8 @@ using TreeProgress = pgn::ConversionServices;
 
 // Builds the pointers from the open book ("Creating pointers" in panel 10).
 // Returns the message for a record whose parent or parent2 lies outside
-// the book ("" on success; the pointers are then built).
+// the book, or whose parent links lead back to it ("" on success; the
+// pointers are then built).
 std::string build_tree_pointers(TreePointers& pointers, const BookFile& book, const std::string& book_name,
                                 chess::WindowServices& window, TreeProgress& progress);
 
@@ -55,12 +55,6 @@ struct TreeWalk {
     int book_branches = 1;
     int book_games_in_line = 1;
     bool stopped = false;
-    // False for the walk of one line (Load games): a record is followed only
-    // into the children whose parent field names it, so that every climb
-    // through the parent field goes back along the way down and the walk
-    // stays below its start record. A child entered through parent2 is
-    // reached from another line; its games are not this line's.
-    bool follow_second_parents = true;
 
     TreeWalk(std::int32_t record_count, int branches, int games_in_line);
 };

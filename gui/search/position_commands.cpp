@@ -1,7 +1,11 @@
 #include "search/position_commands.h"
 
+#include "database/list_pages.h"
+#include "database/record_copy.h"
 #include "database/record_scan.h"
+#include "openings/book_record.h"
 #include "openings/classify_game.h"
+#include "openings/opening_table.h"
 
 #include <memory>
 #include <variant>
@@ -9,6 +13,75 @@
 namespace korvane::search {
 
 namespace db_ = korvane::database;
+
+namespace {
+
+constexpr const char* marking_line_games_text = "Marking games";
+constexpr const char* book_older_message = "CBF file is newer than CBK file! CBK pointers could be unreliable";
+
+// The marking step of "Load games": the games of the open base that
+// reach the record's placement are marked; panel 10 shows their number.
+// False when the book or the base cannot be read or a stop ended the run.
+bool mark_book_line_games(db_::GameDatabase& db, db_::DatabaseWindow& dw, const std::string& book_name,
+                          std::int32_t record)
+{
+    chess::WindowServices& window = dw.window;
+    db_::DatabaseState& state = db.state;
+    if (db.busy) return false;
+    PositionTarget target;
+    target.scope = PositionScope::main_line;
+    {
+        auto opened = openings::BookFile::open(book_name);
+        if (auto* message = std::get_if<std::string>(&opened)) {
+            window.message_box(*message, openings::file_message_icon(*message));
+            return false;
+        }
+        const openings::BookFile& book = std::get<openings::BookFile>(opened);
+        if (!book.read(record, target.key)) {
+            window.message_box(openings::record_out_of_range_message(book, record), chess::MessageIcon::critical);
+            return false;
+        }
+        target.ply = openings::record_ply(target.key);
+    }
+    auto reader = db_::open_record_scan(db, window, state.database_name);
+    if (!reader) return false;
+    const std::int64_t n = reader->index().game_count;
+    if (static_cast<std::int64_t>(state.game_marks.size()) < n) state.game_marks.resize(static_cast<std::size_t>(n), false);
+    PositionSearch search(target);
+    db_::BadRecords bad;
+    std::int64_t marked = 0;
+    bool stopped = false;
+    {
+        chess::BusyPointer pointer(window);
+        db_::LongOperation running(db);
+        const db_::ProgressScale scale(n);
+        dw.progress.set_progress_range(0, scale.maximum);
+        dw.progress.set_progress_visible(true);
+        window.set_status_panel(db_::activity_panel, marking_line_games_text);
+        for (std::int64_t g = 1; g <= n; ++g) {
+            window.process_events();
+            if (dw.progress.stop_requested()) {
+                dw.progress.clear_stop_request();
+                stopped = true;
+                break;
+            }
+            if (g % db_::write_progress_step == 0) dw.progress.set_progress_value(scale.value(g));
+            auto stored = reader->stored(g);
+            const auto* bytes = std::get_if<std::span<const std::uint8_t>>(&stored);
+            const GameTestResult tested = bytes != nullptr ? search.test(*bytes) : GameTestResult::error;
+            if (tested == GameTestResult::error) bad.add(g);
+            if (tested != GameTestResult::match) continue;
+            state.game_marks[static_cast<std::size_t>(g - 1)] = true;
+            ++marked;
+        }
+        dw.progress.set_progress_visible(false);
+    }
+    window.set_status_panel(db_::activity_panel, std::to_string(marked));
+    bad.report(window);
+    return !stopped;
+}
+
+}  // namespace
 
 SearchOutcome run_position_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const chess::GameOptions& options,
                                   const chess::GameState& shown, PositionSearchKind kind, int position_search_mode, const std::string& chosen,
@@ -35,6 +108,27 @@ SearchOutcome run_position_search(db_::GameDatabase& db, db_::DatabaseWindow& dw
     command.match_count_step = 1;
     command.show_game_count = false;
     return run_search(db, dw, options, chosen, export_file, dialog, command);
+}
+
+db_::ExportOutcome load_book_line_games(db_::GameDatabase& db, db_::DatabaseWindow& dw,
+                                        const chess::GameOptions& options, const std::string& book_name,
+                                        std::int32_t record, const std::string& export_file,
+                                        const db_::TargetDialog& dialog)
+{
+    std::vector<bool>& marks = db.state.game_marks;
+    std::fill(marks.begin(), marks.end(), false);
+    if (openings::book_older_than_base(db.state.database_name, book_name)) dw.window.message_box(book_older_message);
+    const bool marked = mark_book_line_games(db, dw, book_name, record);
+    db_::vscroll_change(db, dw.window, options);
+    if (!marked) return {};
+    // The question when the export file exists; cancelled, the games stay marked.
+    const auto target = db_::choose_write_target(export_file, db_::type_cbf, db.state.database_name,
+                                                 db.state.database_type, dialog);
+    if (!target) return {};
+    const db_::ExportOutcome outcome =
+        db_::export_games(db, dw, options, *target, db_::export_rows(db.state, 0, 0, db_::ExportMode::marked));
+    std::fill(marks.begin(), marks.end(), false);
+    return outcome;
 }
 
 SearchOutcome run_classify_files(db_::GameDatabase& db, db_::DatabaseWindow& dw, const chess::GameOptions& options,

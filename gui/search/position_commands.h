@@ -4,6 +4,7 @@
 #pragma once
 
 #include "chess/game_state.h"
+#include "database/export_games.h"
 #include "database/game_database.h"
 #include "database/write_targets.h"
 #include "openings/book_file.h"
@@ -27,6 +28,19 @@ SearchOutcome run_position_search(database::GameDatabase& db, database::Database
                                   const chess::GameOptions& options, const chess::GameState& shown,
                                   PositionSearchKind kind, int position_search_mode, const std::string& chosen,
                                   const std::string& export_file, const database::TargetDialog& dialog);
+
+// "Load games" of the book browser, once the book's base is the open CBF
+// database: marks every game whose main line reaches the placement of
+// record `record` of the book book_name, whatever the order of its moves
+// (the games the record's "Games in this line" counts), writes the marked
+// games into export_file (asked about through dialog when it exists) and
+// clears the marks. A cancelled question leaves the games marked; a stop,
+// or a book or base that cannot be read (its message shown), writes
+// nothing. Returns the export's outcome (not ran when it did not start).
+database::ExportOutcome load_book_line_games(database::GameDatabase& db, database::DatabaseWindow& dw,
+                                             const chess::GameOptions& options, const std::string& book_name,
+                                             std::int32_t record, const std::string& export_file,
+                                             const database::TargetDialog& dialog);
 
 // The classification of every game of the chosen path with the book
 // book_name into export_file; question asks about a game that has a code.

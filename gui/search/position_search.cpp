@@ -108,6 +108,7 @@ bool PositionSearch::admitted(std::span<const std::uint8_t, 14> header) const
 {
     using namespace gamefiles;
     if ((header[hdr_flags_byte] & cbf_flag_setup) != 0) return false;
+    if (target_.scope == PositionScope::main_line) return true;
     std::array<char, 3> buffer{};
     const std::string_view eco = eco_code_text(
         eco_number_from_header(header[hdr_player_len_byte], header[hdr_source_len_byte], header[hdr_flags_byte]),
@@ -169,12 +170,20 @@ GameTestResult PositionSearch::test(std::span<const std::uint8_t> stored)
 // with the level operations; the position after each move whose ply counter
 // p lies in t - 2 .. t + 2 is keyed and compared; the first move past the
 // window ends the game. Move bytes are unscrambled as the walk reaches them.
+// In the main-line scope the start position and the position after every
+// main-line move are compared instead, and only the end of the game, or a
+// position from which the target is out of reach, ends it.
 GameTestResult PositionSearch::replay(std::span<const std::uint8_t> stored, std::size_t moves_at, std::size_t count)
 {
     chess::GameState& g = *work_;
     g.board_level = 0;
     g.board[0] = start_;
     const int t = target_.ply;
+    const bool main_line = target_.scope == PositionScope::main_line;
+    if (main_line) {
+        chess::make_position_key(g);
+        if (chess::compare_position_keys(target_.key, g.current_cbk_entry) == 0) return GameTestResult::match;
+    }
     const std::uint8_t* source = stored.data() + moves_at;
     std::size_t decoded = 0;
     std::uint8_t mask = count >= 2 ? gamefiles::move_byte_mask(count, 1) : 0;
@@ -215,7 +224,7 @@ GameTestResult PositionSearch::replay(std::span<const std::uint8_t> stored, std:
         if (byte(i + 1) == variation_start && chess::stash_position(g)) return GameTestResult::error;
         chess::Position& pos = g.level();
         const int p = pos.level_ply;
-        if (p > t + window_reach) return GameTestResult::no_match;
+        if (!main_line && p > t + window_reach) return GameTestResult::no_match;
         if (depth == 0 && out_of_reach(pos)) {
             ++dropped_;
             return GameTestResult::no_match;
@@ -224,7 +233,7 @@ GameTestResult PositionSearch::replay(std::span<const std::uint8_t> stored, std:
         (void)chess::generate_moves(pos, code, pos.white_to_move, g.move_list);
         const std::string_view move = g.move_list[code];
         if (move.empty() || chess::make_move(pos, move)) return GameTestResult::error;
-        if (p >= t - window_reach) {
+        if (main_line ? depth == 0 : p >= t - window_reach) {
             chess::make_position_key(g);
             if (target_.kind == PositionSearchKind::pawn_structure) {
                 const int r = chess::compare_pawn_keys(target_.key, g.current_cbk_entry);

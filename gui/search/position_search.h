@@ -4,7 +4,8 @@
 // whose key equals the board's (every man on the same square), or whose pawn
 // map equals the board's (the pawn search). Games outside an ECO window
 // around the shown game's code, and games from a set-up position, are never
-// replayed.
+// replayed. The book browser's "Load games" uses the same test on the whole
+// main line of every game (PositionScope::main_line).
 //
 // The test reads the stored record as it lies in the file: it unscrambles
 // the 14 header bytes and then only the move bytes it walks, replays on one
@@ -42,10 +43,23 @@ EcoWindow position_eco_window(const std::string& hdr_eco, int position_search_mo
 // searched and, for modes below 4, the hint to enlarge it.
 std::string position_no_match_message(const EcoWindow& window, int position_search_mode);
 
+// Which positions of a game are compared with the target.
+enum class PositionScope {
+    // The searches: the positions after moves whose ply counter p lies in
+    // ply - 2 .. ply + 2, variations included, in games whose ECO code lies
+    // in the window.
+    ply_window,
+    // The games of a book line (the position kind): every position of the
+    // main line, the start position included, in every game whatever its
+    // ECO code; variations are walked but never compared.
+    main_line,
+};
+
 // What a search looks for: the board's key (only the pawn map and piece
 // squares count), the board's ply counter and the ECO window.
 struct PositionTarget {
     PositionSearchKind kind = PositionSearchKind::position;
+    PositionScope scope = PositionScope::ply_window;
     chess::CbkEntry key;
     int ply = 0;  // level_ply of board level 0
     EcoWindow eco;

@@ -54,10 +54,10 @@ void frmCrossTable::Form_Load()
 void frmCrossTable::setGrid(const platform::GridContents& contents)
 {
     MSFlexGrid1->apply(contents);
-    // The opening table's move columns show White's move and Black's reply
-    // in full: they are widened to their texts.
+    // The opening table's row numbers and its move columns (White's move
+    // and Black's reply) show in full: the columns are widened to their texts.
     if (tree_grid_mode) {
-        for (int c = 1; c < MSFlexGrid1->columnCount(); ++c) MSFlexGrid1->widenColumnToText(c, move_text_padding);
+        for (int c = 0; c < MSFlexGrid1->columnCount(); ++c) MSFlexGrid1->widenColumnToText(c, move_text_padding);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QFontMetrics>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidgetItem>
 #include <QTest>
 #include <QTimer>
@@ -26,6 +27,7 @@
 #include "openings/book_builder.h"
 #include "openings/book_file.h"
 #include "openings/frm_browse_tree.h"
+#include "openings/opening_table.h"
 #include "statistics/frm_cross_table.h"
 #include "write_dialogs.h"
 #include "status_panels.h"
@@ -53,6 +55,15 @@ class BookDialogAnswer {
   private:
     BookDialogPresenter previous_;
 };
+
+// True when the text of cell (row, col) shows whole: its width and the
+// item view's text margins fit in the column, less its grid line.
+bool text_shows_whole(const platform::FlexGrid& grid, int row, int col) {
+    const QTableWidgetItem* cell = grid.item(row, col);
+    if (cell == nullptr) return false;
+    const int margin = grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    return QFontMetrics(cell->font()).horizontalAdvance(cell->text()) + 2 * margin <= grid.columnWidth(col) - 1;
+}
 
 // The record of the position on the board of a game.
 std::int32_t record_of(chess::GameState& g, const std::string& book) {
@@ -394,6 +405,11 @@ TEST(OpeningTable, ShowsTheLinesAndAClickShowsAPosition) {
         EXPECT_GT(pairs, 0);
     };
     check_cells_readable(1);
+    // The shipped book fills the table: its row numbers run to 100, and
+    // every one shows whole in the number column.
+    ASSERT_EQ(rows, openings::table_rows_max + 2);
+    EXPECT_EQ(table->MSFlexGrid1->item(rows - 2, 0)->text().toStdString(), "100");
+    for (int r = 1; r < rows - 1; ++r) EXPECT_TRUE(text_shows_whole(*table->MSFlexGrid1, r, 0)) << "row " << r;
     // A double click folds the columns before the clicked one; the others
     // open to their texts again.
     table->MSFlexGrid1_fold_columns(1, 2);
@@ -404,6 +420,21 @@ TEST(OpeningTable, ShowsTheLinesAndAClickShowsAPosition) {
     table->resize(100, 80);
     EXPECT_GE(table->width(), 300);
     EXPECT_GE(table->height(), 150);
+}
+
+// The grid window in tree mode widens the number column to its largest
+// number, also past the opening table's 100 rows.
+TEST(OpeningTable, NumberColumnFitsItsLargestNumber) {
+    statistics::frmCrossTable window;
+    window.tree_grid_mode = true;
+    platform::GridContents grid;
+    grid.rows = 1002;
+    grid.cols = 3;
+    grid.col_width = {400, 700, 700};
+    grid.row_height.assign(static_cast<std::size_t>(grid.rows), 400);
+    for (int r = 1; r < grid.rows; ++r) grid.cells.push_back(platform::GridCell{r, 0, std::to_string(r), {}, 8, 0});
+    window.setGrid(grid);
+    for (const int r : {1, 99, 100, 999, 1000, 1001}) EXPECT_TRUE(text_shows_whole(*window.MSFlexGrid1, r, 0)) << r;
 }
 
 TEST(CrossTable, ResultClicksOpenTheirGames) {

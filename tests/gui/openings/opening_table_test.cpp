@@ -233,6 +233,47 @@ TEST(OpeningGrid, RowAfterTheLastLineShowsItsNumber)
     EXPECT_EQ(opening_table_grid(t, false).rows, table_rows_max + 1);
 }
 
+// A book edited so that its parent links loop: A's parent is B, B's parent
+// is A, and A's second parent is the root. "Show opening table" and "Refine
+// book keys" name the damage and change nothing; they never climb round the
+// loop for ever (the test's time limit ends a hang).
+struct ParentLoopCase {
+    const char* name;
+    bool refine;
+    bool show_table;
+};
+
+void PrintTo(const ParentLoopCase& c, std::ostream* os) { *os << c.name; }
+
+class ParentLoop : public ::testing::TestWithParam<ParentLoopCase> {};
+
+TEST_P(ParentLoop, IsNamedAsDamage)
+{
+    const ParentLoopCase& c = GetParam();
+    korvane::testing::ScratchDir dir;
+    const std::string book = write_book(dir);
+    const test::ParentLoopRecords loop = test::make_parent_loop(dir / "book.cbk");
+    ASSERT_GT(loop.b, 0);
+    const auto edited = file_bytes(dir / "book.cbk");
+
+    TableRun r;
+    const MakeOpeningTableResult result = r.run(book, c.refine, c.show_table);
+    EXPECT_FALSE(result.ran);
+    EXPECT_TRUE(result.table.rows.empty());
+    ASSERT_EQ(r.window.messages.size(), 1U);
+    EXPECT_EQ(r.window.messages[0], result.error);
+    EXPECT_EQ(result.error.rfind("Damaged book:\r\n", 0), 0U) << result.error;
+    EXPECT_NE(result.error.find("the parent links of record "), std::string::npos) << result.error;
+    EXPECT_EQ(file_bytes(dir / "book.cbk"), edited);
+}
+
+INSTANTIATE_TEST_SUITE_P(Book, ParentLoop,
+                         ::testing::Values(ParentLoopCase{"ShowOpeningTable", false, true},
+                                           ParentLoopCase{"Refine", true, false}),
+                         [](const ::testing::TestParamInfo<ParentLoopCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
+
 // Every book command that cannot open the book says so with the critical
 // icon, both when the book is missing and when it may not be read.
 struct BookMessageCase {

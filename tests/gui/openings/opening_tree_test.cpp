@@ -8,20 +8,7 @@
 namespace korvane::openings {
 namespace {
 
-// Writes a book built from the games (coordinate moves and ECO numbers).
-std::string write_book(const korvane::testing::ScratchDir& dir, const std::vector<std::pair<std::string, int>>& games,
-                       int depth = 40)
-{
-    BookBuilder builder(depth, 100000);
-    std::int32_t number = 0;
-    for (const auto& [moves, eco] : games) {
-        EXPECT_TRUE(builder.add_game(++number, eco, test::game_record(test::TestGame{moves}).move_bytes));
-    }
-    const auto bytes = builder.book_bytes();
-    std::ofstream out(dir / "book.cbk", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return (dir / "book").string();
-}
+using test::write_book;
 
 struct Walked {
     TreePointers pointers;
@@ -91,6 +78,36 @@ TEST(OpeningTree, TableNodesCountDownPerEco)
     for (const std::int32_t r : w.walk->nodes) values.push_back(w.walk->line_counter[static_cast<std::size_t>(r)]);
     EXPECT_EQ(w.walk->eco_counter[220], 998);
     EXPECT_EQ(values.back(), 999);
+}
+
+// Pointers built before the book's parent links were made to loop (A's
+// parent B, B's parent A): the walk, climbing by the links in the file,
+// stops after as many steps as the book has records instead of going round
+// the loop for ever (the test's time limit ends a hang).
+TEST(OpeningTree, WalkStopsOnAParentLoop)
+{
+    korvane::testing::ScratchDir dir;
+    const std::string name = write_book(dir, {{"e2e4 e7e5 g1f3 b8c6", 221}, {"e2e4 e7e5 f1c4", 221}, {"d2d4 d7d5", 221}});
+    TreePointers pointers;
+    chess::HeadlessWindow window;
+    TreeProgress progress;
+    {
+        auto opened = BookFile::open(name);
+        ASSERT_TRUE(std::holds_alternative<BookFile>(opened));
+        ASSERT_EQ(build_tree_pointers(pointers, std::get<BookFile>(opened), name, window, progress), "");
+    }
+    const test::ParentLoopRecords loop = test::make_parent_loop(dir / "book.cbk");
+    ASSERT_GT(loop.b, 0);
+    auto opened = BookFile::open(name);
+    ASSERT_TRUE(std::holds_alternative<BookFile>(opened));
+    const BookFile& book = std::get<BookFile>(opened);
+    TreeWalk walk(book.record_count(), 1, 1);
+    std::string error;
+    (void)walk_opening_tree(pointers, walk, book, pointers.root, window, progress, error);
+    EXPECT_EQ(error, "");
+    EXPECT_LE(walk.nodes.size(), static_cast<std::size_t>(2 * book.record_count()));
+    // The root was never finished: the walk went round the loop until it stopped.
+    EXPECT_FALSE(walk.visited[static_cast<std::size_t>(pointers.root)]);
 }
 
 TEST(BookMoveFromParent, MovesCastlingAndRoot)
