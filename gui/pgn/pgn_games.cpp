@@ -308,6 +308,13 @@ std::variant<PgnGameReader, std::string> PgnGameReader::open(const std::filesyst
     return PgnGameReader(std::move(std::get<TextReader>(opened)));
 }
 
+bool PgnGameReader::next_text_line(std::string_view& line) {
+    while (reader_.next_line(line)) {
+        if (!reader_.line_skipped()) return true;
+    }
+    return false;
+}
+
 void PgnGameReader::take_line(std::string_view line, std::vector<std::string>* current,
                               std::size_t from) {
     if (line.empty() || (from == 0 && !state_.in_comment && noise_prefix(line) == line.size())) {
@@ -435,7 +442,7 @@ bool PgnGameReader::next_game(PgnGame& game) {
     // 1. Find where the game begins: found already, or the first start in
     //    the file (text before it belongs to no game).
     while (starts_.empty()) {
-        if (!reader_.next_line(line)) return false;
+        if (!next_text_line(line)) return false;
         state_ = ScanState{};
         take_line(line, nullptr);
     }
@@ -448,7 +455,7 @@ bool PgnGameReader::next_game(PgnGame& game) {
     game.lines.swap(start.lines);
     if (!starts_.empty()) return true;  // the next game began on the same line
     // 2. Every line up to the next game's start or the end of the file.
-    while (starts_.empty() && reader_.next_line(line)) take_line(line, &game.lines);
+    while (starts_.empty() && next_text_line(line)) take_line(line, &game.lines);
     if (!starts_.empty()) return true;
     // The end of the file ends the game; a read error ends the reading and
     // the game, whose end was not seen, is not returned.

@@ -18,7 +18,8 @@
 // - inside a brace comment nothing starts a game.
 // Blank lines, a missing final blank line or a blank line inside a comment do
 // not matter. Other text before the first game belongs to no game. Lines are
-// read and numbered by TextReader.
+// read and numbered by TextReader; a line it skips as too long belongs to no
+// game (skipped_lines() names it).
 #pragma once
 
 #include <cstdint>
@@ -93,6 +94,9 @@ class PgnGameReader {
     // Empty, or the description of a read error that ended the reading.
     const std::string& error() const { return reader_.error(); }
 
+    // The numbers of the lines skipped so far as too long (TextReader).
+    const std::vector<std::int64_t>& skipped_lines() const { return reader_.skipped_lines(); }
+
     // Bytes of the file consumed so far (for progress displays).
     std::uint64_t bytes_consumed() const { return reader_.bytes_consumed(); }
 
@@ -113,6 +117,8 @@ class PgnGameReader {
         std::int64_t column = 0;
     };
 
+    // The next line that the text reader did not skip; false at the end.
+    bool next_text_line(std::string_view& line);
     // Handles one line from byte from: appends what belongs to the game
     // being read to current (nullptr before the first game) and queues the
     // games that begin in it. state_ is then the state of the last game.

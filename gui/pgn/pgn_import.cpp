@@ -280,6 +280,7 @@ ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& wi
             if (single) break;
         }
         take_all();  // the games read before the end, a stop or a failure
+        result.skipped_lines = reader.skipped_lines();
         if (single && !result.wanted_written && result.wanted_reason.empty()) {
             result.wanted_reason =
                 result.failure ? *result.failure
@@ -307,6 +308,10 @@ ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& wi
     if (!single) progress.set_progress_visible(false);
     progress.clear_stop_request();
     if (result.failure) window.message_box(*result.failure);
+    // A click on a game of the list converts it alone: the list named the
+    // skipped lines when it was read.
+    if (!single && !result.skipped_lines.empty())
+        window.message_box(skipped_lines_message(request.pgn_file, result.skipped_lines));
     const std::string errors = error_list_text(result.issues);
     if (!errors.empty()) window.message_box(errors);
     if (result.games_written == 0) window.message_box(game_not_loaded_message);

@@ -11,6 +11,7 @@
 // unreadable main-line move is written up to that move, an unreadable move
 // in a variation cuts that variation; the messages of a run are shown once
 // at its end, and the index always describes exactly the games written.
+// A line too long for the text reader is skipped and named.
 #pragma once
 
 #include <cstdint>
@@ -62,6 +63,8 @@ struct ImportResult {
     bool wanted_written = false;  // single-game mode: the wanted game is record 1
     std::string wanted_reason;    // single-game mode: why it is not
     std::vector<ImportIssue> issues;
+    // Lines of the file skipped as longer than the text reader takes.
+    std::vector<std::int64_t> skipped_lines;
     bool stopped = false;                // the stop command ended the run
     std::optional<std::string> failure;  // reading or writing the files failed
 };
@@ -70,8 +73,9 @@ struct ImportResult {
 // whole run; in all-games mode ProgressBar1 with the range 0..game_count
 // and the game number as value; status panel 9 shows the number of the game
 // being read; pending events run once per game; the stop command is polled
-// before each game. At the end one message box lists the "error in game: n"
-// lines, and "Game not loaded" is shown when no game was written.
+// before each game. At the end one message box names the lines skipped as
+// too long (in all-games mode), one lists the "error in game: n" lines, and
+// "Game not loaded" is shown when no game was written.
 ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& window,
                          ConversionServices& progress);
 

@@ -102,6 +102,21 @@ std::string line_to_windows1252(std::string_view line) {
     return out;
 }
 
+std::string skipped_lines_message(const std::filesystem::path& file,
+                                  const std::vector<std::int64_t>& lines) {
+    constexpr std::size_t listed = 10;
+    const bool one = lines.size() == 1;
+    std::string text = std::string(one ? "Line" : "Lines") + " longer than " +
+                       std::to_string(TextReader::max_line_length >> 20) + " MB skipped:\r\n" +
+                       file.string() + "\r\n" + (one ? "line " : "lines ");
+    for (std::size_t k = 0; k < lines.size() && k < listed; ++k) {
+        if (k > 0) text += ", ";
+        text += std::to_string(lines[k]);
+    }
+    if (lines.size() > listed) text += " and " + std::to_string(lines.size() - listed) + " more";
+    return text;
+}
+
 namespace {
 
 // The first line end (LF or CR) in [p, stop), or stop; high is set when a
@@ -175,7 +190,13 @@ bool TextReader::refill() {
     return true;
 }
 
-std::string_view TextReader::delivered(std::string_view raw, bool ascii) {
+std::string_view TextReader::delivered(std::string_view raw, bool ascii, bool too_long) {
+    ++line_number_;
+    line_skipped_ = too_long;
+    if (too_long) {
+        skipped_lines_.push_back(line_number_);
+        return {};
+    }
     if (ascii || !is_valid_utf8(raw)) return raw;
     converted_ = line_to_windows1252(raw);
     return converted_;
@@ -190,10 +211,22 @@ bool TextReader::next_line(std::string& line) {
 
 bool TextReader::next_line(std::string_view& line) {
     // A line lying whole in the buffer is handed out where it lies; one that
-    // spans two reads is gathered in raw_.
+    // spans two reads is gathered in raw_. A line found too long is no
+    // longer gathered: the rest of it is only passed over.
     raw_.clear();
     bool gathered = false;  // raw_ holds the start of the line
+    bool too_long = false;  // the line has passed max_line_length
     bool ascii = true;
+    // Adds bytes of the line to raw_, or notes that the line is too long.
+    const auto gather = [&](const char* bytes, std::size_t length) {
+        if (too_long) return;
+        if (raw_.size() + length > max_line_length) {
+            too_long = true;
+            raw_.clear();
+            return;
+        }
+        raw_.append(bytes, length);
+    };
     for (;;) {
         if (position_ == filled_) {
             if (!refill()) break;
@@ -206,7 +239,7 @@ bool TextReader::next_line(std::string_view& line) {
         if (high) ascii = false;
         const auto length = static_cast<std::size_t>(end - start);
         if (end == stop) {
-            raw_.append(start, length);
+            gather(start, length);
             gathered = true;
             position_ = filled_;
             bytes_consumed_ += length;
@@ -215,8 +248,9 @@ bool TextReader::next_line(std::string_view& line) {
         position_ += length + 1;
         bytes_consumed_ += length + 1;
         std::string_view raw(start, length);
-        if (gathered) {
-            raw_.append(start, length);
+        if (gathered || length > max_line_length) {
+            gather(start, length);
+            gathered = true;
             raw = raw_;
         }
         if (*end == '\r') {
@@ -233,13 +267,11 @@ bool TextReader::next_line(std::string_view& line) {
                 ++bytes_consumed_;
             }
         }
-        ++line_number_;
-        line = delivered(raw, ascii);
+        line = delivered(raw, ascii, too_long);
         return true;
     }
     if (!gathered || !error_.empty()) return false;
-    ++line_number_;
-    line = delivered(raw_, ascii);
+    line = delivered(raw_, ascii, too_long);
     return true;
 }
 
