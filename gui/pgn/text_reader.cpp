@@ -86,7 +86,8 @@ char unicode_to_windows1252(char32_t code_point) {
     return '?';
 }
 
-std::string line_to_windows1252(std::string_view line) {
+std::string line_to_windows1252(std::string_view line, std::size_t* replaced) {
+    if (replaced != nullptr) *replaced = 0;
     if (is_ascii(line) || !is_valid_utf8(line)) return std::string(line);
     std::string out;
     out.reserve(line.size());
@@ -96,7 +97,11 @@ std::string line_to_windows1252(std::string_view line) {
         const std::size_t length = decode_utf8(line, i, code_point);
         // The whole line was checked above. A byte-order mark inside the
         // text (files joined with cat) is no character and is dropped.
-        if (code_point != zero_width_no_break_space) out.push_back(unicode_to_windows1252(code_point));
+        if (code_point != zero_width_no_break_space) {
+            const char byte = unicode_to_windows1252(code_point);
+            if (byte == '?' && code_point != U'?' && replaced != nullptr) ++*replaced;
+            out.push_back(byte);
+        }
         i += length;
     }
     return out;
@@ -193,12 +198,13 @@ bool TextReader::refill() {
 std::string_view TextReader::delivered(std::string_view raw, bool ascii, bool too_long) {
     ++line_number_;
     line_skipped_ = too_long;
+    replaced_ = 0;
     if (too_long) {
         skipped_lines_.push_back(line_number_);
         return {};
     }
     if (ascii || !is_valid_utf8(raw)) return raw;
-    converted_ = line_to_windows1252(raw);
+    converted_ = line_to_windows1252(raw, &replaced_);
     return converted_;
 }
 

@@ -34,8 +34,9 @@ bool is_valid_utf8(std::string_view bytes);
 
 // The Windows-1252 form of one line as the reader delivers it: unchanged
 // when it is plain ASCII or not valid UTF-8, else converted from UTF-8 with
-// "?" for characters that Windows-1252 lacks.
-std::string line_to_windows1252(std::string_view line);
+// "?" for characters that Windows-1252 lacks (counted in *replaced when
+// given).
+std::string line_to_windows1252(std::string_view line, std::size_t* replaced = nullptr);
 
 // The Windows-1252 byte of a Unicode code point, or '?' when there is none.
 char unicode_to_windows1252(char32_t code_point);
@@ -79,6 +80,10 @@ class TextReader {
     // The numbers of the lines skipped so far, in file order.
     const std::vector<std::int64_t>& skipped_lines() const { return skipped_lines_; }
 
+    // Characters of the last line returned that Windows-1252 lacks: each
+    // became "?".
+    std::size_t replaced_characters() const { return replaced_; }
+
     // Bytes consumed from the file so far (for progress displays).
     std::uint64_t bytes_consumed() const { return bytes_consumed_; }
 
@@ -113,6 +118,7 @@ class TextReader {
     std::string error_;
     bool line_skipped_ = false;
     std::vector<std::int64_t> skipped_lines_;
+    std::size_t replaced_ = 0;  // characters of the last line that became "?"
 };
 
 }  // namespace korvane::pgn

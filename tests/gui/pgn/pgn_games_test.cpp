@@ -329,6 +329,25 @@ TEST(PgnGameReader, ALineTooLongIsLeftOutAndNamed) {
     EXPECT_TRUE(game.lines == games[1].lines) << sizes(game.lines);
 }
 
+// The lines in which the reader put a "?" for a character that Windows-1252
+// lacks are marked in their game; a "?" of the text itself marks nothing.
+TEST(PgnGameReader, MarksTheLinesWithReplacedCharacters) {
+    ScratchDir dir;
+    write_file(
+        dir / "g.pgn",
+        "[Event \"A?\"]\n[White \"\xD0\x96uk\"]\n\n1. e4 {caf\xC3\xA9?} e5 *\n"
+        "[Event \"B\"]\n\n1. d4 {\xE2\x99\x94} e5\n2. c4 *[Event \"C \xE2\x99\x94\"]\n\n1. c4 *\n");
+    const auto games = read_games(dir / "g.pgn");
+    ASSERT_EQ(games.size(), 3U);
+    EXPECT_EQ(games[0].lines[1], "[White \"?uk\"]");
+    EXPECT_EQ(games[0].replaced_lines, (std::vector<std::size_t>{1}));
+    EXPECT_EQ(games[1].lines, (Lines{"[Event \"B\"]", "", "1. d4 {?} e5", "2. c4 *"}));
+    EXPECT_EQ(games[1].replaced_lines, (std::vector<std::size_t>{2}));
+    // Of a line shared by two games, the part that holds the "?".
+    EXPECT_EQ(games[2].lines[0], "[Event \"C ?\"]");
+    EXPECT_EQ(games[2].replaced_lines, (std::vector<std::size_t>{0}));
+}
+
 TEST(PgnGameReader, MissingFile) {
     auto indexed = index_pgn_headers("/nonexistent/x.pgn");
     ASSERT_TRUE(std::holds_alternative<std::string>(indexed));

@@ -283,6 +283,35 @@ TEST(TextReader, SkippedLinesMessageNamesFileAndLines) {
               "20 and 2 more");
 }
 
+TEST(TextReader, CountsTheCharactersThatBecameQuestionMarks) {
+    struct Case {
+        std::string content;
+        std::size_t replaced;
+    };
+    const std::vector<Case> cases = {
+        {"\xE2\x99\x94 K \xE2\x99\x9A", 2},  // two chess kings
+        {"Caf\xC3\xA9?", 0},                  // a "?" of the text is none
+        {"\xD0\x96?", 1},                      // Cyrillic Zhe, then a "?" of the text
+        {"\xE2\x99\x94\xE9", 0},              // not UTF-8: taken as Windows-1252 bytes
+        {"plain?", 0},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        write_file(dir / "f.txt", c.content + "\nnext\n");
+        auto opened = TextReader::open(dir / "f.txt");
+        ASSERT_TRUE(std::holds_alternative<TextReader>(opened));
+        auto& reader = std::get<TextReader>(opened);
+        std::string line;
+        ASSERT_TRUE(reader.next_line(line));
+        EXPECT_EQ(reader.replaced_characters(), c.replaced) << c.content;
+        ASSERT_TRUE(reader.next_line(line));
+        EXPECT_EQ(reader.replaced_characters(), 0U) << c.content;
+        std::size_t counted = 99;
+        line_to_windows1252(c.content, &counted);
+        EXPECT_EQ(counted, c.replaced) << c.content;
+    }
+}
+
 TEST(TextReader, MissingFileNamesFileAndCause) {
     auto opened = TextReader::open("/nonexistent/folder/games.pgn");
     ASSERT_TRUE(std::holds_alternative<std::string>(opened));
