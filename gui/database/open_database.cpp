@@ -209,6 +209,8 @@ OpenResult open_pgn(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptio
     if (state.game_count > 0) {
         vscroll_change(db, window, options);
     }
+    if (!listing.skipped_lines.empty())
+        window.message_box(pgn::skipped_lines_message(pgn_file, listing.skipped_lines));
     result.opened = true;
     return result;
 }

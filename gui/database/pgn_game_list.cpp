@@ -120,6 +120,7 @@ std::variant<PgnListing, std::string> list_pgn_file(
         if (on_game) on_game(listing.index.game_count(), reader.bytes_consumed());
     }
     if (!reader.error().empty()) return reader.error();
+    listing.skipped_lines = reader.skipped_lines();
     return listing;
 }
 

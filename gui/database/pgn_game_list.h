@@ -25,6 +25,7 @@ inline constexpr const char* pgn_locked_message = "File is locked - cannot acces
 struct PgnListing {
     pgn::PgnGameIndex index;
     std::vector<PgnColumnValues> values;
+    std::vector<std::int64_t> skipped_lines;  // lines skipped as too long (TextReader)
 };
 
 // The source text of the list: the event, the site when it is known and

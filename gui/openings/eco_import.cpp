@@ -130,10 +130,12 @@ EcoImportResult convert_eco_file(const fs::path& table_path, const fs::path& tar
     window.set_busy_pointer(true);
     // First pass: the whole table into memory.
     std::vector<std::string> lines;
+    std::vector<std::int64_t> long_lines;  // skipped by the reader: taken as empty
     {
         pgn::TextReader& reader = std::get<pgn::TextReader>(opened);
         std::string line;
         while (reader.next_line(line)) lines.push_back(line);
+        long_lines = reader.skipped_lines();
     }
     const EcoTable table = parse_eco_lines(lines);
     // Second pass: one record per opening.
@@ -142,6 +144,10 @@ EcoImportResult convert_eco_file(const fs::path& table_path, const fs::path& tar
     std::vector<std::uint8_t> data;
     std::vector<std::int64_t> offsets(1, 0);
     std::string skipped;
+    for (const std::int64_t line : long_lines) {
+        skipped += "line " + std::to_string(line) + ": longer than " +
+                   std::to_string(pgn::TextReader::max_line_length >> 20) + " MB\r\n";
+    }
     for (const std::int64_t line : table.orphan_move_lines) {
         skipped += "line " + std::to_string(line) + ": moves before the first opening name\r\n";
     }

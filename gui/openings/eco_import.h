@@ -66,9 +66,10 @@ struct EcoImportResult {
 
 // "Import devudazi.txt": converts the table at table_path into the pair
 // target_base (.cbf/.cbi), written beside and renamed. A missing table does
-// nothing and shows nothing. Openings whose moves do not all encode and
-// move lines before the first name line are skipped and named in one
-// report; then "File converted to " and the pair's path.
+// nothing and shows nothing. Openings whose moves do not all encode, move
+// lines before the first name line and lines too long for the text reader
+// are skipped and named in one report; then "File converted to " and the
+// pair's path.
 EcoImportResult convert_eco_file(const std::filesystem::path& table_path, const std::filesystem::path& target_base,
                                  chess::WindowServices& window);
 

@@ -308,12 +308,18 @@ std::variant<PgnGameReader, std::string> PgnGameReader::open(const std::filesyst
     return PgnGameReader(std::move(std::get<TextReader>(opened)));
 }
 
-void PgnGameReader::take_line(std::string_view line, std::vector<std::string>* current,
-                              std::size_t from) {
+bool PgnGameReader::next_text_line(std::string_view& line) {
+    while (reader_.next_line(line)) {
+        if (!reader_.line_skipped()) return true;
+    }
+    return false;
+}
+
+void PgnGameReader::take_line(std::string_view line, PgnGame* current, std::size_t from) {
     if (line.empty() || (from == 0 && !state_.in_comment && noise_prefix(line) == line.size())) {
         // A blank line (in a comment too).
         if (!starts_.empty()) {
-            keep(starts_.back().lines, line);
+            keep(starts_.back(), line);
         } else if (current != nullptr) {
             keep(*current, line);
         }
@@ -323,15 +329,16 @@ void PgnGameReader::take_line(std::string_view line, std::vector<std::string>* c
     while (at < line.size()) at = take_part(line, at, current);
 }
 
-std::size_t PgnGameReader::take_part(std::string_view line, std::size_t from,
-                                     std::vector<std::string>* current) {
+std::size_t PgnGameReader::take_part(std::string_view line, std::size_t from, PgnGame* current) {
     const std::int64_t line_no = reader_.line_number();
     const std::string_view text = line.substr(from);
     const bool in_game = current != nullptr || !starts_.empty();
-    std::vector<std::string>* const lines = !starts_.empty() ? &starts_.back().lines : current;
+    PgnGame* const target = !starts_.empty() ? &starts_.back() : current;
     const auto begin_game = [&](std::string_view first, std::size_t column) {
-        starts_.push_back({{}, line_no, static_cast<std::int64_t>(column)});
-        keep(starts_.back().lines, first);
+        PgnGame& start = starts_.emplace_back();
+        start.first_line = line_no;
+        start.first_column = static_cast<std::int64_t>(column);
+        keep(start, first);
     };
     if (!state_.in_comment) {
         const std::size_t n = noise_prefix(text);
@@ -346,12 +353,12 @@ std::size_t PgnGameReader::take_part(std::string_view line, std::size_t from,
                 begin_game(tag, from + n);
                 state_ = ScanState{};
             } else {
-                keep(*lines, tag);
+                keep(*target, tag);
             }
             return from + end;
         }
         if (from == 0 && text.front() == '%') {  // an escape line
-            if (in_game) keep(*lines, line);
+            if (in_game) keep(*target, line);
             return line.size();
         }
     }
@@ -364,15 +371,19 @@ std::size_t PgnGameReader::take_part(std::string_view line, std::size_t from,
         state_.seen_moves = true;
     } else if (in_game) {
         state_.seen_moves = true;
-        keep(*lines, own);
+        keep(*target, own);
     } else {
         state_ = ScanState{};  // text before the first game belongs to no game
     }
     return scan.tag == std::string_view::npos ? line.size() : from + scan.tag;
 }
 
-void PgnGameReader::keep(std::vector<std::string>& lines, std::string_view text) {
-    if (with_lines_) lines.push_back(kept_line(text));
+void PgnGameReader::keep(PgnGame& game, std::string_view text) {
+    if (!with_lines_) return;
+    // Only a part that holds a "?" can hold one that the reader put there.
+    if (reader_.replaced_characters() > 0 && text.find('?') != std::string_view::npos)
+        game.replaced_lines.push_back(game.lines.size());
+    game.lines.push_back(kept_line(text));
 }
 
 std::string PgnGameReader::kept_line(std::string_view text) {
@@ -421,7 +432,7 @@ std::optional<std::string> PgnGameReader::seek_game(std::int64_t game_no, std::i
     if (static_cast<std::size_t>(first_column) >= line.size()) return changed();
     state_ = ScanState{};
     take_line(line, nullptr, static_cast<std::size_t>(first_column));
-    if (starts_.empty() || starts_.front().column != first_column) {
+    if (starts_.empty() || starts_.front().first_column != first_column) {
         starts_.clear();
         return changed();
     }
@@ -435,20 +446,21 @@ bool PgnGameReader::next_game(PgnGame& game) {
     // 1. Find where the game begins: found already, or the first start in
     //    the file (text before it belongs to no game).
     while (starts_.empty()) {
-        if (!reader_.next_line(line)) return false;
+        if (!next_text_line(line)) return false;
         state_ = ScanState{};
         take_line(line, nullptr);
     }
-    Start start = std::move(starts_.front());
-    starts_.pop_front();
+    PgnGame& start = starts_.front();
     game.number = ++games_read_;
-    game.first_line = start.line;
-    game.first_column = start.column;
+    game.first_line = start.first_line;
+    game.first_column = start.first_column;
     recycle(game.lines);
     game.lines.swap(start.lines);
+    game.replaced_lines.swap(start.replaced_lines);
+    starts_.pop_front();
     if (!starts_.empty()) return true;  // the next game began on the same line
     // 2. Every line up to the next game's start or the end of the file.
-    while (starts_.empty() && reader_.next_line(line)) take_line(line, &game.lines);
+    while (starts_.empty() && next_text_line(line)) take_line(line, &game);
     if (!starts_.empty()) return true;
     // The end of the file ends the game; a read error ends the reading and
     // the game, whose end was not seen, is not returned.

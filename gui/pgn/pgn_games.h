@@ -18,7 +18,8 @@
 // - inside a brace comment nothing starts a game.
 // Blank lines, a missing final blank line or a blank line inside a comment do
 // not matter. Other text before the first game belongs to no game. Lines are
-// read and numbered by TextReader.
+// read and numbered by TextReader; a line it skips as too long belongs to no
+// game (skipped_lines() names it).
 #pragma once
 
 #include <cstdint>
@@ -49,6 +50,9 @@ struct PgnGame {
     std::int64_t first_line = 0;    // 1-based line number of its first line
     std::int64_t first_column = 0;  // where the game begins in that line (0-based)
     std::vector<std::string> lines;
+    // Indices into lines, rising, of the lines that hold a "?" put by the
+    // reader for a character that Windows-1252 lacks.
+    std::vector<std::size_t> replaced_lines;
 };
 
 // The game count of a PGN file and the line on which each game starts.
@@ -93,6 +97,9 @@ class PgnGameReader {
     // Empty, or the description of a read error that ended the reading.
     const std::string& error() const { return reader_.error(); }
 
+    // The numbers of the lines skipped so far as too long (TextReader).
+    const std::vector<std::int64_t>& skipped_lines() const { return reader_.skipped_lines(); }
+
     // Bytes of the file consumed so far (for progress displays).
     std::uint64_t bytes_consumed() const { return reader_.bytes_consumed(); }
 
@@ -106,23 +113,18 @@ class PgnGameReader {
   private:
     explicit PgnGameReader(TextReader reader) : reader_(std::move(reader)) {}
 
-    // A game found to begin: where, and the text of it read so far.
-    struct Start {
-        std::vector<std::string> lines;
-        std::int64_t line = 0;
-        std::int64_t column = 0;
-    };
-
+    // The next line that the text reader did not skip; false at the end.
+    bool next_text_line(std::string_view& line);
     // Handles one line from byte from: appends what belongs to the game
     // being read to current (nullptr before the first game) and queues the
     // games that begin in it. state_ is then the state of the last game.
-    void take_line(std::string_view line, std::vector<std::string>* current, std::size_t from = 0);
+    void take_line(std::string_view line, PgnGame* current, std::size_t from = 0);
     // Handles the part of a line that begins at from; returns where the
     // next part begins.
-    std::size_t take_part(std::string_view line, std::size_t from,
-                          std::vector<std::string>* current);
-    // Appends a copy of text to lines, unless games come without lines.
-    void keep(std::vector<std::string>& lines, std::string_view text);
+    std::size_t take_part(std::string_view line, std::size_t from, PgnGame* current);
+    // Appends a copy of text, a part of the line last read, to the game's
+    // lines, unless games come without lines.
+    void keep(PgnGame& game, std::string_view text);
     // A copy of text in a string taken from spare_lines_ (no allocation when
     // an earlier line left storage enough).
     std::string kept_line(std::string_view text);
@@ -130,7 +132,9 @@ class PgnGameReader {
     void recycle(std::vector<std::string>& lines);
 
     TextReader reader_;
-    std::deque<Start> starts_;  // games found to begin, not yet returned
+    // Games found to begin, not yet returned: where they begin and their
+    // text read so far.
+    std::deque<PgnGame> starts_;
     // The lines of games returned earlier: their storage serves the lines of
     // the games that follow, so that reading a file does not allocate a string
     // for every line.

@@ -51,26 +51,45 @@ struct WorkerScratch {
 struct BatchGame {
     PgnGame game;
     ImportRecord built;
+    bool replaced_text = false;  // its stored text holds a "?" for a character Windows-1252 lacks
     std::exception_ptr failure;  // thrown while converting, passed on in game order
 };
 
+// True when a tag of this name goes into the record as text (the player
+// and source strings).
+bool is_text_tag(std::string_view name) {
+    return name == "Event" || name == "Site" || name == "Round" || name == "White" ||
+           name == "Black" || name == "Annotator";
+}
+
 // Reads the lines of one game into its tag values and its movetext tokens.
-void read_game_lines(const PgnGame& game, PgnTags& tags, MoveTextTokenizer& tokens) {
+// Returns true when a text that goes into the record (a name, the source, a
+// comment) holds a "?" that the reader put for a character Windows-1252 lacks.
+bool read_game_lines(const PgnGame& game, PgnTags& tags, MoveTextTokenizer& tokens) {
     tags = PgnTags{};
     tokens.reset();
-    for (const std::string& line : game.lines) {
+    bool replaced = false;
+    auto next_replaced = game.replaced_lines.begin();
+    for (std::size_t i = 0; i < game.lines.size(); ++i) {
+        const std::string& line = game.lines[i];
+        const bool marked = next_replaced != game.replaced_lines.end() && *next_replaced == i;
+        if (marked) ++next_replaced;
         if (tokens.in_comment()) {
             tokens.feed_line(line);
+            replaced = replaced || marked;
         } else if (!line.empty() && line.front() == '[') {
-            apply_tag_line(line, tags);
+            if (apply_tag_line(line, tags) && marked && is_text_tag(pgn_tag_name(line)))
+                replaced = true;
         } else if (!is_blank(line)) {
             tokens.feed_line(line);
+            replaced = replaced || marked;
         }
     }
     tokens.finish();
     if (tags.result.empty() || tags.result == "*") {
         if (std::string marker = movetext_result(game); !marker.empty()) tags.result = marker;
     }
+    return replaced;
 }
 
 // Empty, or the "Cannot write file:" message when no file can be made in the
@@ -114,6 +133,11 @@ std::string error_list_text(const std::vector<ImportIssue>& issues) {
 }
 
 }  // namespace
+
+std::string replaced_text_summary(std::int64_t games) {
+    return std::to_string(games) + (games == 1 ? " game holds" : " games hold") +
+           " characters that the database's code page (Windows-1252) lacks: stored as \"?\"";
+}
 
 std::filesystem::path import_scratch_path(const std::filesystem::path& private_folder) {
     return private_folder / import_scratch_base;
@@ -163,7 +187,7 @@ ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& wi
             BatchGame& item = batch[k];
             WorkerScratch& mine = scratch[w];
             try {
-                read_game_lines(item.game, mine.tags, mine.tokens);
+                item.replaced_text = read_game_lines(item.game, mine.tags, mine.tokens);
                 item.built = build_import_record(*mine.g, mine.tags, mine.tokens, request.alt_codepage);
             } catch (...) {
                 item.failure = std::current_exception();
@@ -200,6 +224,10 @@ ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& wi
             }
             for (std::string& note : built.notes)
                 result.issues.push_back({number, ImportIssue::Kind::note, std::move(note)});
+            if (built.outcome != ImportRecord::Outcome::skipped && item.replaced_text) {
+                result.issues.push_back({number, ImportIssue::Kind::note, replaced_text_note});
+                ++result.games_with_replaced_text;
+            }
             if (built.outcome != ImportRecord::Outcome::skipped) {
                 offsets.push_back(static_cast<std::int64_t>(data.size()));
                 const std::vector<std::uint8_t> bytes = gf::encode_record(codec, built.record);
@@ -280,6 +308,7 @@ ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& wi
             if (single) break;
         }
         take_all();  // the games read before the end, a stop or a failure
+        result.skipped_lines = reader.skipped_lines();
         if (single && !result.wanted_written && result.wanted_reason.empty()) {
             result.wanted_reason =
                 result.failure ? *result.failure
@@ -307,7 +336,16 @@ ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& wi
     if (!single) progress.set_progress_visible(false);
     progress.clear_stop_request();
     if (result.failure) window.message_box(*result.failure);
-    const std::string errors = error_list_text(result.issues);
+    // A click on a game of the list converts it alone: the list named the
+    // skipped lines when it was read and shows each "?" in its columns, so
+    // only a run over all games reports them.
+    if (!single && !result.skipped_lines.empty())
+        window.message_box(skipped_lines_message(request.pgn_file, result.skipped_lines));
+    std::string errors = error_list_text(result.issues);
+    if (!single && result.games_with_replaced_text > 0) {
+        if (!errors.empty()) errors += "\r\n";
+        errors += replaced_text_summary(result.games_with_replaced_text);
+    }
     if (!errors.empty()) window.message_box(errors);
     if (result.games_written == 0) window.message_box(game_not_loaded_message);
     return result;

@@ -11,6 +11,10 @@
 // unreadable main-line move is written up to that move, an unreadable move
 // in a variation cuts that variation; the messages of a run are shown once
 // at its end, and the index always describes exactly the games written.
+// Names, sources and comments keep the database's one-byte code page: a
+// character that Windows-1252 lacks is stored as "?", and the report says
+// how many games that touched. A line too long for the text reader is
+// skipped and named.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +33,9 @@ namespace korvane::pgn {
 inline constexpr const char* import_scratch_base = "temp";
 inline constexpr const char* game_not_loaded_message = "Game not loaded";
 inline constexpr const char* error_in_game_message = "error in game: ";
+// The note of a game whose stored text lost characters to the code page.
+inline constexpr const char* replaced_text_note =
+    "characters that Windows-1252 lacks stored as \"?\"";
 
 struct ImportRequest {
     std::filesystem::path pgn_file;        // the PGN file to read
@@ -45,7 +52,7 @@ struct ImportRequest {
 struct ImportIssue {
     // skipped: not written; cut: written up to an unreadable main-line move;
     // variation_cut: written, a variation cut; note: written, something of
-    // it (an ECO code, comment text) not stored.
+    // it (an ECO code, comment text, characters of a name) not stored.
     enum class Kind { skipped, cut, variation_cut, note };
     std::int64_t game = 0;  // game number in the file
     Kind kind = Kind::skipped;
@@ -62,6 +69,11 @@ struct ImportResult {
     bool wanted_written = false;  // single-game mode: the wanted game is record 1
     std::string wanted_reason;    // single-game mode: why it is not
     std::vector<ImportIssue> issues;
+    // Games written whose names, source or comments lost characters that
+    // Windows-1252 lacks (each has a note among the issues).
+    std::int64_t games_with_replaced_text = 0;
+    // Lines of the file skipped as longer than the text reader takes.
+    std::vector<std::int64_t> skipped_lines;
     bool stopped = false;                // the stop command ended the run
     std::optional<std::string> failure;  // reading or writing the files failed
 };
@@ -70,10 +82,16 @@ struct ImportResult {
 // whole run; in all-games mode ProgressBar1 with the range 0..game_count
 // and the game number as value; status panel 9 shows the number of the game
 // being read; pending events run once per game; the stop command is polled
-// before each game. At the end one message box lists the "error in game: n"
-// lines, and "Game not loaded" is shown when no game was written.
+// before each game. At the end (in all-games mode) one message box names
+// the lines skipped as too long, one lists the "error in game: n" lines and
+// the count of games whose text lost characters to the code page (the
+// errors alone for a single game), and "Game not loaded" is shown when no
+// game was written.
 ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& window,
                          ConversionServices& progress);
+
+// The report line on games whose stored text lost characters to the code page.
+std::string replaced_text_summary(std::int64_t games);
 
 // The path of the scratch pair (without extension) inside a private folder.
 std::filesystem::path import_scratch_path(const std::filesystem::path& private_folder);

@@ -86,7 +86,8 @@ char unicode_to_windows1252(char32_t code_point) {
     return '?';
 }
 
-std::string line_to_windows1252(std::string_view line) {
+std::string line_to_windows1252(std::string_view line, std::size_t* replaced) {
+    if (replaced != nullptr) *replaced = 0;
     if (is_ascii(line) || !is_valid_utf8(line)) return std::string(line);
     std::string out;
     out.reserve(line.size());
@@ -96,10 +97,29 @@ std::string line_to_windows1252(std::string_view line) {
         const std::size_t length = decode_utf8(line, i, code_point);
         // The whole line was checked above. A byte-order mark inside the
         // text (files joined with cat) is no character and is dropped.
-        if (code_point != zero_width_no_break_space) out.push_back(unicode_to_windows1252(code_point));
+        if (code_point != zero_width_no_break_space) {
+            const char byte = unicode_to_windows1252(code_point);
+            if (byte == '?' && code_point != U'?' && replaced != nullptr) ++*replaced;
+            out.push_back(byte);
+        }
         i += length;
     }
     return out;
+}
+
+std::string skipped_lines_message(const std::filesystem::path& file,
+                                  const std::vector<std::int64_t>& lines) {
+    constexpr std::size_t listed = 10;
+    const bool one = lines.size() == 1;
+    std::string text = std::string(one ? "Line" : "Lines") + " longer than " +
+                       std::to_string(TextReader::max_line_length >> 20) + " MB skipped:\r\n" +
+                       file.string() + "\r\n" + (one ? "line " : "lines ");
+    for (std::size_t k = 0; k < lines.size() && k < listed; ++k) {
+        if (k > 0) text += ", ";
+        text += std::to_string(lines[k]);
+    }
+    if (lines.size() > listed) text += " and " + std::to_string(lines.size() - listed) + " more";
+    return text;
 }
 
 namespace {
@@ -175,9 +195,16 @@ bool TextReader::refill() {
     return true;
 }
 
-std::string_view TextReader::delivered(std::string_view raw, bool ascii) {
+std::string_view TextReader::delivered(std::string_view raw, bool ascii, bool too_long) {
+    ++line_number_;
+    line_skipped_ = too_long;
+    replaced_ = 0;
+    if (too_long) {
+        skipped_lines_.push_back(line_number_);
+        return {};
+    }
     if (ascii || !is_valid_utf8(raw)) return raw;
-    converted_ = line_to_windows1252(raw);
+    converted_ = line_to_windows1252(raw, &replaced_);
     return converted_;
 }
 
@@ -190,10 +217,22 @@ bool TextReader::next_line(std::string& line) {
 
 bool TextReader::next_line(std::string_view& line) {
     // A line lying whole in the buffer is handed out where it lies; one that
-    // spans two reads is gathered in raw_.
+    // spans two reads is gathered in raw_. A line found too long is no
+    // longer gathered: the rest of it is only passed over.
     raw_.clear();
     bool gathered = false;  // raw_ holds the start of the line
+    bool too_long = false;  // the line has passed max_line_length
     bool ascii = true;
+    // Adds bytes of the line to raw_, or notes that the line is too long.
+    const auto gather = [&](const char* bytes, std::size_t length) {
+        if (too_long) return;
+        if (raw_.size() + length > max_line_length) {
+            too_long = true;
+            raw_.clear();
+            return;
+        }
+        raw_.append(bytes, length);
+    };
     for (;;) {
         if (position_ == filled_) {
             if (!refill()) break;
@@ -206,7 +245,7 @@ bool TextReader::next_line(std::string_view& line) {
         if (high) ascii = false;
         const auto length = static_cast<std::size_t>(end - start);
         if (end == stop) {
-            raw_.append(start, length);
+            gather(start, length);
             gathered = true;
             position_ = filled_;
             bytes_consumed_ += length;
@@ -215,8 +254,9 @@ bool TextReader::next_line(std::string_view& line) {
         position_ += length + 1;
         bytes_consumed_ += length + 1;
         std::string_view raw(start, length);
-        if (gathered) {
-            raw_.append(start, length);
+        if (gathered || length > max_line_length) {
+            gather(start, length);
+            gathered = true;
             raw = raw_;
         }
         if (*end == '\r') {
@@ -233,13 +273,11 @@ bool TextReader::next_line(std::string_view& line) {
                 ++bytes_consumed_;
             }
         }
-        ++line_number_;
-        line = delivered(raw, ascii);
+        line = delivered(raw, ascii, too_long);
         return true;
     }
     if (!gathered || !error_.empty()) return false;
-    ++line_number_;
-    line = delivered(raw_, ascii);
+    line = delivered(raw_, ascii, too_long);
     return true;
 }
 

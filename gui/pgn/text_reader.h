@@ -12,6 +12,9 @@
 //   (so plain Windows-1252 and Latin-1 files pass unchanged).
 // Lines are counted from 1, the same way for every user of the reader, so
 // that line numbers recorded in one pass find the same lines in another.
+// A line longer than max_line_length is passed over as it is read (its text
+// is never held) and returned empty, with line_skipped() set: a file with no
+// line end, or one of gigabytes, is read in bounded memory.
 #pragma once
 
 #include <cstdint>
@@ -31,11 +34,17 @@ bool is_valid_utf8(std::string_view bytes);
 
 // The Windows-1252 form of one line as the reader delivers it: unchanged
 // when it is plain ASCII or not valid UTF-8, else converted from UTF-8 with
-// "?" for characters that Windows-1252 lacks.
-std::string line_to_windows1252(std::string_view line);
+// "?" for characters that Windows-1252 lacks (counted in *replaced when
+// given).
+std::string line_to_windows1252(std::string_view line, std::size_t* replaced = nullptr);
 
 // The Windows-1252 byte of a Unicode code point, or '?' when there is none.
 char unicode_to_windows1252(char32_t code_point);
+
+// The message for lines that the reader skipped as too long: the file and
+// the line numbers (the first ten, then how many more).
+std::string skipped_lines_message(const std::filesystem::path& file,
+                                  const std::vector<std::int64_t>& lines);
 
 class TextReader {
   public:
@@ -49,6 +58,11 @@ class TextReader {
     // Bytes the reader takes from the file at a time.
     static constexpr std::size_t block_size = std::size_t{1} << 18;
 
+    // The longest line the reader returns, in bytes of the file: far above
+    // any line of a real PGN file or text table (a game record holds at most
+    // 64 KB of comment text); a longer line is skipped.
+    static constexpr std::size_t max_line_length = std::size_t{1} << 20;
+
     // Reads the next line (without its line end) into line; false at the end
     // of the file or after a read error (then error() says what failed).
     bool next_line(std::string& line);
@@ -58,6 +72,17 @@ class TextReader {
 
     // Number of lines returned so far: the 1-based number of the last line.
     std::int64_t line_number() const { return line_number_; }
+
+    // True when the last line returned was longer than max_line_length: it
+    // came empty, its text passed over.
+    bool line_skipped() const { return line_skipped_; }
+
+    // The numbers of the lines skipped so far, in file order.
+    const std::vector<std::int64_t>& skipped_lines() const { return skipped_lines_; }
+
+    // Characters of the last line returned that Windows-1252 lacks: each
+    // became "?".
+    std::size_t replaced_characters() const { return replaced_; }
 
     // Bytes consumed from the file so far (for progress displays).
     std::uint64_t bytes_consumed() const { return bytes_consumed_; }
@@ -74,8 +99,9 @@ class TextReader {
 
     // Refills the buffer; false at end of file or on error.
     bool refill();
-    // The delivered form of raw line bytes: a view of them, or of converted_.
-    std::string_view delivered(std::string_view raw, bool ascii);
+    // The delivered form of raw line bytes: a view of them, or of converted_;
+    // an empty line for one that was too long (noted as skipped).
+    std::string_view delivered(std::string_view raw, bool ascii, bool too_long);
 
     std::unique_ptr<std::FILE, FileCloser> file_;
     std::filesystem::path path_;
@@ -90,6 +116,9 @@ class TextReader {
     std::string raw_;        // a line that spans two reads, before conversion
     std::string converted_;  // the Windows-1252 form of a UTF-8 line
     std::string error_;
+    bool line_skipped_ = false;
+    std::vector<std::int64_t> skipped_lines_;
+    std::size_t replaced_ = 0;  // characters of the last line that became "?"
 };
 
 }  // namespace korvane::pgn

@@ -108,6 +108,8 @@ SearchOutcome run_pgn_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, con
                                                                     std::to_string(games_in_run));
             dw.window.process_events();
         }
+        if (!reader.skipped_lines().empty())
+            dw.window.message_box(pgn::skipped_lines_message(source, reader.skipped_lines()));
         if (!reader.error().empty()) {
             dw.window.message_box(reader.error());
             failed = true;

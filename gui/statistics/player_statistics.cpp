@@ -170,6 +170,10 @@ bool scan_pgn(PlayerStatistics& stats, database::GameDatabase& db, database::Dat
         }
     }
     window.set_status_panel(pgn::game_number_panel, std::to_string(games_read));
+    if (!reader.skipped_lines().empty()) {
+        window.message_box(pgn::skipped_lines_message(path, reader.skipped_lines()),
+                           chess::MessageIcon::information);
+    }
     if (!reader.error().empty()) {
         window.message_box(reader.error(), chess::MessageIcon::information);
         return false;

@@ -6,6 +6,7 @@
 
 #include "database/list_events.h"
 #include "database/list_pages.h"
+#include "database/merge_databases.h"
 #include "database/open_database.h"
 #include "database_fixture.h"
 #include "pgn/pgn_import.h"
@@ -175,6 +176,43 @@ TEST(PgnGameList, AFileWithoutGamesGivesAnEmptyList) {
     EXPECT_TRUE(result.opened);
     EXPECT_EQ(h.db.state.game_count, 0);
     EXPECT_TRUE(h.db.model.rows().empty());
+}
+
+// A line too long for the text reader between two games: the list shows
+// both games and names the line, a click loads the game after it, and a
+// merge copies the file as it is, its list naming the line again.
+TEST(PgnGameList, ALineTooLongIsNamedAndTheGamesAroundItKept) {
+    Harness h;
+    korvane::testing::write_file(h.path("long.pgn"),
+                                 "[Event \"A\"]\n[White \"Before\"]\n\n1. e4 e5 1-0\n\n" +
+                                     std::string(pgn::TextReader::max_line_length + 1, '{') +
+                                     "\n[Event \"B\"]\n[White \"After\"]\n\n1. d4 d5 0-1\n");
+    const std::string named = pgn::skipped_lines_message(h.path("long.pgn"), {6});
+    const OpenResult result = open_database(h.db, h.dw, h.options, h.path("long.pgn").string());
+    ASSERT_TRUE(result.opened) << result.message;
+    EXPECT_EQ(h.db.state.game_count, 2);
+    EXPECT_EQ(cell(h.db, 0, col_white), "Before");
+    EXPECT_EQ(cell(h.db, 1, col_white), "After");
+    EXPECT_EQ(h.window.messages, (std::vector<std::string>{named}));
+
+    h.window.messages.clear();
+    const ClickResult click = game_list_click(h.db, h.dw, *h.game, h.files, 1, false);
+    EXPECT_EQ(click.action, ClickAction::loaded);
+    EXPECT_EQ(h.game->header.hdr_white, "After");
+    EXPECT_EQ(h.game->header.hdr_result, "0-1");
+    EXPECT_TRUE(h.window.messages.empty()) << h.window.messages.front().substr(0, 200);
+
+    h.window.messages.clear();
+    const MergeOutcome merged = merge_databases(h.db, h.dw, h.options, h.path("long.pgn").string(),
+                                                h.path("merged").string(), nullptr);
+    ASSERT_TRUE(merged.written);
+    EXPECT_EQ(merged.added, 2);
+    EXPECT_EQ(std::filesystem::file_size(h.path("merged.pgn")),
+              std::filesystem::file_size(h.path("long.pgn")));
+    EXPECT_EQ(h.db.state.game_count, 2);
+    EXPECT_NE(std::find(h.window.messages.begin(), h.window.messages.end(),
+                        pgn::skipped_lines_message(h.path("merged.pgn"), {6})),
+              h.window.messages.end());
 }
 
 }  // namespace

@@ -169,6 +169,11 @@ TEST_F(CbfFiles, DamagedPairsGiveTheirMessageAndStayUnchanged)
         {"index cut short",
          [](const fs::path& b) { fs::resize_file(cbi_path(b), 10); },
          "the index holds only 2 words"},
+        // Word 0 and the offsets of the three games: only the end of the
+        // data is missing.
+        {"index cut before the end of the data",
+         [](const fs::path& b) { fs::resize_file(cbi_path(b), 16); },
+         "word 0 of the index says 3 games, but the index holds only 4 words"},
     };
     for (const auto& c : cases) {
         write_database(base, 3);

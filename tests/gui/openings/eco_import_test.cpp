@@ -1,6 +1,7 @@
 #include "book_fixture.h"
 #include "gamefiles/cbf_format.h"
 #include "openings/eco_import.h"
+#include "pgn/text_reader.h"
 
 #include <fstream>
 
@@ -128,6 +129,27 @@ TEST(EcoImport, CastlingAndBadMoves)
     EXPECT_EQ(r.player, "white - black");
     EXPECT_EQ(gamefiles::eco_number_from_header(r.header.player_len_byte, r.header.source_len_byte, r.header.flags),
               266);
+}
+
+TEST(EcoImport, ALineTooLongIsNamedAndTheOpeningsAroundItConverted)
+{
+    korvane::testing::ScratchDir dir;
+    {
+        std::ofstream out(dir / "t.txt", std::ios::binary);
+        out << "------------------------------------ C65\r\n"
+               "C65 Berlin\r\n"
+               "1.e2e4 e7e5 g1f3 b8c6 f1b5 g8f6 e1g1\r\n"
+            << std::string(pgn::TextReader::max_line_length + 1, 'x')
+            << "\r\n------------------------------------ C20\r\n"
+               "C20 King's pawn\r\n"
+               "1.e2e4 e7e5\r\n";
+    }
+    chess::HeadlessWindow window;
+    const EcoImportResult result = convert_eco_file(dir / "t.txt", dir / "temp_eco", window);
+    ASSERT_TRUE(result.converted);
+    EXPECT_EQ(result.games, 2);
+    ASSERT_EQ(window.messages.size(), 2U);
+    EXPECT_EQ(window.messages[0], "Openings not converted:\r\nline 4: longer than 1 MB\r\n");
 }
 
 TEST(EcoImport, MissingTableDoesNothing)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include "shared_data.h"
 
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -290,6 +291,61 @@ TEST(PgnGameReader, TextBeforeATagOnOneLineEndsTheEarlierGame) {
     ASSERT_EQ(games.size(), 2u);
     EXPECT_EQ(games[0].lines, (Lines{"[Event \"A\"]", "", "1. e4 e5 1-0"}));
     EXPECT_EQ(games[1].lines, (Lines{"[Event \"B\"]", "", "1. d4 0-1"}));
+}
+
+// A line too long for the text reader belongs to no game: the games around
+// it, and the rest of the game it stood in, keep their lines and numbers.
+TEST(PgnGameReader, ALineTooLongIsLeftOutAndNamed) {
+    const std::string too_long(TextReader::max_line_length + 1, '{');
+    ScratchDir dir;
+    write_file(dir / "g.pgn", "[Event \"A\"]\n\n1. e4 e5 1-0\n" + too_long +
+                                  "\n[Event \"B\"]\n\n1. d4\n" + too_long + "\nd5 0-1\n");
+    auto opened = PgnGameReader::open(dir / "g.pgn");
+    ASSERT_TRUE(std::holds_alternative<PgnGameReader>(opened));
+    auto& reader = std::get<PgnGameReader>(opened);
+    std::vector<PgnGame> games;
+    PgnGame game;
+    while (reader.next_game(game)) games.push_back(game);
+    EXPECT_EQ(reader.error(), "");
+    // Compared, not printed: a failure would show a line of a megabyte.
+    const auto sizes = [](const Lines& lines) {
+        std::string text;
+        for (const std::string& line : lines) text += std::to_string(line.size()) + " ";
+        return text;
+    };
+    ASSERT_EQ(games.size(), 2U);
+    EXPECT_TRUE(games[0].lines == (Lines{"[Event \"A\"]", "", "1. e4 e5 1-0"}))
+        << sizes(games[0].lines);
+    EXPECT_EQ(games[1].first_line, 5);
+    EXPECT_TRUE(games[1].lines == (Lines{"[Event \"B\"]", "", "1. d4", "d5 0-1"}))
+        << sizes(games[1].lines);
+    EXPECT_EQ(reader.skipped_lines(), (std::vector<std::int64_t>{4, 8}));
+    // A seek passes over the long line to the same game.
+    auto again = PgnGameReader::open(dir / "g.pgn");
+    auto& seeking = std::get<PgnGameReader>(again);
+    ASSERT_EQ(seeking.seek_game(2, 5, 0), std::nullopt);
+    ASSERT_TRUE(seeking.next_game(game));
+    EXPECT_EQ(game.number, 2);
+    EXPECT_TRUE(game.lines == games[1].lines) << sizes(game.lines);
+}
+
+// The lines in which the reader put a "?" for a character that Windows-1252
+// lacks are marked in their game; a "?" of the text itself marks nothing.
+TEST(PgnGameReader, MarksTheLinesWithReplacedCharacters) {
+    ScratchDir dir;
+    write_file(
+        dir / "g.pgn",
+        "[Event \"A?\"]\n[White \"\xD0\x96uk\"]\n\n1. e4 {caf\xC3\xA9?} e5 *\n"
+        "[Event \"B\"]\n\n1. d4 {\xE2\x99\x94} e5\n2. c4 *[Event \"C \xE2\x99\x94\"]\n\n1. c4 *\n");
+    const auto games = read_games(dir / "g.pgn");
+    ASSERT_EQ(games.size(), 3U);
+    EXPECT_EQ(games[0].lines[1], "[White \"?uk\"]");
+    EXPECT_EQ(games[0].replaced_lines, (std::vector<std::size_t>{1}));
+    EXPECT_EQ(games[1].lines, (Lines{"[Event \"B\"]", "", "1. d4 {?} e5", "2. c4 *"}));
+    EXPECT_EQ(games[1].replaced_lines, (std::vector<std::size_t>{2}));
+    // Of a line shared by two games, the part that holds the "?".
+    EXPECT_EQ(games[2].lines[0], "[Event \"C ?\"]");
+    EXPECT_EQ(games[2].replaced_lines, (std::vector<std::size_t>{0}));
 }
 
 TEST(PgnGameReader, MissingFile) {

@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 #include "shared_data.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <fstream>
+#include <iostream>
 #include <memory>
 #include <set>
 #include <string>
@@ -220,6 +226,52 @@ TEST(PgnImportBatches, AWholeRunGivesWhatOneGameAtATimeGives) {
     }
     EXPECT_EQ(record, records.size());
     EXPECT_EQ(issue, whole.result.issues.size());
+}
+
+// A line of 100 MB between two games, the shape of a file with no line end
+// for gigabytes. The list and the import run in a process of their own, so
+// that its peak memory is theirs alone: both games are written, the line is
+// named, and the peak stays far below the line's size.
+TEST(PgnImportLongLine, AHundredMegabyteLineBetweenTwoGames) {
+    ScratchDir dir;
+    const std::filesystem::path pgn = dir / "long.pgn";
+    {
+        std::ofstream out(pgn, std::ios::binary);
+        out << "[Event \"A\"]\n[White \"Before\"]\n\n1. e4 e5 1-0\n\n";  // lines 1-5
+        const std::string chunk(std::size_t{1} << 20, 'x');
+        for (int k = 0; k < 100; ++k)
+            out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        out << "\n[Event \"B\"]\n[White \"After\"]\n\n1. d4 d5 0-1\n";  // after line 6
+    }
+    const std::filesystem::path messages = dir / "messages.txt";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ImportRun run;
+        run_import(run, pgn, dir.path());
+        {
+            std::ofstream out(messages, std::ios::binary);
+            for (const std::string& message : run.window.messages) out << message << "\n";
+        }
+        ::_exit(0);  // no destructor of the test's objects runs in the child
+    }
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    // Compared, not printed whole: a message could quote the long line.
+    const std::string shown = read_file(messages);
+    EXPECT_TRUE(shown == skipped_lines_message(pgn, {6}) + "\n") << shown.substr(0, 300);
+    const std::vector<gamefiles::CbfRecord> records = read_pair(dir / "temp");
+    ASSERT_EQ(records.size(), 2U);
+    EXPECT_EQ(records[0].player, "Before");
+    EXPECT_EQ(records[1].player, "After");
+    std::cout << "peak resident memory of the list and import: " << usage.ru_maxrss / 1024
+              << " MB\n";
+#ifndef KORVANE_SANITIZE
+    // The sanitizers' own memory would count too.
+    EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "kB";
+#endif
 }
 
 TEST_F(PgnImport, NoGameWrittenSaysGameNotLoaded) {

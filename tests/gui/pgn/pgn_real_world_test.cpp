@@ -113,6 +113,23 @@ const Fixture fixtures[] = {
      {"*"}},
     {"CommentInAGameWithoutMoves", "[Event \"A\"]\n\n{only a comment} *\n", 1, {1},
      {"game 1 note: a comment before the first move not stored"}, {"*"}},
+    // Text that the database's code page cannot hold: a Cyrillic name, a
+    // chess king in a comment, Chinese in the source; not a character of
+    // Windows-1252 written as UTF-8, a "?" of the text, a tag that is not
+    // stored, or a game that is not written.
+    {"TextOutsideTheCodePage",
+     "[Event \"Moscow\"]\n[White \"\xD0\x9A\xD0\xB0\xD1\x80\xD0\xBF\xD0\xBE\xD0\xB2\"]\n"
+     "[Black \"M\xC3\xBCller\"]\n\n1. e4 e5 *\n\n"
+     "[Event \"Caf\xC3\xA9?\"]\n[Opening \"\xE2\x99\x94 attack\"]\n\n1. d4 {\xE2\x80\x9Cgood?\xE2\x80\x9D} d5 *\n\n"
+     "[Event \"C\"]\n\n1. c4 {\xE2\x99\x94 is safe} e5 *\n\n"
+     "[Event \"\xE6\x9D\xB1\xE4\xBA\xAC\"]\n\n1. Nf3 *\n\n"
+     "[Event \"\xE6\x9D\xB1\"]\n[Variant \"Antichess\"]\n\n1. e3 *\n",
+     5, {1, 2, 3, 4},
+     {"game 1 note: characters that Windows-1252 lacks stored as \"?\"",
+      "game 3 note: characters that Windows-1252 lacks stored as \"?\"",
+      "game 4 note: characters that Windows-1252 lacks stored as \"?\"",
+      "game 5 skipped: variant Antichess"},
+     {"*", "*", "*", "*"}},
 };
 
 class RealWorldPgn : public ::testing::TestWithParam<Fixture> {};
@@ -145,6 +162,15 @@ TEST_P(RealWorldPgn, ListImportReportAndPgnExtractAgree) {
     for (std::size_t k = 0; k < issues.size(); ++k) {
         EXPECT_EQ(issues[k].substr(0, f.issues[k].size()), f.issues[k]);
     }
+    // The report says how many games lost characters to the code page.
+    const auto replaced = std::count_if(run.result.issues.begin(), run.result.issues.end(),
+                                        [](const ImportIssue& issue) { return issue.reason == replaced_text_note; });
+    EXPECT_EQ(run.result.games_with_replaced_text, replaced);
+    const bool summarised =
+        std::any_of(run.window.messages.begin(), run.window.messages.end(), [&](const std::string& message) {
+            return message.find(replaced_text_summary(replaced)) != std::string::npos;
+        });
+    EXPECT_EQ(summarised, replaced > 0) << ::testing::PrintToString(run.window.messages);
 
     // Results as stored, and as the list shows them.
     const auto records = read_pair(import_scratch_path(dir.path()));

@@ -205,6 +205,113 @@ TEST(Windows1252, EveryByteRoundTrips) {
     }
 }
 
+// Lines over the reader's limit, at the places where a line can end: each
+// is returned empty and named, and the lines around it come as they are.
+struct LongLineCase {
+    const char* name;
+    std::string (*content)();
+    Lines (*lines)();
+    std::vector<std::int64_t> skipped;
+};
+
+constexpr std::size_t line_limit = TextReader::max_line_length;
+constexpr std::size_t read_block = TextReader::block_size;
+
+const LongLineCase long_line_cases[] = {
+    {"BetweenShortLines", [] { return "a\n" + std::string(line_limit + 1, 'x') + "\nb\n"; },
+     [] { return Lines{"a", "", "b"}; }, {2}},
+    {"AtTheLimitIsKept", [] { return "a\r\n" + std::string(line_limit, 'y') + "\r\nb"; },
+     [] { return Lines{"a", std::string(line_limit, 'y'), "b"}; }, {}},
+    {"LastLineWithoutLineEnd", [] { return "a\r\n" + std::string(line_limit + 1, 'x'); },
+     [] { return Lines{"a", ""}; }, {2}},
+    {"OnlyLine", [] { return std::string(3 * line_limit, 'x'); }, [] { return Lines{""}; }, {1}},
+    {"CrLfAcrossReadBlocks",  // the CR is the last byte of a read block
+     [] { return "a\n" + std::string(5 * read_block - 3, 'x') + "\r\nb"; },
+     [] { return Lines{"a", "", "b"}; }, {2}},
+    {"CrAloneAcrossReadBlocks", [] { return "a\n" + std::string(5 * read_block - 3, 'x') + "\rb"; },
+     [] { return Lines{"a", "", "b"}; }, {2}},
+    {"TwoInARow",
+     [] { return std::string(line_limit + 1, 'x') + "\r" + std::string(line_limit + 1, 'z') + "\n\nc"; },
+     [] { return Lines{"", "", "", "c"}; }, {1, 2}},
+    {"Utf8LineThenUtf8Line",  // the next line is converted as ever
+     [] {
+         std::string text;
+         while (text.size() <= line_limit) text += "\xC3\xA9";
+         return text + "\nCaf\xC3\xA9\n";
+     },
+     [] { return Lines{"", "Caf\xE9"}; }, {1}},
+    {"AfterAByteOrderMark", [] { return "\xEF\xBB\xBF" + std::string(line_limit + 1, 'x') + "\n[Event]"; },
+     [] { return Lines{"", "[Event]"}; }, {1}},
+};
+
+class LongLines : public ::testing::TestWithParam<LongLineCase> {};
+
+TEST_P(LongLines, AreSkippedAndNamed) {
+    const LongLineCase& c = GetParam();
+    ScratchDir dir;
+    write_file(dir / "f.txt", c.content());
+    auto opened = TextReader::open(dir / "f.txt");
+    ASSERT_TRUE(std::holds_alternative<TextReader>(opened));
+    auto& reader = std::get<TextReader>(opened);
+    Lines lines;
+    std::vector<std::int64_t> skipped;
+    std::string_view line;
+    while (reader.next_line(line)) {
+        lines.emplace_back(line);
+        EXPECT_EQ(reader.line_number(), static_cast<std::int64_t>(lines.size()));
+        if (reader.line_skipped()) skipped.push_back(reader.line_number());
+    }
+    EXPECT_EQ(reader.error(), "");
+    // Compared, not printed: a failure would show lines of megabytes.
+    std::string sizes;
+    for (const std::string& kept : lines) sizes += std::to_string(kept.size()) + " ";
+    EXPECT_TRUE(lines == c.lines()) << "line sizes: " << sizes;
+    EXPECT_EQ(skipped, c.skipped);
+    EXPECT_EQ(reader.skipped_lines(), c.skipped);
+}
+
+INSTANTIATE_TEST_SUITE_P(TextReader, LongLines, ::testing::ValuesIn(long_line_cases),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+TEST(TextReader, SkippedLinesMessageNamesFileAndLines) {
+    EXPECT_EQ(skipped_lines_message("/d/f.pgn", {7}),
+              "Line longer than 1 MB skipped:\r\n/d/f.pgn\r\nline 7");
+    std::vector<std::int64_t> many;
+    for (std::int64_t k = 1; k <= 12; ++k) many.push_back(k * 2);
+    EXPECT_EQ(skipped_lines_message("/d/f.pgn", many),
+              "Lines longer than 1 MB skipped:\r\n/d/f.pgn\r\nlines 2, 4, 6, 8, 10, 12, 14, 16, 18, "
+              "20 and 2 more");
+}
+
+TEST(TextReader, CountsTheCharactersThatBecameQuestionMarks) {
+    struct Case {
+        std::string content;
+        std::size_t replaced;
+    };
+    const std::vector<Case> cases = {
+        {"\xE2\x99\x94 K \xE2\x99\x9A", 2},  // two chess kings
+        {"Caf\xC3\xA9?", 0},                  // a "?" of the text is none
+        {"\xD0\x96?", 1},                      // Cyrillic Zhe, then a "?" of the text
+        {"\xE2\x99\x94\xE9", 0},              // not UTF-8: taken as Windows-1252 bytes
+        {"plain?", 0},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        write_file(dir / "f.txt", c.content + "\nnext\n");
+        auto opened = TextReader::open(dir / "f.txt");
+        ASSERT_TRUE(std::holds_alternative<TextReader>(opened));
+        auto& reader = std::get<TextReader>(opened);
+        std::string line;
+        ASSERT_TRUE(reader.next_line(line));
+        EXPECT_EQ(reader.replaced_characters(), c.replaced) << c.content;
+        ASSERT_TRUE(reader.next_line(line));
+        EXPECT_EQ(reader.replaced_characters(), 0U) << c.content;
+        std::size_t counted = 99;
+        line_to_windows1252(c.content, &counted);
+        EXPECT_EQ(counted, c.replaced) << c.content;
+    }
+}
+
 TEST(TextReader, MissingFileNamesFileAndCause) {
     auto opened = TextReader::open("/nonexistent/folder/games.pgn");
     ASSERT_TRUE(std::holds_alternative<std::string>(opened));

@@ -124,6 +124,29 @@ TEST(PgnSearch, TheTargetItselfIsRefused) {
     EXPECT_EQ(h.window.messages.back().rfind(target_is_source_message, 0), 0u);
 }
 
+// A line too long for the text reader is named; the matches around it are
+// written without it.
+TEST(PgnSearch, ALineTooLongIsNamedAndTheGamesAroundItSearched) {
+    Harness h;
+    write_file(h.path("long.pgn"), "[Event \"Open\"]\n[White \"Miller\"]\n\n1. e4 e5 1-0\n" +
+                                       std::string(pgn::TextReader::max_line_length + 1, '{') +
+                                       "\n[Event \"Club\"]\n[White \"Miller\"]\n\n1. c4 c5 *\n");
+    const std::string target = h.path("found").string();
+    const SearchOutcome outcome =
+        run_header_search(h.db, h.dw, h.options, h.path("long.pgn").string(), target,
+                          answer(database::TargetAnswer::overwrite), player("Miller"), false);
+    ASSERT_TRUE(outcome.written);
+    EXPECT_EQ(outcome.matches, 2);
+    // Compared, not printed whole: a failure could show the long line.
+    const std::string written = read_file(target + ".pgn");
+    EXPECT_TRUE(written ==
+                "[Event \"Open\"]\r\n[White \"Miller\"]\r\n\r\n1. e4 e5 1-0\r\n\r\n"
+                "[Event \"Club\"]\r\n[White \"Miller\"]\r\n\r\n1. c4 c5 *\r\n\r\n")
+        << written.substr(0, 300);
+    ASSERT_FALSE(h.window.messages.empty());
+    EXPECT_EQ(h.window.messages.front(), pgn::skipped_lines_message(h.path("long.pgn"), {5}));
+}
+
 TEST(PgnSearch, MissingFileKeepsTheGamesFoundBefore) {
     Harness h;
     const SearchOutcome outcome =

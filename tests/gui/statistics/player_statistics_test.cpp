@@ -131,6 +131,19 @@ TEST(PgnScan, CrLfLineEndsGiveTheSameStatistics) {
     }
 }
 
+// A line too long for the text reader is named; the games around it count.
+TEST(PgnScan, ALineTooLongIsNamedAndTheGamesAroundItCount) {
+    Harness h;
+    write_text(h.path("long.pgn"), "[White \"Kasparov\"]\n[Result \"1-0\"]\n\n1. e4 1-0\n" +
+                                       std::string(pgn::TextReader::max_line_length + 1, '{') +
+                                       "\n[Black \"Kasparov\"]\n[Result \"1-0\"]\n\n1. d4 1-0\n");
+    use_pgn(h, h.path("long"), 2);
+    const PlayerStatistics stats = collect(h, "Kasparov");
+    EXPECT_EQ(stats.stat_game_score, (std::vector<std::optional<double>>{1, 0}));
+    EXPECT_EQ(h.window.messages,
+              (std::vector<std::string>{pgn::skipped_lines_message(h.path("long.pgn"), {5})}));
+}
+
 TEST(PgnScan, SpellingToleranceFollowsTheOption) {
     Harness h;
     write_text(h.path("t.pgn"), "[Event \"e\"]\n[White \"Tschigorin\"]\n[Black \"Steinitz\"]\n[Result \"1-0\"]\n"
