@@ -501,6 +501,8 @@ void EnginePlay::play_move() {
                 chess::MoveList& list = g_.move_list;
                 (void)chess::generate_moves(g_.level(), k, g_.level().white_to_move, list);
                 std::string move(list[k]);
+                // The move panel shows the book move as it shows any move entered.
+                g_.pending_move = move;
                 if (!move.empty() && !chess::enter_move(g_, move, k)) {
                     book_hit = true;
                     creditEngineMove();
