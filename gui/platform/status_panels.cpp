@@ -155,7 +155,8 @@ void StatusPanels::showText(int panel) {
     const QFontMetrics metrics = label->fontMetrics();
     const int set_width = twipsToPixels(panelWidthTwips(panel), logicalDpiX());
     const int wanted = std::max(set_width, pathNeed(text, metrics) + textChrome(*label));
-    label->setMinimumWidth(0);
+    // (Widths that stay as they are cause no new layout of the bar.)
+    if (label->minimumWidth() > wanted) label->setMinimumWidth(set_width);
     label->setMaximumWidth(wanted);
     label->setMinimumWidth(set_width);
     path_label->setWantedWidth(wanted);
