@@ -503,6 +503,12 @@ void setup_position_from_bytes(GameState& g)
     pos.ep_capture_open = pos.ep_file != 0;
 }
 
+std::string start_move_status(const GameState& g)
+{
+    if (!g.setup_flag) return std::string();
+    return g.level().white_to_move ? "White to move" : "Black to move";
+}
+
 void show_game(GameState& g)
 {
     WindowServices& w = g.services();
@@ -522,7 +528,7 @@ void show_game(GameState& g)
     g.current_ply = first_ply;
     g.waiting_chart = r.chart();
     if (g.setup_flag) {
-        w.set_status_panel(move_panel, g.level().white_to_move ? "White to move" : "Black to move");
+        w.set_status_panel(move_panel, start_move_status(g));
         w.set_status_panel(message_panel, "Click on the board to go on");
         g.skip_board_click = true;
         // The move text and the chart of the new game stay in view meanwhile.

@@ -20,6 +20,11 @@ void setup_position_from_bytes(GameState& g);
 // click on the board (g.skip_board_click); end_setup_wait finishes it.
 void show_game(GameState& g);
 
+// The move panel's text at the start of the current game: the side to move
+// of a set-up position, "" for the initial position (as the replay leaves
+// the panel).
+std::string start_move_status(const GameState& g);
+
 // Ends the wait of show_game for a set-up position: with finish, as a click
 // on the board does, the rest of the replay's end runs; without, as a click
 // in the game list does, the wait is only dropped.

@@ -66,7 +66,7 @@ void switch_to(GameDatabase& db, chess::WindowServices& window, const DatabasePa
     state.list_stamp.clear();
     state.current_game = 0;
     db.scroll.value = 0;
-    window.set_status_panel(database_label_panel, chosen.base + "." + chosen.type + " ");
+    show_database_label(state, window);
 }
 
 OpenResult fail(chess::WindowServices& window, OpenResult result, std::string message) {
@@ -185,7 +185,8 @@ OpenResult open_pgn(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptio
             window.process_events();
         });
         window.set_busy_pointer(false);
-        dw.progress.set_progress_value(header_progress_steps);
+        // The file is read: the bar goes, as at the end of every other run.
+        dw.progress.set_progress_visible(false);
         window.set_status_panel(activity_panel, "");
     }
     if (auto* message = std::get_if<std::string>(&listed)) return fail(window, result, *message);
@@ -329,7 +330,16 @@ void new_database(GameDatabase& db, chess::WindowServices& window) {
     db.state.pgn_game_line = {};
     db.state.pgn_listed_converted = false;
     db.scroll = ScrollBarState{};
-    window.set_status_panel(database_label_panel, "");
+    show_database_label(db.state, window);
+    // No database, so no count: the count of the one before would be stale.
+    window.set_status_panel(game_count_panel, "");
+}
+
+void show_database_label(const DatabaseState& state, chess::WindowServices& window) {
+    window.set_status_panel(database_label_panel,
+                            state.database_name.empty()
+                                ? std::string()
+                                : state.database_name + "." + state.database_type + " ");
 }
 
 }  // namespace korvane::database

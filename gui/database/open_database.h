@@ -70,7 +70,12 @@ OpenResult open_database(GameDatabase& db, DatabaseWindow& dw, const chess::Game
                          const std::string& path);
 
 // "New database": an empty, visible list; no database name, an empty
-// panel 1 and no games. Nothing is written to disk.
+// panel 1, no games and no game count in panel 2. Nothing is written to disk.
 void new_database(GameDatabase& db, chess::WindowServices& window);
+
+// Status panel 1 names the open database again (base "." type " ", or ""
+// when none is open): after a run that showed the files it read there and
+// left the open database as it was.
+void show_database_label(const DatabaseState& state, chess::WindowServices& window);
 
 }  // namespace korvane::database

@@ -515,6 +515,8 @@ void EnginePlay::play_move() {
                 chess::MoveList& list = g_.move_list;
                 (void)chess::generate_moves(g_.level(), k, g_.level().white_to_move, list);
                 std::string move(list[k]);
+                // The move panel shows the book move as it shows any move entered.
+                g_.pending_move = move;
                 if (!move.empty() && !chess::enter_move(g_, move, k)) {
                     book_hit = true;
                     creditEngineMove();
@@ -594,6 +596,21 @@ void EnginePlay::human_moved() {
     play_move();
 }
 
+void EnginePlay::clearAnalysisLabels() {
+    for (int label = 6; label <= 11; ++label) w_.set_engine_label(label, "");
+}
+
+void EnginePlay::another_game_shown() {
+    // The last analysis belongs to the game before.
+    clearAnalysisLabels();
+    if (g_.engine.game_running) return;
+    // A finished (or never started) played game's clocks and pictures go
+    // with it; the next played game shows them again.
+    w_.set_clocks_visible(false);
+    w_.set_engine_picture(0, {});
+    w_.set_engine_picture(1, {});
+}
+
 void EnginePlay::stopGame(std::string_view message) {
     g_.services().message_box(message);
     mnuStop_Click();
@@ -633,14 +650,12 @@ void EnginePlay::newGameCommon(bool play_position) {
         g_.setup_flag = false;
         (void)chess::save_position(g_, chess::first_ply);
         // 4. The header.
-        chess::GameHeader& h = g_.header;
-        for (std::string* field : {&h.hdr_result, &h.hdr_eco, &h.hdr_eco_sub, &h.hdr_annotator,
-                                   &h.hdr_white, &h.hdr_black, &h.hdr_source, &h.hdr_round,
-                                   &h.hdr_white_elo, &h.hdr_black_elo, &h.hdr_year})
-            field->clear();
+        gamefiles::clear_game_header(g_.header);
     }
     // 5.
     ws.draw_board(g_);
+    // The analysis of the game before no longer applies.
+    clearAnalysisLabels();
     // 7.
     for (int side : {white_side, black_side}) w_.set_clock(side, ClockButton{std::nullopt, ClockColour::face});
     // 8.

@@ -124,6 +124,10 @@ class EnginePlay : public QObject {
     // the board's mouse handler): starts the game on its first move,
     // credits the clock and lets the engine answer.
     void human_moved();
+    // Another game than the one the engines worked on is shown (a game of
+    // the list, a set-up position): the analysis labels are emptied and,
+    // unless a played game runs, the clocks and engine pictures go.
+    void another_game_shown();
     // One tick of Timer1 at now_ms of a monotonic clock; the log following
     // runs first when it is switched on.
     void Timer1_Timer(std::int64_t now_ms);
@@ -179,6 +183,8 @@ class EnginePlay : public QObject {
     void lineSent(int engine, const QString& line);
 
   private:
+    // Empties the analysis labels (Label6 .. Label11).
+    void clearAnalysisLabels();
     double random01();
     void onLine(int e, const QByteArray& raw);
     void onEnded(int e);

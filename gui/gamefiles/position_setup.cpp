@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 
 namespace korvane::gamefiles {
 
@@ -99,6 +100,14 @@ void new_game_reset(chess::GameState& g, bool reverse_sides)
     g.engine.game_running = false;
     g.engine.game_over = false;
     g.engine.reverse_sides = reverse_sides;
+}
+
+void clear_game_header(chess::GameHeader& h)
+{
+    for (std::string* field : {&h.hdr_result, &h.hdr_eco, &h.hdr_eco_sub, &h.hdr_annotator, &h.hdr_white,
+                               &h.hdr_black, &h.hdr_source, &h.hdr_round, &h.hdr_white_elo, &h.hdr_black_elo,
+                               &h.hdr_year})
+        field->clear();
 }
 
 void place_setup_piece(chess::GameState& g, int index, bool white, int rank, int file)

@@ -41,6 +41,11 @@ SetupSquare setup_square_at(int x, int y, int border, int square_size, bool whit
 // castling rights, e.p. file and side of every level stay.
 void new_game_reset(chess::GameState& g, bool reverse_sides);
 
+// Empties the header strings that belong to the game before a new one:
+// result, ECO code and sub-code, annotator, players, source, round,
+// ratings and year (the site, the date and the rest stay).
+void clear_game_header(chess::GameHeader& h);
+
 // Places piece menu index (King 0 .. Pawn 5) of a colour on level 0 at
 // (rank, file), each clamped to the board: a second king of a colour, or a
 // pawn on the first or eighth rank, is not placed. The position is stored

@@ -42,6 +42,7 @@
 #include "data_folder.h"
 #include "database/list_events.h"
 #include "database/list_pages.h"
+#include "database/record_copy.h"
 #include "engine_process.h"
 #include "engineplay/engine_play.h"
 #include "eval_chart_view.h"
@@ -253,6 +254,9 @@ void frmMain::buildControls() {
     // (A bar as wide as its panels would widen the window, which would lay
     // it out again, without end.)
     StatusBar1->setMinimumWidth(1);
+    // Panel 10 holds the longest activity written there whole (a longer
+    // message, such as that activity with its running count, keeps its end).
+    StatusBar1->setMessagePanelLeastText(QString::fromLatin1(database::searching_exporting_text));
 
     Picture1 = new BoardView(client);
     Picture1->setModel([this]() -> const chess::Position* { return &game_->level(); });

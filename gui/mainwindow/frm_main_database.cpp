@@ -26,6 +26,7 @@
 #include "database/list_events.h"
 #include "database/list_pages.h"
 #include "database/open_database.h"
+#include "engineplay/engine_play.h"
 #include "frm_main.h"
 #include "move_text_view.h"
 #include "open_dialog.h"
@@ -242,6 +243,7 @@ void frmMain::ListView1_Click(int row, bool right_button) {
     if (result.action == database::ClickAction::loaded) {
         nav_->state.current_line_level = 0;
         gameToOptions();
+        if (engine_ != nullptr) engine_->another_game_shown();
     }
 }
 

@@ -8,6 +8,8 @@
 #include "chess_text.h"
 #include "eval_chart_view.h"
 #include "frm_main.h"
+#include "engineplay/engine_play.h"
+#include "gamefiles/game_loader.h"
 #include "gamefiles/position_setup.h"
 #include "move_text_view.h"
 
@@ -21,8 +23,10 @@ void setChecked(QAction* on, QAction* off) {
 }
 
 // The window's part of the new-game reset (steps 1 and 6), around the game's.
-// The chart and the move panel of the game shown before go with it: the
-// chart is empty and hidden as at start-up until the new game has moves.
+// What showed the game before goes with it: the chart is empty and hidden
+// as at start-up until the new game has moves; the header, the player
+// labels, the move, ply-count and ECO panels, the analysis labels and the
+// clocks of a finished played game are those of no game.
 void resetForNewGame(frmMain& w, chess::GameState& g, gamefiles::GameFilesState& files,
                             bool reverse_sides) {
     w.set_move_text_height(w.notation_height());
@@ -33,6 +37,11 @@ void resetForNewGame(frmMain& w, chess::GameState& g, gamefiles::GameFilesState&
     w.MSChart1->setEmptyChart(EvalChartView::kStartRows);
     w.MSChart1->hide();
     w.set_status_panel(2, "");
+    gamefiles::clear_game_header(g.header);
+    w.show_player_labels(g.header);
+    w.set_status_panel(gamefiles::ply_count_panel, "");
+    w.set_status_panel(gamefiles::eco_panel, "");
+    w.enginePlay().another_game_shown();
 }
 
 // Status panel 2 names the side to move of the position set up.

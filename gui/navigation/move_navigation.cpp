@@ -94,6 +94,9 @@ void MoveNavigation::go_to_start() {
     // that the board and the FEN show the start position as it is.
     g_.level().white_to_move = !g_.level().white_to_move;
     w.draw_board(g_);
+    // The move panel no longer names a move: it shows what it shows at the
+    // start of the game.
+    w.set_status_panel(chess::move_panel, chess::start_move_status(g_));
 }
 
 void MoveNavigation::common_ending(int& key) {

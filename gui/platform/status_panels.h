@@ -1,5 +1,7 @@
 // The main window's status bar: ten text panels numbered from 1, each of a
-// set width, the last one taking the rest of the window's width.
+// set width, the last one taking the rest of the window's width. The path
+// panel may widen beyond its set width, into the room of the last one, as
+// far as it needs to show a file name whole.
 #pragma once
 
 #include <QStatusBar>
@@ -15,7 +17,8 @@ class StatusPanels : public QStatusBar {
 
   public:
     static constexpr int kPanelCount = 10;
-    // The panel that takes the rest of the width, and its least width.
+    // The panel that takes the rest of the width, and its least width (the
+    // panel is never narrower than its least text needs either).
     static constexpr int kMessagePanel = 10;
     static constexpr int kMessagePanelMinimumTwips = 200;
     // The panel that names the open database: a path too long for it shows
@@ -30,8 +33,10 @@ class StatusPanels : public QStatusBar {
     explicit StatusPanels(QWidget* parent = nullptr);
 
     // Shows text unchanged (as plain text) in panel (1..10), a long path in
-    // the path panel shortened to its width; a panel number outside that
-    // range changes nothing.
+    // the path panel with its file name whole (the panel widening for it
+    // when the bar has room) and its folder shortened, a message too long
+    // for the message panel with its middle shortened (the whole text in
+    // the tool tip); a panel number outside that range changes nothing.
     void setPanelText(int panel, const QString& text);
     // The text last written to panel (whole), or "" for a number outside 1..10.
     QString panelText(int panel) const;
@@ -41,13 +46,22 @@ class StatusPanels : public QStatusBar {
     // The width of panel in twips, 0 for a number outside 1..10.
     int panelWidthTwips(int panel) const;
 
+    // The message panel is never narrower than text needs in the bar's font
+    // (the longest activity the program names there), nor than 200 twips.
+    void setMessagePanelLeastText(const QString& text);
+    // The least width of the message panel in twips.
+    int messagePanelLeastTwips() const;
+
     // Gives panel 10 the rest of a window outer_width_twips wide: the outer
-    // width less the widths of panels 1 to 9 when they leave more than 200
-    // twips, else 200.
+    // width less the widths of panels 1 to 9 when they leave more than the
+    // panel's least width, else that least width.
     void fitMessagePanel(int outer_width_twips);
 
     // The label that shows panel (1..10).
     QLabel* panelLabel(int panel) const;
+
+  protected:
+    void changeEvent(QEvent* event) override;
 
   private:
     void applyWidth(int panel);
@@ -57,6 +71,7 @@ class StatusPanels : public QStatusBar {
     std::array<QLabel*, kPanelCount> labels_{};
     std::array<QString, kPanelCount> texts_{};
     std::array<int, kPanelCount> widths_twips_{};
+    QString message_least_text_;
 };
 
 }  // namespace korvane::platform

@@ -37,6 +37,7 @@ SearchOutcome run_pgn_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, con
                              const db_::TargetDialog& dialog, const SearchCriteria& criteria,
                              bool spelling_tolerant) {
     SearchOutcome outcome;
+    const DatabaseLabelKeeper label(db.state, dw.window, outcome);
     const auto target = db_::choose_write_target(export_file, db_::type_pgn, db.state.database_name,
                                                  db.state.database_type, dialog);
     if (!target) {

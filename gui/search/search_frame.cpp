@@ -81,11 +81,16 @@ std::vector<std::string> search_sources(const std::string& chosen, const std::st
     return {chosen};
 }
 
+DatabaseLabelKeeper::~DatabaseLabelKeeper() {
+    if (!outcome_.written) db_::show_database_label(state_, window_);
+}
+
 SearchOutcome run_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const chess::GameOptions& options,
                          const std::string& chosen, const std::string& export_file,
                          const db_::TargetDialog& dialog, const SearchCommand& command) {
     SearchOutcome outcome;
     if (db.busy || !command.test) return outcome;
+    const DatabaseLabelKeeper label(db.state, dw.window, outcome);
     const auto target = db_::choose_write_target(export_file, db_::type_cbf, db.state.database_name,
                                                  db.state.database_type, dialog);
     if (!target) {

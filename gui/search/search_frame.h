@@ -24,7 +24,8 @@
 // the private temp folder, reads each index, runs the games under a long
 // operation (only "Stop search" stays live), and at the end either leaves
 // the target untouched (no match, cancel, failure) or completes it, opens it
-// and shows the count.
+// and shows the count. Panel 1 names each file while it is searched; a run
+// that does not open its target leaves it naming the open database again.
 #pragma once
 
 #include <cstdint>
@@ -87,5 +88,22 @@ SearchOutcome run_search(database::GameDatabase& db, database::DatabaseWindow& d
                          const chess::GameOptions& options, const std::string& chosen,
                          const std::string& export_file, const database::TargetDialog& dialog,
                          const SearchCommand& command);
+
+// Gives status panel 1 back to the open database when the run whose outcome
+// it watches ends without opening its target.
+class DatabaseLabelKeeper {
+  public:
+    DatabaseLabelKeeper(const database::DatabaseState& state, chess::WindowServices& window,
+                        const SearchOutcome& outcome)
+        : state_(state), window_(window), outcome_(outcome) {}
+    DatabaseLabelKeeper(const DatabaseLabelKeeper&) = delete;
+    DatabaseLabelKeeper& operator=(const DatabaseLabelKeeper&) = delete;
+    ~DatabaseLabelKeeper();
+
+  private:
+    const database::DatabaseState& state_;
+    chess::WindowServices& window_;
+    const SearchOutcome& outcome_;
+};
 
 }  // namespace korvane::search

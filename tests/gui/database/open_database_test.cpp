@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "case_names.h"
 #include "database/list_pages.h"
 #include "database_fixture.h"
 
@@ -277,14 +278,46 @@ TEST(OpenDatabase, ArchivesNamedApartFromTheirDatabase) {
 
 TEST(OpenDatabase, NewDatabaseEmptiesTheList) {
     OpenHarness h;
+    ASSERT_EQ(h.window.status_panel(game_count_panel), "3");
     new_database(h.db, h.window);
     EXPECT_TRUE(h.db.model.rows().empty());
     EXPECT_TRUE(h.db.list_visible);
     EXPECT_EQ(h.db.state.database_name, "");
     EXPECT_EQ(h.db.state.game_count, 0);
     EXPECT_EQ(h.window.status_panel(database_label_panel), "");
+    // The count of the base that was open goes with it.
+    EXPECT_EQ(h.window.status_panel(game_count_panel), "");
     EXPECT_TRUE(std::filesystem::exists(h.path("first.cbf")));  // nothing is removed
 }
+
+// Listing a PGN file, or one inside an archive, shows the progress bar while
+// it reads and hides it at the end, as every other run does.
+struct ReadProgressCase {
+    std::string name;
+    std::string opened;  // the path opened, in the harness's folder
+};
+
+class ReadProgress : public ::testing::TestWithParam<ReadProgressCase> {};
+
+TEST_P(ReadProgress, TheBarGoesWhenTheFileIsRead) {
+    const ReadProgressCase& c = GetParam();
+    OpenHarness h;
+    std::string text;
+    for (int k = 1; k <= 5; ++k) text += "[Event \"E" + std::to_string(k) + "\"]\n\n1. e4 e5 *\n\n";
+    korvane::testing::write_file(h.path("src/games.pgn"), text);
+    korvane::testing::run_in(h.path("src"), "zip -q ../games.zip games.pgn && cp games.pgn ..");
+    h.progress.progress_updates = 0;
+    const OpenResult result = open_database(h.db, h.dw, h.options, h.path(c.opened).string());
+    ASSERT_TRUE(result.opened) << result.message;
+    EXPECT_EQ(h.db.state.game_count, 5);
+    EXPECT_GT(h.progress.progress_updates, 0);
+    EXPECT_FALSE(h.progress.progress_visible);
+}
+
+INSTANTIATE_TEST_SUITE_P(OpenDatabase, ReadProgress,
+                         ::testing::Values(ReadProgressCase{"PgnFile", "games.pgn"},
+                                           ReadProgressCase{"ArchiveWithAPgnFile", "games.zip"}),
+                         korvane::testing::NamedCase{});
 
 TEST(OpenDatabase, AReopenStartsAtTheTopWithoutMarks) {
     OpenHarness h;

@@ -261,8 +261,9 @@ TEST(PgnGameList, CommandsWaitWhileAFileIsRead) {
     EXPECT_EQ(h.db.model.rows().size(), 20U);
     EXPECT_FALSE(h.db.busy);
     EXPECT_EQ(h.long_operation_changes, (std::vector<bool>{true, false}));
-    // The progress bar ends at its maximum.
-    EXPECT_EQ(h.progress.progress_value, h.progress.progress_maximum);
+    // The progress bar showed the reading and is gone at its end.
+    EXPECT_GT(h.progress.progress_updates, 0);
+    EXPECT_FALSE(h.progress.progress_visible);
 }
 
 }  // namespace

@@ -877,6 +877,33 @@ TEST(EnginePlay, InsertVariantShowsTheMovesItEnters) {
     f.play->mnuStop_Click();
 }
 
+// A book move against the human is the move in hand when the board shows
+// it: the move panel names it, not the human's move before it.
+TEST(EnginePlay, ABookMoveIsTheMoveShown) {
+    EnginePlayFixture f;
+    f.useFakeEngine(0, "info depth 1 score cp 0 pv c7c5\n@wait-stop\nbestmove c7c5\n");
+    f.window.book_file = true;
+    f.window.book_of = [&f](const chess::GameState& g) -> std::optional<BookProbe> {
+        if (g.ply_count != 1) return std::nullopt;
+        BookProbe probe;
+        probe.eco_text = "B10";
+        probe.moves[0] = indexOf(f, "c7-c6");
+        probe.count = 1;
+        return probe;
+    };
+    f.play->options.use_book = true;
+    f.play->options.book_single_odds = 1.0;
+    f.play->mnuPlaygame_Click();
+    enter(f, "e2-e4");
+    f.play->human_moved();
+    ASSERT_EQ(f.game->ply_count, 2);
+    EXPECT_EQ(f.game->move_text[1], "c7-c6");
+    ASSERT_FALSE(f.window.shown_moves.empty());
+    EXPECT_EQ(f.window.shown_moves.back(), "c7-c6");
+    EXPECT_EQ(f.window.status_panel(10), "Book ");
+    f.play->mnuStop_Click();
+}
+
 // The main-line annotation walks the book moves at the start with the
 // pause the options give between steps, then searches the first position
 // out of the book.

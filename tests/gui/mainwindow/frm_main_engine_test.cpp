@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -184,6 +185,41 @@ TEST(EngineCommands, HelpShowsTheTopicOfTheEngineMode) {
     win.mnuStop->trigger();
     EXPECT_TRUE(w.messages.texts.empty());
 }
+
+// A game of the list shown after an engine game: the analysis of the game
+// before is gone; the clocks of a finished played game go, those of a
+// running one stay; the labels name the players of the game shown.
+struct BrowseCase {
+    const char* name;
+    bool game_running;
+};
+
+class BrowsingAfterAnEngineGame : public ::testing::TestWithParam<BrowseCase> {};
+
+TEST_P(BrowsingAfterAnEngineGame, ShowsWhatBelongsToTheGameShown) {
+    Window w({QString::fromStdString(std::string(KORVANE_SOURCE_DATA_DIR) + "/sample/Morphy.cbf")});
+    frmMain& win = *w.win;
+    // What a played game leaves: its clocks, players and the last analysis.
+    win.set_clocks_visible(true);
+    win.set_engine_label(6, "score mate:1");
+    win.set_engine_label(7, "depth:245/2");
+    win.game().header.hdr_white = "human player";
+    win.show_player_labels(win.game().header);
+    win.game().engine.game_running = GetParam().game_running;
+    win.ListView1_Click(1, false);
+    ASSERT_EQ(win.game().header.hdr_white, "Morphy,Paul");
+    EXPECT_EQ(win.Label2->text(), QStringLiteral("Morphy,Paul"));
+    EXPECT_EQ(win.Label1->text(), QStringLiteral("Morphy,Alonzo"));
+    for (const QLabel* label : win.engine_labels) EXPECT_EQ(label->text(), QString());
+    EXPECT_EQ(win.Command3->isVisible(), GetParam().game_running);
+    EXPECT_EQ(win.Command4->isVisible(), GetParam().game_running);
+}
+
+INSTANTIATE_TEST_SUITE_P(EngineCommands, BrowsingAfterAnEngineGame,
+                         ::testing::Values(BrowseCase{"FinishedGame", false}, BrowseCase{"RunningGame", true}),
+                         [](const ::testing::TestParamInfo<BrowseCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
 
 // "Analyse ICS logfile" starts a new game from the board as "Set FEN
 // position" does while following: the engines stop, the moves go, the board

@@ -6,6 +6,7 @@
 #include "shared_data.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <fstream>
@@ -256,7 +257,8 @@ TEST(PositionSetup, SquareOfAPressTable) {
 // status panel 2 names the side to move; the set-up game, written and opened
 // from a base of its own, waits for its click on the board with its side to
 // move named, its move text and chart in view, and a navigation button goes
-// on with the game at once.
+// on with the game at once; "<<" back at its start names the side to move
+// again.
 struct SetupDisplayCase {
     const char* name;
     const char* fen;
@@ -272,12 +274,37 @@ TEST_P(SetupDisplays, ShowTheNewPosition) {
     Window w({QString::fromStdString(std::string(KORVANE_SOURCE_DATA_DIR) + "/sample/Morphy.cbf")});
     w.win->ListView1_Click(0, false);
     ASSERT_TRUE(w.win->MSChart1->isVisible());
+    // Back at the start of a game from the initial position the move panel
+    // names no move.
+    w.win->cmdAvanti_Click();
+    w.win->cmdAvanti_Click();
+    ASSERT_EQ(w.win->StatusBar1->panelText(2).left(6), QStringLiteral("1...e5"));
+    w.win->cmdStart_Click();
+    EXPECT_EQ(w.win->StatusBar1->panelText(2), QString());
     const int previous_rows = w.win->MSChart1->rowCount();
     ASSERT_GT(previous_rows, 1);
+    // What shows the game before: its players, ply count and ECO code, an
+    // analysis and the clocks of an engine game.
+    ASSERT_FALSE(w.win->Label1->text().isEmpty());
+    ASSERT_FALSE(w.win->Label2->text().isEmpty());
+    ASSERT_FALSE(w.win->StatusBar1->panelText(5).isEmpty());
+    ASSERT_FALSE(w.win->StatusBar1->panelText(9).isEmpty());
+    w.win->set_engine_label(6, "score mate:1");
+    w.win->set_clocks_visible(true);
 
     w.win->Text7->setText(QString::fromLatin1(c.fen));
     w.win->mnuSetFENPosition->trigger();
     ASSERT_TRUE(w.messages.texts.empty()) << w.messages.texts.front();
+    // The new game has no players, moves, ECO code or analysis yet.
+    EXPECT_EQ(w.win->Label1->text(), QString());
+    EXPECT_EQ(w.win->Label2->text(), QString());
+    EXPECT_TRUE(w.g().header.hdr_white.empty());
+    EXPECT_TRUE(w.g().header.hdr_eco.empty());
+    EXPECT_EQ(w.win->StatusBar1->panelText(5), QString());
+    EXPECT_EQ(w.win->StatusBar1->panelText(9), QString());
+    EXPECT_EQ(w.win->engine_labels[0]->text(), QString());
+    EXPECT_FALSE(w.win->Command3->isVisible());
+    EXPECT_FALSE(w.win->Command4->isVisible());
     EXPECT_FALSE(w.win->MSChart1->isVisible());
     EXPECT_EQ(w.win->MSChart1->rowCount(), EvalChartView::kStartRows);
     for (const double value : w.win->MSChart1->seriesValues(4)) EXPECT_EQ(value, 0.0);
@@ -302,6 +329,11 @@ TEST_P(SetupDisplays, ShowTheNewPosition) {
     EXPECT_FALSE(w.g().skip_board_click);
     EXPECT_EQ(w.g().current_ply, 0);
     EXPECT_EQ(w.win->StatusBar1->panelText(10).toStdString(), "");
+    EXPECT_NE(w.win->StatusBar1->panelText(2).toStdString(), c.side);
+    // "<<" back at the start names the side to move again, not the move.
+    w.win->nav_buttons[2]->click();
+    EXPECT_EQ(w.g().current_ply, -1);
+    EXPECT_EQ(w.win->StatusBar1->panelText(2).toStdString(), c.side);
     EXPECT_TRUE(w.messages.texts.empty());
 }
 
@@ -311,16 +343,19 @@ INSTANTIATE_TEST_SUITE_P(
                       SetupDisplayCase{"BlackToMove", "r3k3/8/8/8/8/8/8/4K3 b - - 0 1", "a8", "a2", "Black to move"}),
     [](const ::testing::TestParamInfo<SetupDisplayCase>& param_info) { return std::string(param_info.param.name); });
 
-// "Set position" takes the chart and the move panel of the game before away;
-// its end names the side to move.
+// "Set position" takes the chart, the players and the move panel of the
+// game before away; its end names the side to move.
 TEST(PositionSetup, SetPositionClearsTheChartAndNamesTheSideToMove) {
     Window w({QString::fromStdString(std::string(KORVANE_SOURCE_DATA_DIR) + "/sample/Morphy.cbf")});
     w.win->ListView1_Click(0, false);
     ASSERT_TRUE(w.win->MSChart1->isVisible());
+    ASSERT_FALSE(w.win->Label2->text().isEmpty());
     w.win->mnuSetposition->trigger();
     EXPECT_FALSE(w.win->MSChart1->isVisible());
     EXPECT_EQ(w.win->MSChart1->rowCount(), EvalChartView::kStartRows);
     EXPECT_EQ(w.win->StatusBar1->panelText(2).toStdString(), "");
+    EXPECT_EQ(w.win->Label1->text(), QString());
+    EXPECT_EQ(w.win->Label2->text(), QString());
     w.win->mnuEndsetposition->trigger();
     EXPECT_EQ(w.win->StatusBar1->panelText(2).toStdString(), "White to move");
 }

@@ -1100,6 +1100,7 @@ TEST(OpenDatabase, CommandsWaitWhileAPgnFileIsRead) {
         int polls = 0;
         bool open_enabled = true;
         bool list_enabled = true;
+        bool progress_shown = false;
         std::string name_inside;
     } seen;
     QTimer probe;
@@ -1109,6 +1110,7 @@ TEST(OpenDatabase, CommandsWaitWhileAPgnFileIsRead) {
         ++seen.polls;
         seen.open_enabled = w.win->mnuFileRecentFileItem[0]->isEnabled();
         seen.list_enabled = w.win->ListView1->isEnabled();
+        seen.progress_shown = w.win->ProgressBar1->isVisible();
         // A command given meanwhile changes nothing.
         w.win->mnuFileRecentFileItem_Click(1);
         w.win->ListView1_Click(0, false);
@@ -1127,9 +1129,9 @@ TEST(OpenDatabase, CommandsWaitWhileAPgnFileIsRead) {
     EXPECT_EQ(w.win->StatusBar1->panelText(2).toStdString(), "211 games");
     EXPECT_TRUE(w.win->mnuFileRecentFileItem[0]->isEnabled());
     EXPECT_TRUE(w.win->ListView1->isEnabled());
-    // The progress bar stays shown at its end.
-    EXPECT_TRUE(w.win->ProgressBar1->isVisible());
-    EXPECT_EQ(w.win->ProgressBar1->value(), w.win->ProgressBar1->maximum());
+    // The progress bar showed the reading and is gone at its end.
+    EXPECT_TRUE(seen.progress_shown);
+    EXPECT_FALSE(w.win->ProgressBar1->isVisible());
 }
 
 // With the moves column shown it stands second in the list, and the list's
@@ -1158,9 +1160,13 @@ TEST(OpenDatabase, FailedOpenKeepsTheDatabaseThatWasOpen) {
     EXPECT_EQ(w.win->database_name(), kSampleBase);
     EXPECT_EQ(w.win->StatusBar1->panelText(1).toStdString(), kSampleBase + ".cbf ");
     EXPECT_EQ(w.win->list_model->rowCount(), rows);
+    ASSERT_EQ(w.win->StatusBar1->panelText(2).toStdString(), "211 games");
     w.win->mnuNewDataBase_Click();
     EXPECT_EQ(w.win->database_name(), "");
     EXPECT_EQ(w.win->list_model->rowCount(), 0);
+    // No base is open: panel 1 names none and panel 2 counts nothing.
+    EXPECT_EQ(w.win->StatusBar1->panelText(1).toStdString(), "");
+    EXPECT_EQ(w.win->StatusBar1->panelText(2).toStdString(), "");
 }
 
 }  // namespace

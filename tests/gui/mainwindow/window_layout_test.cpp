@@ -433,6 +433,26 @@ TEST(WindowLayout, ExtraRoomGoesToTheListTheMoveTextAndTheChart) {
     EXPECT_GE(last->mapTo(w.win.get(), QPoint(last->width(), 0)).x(), w.win->width() - 30);
 }
 
+// At the least size the message panel holds the longest activity written
+// there whole, and that activity with its running count keeps the count.
+TEST(WindowLayout, MessagePanelHoldsAnActivityAtTheLeastSize) {
+    Window w;
+    w.resize(1, 1);
+    const QLabel* message = w.win->StatusBar1->panelLabel(platform::StatusPanels::kMessagePanel);
+    for (const char* text : {"Searching and exporting games", "Searching and exporting games 123456"}) {
+        w.win->StatusBar1->setPanelText(platform::StatusPanels::kMessagePanel, QString::fromLatin1(text));
+        settle();
+        if (std::string(text).size() < 30) {
+            EXPECT_EQ(message->text().toStdString(), text);
+        }
+        EXPECT_TRUE(message->text().endsWith(QStringLiteral("games")) ||
+                    message->text().endsWith(QStringLiteral("123456")))
+            << message->text().toStdString();
+        EXPECT_LE(message->fontMetrics().horizontalAdvance(message->text()), message->contentsRect().width());
+        expectNoOverlaps(*w.win, std::string("least size: ") + text);
+    }
+}
+
 // Started without a database the columns have their own widths, each at
 // least as wide as its header, and the list has no vertical bar of its own.
 TEST(WindowLayout, ColumnsWithoutADatabase) {

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
+#include <string>
 
+#include "../../case_names.h"
 #include "twips.h"
 
 namespace {
@@ -53,6 +57,105 @@ TEST(StatusPanels, ALongPathShowsTheFileNameWholeAndTheFolderShortened) {
     bar.setPanelText(StatusPanels::kPathPanel, QStringLiteral("/g/a.cbf "));
     EXPECT_EQ(label->text(), QStringLiteral("/g/a.cbf "));
 }
+
+// The bar laid out at width pixels, as a window shows it.
+void layOut(StatusPanels& bar, int width) {
+    bar.resize(width, 30);
+    bar.show();
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
+}
+
+constexpr QChar kEllipsis(u'\u2026');
+
+// Room for text inside the label as it stands (frame and indent taken off).
+int roomOf(const QLabel& label) {
+    const int indent = label.fontMetrics().horizontalAdvance(QLatin1Char('x')) / 2;
+    return label.width() - 2 * label.frameWidth() - 2 * label.margin() - indent;
+}
+
+// A file name longer than the path panel's set width: the panel widens
+// for it when the bar has room, the folder shortened; only a bar without
+// room shortens the name itself (keeping its start and its end).
+struct PathCase {
+    std::string name;
+    QString path;
+    bool least_width;       // the bar at its least width, else 1600 pixels
+    QString shown_start;    // what the panel's text starts with
+    QString shown_end;      // and ends with
+    bool widened;           // the panel is wider than its set width
+};
+
+class PathPanel : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(PathPanel, ShowsTheFileNameAsTheRoomAllows) {
+    const PathCase& c = GetParam();
+    StatusPanels bar;
+    layOut(bar, 1600);
+    if (c.least_width) layOut(bar, bar.minimumSizeHint().width());
+    bar.setPanelText(StatusPanels::kPathPanel, c.path);
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
+    const QLabel* label = bar.panelLabel(StatusPanels::kPathPanel);
+    const QString shown = label->text();
+    const int set_width = twipsToPixels(bar.panelWidthTwips(StatusPanels::kPathPanel), bar.logicalDpiX());
+    EXPECT_EQ(bar.panelText(StatusPanels::kPathPanel), c.path);
+    EXPECT_TRUE(shown.startsWith(c.shown_start)) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(c.shown_end)) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(kEllipsis)) << shown.toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), roomOf(*label)) << shown.toStdString();
+    EXPECT_EQ(label->width() > set_width, c.widened) << label->width() << " " << set_width;
+    EXPECT_GE(label->width(), set_width);
+    EXPECT_EQ(label->toolTip(), shown == c.path ? QString() : c.path);
+}
+
+const QString kLongName = QStringLiteral("/home/player/games/Morphy_games_with_a_rather_long_name.cbf ");
+
+INSTANTIATE_TEST_SUITE_P(
+    StatusPanels, PathPanel,
+    ::testing::Values(
+        PathCase{"LongNameWidensThePanel", kLongName, false, QString(kEllipsis),
+                 QStringLiteral("/Morphy_games_with_a_rather_long_name.cbf "), true},
+        PathCase{"LongNameAtTheLeastWidthKeepsItsEnds", kLongName, true, QStringLiteral("/Morphy_"),
+                 QStringLiteral(".cbf "), false}),
+    korvane::testing::NamedCase{});
+
+// At the bar's least width the message panel still holds its least text
+// whole (the longest activity), in any font of the bar; a longer message
+// (that activity with its running count) loses its middle, not its end.
+class MessagePanelLeast : public ::testing::TestWithParam<int> {};
+
+TEST_P(MessagePanelLeast, HoldsItsLeastTextAtTheLeastWidth) {
+    const QString least = QStringLiteral("Searching and exporting games");
+    StatusPanels bar;
+    bar.setMessagePanelLeastText(least);
+    QFont font = bar.font();
+    font.setPointSize(GetParam());
+    bar.setFont(font);
+    layOut(bar, bar.minimumSizeHint().width());
+    const QLabel* label = bar.panelLabel(StatusPanels::kMessagePanel);
+    bar.setPanelText(StatusPanels::kMessagePanel, least);
+    EXPECT_EQ(label->text(), least);
+    EXPECT_GE(roomOf(*label), label->fontMetrics().horizontalAdvance(least));
+    EXPECT_TRUE(label->toolTip().isEmpty());
+    const QString counted = least + QStringLiteral(" 1234567");
+    bar.setPanelText(StatusPanels::kMessagePanel, counted);
+    EXPECT_EQ(bar.panelText(StatusPanels::kMessagePanel), counted);
+    EXPECT_TRUE(label->text().endsWith(QStringLiteral("67"))) << label->text().toStdString();
+    EXPECT_TRUE(label->text().startsWith(QStringLiteral("Sear"))) << label->text().toStdString();
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), roomOf(*label));
+    EXPECT_EQ(label->toolTip(), counted);
+    // The twips the layout reads agree with the pixels shown.
+    EXPECT_GE(twipsToPixels(bar.messagePanelLeastTwips(), bar.logicalDpiX()), label->minimumWidth());
+    EXPECT_GT(bar.messagePanelLeastTwips(), StatusPanels::kMessagePanelMinimumTwips);
+    bar.fitMessagePanel(0);
+    EXPECT_EQ(bar.panelWidthTwips(StatusPanels::kMessagePanel), bar.messagePanelLeastTwips());
+}
+
+INSTANTIATE_TEST_SUITE_P(StatusPanels, MessagePanelLeast, ::testing::Values(8, 10, 14),
+                         [](const ::testing::TestParamInfo<int>& point_size) {
+                             return "Points" + std::to_string(point_size.param);
+                         });
 
 TEST(StatusPanels, PanelNumbersOutsideTheRangeChangeNothing) {
     StatusPanels bar;

@@ -16,11 +16,13 @@
 #include <variant>
 #include <vector>
 
+#include "case_names.h"
 #include "database_fixture.h"
 #include "database/open_database.h"
 #include "gamefiles/cbf_files.h"
 #include "gamefiles/cbf_record_reader.h"
 #include "gamefiles/file_replacing.h"
+#include "search/header_search.h"
 
 namespace korvane::search {
 namespace {
@@ -367,6 +369,41 @@ TEST(SearchFrame, MissingFileEndsTheRunWithItsMessage) {
     ASSERT_EQ(h.window.messages.size(), 2u);
     EXPECT_EQ(h.window.messages[1], "no matches found");
 }
+
+// Panel 1 names each file while it is searched. A header search that
+// opens no target (its file missing, or nothing matched) leaves it naming
+// the base that is open, as the list shows.
+struct LabelCase {
+    std::string name;
+    std::string chosen;  // in the harness's folder
+    const char* player;  // the player searched for
+};
+
+class SearchLabel : public ::testing::TestWithParam<LabelCase> {};
+
+TEST_P(SearchLabel, NamesTheBaseTheListShows) {
+    const LabelCase& c = GetParam();
+    FrameHarness h;
+    write_database(h.path("first"), named_records("F", 3));
+    write_database(h.path("club"), named_records("W", 5));
+    korvane::testing::write_file(h.path("club.pgn"), "[Event \"x\"]\n[White \"W1\"]\n\n1. e4 *\n\n");
+    ASSERT_TRUE(database::open_database(h.db, h.dw, h.options, h.path("first.cbf").string()).opened);
+    SearchCriteria criteria;
+    criteria.search_both_colours = true;
+    criteria.search_player1 = c.player;
+    const SearchOutcome outcome = run_header_search(h.db, h.dw, h.options, h.path(c.chosen).string(), h.target,
+                                                    h.answer(TargetAnswer::overwrite), criteria, false);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_EQ(h.window.status_panel(database::database_label_panel), h.path("first").string() + ".cbf ");
+    EXPECT_EQ(h.db.state.database_name, h.path("first").string());
+}
+
+INSTANTIATE_TEST_SUITE_P(SearchFrame, SearchLabel,
+                         ::testing::Values(LabelCase{"MissingCbfFile", "nothere.cbf", ""},
+                                           LabelCase{"MissingPgnFile", "nothere.pgn", ""},
+                                           LabelCase{"NoMatchInACbfFile", "club.cbf", "Nobody"},
+                                           LabelCase{"NoMatchInAPgnFile", "club.pgn", "Nobody"}),
+                         korvane::testing::NamedCase{});
 
 TEST(SearchFrame, CommandsOwnWriteAndNoMatchText) {
     FrameHarness h;
