@@ -2,7 +2,7 @@
 // items with the dialogs answered by presenters: the target question
 // (frmMessage), the export range (frmExport), the delete from the list's
 // pop-up menu, Save game (the move count it stores after the game was
-// edited) and the file dialogs.
+// edited, the header it shows afterwards) and the file dialogs.
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -242,6 +242,85 @@ INSTANTIATE_TEST_SUITE_P(
                       SavedCountCase{"DeleteRemainingMoves", {Edit::delete_remaining}, 14, "014"},
                       SavedCountCase{"PromoteThenDeleteAllVariants", {Edit::promote, Edit::delete_variants}, 14,
                                      "014"}),
+    korvane::testing::NamedCase{});
+
+// Save game with the header changed in its dialog: the move text's heading
+// and the labels beside the board show the header as it was stored (names
+// normalised, ratings above 1600), and every move's text is still where
+// the game records it, so the current move stays selected.
+struct SavedHeaderCase {
+    const char* name;
+    const char* white;
+    const char* white_elo;
+    const char* black;
+    const char* heading;      // the move text's first line up to the game number
+    const char* white_label;  // beside the board
+};
+
+class SavedHeader : public ::testing::TestWithParam<SavedHeaderCase> {};
+
+TEST_P(SavedHeader, IsShownAfterTheSave) {
+    const SavedHeaderCase& c = GetParam();
+    Window w;
+    YesMessages answers;
+    const fs::path pgn = w.dir / "breyer.pgn";
+    fs::copy_file(fs::path(KORVANE_TEST_DIR) / "breyer_variation.pgn", pgn);
+    ASSERT_TRUE(w.win->open_database(pgn.string()));
+    w.win->ListView1_Click(0, false);
+    chess::GameState& g = w.g();
+    for (int k = 0; k < 10; ++k) w.win->nav_buttons[4]->click();  // ">"
+    ASSERT_EQ(g.current_ply, 9);
+    // The text of every move as the pane shows it before the save.
+    const auto moveTexts = [&] {
+        const std::string text = w.win->move_text_plain();
+        std::vector<std::string> texts;
+        for (int k = 0; k < g.ply_count; ++k) {
+            if (g.ply_text_pos[k] > 0) texts.push_back(text.substr(static_cast<std::size_t>(g.ply_text_pos[k] - 1),
+                                                                   static_cast<std::size_t>(g.ply_text_len[k])));
+        }
+        return texts;
+    };
+    const std::vector<std::string> before = moveTexts();
+    ASSERT_EQ(before.size(), 41u);  // 40 main-line moves and the variation's
+
+    WriteDialogPresenters presenters;
+    presenters.new_database_file = [&](QWidget*, const QString&) {
+        return std::optional<QString>(QString::fromStdString((w.dir / "saved.cbf").string()));
+    };
+    Presenters installed(presenters);
+    const GameHeaderPresenter previous = setGameHeaderPresenter([&c](frmGameHeader& dialog) {
+        dialog.txtWhite->setText(QString::fromLatin1(c.white));
+        dialog.txtWhiteELO->setText(QString::fromLatin1(c.white_elo));
+        dialog.txtBlack->setText(QString::fromLatin1(c.black));
+        dialog.cmdOK_Click();
+    });
+    w.win->mnuSavegame->trigger();
+    setGameHeaderPresenter(previous);
+    ASSERT_EQ(games_in(w.dir / "saved"), 1) << ::testing::PrintToString(answers.texts);
+
+    const std::string text = w.win->move_text_plain();
+    EXPECT_EQ(text.substr(0, text.find("; game")), c.heading);
+    EXPECT_EQ(moveTexts(), before);
+    EXPECT_EQ(w.win->Label2->text().toStdString(), c.white_label);
+    const auto selected = [&] {
+        return text.substr(static_cast<std::size_t>(w.win->Text1->selectionStartPosition()),
+                           static_cast<std::size_t>(w.win->Text1->selectionLengthChars()));
+    };
+    EXPECT_EQ(selected(), before[9]);
+    // The navigation goes on from the move shown.
+    w.win->nav_buttons[4]->click();
+    EXPECT_EQ(g.current_ply, 10);
+    EXPECT_EQ(selected(), before[10]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WriteCommands, SavedHeader,
+    ::testing::Values(
+        SavedHeaderCase{"Unchanged", "White,A", "", "Black,B", "White,A - Black,B", "White,A"},
+        SavedHeaderCase{"LongerNames", "Anderssen, A.", "", "Kieseritzky, L.", "Anderssen,A - Kieseritzky,L",
+                        "Anderssen,A"},
+        SavedHeaderCase{"ShorterNames", "Tal", "", "Na", "Tal - Na", "Tal"},
+        SavedHeaderCase{"RatingShown", "Karpov", "2705", "Korchnoi", "Karpov(2705) - Korchnoi", "Karpov (2705)"}),
     korvane::testing::NamedCase{});
 
 TEST(WriteCommands, TargetQuestionDialog) {
