@@ -59,7 +59,8 @@ void setGamesScale(QValueAxis* axis, double most) {
             if (step * games_scale_intervals >= most) break;
         }
     }
-    const auto intervals = std::max<std::int64_t>(1, static_cast<std::int64_t>(std::ceil(most / static_cast<double>(step))));
+    const double needed = std::ceil(most / static_cast<double>(step));
+    const std::int64_t intervals = std::max<std::int64_t>(1, static_cast<std::int64_t>(needed));
     axis->setRange(0, static_cast<double>(intervals * step));
     axis->setTickCount(static_cast<int>(intervals) + 1);
     axis->setMinorTickCount(0);

@@ -225,7 +225,8 @@ TEST_P(SavedMoveCount, IsThatOfTheMainLine) {
         return std::optional<QString>(QString::fromStdString(target.string()));
     };
     Presenters installed(presenters);
-    const GameHeaderPresenter previous = setGameHeaderPresenter([](frmGameHeader& dialog) { dialog.cmdOK_Click(); });
+    const GameHeaderPresenter previous =
+        setGameHeaderPresenter([](frmGameHeader& dialog) { dialog.cmdOK_Click(); });
     w.win->mnuSavegame->trigger();
     setGameHeaderPresenter(previous);
     ASSERT_EQ(games_in(w.dir / "saved"), 1) << ::testing::PrintToString(answers.texts);
@@ -275,8 +276,9 @@ TEST_P(SavedHeader, IsShownAfterTheSave) {
         const std::string text = w.win->move_text_plain();
         std::vector<std::string> texts;
         for (int k = 0; k < g.ply_count; ++k) {
-            if (g.ply_text_pos[k] > 0) texts.push_back(text.substr(static_cast<std::size_t>(g.ply_text_pos[k] - 1),
-                                                                   static_cast<std::size_t>(g.ply_text_len[k])));
+            if (g.ply_text_pos[k] <= 0) continue;
+            texts.push_back(text.substr(static_cast<std::size_t>(g.ply_text_pos[k] - 1),
+                                        static_cast<std::size_t>(g.ply_text_len[k])));
         }
         return texts;
     };

@@ -245,7 +245,8 @@ TEST_P(GamesScale, TicksAreWholeNumbers) {
     Window w(false, std::move(stats));
     auto* letters = qobject_cast<QValueAxis*>(w.eco->MSChart2->chart()->axes(Qt::Vertical).value(0));
     ASSERT_NE(letters, nullptr);
-    for (const QValueAxis* axis : {static_cast<const QValueAxis*>(w.eco->valueAxis()), static_cast<const QValueAxis*>(letters)}) {
+    const QValueAxis* pages = w.eco->valueAxis();
+    for (const QValueAxis* axis : {pages, static_cast<const QValueAxis*>(letters)}) {
         std::string shown;
         for (const std::string& label : tickLabels(axis)) shown += (shown.empty() ? "" : " ") + label;
         EXPECT_EQ(shown, c.ticks);
