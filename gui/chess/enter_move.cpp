@@ -303,11 +303,7 @@ ChessStatus enter_move(GameState& g, std::string& move, int index)
     g.ply_text_len[cur] = static_cast<int>(t.size());
 
     // 18. Full moves of the main line.
-    int main_moves = 0;
-    for (int k = 0; k < g.ply_count; ++k) {
-        if (!g.move_text[k].empty() && g.variation_level[k] == 0) ++main_moves;
-    }
-    g.header.hdr_byte12 = std::min((main_moves + 1) / 2, max_header_moves);
+    g.header.hdr_byte12 = main_line_full_moves(g);
 
     // 19. Resignation, only in a game against an engine.
     bool resign = false;
@@ -349,6 +345,23 @@ ChessStatus enter_move(GameState& g, std::string& move, int index)
         end_engine_game(g);
     }
     return std::nullopt;
+}
+
+int main_line_full_moves(const GameState& g)
+{
+    int plies = 0;
+    int depth = 0;
+    for (int k = 0; k < g.ply_count; ++k) {
+        const std::uint8_t b = g.move_bytes[static_cast<std::size_t>(k)];
+        if (b == variation_start) {
+            ++depth;
+        } else if (b == variation_end) {
+            --depth;
+        } else if (depth == 0) {
+            ++plies;
+        }
+    }
+    return std::min((plies + 1) / 2, max_header_moves);
 }
 
 }  // namespace korvane::chess

@@ -23,4 +23,9 @@ ChessStatus enter_move(GameState& g, std::string& move, int index);
 // equals one of them is a step onto it, not a new variation.
 std::vector<int> next_moves_in_line(const GameState& g);
 
+// The length of the game's main line in full moves as the header of its
+// record stores it (at most 255): (main-line plies + 1) / 2, counted in the
+// stream, so that it holds after any edit of the stream.
+int main_line_full_moves(const GameState& g);
+
 }  // namespace korvane::chess

@@ -1,5 +1,7 @@
 #include "chess/notation_text.h"
 
+#include "chess/replay.h"
+
 namespace korvane::chess {
 
 void insert_notation_text(GameState& g, int ply, std::string& text, bool bold, Colour colour)
@@ -33,6 +35,27 @@ void remove_notation_text(GameState& g, int ply)
     g.services().rtf_delete(s, removed);
     for (int k = ply + 1; k < g.ply_count && k <= last_ply; ++k) {
         if (g.ply_text_pos[k] > 0) g.ply_text_pos[k] -= removed;
+    }
+}
+
+void show_header_change(GameState& g)
+{
+    WindowServices& w = g.services();
+    w.show_player_labels(g.header);
+    const std::size_t line_end = w.move_text_plain().find("\r\n");
+    if (line_end == std::string::npos) return;
+    const int old_length = static_cast<int>(line_end) + 2;
+    const std::string heading = game_header_line(g);
+    w.rtf_delete(0, old_length);
+    w.rtf_insert(heading, 0, true, game_line_colour);
+    const int shift = static_cast<int>(heading.size()) - old_length;
+    for (int k = first_ply; k < g.ply_count && k <= last_ply; ++k) {
+        if (g.ply_text_pos[k] > 0) g.ply_text_pos[k] += shift;
+    }
+    if (g.current_ply >= 0 && g.current_ply < g.ply_count && g.ply_text_pos[g.current_ply] > 0) {
+        w.select_move_text(g.ply_text_pos[g.current_ply] - 1, g.ply_text_len[g.current_ply]);
+    } else {
+        w.select_move_text(0, 0);
     }
 }
 

@@ -1,5 +1,5 @@
-// Replacing the text of one ply in the move-text view in place, keeping the
-// recorded text positions of the later plies right.
+// Replacing the text of one ply, or the heading line, in the move-text view
+// in place, keeping the recorded text positions of the later plies right.
 #pragma once
 
 #include "chess/game_state.h"
@@ -14,5 +14,11 @@ void insert_notation_text(GameState& g, int ply, std::string& text, bool bold, C
 
 // Deletes ply's whole span (move text, one separator and its comment).
 void remove_notation_text(GameState& g, int ply);
+
+// Shows the current header where the window shows the players: the labels
+// beside the board and the heading line of the move text (its first line),
+// which is written anew; the current move stays selected. A move text
+// without a line (none shown yet) gets no heading.
+void show_header_change(GameState& g);
 
 }  // namespace korvane::chess

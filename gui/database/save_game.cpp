@@ -1,4 +1,5 @@
 #include "database/save_game.h"
+#include "chess/notation_text.h"
 #include "chess/text_utils.h"
 
 #include <algorithm>
@@ -100,8 +101,10 @@ bool save_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& o
     }
     // 3. The header.
     if (dialogs.edit_header && !dialogs.edit_header()) return false;
-    // 4-7. The record.
+    // 4-7. The record. The header is now the one the record stores (as the
+    // dialog left it, names and ratings normalised): the window shows it.
     const gf::CbfRecord record = gf::current_game_record(g);
+    chess::show_header_change(g);
     if (record.comments_block.size() > gf::cbf_comments_max) {
         window.message_box("The comments of the game are too long to be stored (" +
                            std::to_string(record.comments_block.size()) + " bytes, at most 65535):" + crlf +

@@ -5,6 +5,8 @@
 #include "gamefiles/comment_codec.h"
 #include "gamefiles/leading_number.h"
 
+#include "chess/enter_move.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -166,7 +168,10 @@ CbfRecord current_game_record(chess::GameState& g)
         std::copy(g.setup_bytes.begin(), g.setup_bytes.end(), bytes.begin());
         record.setup = bytes;
     }
-    info.byte12 = static_cast<std::uint8_t>(std::clamp(h.hdr_byte12, 0, 255));
+    // The length of the main line as it is now: the value read with the
+    // game is stale after an edit that changed the main line.
+    h.hdr_byte12 = chess::main_line_full_moves(g);
+    info.byte12 = static_cast<std::uint8_t>(h.hdr_byte12);
     normalise_rating(h.hdr_white_elo);
     normalise_rating(h.hdr_black_elo);
     info.white_elo = elo_code(leading_number(h.hdr_white_elo));

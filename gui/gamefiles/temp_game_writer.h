@@ -21,8 +21,8 @@ std::vector<std::uint8_t> build_comments_block(const chess::GameState& g);
 
 // Normalises the current header the way the record stores it (site and
 // sub-code emptied, date from the year, "-" in names to "_", the comma
-// rules, ratings not above 1600 to "1600") and returns the current game as
-// one record.
+// rules, ratings not above 1600 to "1600", the move count from the main
+// line) and returns the current game as one record.
 CbfRecord current_game_record(chess::GameState& g);
 
 // Writes the current game as the only record of the scratch pair in the

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include "help_window.h"
 
@@ -19,6 +20,26 @@ namespace korvane::mainwindow {
 namespace {
 
 constexpr int kHelpTopic = 600;
+
+// What a field's box takes from the keyboard: a whole number from 0 to the
+// field's maximum (the top of its bar), or nothing, which OK reads as 0.
+class FieldValidator final : public QValidator {
+  public:
+    FieldValidator(int maximum, QObject* parent) : QValidator(parent), maximum_(maximum) {}
+
+    State validate(QString& input, int& /*position*/) const override {
+        if (input.isEmpty()) return Intermediate;
+        // Four digits are more than any maximum and keep the number small.
+        if (input.size() > 4) return Invalid;
+        for (const QChar c : input) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) return Invalid;
+        }
+        return input.toInt() <= maximum_ ? Acceptable : Invalid;
+    }
+
+  private:
+    int maximum_;
+};
 
 // The White and Black field indices of each row of a tab, with the row's caption.
 struct Row {
@@ -66,7 +87,9 @@ frmTimeControl::frmTimeControl(engineplay::TimeControl& tc, chess::EngineGameSta
             auto* scroll = new QScrollBar(Qt::Vertical, page);
             scroll->setObjectName(QStringLiteral("VScroll%1_%2").arg(t).arg(i));
             scroll->setRange(0, engineplay::field_maximum(t, i));
+            edit->setValidator(new FieldValidator(engineplay::field_maximum(t, i), edit));
             edit->installEventFilter(this);
+            connect(edit, &QLineEdit::textEdited, this, [this, t, i]() { Text_Change(t, i); });
             const std::string& value = t == 1   ? loaded.blitz[static_cast<std::size_t>(i)]
                                        : t == 2 ? loaded.long_game[static_cast<std::size_t>(i)]
                                                 : loaded.move_time[static_cast<std::size_t>(i)];
@@ -155,6 +178,10 @@ void frmTimeControl::setBarField(int tab, int index, int value) {
 void frmTimeControl::barChanged(int tab, int index, int bar_value) {
     const int value = bar(tab, index)->maximum() - bar_value;
     text(tab, index)->setText(QString::number(value));
+    copyToTwin(tab, index, value);
+}
+
+void frmTimeControl::copyToTwin(int tab, int index, int value) {
     const int twin = engineplay::field_twin(tab, index);
     if (twin >= 0 && chkSame[static_cast<std::size_t>(tab - 1)]->isChecked()) {
         text(tab, twin)->setText(QString::number(value));
@@ -163,8 +190,15 @@ void frmTimeControl::barChanged(int tab, int index, int bar_value) {
     }
 }
 
-void frmTimeControl::Text_Click(int tab, int index) {
-    bar(tab, index)->setFocus(Qt::MouseFocusReason);
+void frmTimeControl::Text_Change(int tab, int index) {
+    // The box holds what its validator lets through: nothing or a number
+    // the bar can show. The box keeps the text as typed.
+    const int value = text(tab, index)->text().toInt();
+    {
+        const QSignalBlocker block(bar(tab, index));
+        setBarField(tab, index, value);
+    }
+    copyToTwin(tab, index, value);
 }
 
 void frmTimeControl::Text_DblClick(int tab, int index) {
@@ -173,17 +207,14 @@ void frmTimeControl::Text_DblClick(int tab, int index) {
 }
 
 bool frmTimeControl::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
+    // A click places the cursor in the box as in any text box; a double
+    // click clears the field.
+    if (event->type() == QEvent::MouseButtonDblClick) {
         for (int t = 1; t <= 3; ++t) {
             const auto& boxes = texts_[static_cast<std::size_t>(t - 1)];
             for (std::size_t i = 0; i < boxes.size(); ++i) {
                 if (boxes[i] != watched) continue;
-                if (type == QEvent::MouseButtonPress) {
-                    Text_Click(t, static_cast<int>(i));
-                } else {
-                    Text_DblClick(t, static_cast<int>(i));
-                }
+                Text_DblClick(t, static_cast<int>(i));
                 return true;
             }
         }

@@ -32,10 +32,11 @@ class frmTimeControl : public QDialog {
     void cmd1_Click(int index);
     void cmdDefaults_Click();
     void chkSame_Click(int index);
-    // A click on a text box gives its scroll bar the focus; a double click
-    // sets the field to 0 (through its bar, so a ticked "Same time for both
-    // colors" clears the Black twin too).
-    void Text_Click(int tab, int index);
+    // A value typed into a text box is the field's value: its bar follows,
+    // and so does the Black twin while "Same time for both colors" is
+    // ticked. A double click sets the field to 0 (through its bar, so a
+    // ticked "Same time for both colors" clears the Black twin too).
+    void Text_Change(int tab, int index);
     void Text_DblClick(int tab, int index);
 
     // The text box and bar of a field (tab 1..3, index as the fields count).
@@ -54,6 +55,9 @@ class frmTimeControl : public QDialog {
 
   private:
     void barChanged(int tab, int index, int bar_value);
+    // While the tab's "Same time for both colors" box is ticked, gives the
+    // Black twin of White field index the value (its box and its bar).
+    void copyToTwin(int tab, int index, int value);
     engineplay::TimeControlFields fields() const;
 
     engineplay::TimeControl& tc_;

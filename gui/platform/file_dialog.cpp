@@ -1,6 +1,8 @@
 #include "file_dialog.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
@@ -8,6 +10,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
 #include <algorithm>
@@ -74,6 +77,17 @@ void prepare_file_dialog(QFileDialog& dialog, const QString& folder) {
                             metrics.horizontalAdvance(QStringLiteral("31/12/2026 23:59")) +
                             metrics.horizontalAdvance(QStringLiteral("Date Modified")) + 320;
         width = std::max(width, columns + 260);
+    }
+    // Return in the file name box opens a typed folder in the dialog (or
+    // takes a file). The name-completion pop-up that the typing opened
+    // would stay: the box takes the key, so the pop-up does not close, and
+    // it would then list the new folder over "Files of type" and the
+    // buttons and take the next click, meant for one of them. It closes
+    // once the dialog has handled the name.
+    if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+        QObject::connect(name, &QLineEdit::returnPressed, name, [name]() {
+            if (QCompleter* completer = name->completer()) completer->popup()->hide();
+        });
     }
     dialog.resize(std::max(dialog.width(), width), std::max(dialog.height(), dialog.sizeHint().height()));
 }

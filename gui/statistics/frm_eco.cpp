@@ -44,6 +44,28 @@ constexpr int score_minor_divisions = 5;
 // above it for a plus score and fall below it for a minus score.
 constexpr double score_crossing = 50;
 
+// A games scale is divided into at most this many intervals.
+constexpr int games_scale_intervals = 5;
+
+// Sets axis to a games scale from 0 to a round number at or above most (at
+// least 1): its ticks lie at whole numbers 1, 2 or 5 times a power of ten
+// apart, so that each label, a whole number, is the value at its tick and
+// no two labels read alike.
+void setGamesScale(QValueAxis* axis, double most) {
+    std::int64_t step = 1;
+    for (std::int64_t decade = 1; step * games_scale_intervals < most; decade *= 10) {
+        for (const std::int64_t factor : {1, 2, 5}) {
+            step = decade * factor;
+            if (step * games_scale_intervals >= most) break;
+        }
+    }
+    const double needed = std::ceil(most / static_cast<double>(step));
+    const std::int64_t intervals = std::max<std::int64_t>(1, static_cast<std::int64_t>(needed));
+    axis->setRange(0, static_cast<double>(intervals * step));
+    axis->setTickCount(static_cast<int>(intervals) + 1);
+    axis->setMinorTickCount(0);
+}
+
 QString latin1(const std::string& text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
@@ -206,8 +228,7 @@ void frmEco::Form_Load() {
     if (auto* axis = qobject_cast<QValueAxis*>(MSChart2->chart()->axes(Qt::Vertical).value(0))) {
         std::int64_t most = 0;
         for (const std::int64_t total : eco_letter_totals) most = std::max(most, total);
-        axis->setRange(0, most > 0 ? static_cast<double>(most) : 1);
-        axis->applyNiceNumbers();
+        setGamesScale(axis, static_cast<double>(most));
     }
     // 4. MSChart1: the colours of the tens 6 to 9.
     const QList<QBarSet*> sets = page_series_->barSets();
@@ -278,9 +299,7 @@ void frmEco::fitValueAxis() {
     for (int r = 0; r < page_side; ++r) {
         for (int c = 0; c < page_side; ++c) most = std::max(most, page_model_->value(r, c));
     }
-    value_axis_->setRange(0, most > 0 ? most : 1);
-    value_axis_->setMinorTickCount(0);
-    value_axis_->applyNiceNumbers();
+    setGamesScale(value_axis_, most);
 }
 
 void frmEco::chkSorted_Click() {

@@ -91,7 +91,8 @@ class frmEco : public QWidget {
   private:
     void Form_Load();
     void buildControls();
-    // The automatic value scale: from 0 to a round number above the highest bar.
+    // The automatic value scale: from 0 to a round number at or above the
+    // highest bar, in whole-number ticks.
     void fitValueAxis();
     // Copies the page model's values into the bars of MSChart1.
     void showPageValues();

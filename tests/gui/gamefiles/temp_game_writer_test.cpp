@@ -2,6 +2,7 @@
 
 #include "gamefiles/game_loader.h"
 
+#include "case_names.h"
 #include "game_files_fixture.h"
 
 namespace korvane::gamefiles {
@@ -181,13 +182,44 @@ TEST_F(TempGameWriter, SourceStringWithRoundAndAnnotator)
     EXPECT_EQ(write_and_read().source, "? [Smith]");
 }
 
-TEST_F(TempGameWriter, ByteTwelveIsCappedAt255)
+// Byte 12 holds the full moves of the main line as the stream has it when
+// it is written, whatever count the game was read with (an edit may have
+// changed the main line since), and at most 255.
+struct MainLineCase {
+    const char* name;
+    std::vector<std::uint8_t> stream;
+    int full_moves;
+};
+
+class TempGameMoveCount : public TempGameWriter, public ::testing::WithParamInterface<MainLineCase> {};
+
+TEST_P(TempGameMoveCount, ByteTwelveCountsTheMainLine)
 {
-    game->header.hdr_byte12 = 300;
-    EXPECT_EQ(write_and_read().header.byte12, 255);
-    game->header.hdr_byte12 = 41;
-    EXPECT_EQ(write_and_read().header.byte12, 41);
+    const MainLineCase& c = GetParam();
+    game->header.hdr_byte12 = 20;  // the count the game was read with
+    game->ply_count = static_cast<int>(c.stream.size());
+    std::copy(c.stream.begin(), c.stream.end(), game->move_bytes.begin());
+    EXPECT_EQ(write_and_read().header.byte12, c.full_moves);
+    EXPECT_EQ(game->header.hdr_byte12, c.full_moves);
 }
+
+std::vector<std::uint8_t> plies(std::size_t n)
+{
+    return std::vector<std::uint8_t>(n, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TempGameWriter, TempGameMoveCount,
+    ::testing::Values(MainLineCase{"Empty", {}, 0},
+                      MainLineCase{"ThreePlies", {12, 5, 7}, 2},
+                      MainLineCase{"VariationLeftOut", {12, 5, 255, 9, 9, 9, 128, 7, 7, 7}, 3},
+                      MainLineCase{"NestedVariation", {12, 255, 9, 255, 9, 9, 128, 9, 128, 5, 7, 7}, 2},
+                      MainLineCase{"CommentedMovesCount", {140, 133, 135, 136}, 2},
+                      MainLineCase{"NullMoveCounts", {12, 0, 7}, 2},
+                      MainLineCase{"CappedAt255", plies(600), 255},
+                      MainLineCase{"BelowTheCap", plies(507), 254},
+                      MainLineCase{"EightyOnePlies", plies(81), 41}),
+    korvane::testing::NamedCase{});
 
 TEST_F(TempGameWriter, SetUpGameCarriesSideCastlingAndEnPassant)
 {

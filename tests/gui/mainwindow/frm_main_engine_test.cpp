@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <functional>
 
+#include "case_names.h"
 #include "engine_process.h"
 #include "engineplay/engine_play.h"
 #include "frm_options.h"
@@ -99,9 +100,9 @@ TEST(EngineCommands, TimeControlDialogQuickSetAndOk) {
     EXPECT_EQ(win.game().engine.clock_used_ms[1], 0);
 }
 
-// The arrows of a field's bar step its value (up raises, down lowers);
-// a click on a box gives its bar the focus, a double click clears the
-// field and, with "Same time for both colors" ticked, its Black twin.
+// The arrows of a field's bar step its value (up raises, down lowers); a
+// double click on a box clears the field and, with "Same time for both
+// colors" ticked, its Black twin.
 TEST(EngineCommands, TimeControlFieldsStepAndClear) {
     engineplay::TimeControl tc;
     chess::EngineGameState engine;
@@ -125,8 +126,6 @@ TEST(EngineCommands, TimeControlFieldsStepAndClear) {
         QTest::mouseClick(bar, Qt::LeftButton, {}, step.at);
         EXPECT_EQ(white_minutes->text(), QString::number(step.expected)) << step.name;
     }
-    QTest::mouseClick(white_minutes, Qt::LeftButton);
-    EXPECT_TRUE(bar->hasFocus());
     dialog.chkSame[0]->setChecked(true);
     dialog.text(1, 1)->setText(QStringLiteral("6"));
     QTest::mouseDClick(white_minutes, Qt::LeftButton);
@@ -137,6 +136,72 @@ TEST(EngineCommands, TimeControlFieldsStepAndClear) {
     dialog.cmdOK_Click();
     EXPECT_EQ(tc.blitz_time[0], 0);
 }
+
+// A value typed into a box after a click on it: the keys go to the box, its
+// bar follows, "Same time for both colors" copies a White value to Black,
+// a key that would make the value more than the bar's maximum or not a
+// number is refused, and OK stores what the boxes show.
+struct TypedValue {
+    const char* name;
+    int tab;
+    int index;
+    bool same_time;
+    bool from_start;     // Home, then the keys; else the keys replace the text
+    const char* keys;    // "\b" is Backspace
+    const char* shown;   // the box afterwards
+    int twin;            // the Black twin's index, or -1
+    const char* twin_shown;
+    const char* description;  // time_control_text after OK
+};
+
+class TimeControlTyping : public ::testing::TestWithParam<TypedValue> {};
+
+TEST_P(TimeControlTyping, TheBoxTakesTheValue) {
+    const TypedValue& c = GetParam();
+    engineplay::TimeControl tc;
+    chess::EngineGameState engine;
+    frmTimeControl dialog(tc, engine);
+    dialog.resize(600, 500);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    dialog.TabStrip1->setCurrentIndex(c.tab - 1);
+    dialog.chkSame[static_cast<std::size_t>(c.tab - 1)]->setChecked(c.same_time);
+    QLineEdit* box = dialog.text(c.tab, c.index);
+    QTest::mouseClick(box, Qt::LeftButton);
+    // The keys go where the focus is, as the keyboard's do.
+    QWidget* target = QApplication::focusWidget();
+    ASSERT_NE(target, nullptr);
+    if (c.from_start) {
+        QTest::keyClick(target, Qt::Key_Home);
+    } else {
+        QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    }
+    QTest::keyClicks(target, QString::fromLatin1(c.keys));
+    EXPECT_EQ(box->text().toStdString(), c.shown);
+    EXPECT_EQ(dialog.barField(c.tab, c.index), QString::fromLatin1(c.shown).toInt());
+    if (c.twin >= 0) {
+        EXPECT_EQ(dialog.text(c.tab, c.twin)->text().toStdString(), c.twin_shown);
+        EXPECT_EQ(dialog.barField(c.tab, c.twin), QString::fromLatin1(c.twin_shown).toInt());
+    }
+    dialog.cmdOK_Click();
+    EXPECT_EQ(tc.time_control_text, c.description);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EngineCommands, TimeControlTyping,
+    ::testing::Values(
+        TypedValue{"BlitzMinutes", 1, 0, false, false, "12", "12", 1, "5", "blitz 12/5"},
+        TypedValue{"HomeMovesInTheBox", 1, 0, false, true, "1", "15", 1, "5", "blitz 15/5"},
+        TypedValue{"SameTimeCopiesToBlack", 1, 0, true, false, "7", "7", 1, "7", "blitz 7/7"},
+        TypedValue{"BlackAloneWithSameTime", 1, 1, true, false, "9", "9", -1, "", "blitz 5/9"},
+        TypedValue{"AboveTheMaximumRefused", 1, 2, false, false, "75", "7", 3, "0", "blitz 5.7/5"},
+        TypedValue{"LettersRefused", 1, 4, false, false, "x2", "2", 5, "0", "blitz 5+2/5"},
+        TypedValue{"EmptiedBoxIsZero", 1, 0, true, false, "\b", "", 1, "0", "blitz 0/0"},
+        TypedValue{"LongGameBlackHours", 2, 3, false, false, "3", "3", -1, "",
+                   "controls 2(40)+1(20)/3(40)+1(20)"},
+        TypedValue{"MoveTimeSeconds", 3, 2, true, false, "40", "40", 5, "40", "time per move 0:40/0:40"}),
+    korvane::testing::NamedCase{});
 
 // What the options dialog sets reaches engine play at once.
 TEST(EngineCommands, OptionsReachEnginePlay) {

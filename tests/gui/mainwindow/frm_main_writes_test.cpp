@@ -1,7 +1,8 @@
 // The window's commands that write a database, driven through their menu
 // items with the dialogs answered by presenters: the target question
 // (frmMessage), the export range (frmExport), the delete from the list's
-// pop-up menu, Save game and the file dialogs.
+// pop-up menu, Save game (the move count it stores after the game was
+// edited, the header it shows afterwards) and the file dialogs.
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -23,7 +24,10 @@
 #include "gamefiles/cbf_files.h"
 #include "gamefiles/cbf_record.h"
 #include "gamefiles/cbi_index.h"
+#include "case_names.h"
+#include "database/list_columns.h"
 #include "main_window_fixture.h"
+#include "openings/classify_game.h"
 #include "write_dialogs.h"
 
 namespace korvane::mainwindow {
@@ -158,6 +162,168 @@ TEST(WriteCommands, SaveGameIntoANewBaseChosenInTheDialog) {
     EXPECT_EQ(w.win->gameDatabase().state.game_count, 1);
     setGameHeaderPresenter(previous);
 }
+
+// The full moves of its main line that the record of game of base stores
+// (header byte 12), or -1 when the record cannot be read.
+int storedMoveCount(const fs::path& base, std::int64_t game) {
+    gf::CbfCodecState codec;
+    auto index = gf::read_cbi_index_file(codec, base);
+    if (!std::holds_alternative<gf::CbiIndex>(index)) return -1;
+    auto record = gf::read_cbf_record_file(codec, base, std::get<gf::CbiIndex>(index), game);
+    if (!std::holds_alternative<gf::CbfRecord>(record)) return -1;
+    return std::get<gf::CbfRecord>(record).header.byte12;
+}
+
+// The edits of the game pop-up menu that change the main line.
+enum class Edit { promote, delete_remaining, delete_variants };
+
+// A game of 20 moves with the variation 14...Nb6 for 14...g6 (the
+// fixture), edited and saved into a new base: the record and the list give
+// the count of the main line as it is at the save.
+struct SavedCountCase {
+    const char* name;
+    std::vector<Edit> edits;
+    int main_line_moves;
+    const char* list_text;
+};
+
+class SavedMoveCount : public ::testing::TestWithParam<SavedCountCase> {};
+
+TEST_P(SavedMoveCount, IsThatOfTheMainLine) {
+    const SavedCountCase& c = GetParam();
+    Window w;
+    YesMessages answers;
+    const fs::path pgn = w.dir / "breyer.pgn";
+    fs::copy_file(fs::path(KORVANE_TEST_DIR) / "breyer_variation.pgn", pgn);
+    ASSERT_TRUE(w.win->open_database(pgn.string()));
+    w.win->ListView1_Click(0, false);
+    chess::GameState& g = w.g();
+    ASSERT_EQ(g.header.hdr_byte12, 20);
+    for (const Edit edit : c.edits) {
+        switch (edit) {
+            case Edit::promote:
+                // From the variation's move.
+                for (int k = 0; k < g.ply_count; ++k) {
+                    if (g.variation_level[k] == 1 && !g.move_text[k].empty()) g.current_ply = k;
+                }
+                w.win->mnuPromote->trigger();
+                break;
+            case Edit::delete_remaining:
+                // From White's 15th move of the main line on.
+                g.current_ply = openings::main_line_ply(g, 28);
+                ASSERT_GE(g.current_ply, 0);
+                w.win->mnuDeleteLine->trigger();
+                break;
+            case Edit::delete_variants:
+                w.win->mnuDeleteVariants->trigger();
+                break;
+        }
+    }
+    const fs::path target = w.dir / "saved.cbf";
+    WriteDialogPresenters presenters;
+    presenters.new_database_file = [&](QWidget*, const QString&) {
+        return std::optional<QString>(QString::fromStdString(target.string()));
+    };
+    Presenters installed(presenters);
+    const GameHeaderPresenter previous =
+        setGameHeaderPresenter([](frmGameHeader& dialog) { dialog.cmdOK_Click(); });
+    w.win->mnuSavegame->trigger();
+    setGameHeaderPresenter(previous);
+    ASSERT_EQ(games_in(w.dir / "saved"), 1) << ::testing::PrintToString(answers.texts);
+    EXPECT_EQ(storedMoveCount(w.dir / "saved", 1), c.main_line_moves);
+    ASSERT_EQ(w.win->list_model->rowCount(), 1);
+    EXPECT_EQ(w.win->list_model->index(0, database::col_moves).data().toString().toStdString(), c.list_text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WriteCommands, SavedMoveCount,
+    ::testing::Values(SavedCountCase{"PlainSave", {}, 20, "020"},
+                      SavedCountCase{"DeleteAllVariants", {Edit::delete_variants}, 20, "020"},
+                      SavedCountCase{"PromoteVariant", {Edit::promote}, 14, "014"},
+                      SavedCountCase{"DeleteRemainingMoves", {Edit::delete_remaining}, 14, "014"},
+                      SavedCountCase{"PromoteThenDeleteAllVariants", {Edit::promote, Edit::delete_variants}, 14,
+                                     "014"}),
+    korvane::testing::NamedCase{});
+
+// Save game with the header changed in its dialog: the move text's heading
+// and the labels beside the board show the header as it was stored (names
+// normalised, ratings above 1600), and every move's text is still where
+// the game records it, so the current move stays selected.
+struct SavedHeaderCase {
+    const char* name;
+    const char* white;
+    const char* white_elo;
+    const char* black;
+    const char* heading;      // the move text's first line up to the game number
+    const char* white_label;  // beside the board
+};
+
+class SavedHeader : public ::testing::TestWithParam<SavedHeaderCase> {};
+
+TEST_P(SavedHeader, IsShownAfterTheSave) {
+    const SavedHeaderCase& c = GetParam();
+    Window w;
+    YesMessages answers;
+    const fs::path pgn = w.dir / "breyer.pgn";
+    fs::copy_file(fs::path(KORVANE_TEST_DIR) / "breyer_variation.pgn", pgn);
+    ASSERT_TRUE(w.win->open_database(pgn.string()));
+    w.win->ListView1_Click(0, false);
+    chess::GameState& g = w.g();
+    for (int k = 0; k < 10; ++k) w.win->nav_buttons[4]->click();  // ">"
+    ASSERT_EQ(g.current_ply, 9);
+    // The text of every move as the pane shows it before the save.
+    const auto moveTexts = [&] {
+        const std::string text = w.win->move_text_plain();
+        std::vector<std::string> texts;
+        for (int k = 0; k < g.ply_count; ++k) {
+            if (g.ply_text_pos[k] <= 0) continue;
+            texts.push_back(text.substr(static_cast<std::size_t>(g.ply_text_pos[k] - 1),
+                                        static_cast<std::size_t>(g.ply_text_len[k])));
+        }
+        return texts;
+    };
+    const std::vector<std::string> before = moveTexts();
+    ASSERT_EQ(before.size(), 41u);  // 40 main-line moves and the variation's
+
+    WriteDialogPresenters presenters;
+    presenters.new_database_file = [&](QWidget*, const QString&) {
+        return std::optional<QString>(QString::fromStdString((w.dir / "saved.cbf").string()));
+    };
+    Presenters installed(presenters);
+    const GameHeaderPresenter previous = setGameHeaderPresenter([&c](frmGameHeader& dialog) {
+        dialog.txtWhite->setText(QString::fromLatin1(c.white));
+        dialog.txtWhiteELO->setText(QString::fromLatin1(c.white_elo));
+        dialog.txtBlack->setText(QString::fromLatin1(c.black));
+        dialog.cmdOK_Click();
+    });
+    w.win->mnuSavegame->trigger();
+    setGameHeaderPresenter(previous);
+    ASSERT_EQ(games_in(w.dir / "saved"), 1) << ::testing::PrintToString(answers.texts);
+
+    const std::string text = w.win->move_text_plain();
+    EXPECT_EQ(text.substr(0, text.find("; game")), c.heading);
+    EXPECT_EQ(moveTexts(), before);
+    EXPECT_EQ(w.win->Label2->text().toStdString(), c.white_label);
+    const auto selected = [&] {
+        return text.substr(static_cast<std::size_t>(w.win->Text1->selectionStartPosition()),
+                           static_cast<std::size_t>(w.win->Text1->selectionLengthChars()));
+    };
+    EXPECT_EQ(selected(), before[9]);
+    // The navigation goes on from the move shown.
+    w.win->nav_buttons[4]->click();
+    EXPECT_EQ(g.current_ply, 10);
+    EXPECT_EQ(selected(), before[10]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WriteCommands, SavedHeader,
+    ::testing::Values(
+        SavedHeaderCase{"Unchanged", "White,A", "", "Black,B", "White,A - Black,B", "White,A"},
+        SavedHeaderCase{"LongerNames", "Anderssen, A.", "", "Kieseritzky, L.", "Anderssen,A - Kieseritzky,L",
+                        "Anderssen,A"},
+        SavedHeaderCase{"ShorterNames", "Tal", "", "Na", "Tal - Na", "Tal"},
+        SavedHeaderCase{"RatingShown", "Karpov", "2705", "Korchnoi", "Karpov(2705) - Korchnoi", "Karpov (2705)"}),
+    korvane::testing::NamedCase{});
 
 TEST(WriteCommands, TargetQuestionDialog) {
     database::TargetQuestion question;

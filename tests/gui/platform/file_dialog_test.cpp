@@ -1,7 +1,8 @@
 // The program's file dialogs as they first show: the folder named in "Look
 // in" (or its nearest existing parent), "Files of type" and the detail
-// columns wide enough for their texts, and a Help button that shows its
-// topic and leaves the dialog open.
+// columns wide enough for their texts, a Help button that shows its topic
+// and leaves the dialog open, and a folder typed into the name box with its
+// completion pop-up.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,9 +11,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QCompleter>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeView>
 
 #include "file_dialog.h"
@@ -112,6 +116,54 @@ TEST(FileDialog, TextsAndColumnsShowWholeAtFirstShow) {
     }
     EXPECT_TRUE(shown);
     dialog.reject();
+}
+
+// A folder typed into the file name box and entered with Return is opened
+// and its name-completion pop-up closes with it: the pop-up, left open,
+// would lie over "Files of type" and the next click, meant for Cancel, would
+// only close it.
+TEST(FileDialog, FolderEnteredByNameClosesTheCompletionPopup) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("games/old")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("games/new")));
+    QFile file(dir.path() + QStringLiteral("/games/Morphy.pgn"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QFileDialog dialog(nullptr, QStringLiteral("Open file"), dir.path());
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("Chess files (*.cbf *.pgn *.zip)"), QStringLiteral("All files (*)")});
+    prepare_file_dialog(dialog, dir.path());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(name->completer(), nullptr);
+    QWidget* popup = name->completer()->popup();
+    name->setFocus();
+    // The pop-up offers the folders while the name is typed.
+    const QString folder = QDir(dir.path()).filePath(QStringLiteral("games"));
+    QTest::keyClicks(name, QDir::cleanPath(dir.path()) + QStringLiteral("/g"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 5000));
+    QTest::keyClicks(name, QStringLiteral("ames/"));
+    QTest::qWait(50);
+    QTest::keyClick(name, Qt::Key_Return);
+    settle();
+    QTest::qWait(100);
+    settle();
+    EXPECT_EQ(QDir(dialog.directory()).canonicalPath(), QDir(folder).canonicalPath());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    // Cancel, clicked as the window system delivers it, closes the dialog.
+    auto* box = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+    ASSERT_NE(box, nullptr);
+    QPushButton* cancel = box->button(QDialogButtonBox::Cancel);
+    ASSERT_NE(cancel, nullptr);
+    const QPoint at = cancel->mapTo(&dialog, cancel->rect().center());
+    QTest::mouseClick(dialog.windowHandle(), Qt::LeftButton, {}, at);
+    settle();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QValueAxis>
 
+#include "case_names.h"
 #include "statistics/frm_eco.h"
 
 namespace korvane::statistics {
@@ -39,7 +40,8 @@ struct Window {
     frmEco* eco = nullptr;
     QPointer<frmEco> guard;  // null once the window deleted itself
     std::unique_ptr<QAbstractItemModelTester> testers[3];
-    explicit Window(bool score_mode = false) {
+    explicit Window(bool score_mode = false, PlayerStatistics statistics = fixture_statistics())
+        : stats(std::move(statistics)) {
         stats.eco_show_score = score_mode;
         eco = new frmEco(stats);
         guard = eco;
@@ -208,6 +210,64 @@ TEST(FrmEco, ControlsFitWithoutOverlapsAtTheLeastAndALargeSize) {
         }
     }
 }
+
+// The labels a value axis prints at its ticks, in its label format.
+std::vector<std::string> tickLabels(const QValueAxis* axis) {
+    std::vector<std::string> labels;
+    const QByteArray format = axis->labelFormat().toLatin1();
+    const int ticks = axis->tickCount();
+    for (int k = 0; k < ticks; ++k) {
+        const double value = axis->min() + k * (axis->max() - axis->min()) / (ticks - 1);
+        labels.push_back(QString::asprintf(format.constData(), value).toStdString());
+    }
+    return labels;
+}
+
+// The games scales of both charts, for bases whose most played code (and
+// letter) has few or many games, and for a base without ECO codes: whole
+// numbers at whole-number ticks, each label once, the highest bar inside.
+struct GamesScaleCase {
+    const char* name;
+    int games;          // all of code A00; 0: the games have no ECO code
+    const char* ticks;  // the labels of both axes
+};
+
+class GamesScale : public ::testing::TestWithParam<GamesScaleCase> {};
+
+TEST_P(GamesScale, TicksAreWholeNumbers) {
+    const GamesScaleCase& c = GetParam();
+    PlayerStatistics stats;
+    const std::size_t games = c.games > 0 ? static_cast<std::size_t>(c.games) : 5;
+    stats.stat_game_eco.assign(games, c.games > 0 ? "A00" : "");
+    stats.stat_game_score.assign(games, 1.0);
+    stats.stat_game_elo.resize(games);
+    tabulate_eco_codes(stats);
+    Window w(false, std::move(stats));
+    auto* letters = qobject_cast<QValueAxis*>(w.eco->MSChart2->chart()->axes(Qt::Vertical).value(0));
+    ASSERT_NE(letters, nullptr);
+    const QValueAxis* pages = w.eco->valueAxis();
+    for (const QValueAxis* axis : {pages, static_cast<const QValueAxis*>(letters)}) {
+        std::string shown;
+        for (const std::string& label : tickLabels(axis)) shown += (shown.empty() ? "" : " ") + label;
+        EXPECT_EQ(shown, c.ticks);
+        EXPECT_GE(axis->max(), c.games);
+        EXPECT_EQ(axis->minorTickCount(), 0);
+    }
+    // Back from the score scale, the games scale is the same.
+    QTest::mouseClick(w.eco->cmdScore, Qt::LeftButton);
+    QTest::mouseClick(w.eco->cmdScore, Qt::LeftButton);
+    EXPECT_EQ(tickLabels(w.eco->valueAxis()), tickLabels(letters));
+}
+
+INSTANTIATE_TEST_SUITE_P(FrmEco, GamesScale,
+                         ::testing::Values(GamesScaleCase{"NoEcoCodes", 0, "0 1"},
+                                           GamesScaleCase{"OneGame", 1, "0 1"},
+                                           GamesScaleCase{"TwoGames", 2, "0 1 2"},
+                                           GamesScaleCase{"FiveGames", 5, "0 1 2 3 4 5"},
+                                           GamesScaleCase{"SevenGames", 7, "0 2 4 6 8"},
+                                           GamesScaleCase{"TwelveGames", 12, "0 5 10 15"},
+                                           GamesScaleCase{"ManyGames", 230, "0 50 100 150 200 250"}),
+                         korvane::testing::NamedCase{});
 
 TEST(FrmEco, ExitClosesTheWindow) {
     Window w;
