@@ -16,6 +16,7 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <iterator>
@@ -640,6 +641,46 @@ TEST_P(FileSafety, TheFilesKeepTheirPermissionBits)
         for (const fs::path& file : files(target)) {
             EXPECT_EQ(fs::status(file).permissions(), mode) << file;
         }
+    }
+}
+
+// A group other than the user's own that the user may give a file: "users"
+// for root, else another of the user's groups; nothing when there is none.
+std::optional<gid_t> other_group()
+{
+    const gid_t own = ::getegid();
+    if (::geteuid() == 0) {
+        const group* users = ::getgrnam("users");
+        const gid_t gid = users != nullptr ? users->gr_gid : 100;
+        return gid != own ? gid : gid + 1;
+    }
+    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+    groups.resize(static_cast<std::size_t>(std::max(::getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+    for (const gid_t gid : groups) {
+        if (gid != own) {
+            return gid;
+        }
+    }
+    return std::nullopt;
+}
+
+TEST_P(FileSafety, TheFilesKeepTheirGroup)
+{
+    const auto group = other_group();
+    if (!group) {
+        GTEST_SKIP() << "the user has no other group to give a file";
+    }
+    for (const fs::path& file : files(target)) {
+        ASSERT_EQ(::chown(file.c_str(), static_cast<uid_t>(-1), *group), 0) << file;
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    }
+    ASSERT_FALSE(GetParam().write(target).has_value());
+    EXPECT_EQ(GetParam().contents(target), GetParam().new_contents);
+    for (const fs::path& file : files(target)) {
+        struct stat written {};
+        ASSERT_EQ(::stat(file.c_str(), &written), 0) << file;
+        EXPECT_EQ(written.st_gid, *group) << file;
+        EXPECT_EQ(written.st_mode & 07777, 0640u) << file;
     }
 }
 
