@@ -591,5 +591,57 @@ TEST_P(ChangedSinceListed, IsRefusedAndTheListLoadedAgain) {
 INSTANTIATE_TEST_SUITE_P(Commands, ChangedSinceListed, ::testing::ValuesIn(list_commands),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// --- a new target that another program makes meanwhile ----------------------------------
+
+TEST(DatabaseWrites, SaveGameIntoANewBaseMadeMeanwhileAddsTheGameToIt) {
+    WriteHarness h;
+    const fs::path target = h.path("fresh");
+    SaveGameDialogs dialogs;
+    dialogs.choose_new_file = [&] { return std::optional<std::string>(target.string() + ".cbf"); };
+    // While the header is edited, another program writes the base.
+    dialogs.edit_header = [&] {
+        write_database(target, numbered_records(2));
+        return true;
+    };
+    EXPECT_TRUE(save_game(h.db, h.dw, h.options, *h.game, dialogs)) << ::testing::PrintToString(h.window.messages);
+    gf::CbfCodecState codec;
+    const auto index = std::get<gf::CbiIndex>(gf::read_cbi_index_file(codec, target));
+    ASSERT_EQ(index.game_count, 3);
+    EXPECT_EQ(std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, target, index, 2)).player, "White2-Black2");
+}
+
+class NewTargetMadeMeanwhile : public ::testing::TestWithParam<ListCommand> {};
+
+TEST_P(NewTargetMadeMeanwhile, IsNotReplaced) {
+    WriteHarness h;
+    h.write_and_open(numbered_records(4));
+    write_database(h.path("source"), numbered_records(3));
+    const fs::path target = h.path("out");
+    // Once the command has chosen its new target, another program writes it.
+    h.db.on_long_operation = [&](bool running) {
+        if (running && !fs::exists(gf::cbf_path(target))) write_database(target, numbered_records(2));
+    };
+    EXPECT_FALSE(GetParam().run(h));
+    EXPECT_EQ(h.window.messages.back(), "File already exists:\r\n" + target.string());
+    gf::CbfCodecState codec;
+    EXPECT_EQ(std::get<gf::CbiIndex>(gf::read_cbi_index_file(codec, target)).game_count, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, NewTargetMadeMeanwhile,
+    ::testing::Values(ListCommand{"Export",
+                                  [](WriteHarness& h) {
+                                      return export_game_range(h.db, h.dw, h.options, h.path("out").string(),
+                                                               nullptr, 0, 0)
+                                          .written;
+                                  }},
+                      ListCommand{"Merge",
+                                  [](WriteHarness& h) {
+                                      return merge_databases(h.db, h.dw, h.options, h.path("source.cbf").string(),
+                                                             h.path("out").string(), nullptr)
+                                          .written;
+                                  }}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
 }  // namespace
 }  // namespace korvane::database
