@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -120,9 +121,38 @@ fs::path pair_lock_path(const fs::path& base) { return with_suffix(cbi_write_pat
 
 namespace {
 
+// ENAMETOOLONG when path, or its last name, is longer than the system takes
+// (PATH_MAX with the closing zero; the name limit of the folder's file
+// system, NAME_MAX when it cannot be asked); else 0.
+int name_length_error(const fs::path& path)
+{
+    if (path.native().size() + 1 > PATH_MAX) {
+        return ENAMETOOLONG;
+    }
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    long name_max = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (name_max <= 0) {
+        name_max = NAME_MAX;
+    }
+    return path.filename().native().size() > static_cast<std::size_t>(name_max) ? ENAMETOOLONG : 0;
+}
+
 std::atomic<std::int64_t> lock_wait_ms{2000};
 
 }  // namespace
+
+std::optional<std::string> pair_name_refusal(const fs::path& base)
+{
+    if (const int error = name_length_error(cbf_new_path(base)); error != 0) {
+        return write_failure(cbf_path(base), error);
+    }
+    for (const fs::path& companion : {cbi_new_path(base), cbi_pending_path(base), pair_lock_path(base)}) {
+        if (const int error = name_length_error(companion); error != 0) {
+            return write_failure(cbi_path(base), error);
+        }
+    }
+    return std::nullopt;
+}
 
 std::string pair_busy_failure(const fs::path& base)
 {
@@ -206,6 +236,9 @@ void finish_pending_replacement(const fs::path& base)
 
 std::optional<std::string> lock_pair(WriterLock& lock, const fs::path& base)
 {
+    if (auto refusal = pair_name_refusal(base)) {
+        return refusal;
+    }
     if (auto refusal = pair_overwrite_refusal(base)) {
         return refusal;
     }

@@ -53,6 +53,12 @@ std::string open_failure(const std::filesystem::path& path, int error);
 // "File is read-only - cannot overwrite:" message for the first that may not.
 std::optional<std::string> pair_overwrite_refusal(const std::filesystem::path& base);
 
+// Nothing when every file a write of the pair names beside its files (the
+// new files, the pending index and the lock file) has a name and a path that
+// the system accepts; else the "Cannot write file:" message ("File name too
+// long") for the pair file whose companion cannot be named.
+std::optional<std::string> pair_name_refusal(const std::filesystem::path& base);
+
 // The message for a writer refused because another holds the pair:
 // "The database is being changed by another program: " and the data file.
 std::string pair_busy_failure(const std::filesystem::path& base);
@@ -62,8 +68,9 @@ std::string pair_busy_failure(const std::filesystem::path& base);
 void set_pair_lock_wait(std::chrono::milliseconds wait);
 std::chrono::milliseconds pair_lock_wait();
 
-// Readies the pair at base for a write: refuses a base whose files the
-// user may not write (pair_overwrite_refusal), takes the writer lock (waiting up to
+// Readies the pair at base for a write: refuses a base whose companion
+// files cannot be named (pair_name_refusal) or whose files the user may not
+// write (pair_overwrite_refusal), takes the writer lock (waiting up to
 // pair_lock_wait for another writer), then finishes a replacement that a
 // killed writer left. Returns the message or nothing; on nothing, lock holds
 // the pair until it is released or destroyed.

@@ -219,7 +219,8 @@ std::optional<std::string> CbfPairWriter::finish(CbfCodecState& state)
     file_step_done();
     active_ = false;
     auto failure = install_new_pair(base_, !append_);
-    if (failure && append_ && !fs::exists(cbi_pending_path(base_))) {
+    std::error_code error;
+    if (failure && append_ && !fs::exists(cbi_pending_path(base_), error)) {
         // The old index is in place: put the data file back as it was.
         restore_data();
     }

@@ -10,9 +10,9 @@
 //    the existing pair, where no reader looks; finish() replaces only the
 //    index the same way. A failure puts the data file back byte for byte:
 //    the bytes the records overwrote after the end of data, and its length.
-// Both refuse a pair whose files the user may not write, keep the files'
-// permission bits and group, and write through symbolic links to the files
-// they name. Each holds the pair's
+// Both refuse a pair whose files the user may not write or whose companion
+// files could not be named, keep the files' permission bits and group, and
+// write through symbolic links to the files they name. Each holds the pair's
 // writer lock (cbf_files.h) from begin to finish or abandon, so a second
 // writer of the pair waits and is then refused. A writer dropped before
 // finish() abandons its work and leaves the old pair.

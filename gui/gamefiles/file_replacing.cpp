@@ -229,7 +229,11 @@ std::optional<std::string> overwrite_refusal(const fs::path& path)
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT || errno == ENOTDIR) {
         return std::nullopt;
     }
-    return read_only_failure(path);
+    if (errno == EACCES || errno == EPERM || errno == EROFS) {
+        return read_only_failure(path);
+    }
+    // Any other cause (a name too long, a loop of links) is told as it is.
+    return write_failure(path, errno);
 }
 
 fs::path link_target(const fs::path& path)

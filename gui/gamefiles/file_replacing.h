@@ -82,7 +82,8 @@ std::string write_failure(const std::filesystem::path& path, int error);
 std::string read_only_failure(const std::filesystem::path& path);
 
 // Nothing when path does not exist or the effective user may write it; else
-// read_only_failure of it. Every command that replaces or appends to a file
+// read_only_failure of it (or, when the path itself cannot be looked at,
+// write_failure with the cause). Every command that replaces or appends to a file
 // asks this first, so that a file the user protected stays as it is.
 std::optional<std::string> overwrite_refusal(const std::filesystem::path& path);
 
