@@ -62,6 +62,14 @@ std::vector<std::int64_t> export_rows(const DatabaseState& state, std::int64_t f
     return games;
 }
 
+bool lock_open_base(const GameDatabase& db, DatabaseWindow& dw, gf::WriterLock& lock) {
+    if (auto failure = gf::lock_pair(lock, db.state.database_name)) {
+        dw.window.message_box(*failure);
+        return false;
+    }
+    return true;
+}
+
 bool list_still_current(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options) {
     gf::CbiIndex index;
     if (!read_index(dw, db.state.database_name, index)) return false;
@@ -172,6 +180,9 @@ bool delete_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions&
     }
     if (game < 1 || game > db.state.game_count) return false;
     if (!dw.window.ask_yes_no(delete_game_question(db, game))) return false;
+    // The base is held from the check of the list to the end of the rewrite.
+    gf::WriterLock lock;
+    if (!lock_open_base(db, dw, lock)) return false;
     if (!list_still_current(db, dw, options)) return false;
     std::vector<std::int64_t> games;
     games.reserve(static_cast<std::size_t>(db.state.game_count));
@@ -215,6 +226,8 @@ bool delete_marked_games(GameDatabase& db, DatabaseWindow& dw, const chess::Game
         return false;
     }
     if (!dw.window.ask_yes_no(delete_marked_warning)) return false;
+    gf::WriterLock lock;
+    if (!lock_open_base(db, dw, lock)) return false;
     if (!list_still_current(db, dw, options)) return false;
     const std::string base = db.state.database_name;
     const ExportOutcome outcome = export_games(db, dw, options, WriteTarget{base, false},

@@ -95,6 +95,19 @@ CopyRun copy_stored_records(DatabaseWindow& dw, const std::string& source, const
 
 bool begin_target(DatabaseWindow& dw, gf::CbfCodecState& codec, const WriteTarget& target, std::int64_t games,
                   std::int64_t bytes, gf::CbfPairWriter& writer) {
+    // A target chosen as new is looked at again under the writer lock,
+    // which the writer then keeps.
+    gf::WriterLock lock;
+    if (target.must_be_new) {
+        if (auto failure = gf::lock_pair(lock, target.base)) {
+            dw.window.message_box(*failure);
+            return false;
+        }
+        if (cbf_target_exists(target.base)) {
+            dw.window.message_box(std::string(target_exists_message) + "\r\n" + target.base);
+            return false;
+        }
+    }
     auto failure = target.append ? writer.begin_append(codec, target.base) : writer.begin_new(target.base);
     if (failure) {
         dw.window.message_box(*failure);

@@ -65,7 +65,9 @@ CopyRun copy_stored_records(DatabaseWindow& dw, const std::string& source, const
 
 // Starts the writer on target (a new pair, or an append after the target's
 // checked index) when bytes more in games more records still fit its index;
-// otherwise shows the message and returns false with nothing written.
+// otherwise shows the message and returns false with nothing written. A
+// target that must be new and exists by now is refused ("File already
+// exists:").
 bool begin_target(DatabaseWindow& dw, gamefiles::CbfCodecState& codec, const WriteTarget& target,
                   std::int64_t games, std::int64_t bytes, gamefiles::CbfPairWriter& writer);
 

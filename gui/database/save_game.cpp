@@ -62,6 +62,7 @@ bool save_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& o
     chess::WindowServices& window = dw.window;
     std::string base = db.state.database_name;
     bool append = true;
+    bool new_base = false;  // neither file of the chosen target exists
     // 1. The target: the open CBF base, else a base chosen in frmNewfile.
     if (base.empty() || db.state.database_type != type_cbf) {
         if (!dialogs.choose_new_file) return false;
@@ -84,6 +85,7 @@ bool save_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& o
         // as missing: appending after it would write over the data.
         const bool has_cbi = is_file(gf::cbi_path(base)) && index_has_header(base);
         append = has_cbf && has_cbi;
+        new_base = !has_cbf && !is_file(gf::cbi_path(base));
         if (has_cbf && !has_cbi &&
             !window.ask_yes_no(std::string(cbi_missing_message) + crlf + gf::cbf_path(base).string() + crlf +
                                overwrite_cbf_question)) {
@@ -117,6 +119,25 @@ bool save_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& o
         window.set_busy_pointer(true);
         gf::CbfCodecState codec;
         const std::vector<std::uint8_t> stored = gf::encode_record(codec, record);
+        // A target that was new is looked at again under the writer lock
+        // (which the writer then keeps): a base another program made
+        // meanwhile gets the game added to its games.
+        gf::WriterLock lock;
+        if (new_base) {
+            std::optional<std::string> failure = gf::lock_pair(lock, base);
+            if (!failure && cbf_target_exists(base)) {
+                if (is_file(gf::cbf_path(base)) && is_file(gf::cbi_path(base)) && index_has_header(base)) {
+                    append = true;
+                } else {
+                    failure = target_exists_message + std::string(crlf) + base;
+                }
+            }
+            if (failure) {
+                window.set_busy_pointer(false);
+                window.message_box(*failure);
+                return false;
+            }
+        }
         gf::CbfPairWriter writer;
         if (!begin_target(dw, codec, WriteTarget{base, append}, 1, static_cast<std::int64_t>(stored.size()),
                           writer)) {
@@ -162,7 +183,7 @@ bool save_database_as(GameDatabase& db, DatabaseWindow& dw, const chess::GameOpt
     const std::string pgn_target = target + ".pgn";
     if (source_type == type_cbf && target_type == type_cbf) {
         if (cbf_target_exists(target)) {
-            window.message_box("File already exists:" + std::string(crlf) + target);
+            window.message_box(target_exists_message + std::string(crlf) + target);
             return false;
         }
         std::vector<std::int64_t> games(static_cast<std::size_t>(db.state.game_count));
@@ -180,7 +201,9 @@ bool save_database_as(GameDatabase& db, DatabaseWindow& dw, const chess::GameOpt
             LongOperation running(db);
             gf::CbfPairWriter writer;
             const std::int64_t bytes = checked.game_count > 0 ? checked.offsets.back() : 0;
-            if (!begin_target(dw, codec, WriteTarget{target, false}, checked.game_count, bytes, writer)) return false;
+            if (!begin_target(dw, codec, WriteTarget{target, false, true}, checked.game_count, bytes, writer)) {
+                return false;
+            }
             DamagedGames damaged;
             CopyRun run;
             {

@@ -47,7 +47,7 @@ std::optional<WriteTarget> choose_write_target(const std::string& export_file, c
                                                const std::string& open_base, const std::string& open_type,
                                                const TargetDialog& dialog) {
     const bool exists = kind == "pgn" ? pgn_target_exists(export_file) : cbf_target_exists(export_file);
-    if (!exists) return WriteTarget{export_file, false};
+    if (!exists) return WriteTarget{export_file, false, true};
     TargetQuestion question;
     question.export_base = export_file;
     question.overwrite_allowed = !(open_type == kind && same_database_file(export_file, open_base, kind));

@@ -11,6 +11,10 @@
 
 namespace korvane::database {
 
+// The message for a target that exists where a new one was to be written
+// (a line break and the base follow).
+inline constexpr const char* target_exists_message = "File already exists:";
+
 // Answers of frmMessage's file question.
 enum class TargetAnswer { cancelled, overwrite, append, new_file };
 
@@ -37,6 +41,9 @@ using TargetDialog = std::function<TargetReply(const TargetQuestion&)>;
 struct WriteTarget {
     std::string base;     // path without extension
     bool append = false;  // add to the existing games, else replace the target
+    // The target did not exist when it was chosen: should another program
+    // make it meanwhile, it is not replaced.
+    bool must_be_new = false;
 };
 
 // Label1 of the file question.

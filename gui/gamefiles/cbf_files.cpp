@@ -4,7 +4,9 @@
 #include "gamefiles/file_replacing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -115,6 +117,51 @@ fs::path cbi_write_path(const fs::path& base) { return link_target(cbi_path(base
 fs::path cbf_new_path(const fs::path& base) { return with_suffix(cbf_write_path(base), ".new"); }
 fs::path cbi_new_path(const fs::path& base) { return with_suffix(cbi_write_path(base), ".new"); }
 fs::path cbi_pending_path(const fs::path& base) { return with_suffix(cbi_write_path(base), ".pending"); }
+fs::path pair_lock_path(const fs::path& base) { return with_suffix(cbi_write_path(base), ".lock"); }
+
+namespace {
+
+// ENAMETOOLONG when path, or its last name, is longer than the system takes
+// (PATH_MAX with the closing zero; the name limit of the folder's file
+// system, NAME_MAX when it cannot be asked); else 0.
+int name_length_error(const fs::path& path)
+{
+    if (path.native().size() + 1 > PATH_MAX) {
+        return ENAMETOOLONG;
+    }
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    long name_max = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (name_max <= 0) {
+        name_max = NAME_MAX;
+    }
+    return path.filename().native().size() > static_cast<std::size_t>(name_max) ? ENAMETOOLONG : 0;
+}
+
+std::atomic<std::int64_t> lock_wait_ms{2000};
+
+}  // namespace
+
+std::optional<std::string> pair_name_refusal(const fs::path& base)
+{
+    if (const int error = name_length_error(cbf_new_path(base)); error != 0) {
+        return write_failure(cbf_path(base), error);
+    }
+    for (const fs::path& companion : {cbi_new_path(base), cbi_pending_path(base), pair_lock_path(base)}) {
+        if (const int error = name_length_error(companion); error != 0) {
+            return write_failure(cbi_path(base), error);
+        }
+    }
+    return std::nullopt;
+}
+
+std::string pair_busy_failure(const fs::path& base)
+{
+    return "The database is being changed by another program: " + cbf_path(base).string();
+}
+
+void set_pair_lock_wait(std::chrono::milliseconds wait) { lock_wait_ms = wait.count(); }
+
+std::chrono::milliseconds pair_lock_wait() { return std::chrono::milliseconds(lock_wait_ms.load()); }
 
 std::optional<std::string> pair_overwrite_refusal(const fs::path& base)
 {
@@ -134,7 +181,12 @@ void sync_pair_folders(const fs::path& base)
     }
 }
 
-void finish_pending_replacement(const fs::path& base)
+namespace {
+
+// Completes a replacement that a killed writer left (see
+// finish_pending_replacement); the caller holds the pair's lock or no
+// writer can work in the folder.
+void complete_interrupted_replacement(const fs::path& base)
 {
     std::error_code error;
     if (fs::exists(cbi_pending_path(base), error)) {
@@ -153,6 +205,55 @@ void finish_pending_replacement(const fs::path& base)
     }
     remove_quietly(cbf_new_path(base));
     remove_quietly(cbi_new_path(base));
+}
+
+}  // namespace
+
+void finish_pending_replacement(const fs::path& base)
+{
+    std::error_code error;
+    const bool pending = fs::exists(cbi_pending_path(base), error);
+    if (!pending && !fs::exists(cbf_new_path(base), error) && !fs::exists(cbi_new_path(base), error)) {
+        return;
+    }
+    // Only a holder of the lock touches these files. A writer that is
+    // installing its pending index is done within moments, so that is
+    // waited for; new files without one are a live writer's work in
+    // progress while it holds the lock, and are left to it.
+    WriterLock lock;
+    switch (lock.take(pair_lock_path(base), pending ? pair_lock_wait() : std::chrono::milliseconds(0))) {
+    case WriterLock::Outcome::taken:
+    // No lock file can be made here (a folder the user may not write):
+    // no writer can work here either.
+    case WriterLock::Outcome::failed:
+        complete_interrupted_replacement(base);
+        break;
+    case WriterLock::Outcome::nested:  // this thread's own write, which began with the cleanup
+    case WriterLock::Outcome::busy:
+        break;
+    }
+}
+
+std::optional<std::string> lock_pair(WriterLock& lock, const fs::path& base)
+{
+    if (auto refusal = pair_name_refusal(base)) {
+        return refusal;
+    }
+    if (auto refusal = pair_overwrite_refusal(base)) {
+        return refusal;
+    }
+    switch (lock.take(pair_lock_path(base), pair_lock_wait())) {
+    case WriterLock::Outcome::taken:
+        complete_interrupted_replacement(base);
+        return std::nullopt;
+    case WriterLock::Outcome::nested:
+        return std::nullopt;
+    case WriterLock::Outcome::busy:
+        return pair_busy_failure(base);
+    case WriterLock::Outcome::failed:
+        break;
+    }
+    return write_failure(cbf_path(base), lock.error());
 }
 
 std::variant<CbiIndex, std::string> read_cbi_index_file(CbfCodecState& state, const fs::path& base)
@@ -228,8 +329,8 @@ std::optional<std::string> install_new_pair(const fs::path& base, bool with_data
 std::optional<std::string> write_cbf_pair(const fs::path& base, std::span<const std::uint8_t> cbf_bytes,
                                           std::span<const std::uint8_t> cbi_bytes)
 {
-    finish_pending_replacement(base);
-    if (auto refusal = pair_overwrite_refusal(base)) {
+    WriterLock lock;
+    if (auto refusal = lock_pair(lock, base)) {
         return refusal;
     }
     if (const int error = write_flushed_file(cbf_new_path(base), cbf_bytes, cbf_write_path(base)); error != 0) {

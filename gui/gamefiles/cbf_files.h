@@ -7,10 +7,18 @@
 // flushed; the new index is renamed to a "pending" name, the new data over
 // the old data, then the pending index over the old index. Every open first
 // finishes a replacement it finds pending and removes leftovers.
+//
+// One writer at a time: every command that writes a pair holds the pair's
+// writer lock (writer_lock.h) from before it reads what it changes until the
+// pair is replaced, so that two windows or programs writing one base never
+// mix their files. Readers take no lock; they only wait for it while a
+// replacement is pending, and leave the files of a live writer alone.
 
 #include "gamefiles/cbf_record.h"
 #include "gamefiles/cbi_index.h"
+#include "gamefiles/writer_lock.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -31,6 +39,8 @@ std::filesystem::path cbi_write_path(const std::filesystem::path& base);
 std::filesystem::path cbf_new_path(const std::filesystem::path& base);
 std::filesystem::path cbi_new_path(const std::filesystem::path& base);
 std::filesystem::path cbi_pending_path(const std::filesystem::path& base);
+// The lock file of the pair's writers, beside the index a write replaces.
+std::filesystem::path pair_lock_path(const std::filesystem::path& base);
 
 // The base with the given lower-case extension; when no such file exists but
 // the folder holds one whose extension differs only in letter case, that file.
@@ -43,12 +53,38 @@ std::string open_failure(const std::filesystem::path& path, int error);
 // "File is read-only - cannot overwrite:" message for the first that may not.
 std::optional<std::string> pair_overwrite_refusal(const std::filesystem::path& base);
 
+// Nothing when every file a write of the pair names beside its files (the
+// new files, the pending index and the lock file) has a name and a path that
+// the system accepts; else the "Cannot write file:" message ("File name too
+// long") for the pair file whose companion cannot be named.
+std::optional<std::string> pair_name_refusal(const std::filesystem::path& base);
+
+// The message for a writer refused because another holds the pair:
+// "The database is being changed by another program: " and the data file.
+std::string pair_busy_failure(const std::filesystem::path& base);
+
+// How long a writer waits for another writer of the same pair to finish
+// before it gives up (two seconds unless set; tests shorten it).
+void set_pair_lock_wait(std::chrono::milliseconds wait);
+std::chrono::milliseconds pair_lock_wait();
+
+// Readies the pair at base for a write: refuses a base whose companion
+// files cannot be named (pair_name_refusal) or whose files the user may not
+// write (pair_overwrite_refusal), takes the writer lock (waiting up to
+// pair_lock_wait for another writer), then finishes a replacement that a
+// killed writer left. Returns the message or nothing; on nothing, lock holds
+// the pair until it is released or destroyed.
+std::optional<std::string> lock_pair(WriterLock& lock, const std::filesystem::path& base);
+
 // Flushes the folders that hold the files of the pair (one, or two when
 // links put them apart), so that renames inside them reach the disk.
 void sync_pair_folders(const std::filesystem::path& base);
 
 // Completes a pair replacement that was interrupted after its index became
-// pending, and removes temporary files of one that was not.
+// pending, and removes temporary files of one that was not. The files of a
+// writer that is still at work are left to it: a pending replacement is
+// waited for (up to pair_lock_wait), the new files of a writer that holds
+// the lock are not touched.
 void finish_pending_replacement(const std::filesystem::path& base);
 
 // Reads and checks the index of a pair (after finishing a pending
@@ -64,7 +100,7 @@ std::variant<CbfRecord, std::string> read_cbf_record_file(CbfCodecState& state, 
                                                           const CbiIndex& index, std::int64_t game);
 
 // Replaces the pair at base with the given data and index bytes in the safe
-// order above. Returns nothing on success, else the message naming the file
+// order above, holding the pair's writer lock. Returns nothing on success, else the message naming the file
 // that could not be written; the old pair then stays as it was.
 std::optional<std::string> write_cbf_pair(const std::filesystem::path& base, std::span<const std::uint8_t> cbf_bytes,
                                           std::span<const std::uint8_t> cbi_bytes);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 #include <variant>
@@ -53,14 +54,34 @@ std::optional<std::vector<std::uint8_t>> read_tail(const fs::path& path, std::in
 
 void CbfPairWriter::restore_data()
 {
-    if (!old_tail_.empty()) {
+    const fs::path data_path = cbf_path(base_);
+    // The records went to the file that was in place when the append
+    // began; a file put there since is not this append's to change.
+    struct stat now {};
+    if (::stat(data_path.c_str(), &now) != 0 || now.st_dev != data_device_ || now.st_ino != data_inode_) {
+        return;
+    }
+    // Nothing that the index on disk counts is cut or written over. With
+    // the writer lock no other writer can have added games meanwhile, but
+    // one that ignores the lock may have; when the index cannot be read,
+    // the appended bytes stay after the end of data, where no reader looks.
+    CbfCodecState state;
+    const auto index = read_cbi_index_file(state, base_);
+    const CbiIndex* checked = std::get_if<CbiIndex>(&index);
+    if (checked == nullptr) {
+        return;
+    }
+    const std::int64_t counted = checked->game_count > 0 ? checked->offsets.back() : 0;
+    const std::int64_t tail_start = old_data_size_ - static_cast<std::int64_t>(old_tail_.size());
+    const std::int64_t from = std::max(tail_start, counted);
+    if (from < old_data_size_) {
         FlushedFile file;
-        if (file.open_at(cbf_path(base_), old_data_size_ - static_cast<std::int64_t>(old_tail_.size())) == 0) {
-            file.write(old_tail_);
+        if (file.open_at(data_path, from) == 0) {
+            file.write(std::span(old_tail_).subspan(static_cast<std::size_t>(from - tail_start)));
             file.finish();
         }
     }
-    truncate_flushed_file(cbf_path(base_), old_data_size_);
+    truncate_flushed_file(data_path, std::max(old_data_size_, counted));
 }
 
 std::string index_limit_failure(const fs::path& base)
@@ -76,12 +97,12 @@ std::optional<std::string> CbfPairWriter::begin_new(const fs::path& base)
     abandon();
     base_ = base;
     append_ = false;
-    finish_pending_replacement(base);
-    if (auto refusal = pair_overwrite_refusal(base)) {
+    if (auto refusal = lock_pair(lock_, base)) {
         return refusal;
     }
     if (const int error = data_.create(cbf_new_path(base), cbf_write_path(base)); error != 0) {
         remove_quietly(cbf_new_path(base));
+        lock_.release();
         return write_failure(cbf_path(base), error);
     }
     offsets_.assign(1, 0);
@@ -97,33 +118,51 @@ std::optional<std::string> CbfPairWriter::begin_append(CbfCodecState& state, con
     abandon();
     base_ = base;
     append_ = true;
-    auto read = read_cbi_index_file(state, base);
+    // The index is read under the lock, so the end of data it gives stays
+    // the end until this append is done.
+    if (auto refusal = lock_pair(lock_, base)) {
+        return refusal;
+    }
+    auto failure = open_append(state);
+    if (failure) {
+        data_.close_quietly();
+        lock_.release();
+    }
+    return failure;
+}
+
+std::optional<std::string> CbfPairWriter::open_append(CbfCodecState& state)
+{
+    auto read = read_cbi_index_file(state, base_);
     if (const std::string* failure = std::get_if<std::string>(&read)) {
         return *failure;
     }
-    if (auto refusal = pair_overwrite_refusal(base)) {
-        return refusal;
-    }
     const CbiIndex& index = std::get<CbiIndex>(read);
+    const fs::path data_path = cbf_path(base_);
     std::error_code size_error;
-    const auto size = fs::file_size(cbf_path(base), size_error);
+    const auto size = fs::file_size(data_path, size_error);
     if (size_error) {
-        return write_failure(cbf_path(base), size_error.value());
+        return write_failure(data_path, size_error.value());
     }
     old_data_size_ = static_cast<std::int64_t>(size);
     const std::int64_t end = index.game_count > 0 ? index.offsets[static_cast<std::size_t>(index.game_count + 1)] : 0;
     // The bytes after the end of data (left by earlier rewrites or a killed
     // run) are overwritten by the new records; they are kept so that a
     // failed append puts them back.
-    if (auto tail = read_tail(cbf_path(base), end, old_data_size_)) {
+    if (auto tail = read_tail(data_path, end, old_data_size_)) {
         old_tail_ = std::move(*tail);
     } else {
-        return write_failure(cbf_path(base), errno != 0 ? errno : EIO);
+        return write_failure(data_path, errno != 0 ? errno : EIO);
     }
-    if (const int error = data_.open_at(cbf_path(base), end); error != 0) {
-        data_.close_quietly();
-        return write_failure(cbf_path(base), error);
+    if (const int error = data_.open_at(data_path, end); error != 0) {
+        return write_failure(data_path, error);
     }
+    struct stat opened {};
+    if (::stat(data_path.c_str(), &opened) != 0) {
+        return write_failure(data_path, errno);
+    }
+    data_device_ = opened.st_dev;
+    data_inode_ = opened.st_ino;
     offsets_.assign(index.offsets.begin(), index.offsets.end() - (index.game_count > 0 ? 1 : 0));
     if (offsets_.empty()) {
         offsets_.assign(1, 0);
@@ -179,31 +218,31 @@ std::optional<std::string> CbfPairWriter::finish(CbfCodecState& state)
     }
     file_step_done();
     active_ = false;
-    if (auto failure = install_new_pair(base_, !append_)) {
-        if (append_ && !fs::exists(cbi_pending_path(base_))) {
-            // The old index is in place: put the data file back as it was.
-            restore_data();
-        }
-        return failure;
+    auto failure = install_new_pair(base_, !append_);
+    std::error_code error;
+    if (failure && append_ && !fs::exists(cbi_pending_path(base_), error)) {
+        // The old index is in place: put the data file back as it was.
+        restore_data();
     }
-    return std::nullopt;
+    lock_.release();
+    return failure;
 }
 
 void CbfPairWriter::abandon()
 {
-    if (!active_) {
-        return;
+    if (active_) {
+        active_ = false;
+        if (append_) {
+            data_.close_quietly();
+            restore_data();
+            file_step_done();
+        } else {
+            data_.close_quietly();
+            remove_quietly(cbf_new_path(base_));
+        }
+        remove_quietly(cbi_new_path(base_));
     }
-    active_ = false;
-    if (append_) {
-        data_.close_quietly();
-        restore_data();
-        file_step_done();
-    } else {
-        data_.close_quietly();
-        remove_quietly(cbf_new_path(base_));
-    }
-    remove_quietly(cbi_new_path(base_));
+    lock_.release();
 }
 
 }  // namespace korvane::gamefiles

@@ -10,14 +10,19 @@
 //    the existing pair, where no reader looks; finish() replaces only the
 //    index the same way. A failure puts the data file back byte for byte:
 //    the bytes the records overwrote after the end of data, and its length.
-// Both refuse a pair whose files the user may not write, keep the files'
-// permission bits and write through symbolic links to the files they name.
-// A writer dropped before finish() abandons its work and leaves the old pair.
+// Both refuse a pair whose files the user may not write or whose companion
+// files could not be named, keep the files' permission bits and group, and
+// write through symbolic links to the files they name. Each holds the pair's
+// writer lock (cbf_files.h) from begin to finish or abandon, so a second
+// writer of the pair waits and is then refused. A writer dropped before
+// finish() abandons its work and leaves the old pair.
 
 #include "gamefiles/cbf_format.h"
 #include "gamefiles/file_replacing.h"
+#include "gamefiles/writer_lock.h"
 
 #include <cstdint>
+#include <sys/types.h>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -68,8 +73,11 @@ public:
     const std::filesystem::path& base() const { return base_; }
 
 private:
-    void fail_cleanup();
-    // Puts the data file of an append back as it was before it.
+    // The rest of begin_append once the lock is held: reads the index and
+    // opens the data file at its end of data.
+    std::optional<std::string> open_append(CbfCodecState& state);
+    // Puts the data file of an append back as it was before it, as far as
+    // no index on disk counts its bytes.
     void restore_data();
 
     std::filesystem::path base_;
@@ -79,6 +87,9 @@ private:
     std::int64_t first_game_count_ = 0;
     std::int64_t old_data_size_ = 0;  // length of the data file before an append
     std::vector<std::uint8_t> old_tail_;  // its bytes after the end of data
+    dev_t data_device_ = 0;               // the data file an append writes into
+    ino_t data_inode_ = 0;
+    WriterLock lock_;
     bool append_ = false;
     bool active_ = false;
 };

@@ -79,8 +79,15 @@ int FlushedFile::create(const fs::path& path, const fs::path& mode_of)
         return error_ = errno;
     }
     struct stat old {};
-    if (!mode_of.empty() && ::stat(mode_of.c_str(), &old) == 0 && ::fchmod(fd_, old.st_mode & 07777) != 0) {
-        error_ = errno;
+    if (!mode_of.empty() && ::stat(mode_of.c_str(), &old) == 0) {
+        // The group first: a change of group may clear the set-group bit,
+        // which the mode then puts back. A group the user may not give a
+        // file (not one of the user's groups) stays the user's own.
+        if (::fchown(fd_, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM) {
+            error_ = errno;
+        } else if (::fchmod(fd_, old.st_mode & 07777) != 0) {
+            error_ = errno;
+        }
     }
     return error_;
 }
@@ -222,7 +229,11 @@ std::optional<std::string> overwrite_refusal(const fs::path& path)
     if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0 || errno == ENOENT || errno == ENOTDIR) {
         return std::nullopt;
     }
-    return read_only_failure(path);
+    if (errno == EACCES || errno == EPERM || errno == EROFS) {
+        return read_only_failure(path);
+    }
+    // Any other cause (a name too long, a loop of links) is told as it is.
+    return write_failure(path, errno);
 }
 
 fs::path link_target(const fs::path& path)

@@ -29,8 +29,8 @@ public:
     // Creates path as a new file for writing: a file or link left there by an
     // earlier run is removed first, and the open neither follows a link nor
     // takes a file that appeared meanwhile. With mode_of naming an existing
-    // file, the new file gets that file's permission bits. Returns errno of a
-    // failure or 0.
+    // file, the new file gets that file's permission bits, and its group
+    // where the user may give it that group. Returns errno of a failure or 0.
     int create(const std::filesystem::path& path, const std::filesystem::path& mode_of = {});
     // Opens an existing file for writing at offset (its later bytes stay
     // until overwritten); returns errno of a failure or 0.
@@ -82,7 +82,8 @@ std::string write_failure(const std::filesystem::path& path, int error);
 std::string read_only_failure(const std::filesystem::path& path);
 
 // Nothing when path does not exist or the effective user may write it; else
-// read_only_failure of it. Every command that replaces or appends to a file
+// read_only_failure of it (or, when the path itself cannot be looked at,
+// write_failure with the cause). Every command that replaces or appends to a file
 // asks this first, so that a file the user protected stays as it is.
 std::optional<std::string> overwrite_refusal(const std::filesystem::path& path);
 
@@ -98,8 +99,9 @@ std::filesystem::path replacing_path(const std::filesystem::path& target);
 
 // Replaces target with bytes: writes them beside it under replacing_path,
 // flushes and renames over the target (the file a link target points at),
-// keeping the target's permission bits. Returns nothing on success, else the
-// read-only or "Cannot write file:" message; the target then stays as it was.
+// keeping the target's permission bits and group. Returns nothing on
+// success, else the read-only or "Cannot write file:" message; the target
+// then stays as it was.
 std::optional<std::string> write_file_replacing(const std::filesystem::path& target,
                                                 std::span<const std::uint8_t> bytes);
 

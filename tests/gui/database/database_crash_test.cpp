@@ -5,11 +5,17 @@
 // for byte. A base the user may not write is refused and left alone, a
 // private base stays private, a linked base is rewritten where its links
 // point, and links planted at the temporary names are not followed.
+// Two programs writing one base: the second waits for the first, or is
+// refused and writes nothing, and a writer killed while it holds the base
+// leaves it writable.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -283,6 +289,281 @@ INSTANTIATE_TEST_SUITE_P(
                       CrashCase{"ExportOverwrite", {"db-export", "{dir}/small", "{dir}/base", "overwrite"}, "base"},
                       CrashCase{"SaveGame", {"db-save-game", "{dir}/small", "7", "{dir}/base.cbf"}, "base"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// --- two programs writing one base ---------------------------------------------------
+
+// A driver run in the background: its standard input is held open, so a
+// command paused after a file step (KORVANE_PAUSE_AFTER_STEP) goes on only
+// when resume() ends it.
+class BackgroundDriver {
+  public:
+    BackgroundDriver(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+        if (::pipe2(input_, O_CLOEXEC) != 0 || ::pipe2(output_, O_CLOEXEC) != 0) return;
+        child_ = ::fork();
+        if (child_ == 0) {
+            ::dup2(input_[0], 0);
+            ::dup2(output_[1], 1);
+            for (const std::string& assignment : env) ::putenv(const_cast<char*>(assignment.c_str()));
+            std::vector<char*> argv{const_cast<char*>(KORVANE_PGN_DRIVER)};
+            for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::close(input_[0]);
+        ::close(output_[1]);
+    }
+    BackgroundDriver(const BackgroundDriver&) = delete;
+    BackgroundDriver& operator=(const BackgroundDriver&) = delete;
+    ~BackgroundDriver() {
+        if (child_ > 0 && !ended_) {
+            ::kill(child_, SIGKILL);
+            finish();
+        }
+    }
+    // Reads the output until the command has paused; false when it ended first.
+    bool wait_paused() {
+        char chunk[4096];
+        while (output.find("paused\n") == std::string::npos) {
+            const ssize_t n = ::read(output_[0], chunk, sizeof chunk);
+            if (n <= 0) return false;
+            output.append(chunk, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+    void resume() {
+        if (input_[1] >= 0) ::close(input_[1]);
+        input_[1] = -1;
+    }
+    void kill() { ::kill(child_, SIGKILL); }
+    // Whether the program is still at work.
+    bool running() {
+        int status = 0;
+        if (ended_ || ::waitpid(child_, &status, WNOHANG) == 0) return !ended_;
+        ended_ = true;
+        status_ = status;
+        return false;
+    }
+    // Lets the program run to its end; its wait status.
+    int finish() {
+        resume();
+        char chunk[4096];
+        for (ssize_t n; (n = ::read(output_[0], chunk, sizeof chunk)) > 0;) {
+            output.append(chunk, static_cast<std::size_t>(n));
+        }
+        ::close(output_[0]);
+        if (!ended_) ::waitpid(child_, &status_, 0);
+        ended_ = true;
+        return status_;
+    }
+
+    std::string output;
+
+  private:
+    int input_[2] = {-1, -1};
+    int output_[2] = {-1, -1};
+    pid_t child_ = -1;
+    bool ended_ = false;
+    int status_ = 0;
+};
+
+bool succeeded(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+// The commands of the two-writer runs, all writing work/base.
+const std::vector<std::string> save_game_command{"db-save-game", "{dir}/small", "7", "{dir}/base.cbf"};
+const std::vector<std::string> merge_append_command{"db-merge", "{dir}/small.cbf", "{dir}/base", "append"};
+const std::vector<std::string> delete_command{"db-delete", "{dir}/base", "3"};
+const std::vector<std::string> clean_command{"db-clean", "{dir}/base", "all"};
+const std::vector<std::string> export_command{"db-export", "{dir}/small", "{dir}/base", "append"};
+
+struct WriterPair {
+    const char* name;
+    std::vector<std::string> first;   // holds the base, paused after its first file step
+    std::vector<std::string> second;  // runs meanwhile
+};
+
+// A small base and a smaller source in a work folder, made afresh for each run.
+class WorkFolder : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fs::create_directories(dir.path() / "pristine");
+        write_database(dir.path() / "pristine" / "base", base_records());
+        write_database(dir.path() / "pristine" / "small", numbered_records(small_games));
+    }
+    fs::path work(const std::string& name) const { return dir.path() / "work" / name; }
+    void reset() {
+        std::error_code ignored;
+        fs::remove_all(dir.path() / "work", ignored);
+        fs::create_directories(dir.path() / "work");
+        for (const char* name : {"base", "small"}) {
+            for (const char* extension : {".cbf", ".cbi"}) {
+                fs::copy_file(dir.path() / "pristine" / (std::string(name) + extension),
+                              work(std::string(name) + extension));
+            }
+        }
+    }
+    std::vector<std::string> with_dir(const std::vector<std::string>& command) const {
+        std::vector<std::string> out;
+        for (std::string arg : command) {
+            for (std::size_t at; (at = arg.find("{dir}")) != std::string::npos;) {
+                arg.replace(at, 5, (dir.path() / "work").string());
+            }
+            out.push_back(arg);
+        }
+        return out;
+    }
+    // The games of work/base after the commands ran alone, one after
+    // another, on a fresh copy: what each does to the games' player and
+    // source strings.
+    static std::vector<std::string> games_after(const std::vector<std::vector<std::string>>& commands) {
+        const auto names = [](const std::vector<gf::CbfRecord>& records) {
+            std::vector<std::string> out;
+            for (const auto& record : records) out.push_back(record.player + "|" + record.source);
+            return out;
+        };
+        std::vector<std::string> games = names(base_records());
+        const std::vector<std::string> small = names(numbered_records(small_games));
+        for (const auto& command : commands) {
+            if (command == save_game_command) {
+                games.push_back(small[6]);
+            } else if (command == merge_append_command || command == export_command) {
+                games.insert(games.end(), small.begin(), small.end());
+            } else if (command == delete_command) {
+                games.erase(games.begin() + 2);
+            } else if (command == clean_command) {
+                for (std::string& game : games) {
+                    if (const auto at = game.find(" [Annotator]"); at != std::string::npos) game.erase(at);
+                }
+            }
+        }
+        return games;
+    }
+    static std::vector<gf::CbfRecord> base_records() {
+        auto records = numbered_records(40);
+        for (std::size_t k = 0; k < records.size(); k += 3) records[k].source += " [Annotator]";
+        return records;
+    }
+    static constexpr int small_games = 12;
+    std::vector<std::string> games_now() const {
+        auto games = players(work("base"));
+        EXPECT_TRUE(std::holds_alternative<std::vector<std::string>>(games)) << std::get<std::string>(games);
+        return std::holds_alternative<std::vector<std::string>>(games) ? std::get<std::vector<std::string>>(games)
+                                                                       : std::vector<std::string>{};
+    }
+    // Nothing of a write is left beside the base: no new files, no pending index, no lock file.
+    void expect_nothing_beside() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir.path() / "work")) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{".korvane-private", "base.cbf", "base.cbi", "small.cbf", "small.cbi"}));
+    }
+
+    korvane::testing::ScratchDir dir;
+};
+
+class TwoWriters : public WorkFolder, public ::testing::WithParamInterface<WriterPair> {};
+
+TEST_P(TwoWriters, TheSecondIsRefusedAndTheFirstCompletes) {
+    const auto first_alone = games_after({GetParam().first});
+    reset();
+    BackgroundDriver first(with_dir(GetParam().first), {"KORVANE_PAUSE_AFTER_STEP=1"});
+    ASSERT_TRUE(first.wait_paused()) << first.output;
+    const RunResult second = run_driver(with_dir(GetParam().second), {"KORVANE_LOCK_WAIT_MS=100"});
+    EXPECT_FALSE(succeeded(second.status)) << second.output;
+    EXPECT_NE(second.output.find("message: The database is being changed by another program: " +
+                                 work("base.cbf").string()),
+              std::string::npos)
+        << second.output;
+    EXPECT_TRUE(succeeded(first.finish())) << first.output;
+    EXPECT_EQ(games_now(), first_alone);
+    expect_nothing_beside();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, TwoWriters,
+    ::testing::Values(WriterPair{"SaveGameThenDelete", save_game_command, delete_command},
+                      WriterPair{"MergeAppendThenClean", merge_append_command, clean_command},
+                      WriterPair{"DeleteThenExport", delete_command, export_command},
+                      WriterPair{"CleanThenMergeAppend", clean_command, merge_append_command},
+                      WriterPair{"ExportThenSaveGame", export_command, save_game_command}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// The lock goes with the killed writer's process, whether it was appending
+// (records after the end of data) or writing a new pair (new files beside).
+class KilledWriter : public WorkFolder, public ::testing::WithParamInterface<WriterPair> {};
+
+TEST_P(KilledWriter, LeavesTheBaseWritable) {
+    const auto second_alone = games_after({GetParam().second});
+    reset();
+    {
+        BackgroundDriver first(with_dir(GetParam().first), {"KORVANE_PAUSE_AFTER_STEP=1"});
+        ASSERT_TRUE(first.wait_paused()) << first.output;
+        first.kill();
+        const int status = first.finish();
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
+    const RunResult second = run_driver(with_dir(GetParam().second));
+    EXPECT_TRUE(succeeded(second.status)) << second.output;
+    EXPECT_EQ(games_now(), second_alone);
+    expect_nothing_beside();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, KilledWriter,
+    ::testing::Values(WriterPair{"SaveGameThenDelete", save_game_command, delete_command},
+                      WriterPair{"DeleteThenExport", delete_command, export_command}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+using TwoWritersWaiting = WorkFolder;
+
+TEST_F(TwoWritersWaiting, TheSecondWaitsForTheFirstAndThenWrites) {
+    const auto both = games_after({save_game_command, merge_append_command});
+    reset();
+    BackgroundDriver first(with_dir(save_game_command), {"KORVANE_PAUSE_AFTER_STEP=1"});
+    ASSERT_TRUE(first.wait_paused()) << first.output;
+    BackgroundDriver second(with_dir(merge_append_command), {"KORVANE_LOCK_WAIT_MS=30000"});
+    ::usleep(300000);
+    EXPECT_TRUE(second.running()) << "the second writer did not wait: " << second.output;
+    EXPECT_TRUE(succeeded(first.finish())) << first.output;
+    EXPECT_TRUE(succeeded(second.finish())) << second.output;
+    EXPECT_EQ(games_now(), both);
+    expect_nothing_beside();
+}
+
+// Two saves and a merge append started together, as three windows would:
+// every write that reports success is in the base, after its old games.
+TEST_F(TwoWritersWaiting, WritersStartedTogetherEachAddTheirGamesOnce) {
+    const auto old_games = games_after({});
+    const auto saved = games_after({save_game_command});
+    const auto merged = games_after({merge_append_command});
+    reset();
+    std::vector<std::unique_ptr<BackgroundDriver>> writers;
+    for (const auto* command : {&save_game_command, &save_game_command, &merge_append_command}) {
+        writers.push_back(std::make_unique<BackgroundDriver>(with_dir(*command), std::vector<std::string>{}));
+    }
+    std::vector<std::string> expected = old_games;
+    for (std::size_t k = 0; k < writers.size(); ++k) {
+        const int status = writers[k]->finish();
+        ASSERT_TRUE(WIFEXITED(status)) << writers[k]->output;
+        if (WEXITSTATUS(status) != 0) {
+            EXPECT_NE(writers[k]->output.find("message: The database is being changed by another program: "),
+                      std::string::npos)
+                << writers[k]->output;
+            continue;
+        }
+        const auto& added = k < 2 ? saved : merged;
+        expected.insert(expected.end(), added.begin() + static_cast<std::ptrdiff_t>(old_games.size()), added.end());
+    }
+    auto games = games_now();
+    ASSERT_GE(games.size(), old_games.size());
+    EXPECT_TRUE(std::equal(old_games.begin(), old_games.end(), games.begin()));
+    std::sort(games.begin(), games.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(games, expected);
+    expect_nothing_beside();
+}
 
 }  // namespace
 }  // namespace korvane::database

@@ -5,9 +5,11 @@
 // changed on disk after its list was loaded.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 
 #include "database/clean_database.h"
 #include "database/export_games.h"
@@ -590,6 +592,171 @@ TEST_P(ChangedSinceListed, IsRefusedAndTheListLoadedAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, ChangedSinceListed, ::testing::ValuesIn(list_commands),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// --- a new target that another program makes meanwhile ----------------------------------
+
+TEST(DatabaseWrites, SaveGameIntoANewBaseMadeMeanwhileAddsTheGameToIt) {
+    WriteHarness h;
+    const fs::path target = h.path("fresh");
+    SaveGameDialogs dialogs;
+    dialogs.choose_new_file = [&] { return std::optional<std::string>(target.string() + ".cbf"); };
+    // While the header is edited, another program writes the base.
+    dialogs.edit_header = [&] {
+        write_database(target, numbered_records(2));
+        return true;
+    };
+    EXPECT_TRUE(save_game(h.db, h.dw, h.options, *h.game, dialogs)) << ::testing::PrintToString(h.window.messages);
+    gf::CbfCodecState codec;
+    const auto index = std::get<gf::CbiIndex>(gf::read_cbi_index_file(codec, target));
+    ASSERT_EQ(index.game_count, 3);
+    EXPECT_EQ(std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, target, index, 2)).player, "White2-Black2");
+}
+
+class NewTargetMadeMeanwhile : public ::testing::TestWithParam<ListCommand> {};
+
+TEST_P(NewTargetMadeMeanwhile, IsNotReplaced) {
+    WriteHarness h;
+    h.write_and_open(numbered_records(4));
+    write_database(h.path("source"), numbered_records(3));
+    const fs::path target = h.path("out");
+    // Once the command has chosen its new target, another program writes it.
+    h.db.on_long_operation = [&](bool running) {
+        if (running && !fs::exists(gf::cbf_path(target))) write_database(target, numbered_records(2));
+    };
+    EXPECT_FALSE(GetParam().run(h));
+    EXPECT_EQ(h.window.messages.back(), "File already exists:\r\n" + target.string());
+    gf::CbfCodecState codec;
+    EXPECT_EQ(std::get<gf::CbiIndex>(gf::read_cbi_index_file(codec, target)).game_count, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, NewTargetMadeMeanwhile,
+    ::testing::Values(ListCommand{"Export",
+                                  [](WriteHarness& h) {
+                                      return export_game_range(h.db, h.dw, h.options, h.path("out").string(),
+                                                               nullptr, 0, 0)
+                                          .written;
+                                  }},
+                      ListCommand{"Merge",
+                                  [](WriteHarness& h) {
+                                      return merge_databases(h.db, h.dw, h.options, h.path("source.cbf").string(),
+                                                             h.path("out").string(), nullptr)
+                                          .written;
+                                  }}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// --- names and paths longer than the system takes -------------------------------------
+
+// A writing command on a base whose name has base_length characters (0: the
+// base "games" in a folder whose path comes near the system's limit).
+struct LongPathCase {
+    std::string command;  // SaveGame, MergeAppend, Export, Delete, Clean
+    int base_length;
+    bool written;  // the name leaves room for the files written beside the base
+};
+
+std::string long_path_case_name(const LongPathCase& c) {
+    return c.command + (c.base_length == 0 ? "DeepFolder" : "Name" + std::to_string(c.base_length));
+}
+
+// Every file under folder with its bytes.
+std::map<std::string, std::vector<std::uint8_t>> folder_bytes(const fs::path& folder) {
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) files[entry.path().string()] = bytes_of(entry.path());
+    }
+    return files;
+}
+
+// A folder under parent whose path is `length` characters long.
+fs::path folder_of_length(const fs::path& parent, std::size_t length) {
+    fs::path folder = parent;
+    while (folder.native().size() + 1 < length) {
+        const std::size_t room = length - folder.native().size() - 1;
+        // Names of 200 characters, the last one of what is left.
+        const std::size_t name = room > 210 ? 200 : room;
+        folder /= std::string(name, 'd');
+    }
+    fs::create_directories(folder);
+    return folder;
+}
+
+class LongPaths : public ::testing::TestWithParam<LongPathCase> {};
+
+TEST_P(LongPaths, GiveAMessageAndChangeNothing) {
+    const LongPathCase& c = GetParam();
+    WriteHarness h;
+    // The folder holds only the base; its path and name are chosen so that
+    // the base's files fit while the files beside them may not.
+    fs::path folder = h.path("long");
+    std::string name = std::string(static_cast<std::size_t>(c.base_length), 'g');
+    if (c.base_length == 0) {
+        // PATH_MAX counts the closing zero: folder/games.cbf fits, folder/games.cbi.pending does not.
+        folder = folder_of_length(h.path("deep"), PATH_MAX - 14);
+        name = "games";
+    }
+    fs::create_directories(folder);
+    const fs::path base = folder / name;
+    const bool base_exists = c.base_length <= 251;
+    if (base_exists) {
+        // Written under a short name, then moved: the writers refuse such a
+        // base. One annotator, for the clean to take away.
+        auto records = numbered_records(3);
+        records[0].source += " [Annotator]";
+        write_database(h.path("short"), records);
+        fs::rename(h.path("short.cbf"), base.string() + ".cbf");
+        fs::rename(h.path("short.cbi"), base.string() + ".cbi");
+    }
+    write_database(h.path("source"), numbered_records(2));
+    const auto before = folder_bytes(folder);
+    bool done = false;
+    if (c.command == "SaveGame") {
+        SaveGameDialogs dialogs;
+        dialogs.choose_new_file = [&] { return std::optional<std::string>(base.string() + ".cbf"); };
+        dialogs.edit_header = [] { return true; };
+        done = save_game(h.db, h.dw, h.options, *h.game, dialogs);
+    } else if (c.command == "MergeAppend") {
+        done = merge_databases(h.db, h.dw, h.options, h.path("source.cbf").string(), base.string(),
+                               h.answer(TargetAnswer::append))
+                   .written;
+    } else if (c.command == "Export") {
+        h.open(gf::cbf_path(h.path("source")));
+        done = export_game_range(h.db, h.dw, h.options, base.string(), h.answer(TargetAnswer::append), 0, 0).written;
+    } else {
+        h.open(gf::cbf_path(base));
+        h.window.yes_no_answers = {true};
+        done = c.command == "Delete" ? delete_game(h.db, h.dw, h.options, 2)
+                                     : clean_database(h.db, h.dw, h.options, true, true);
+    }
+    if (c.written) {
+        EXPECT_TRUE(done) << ::testing::PrintToString(h.window.messages);
+        EXPECT_TRUE(folder_bytes(folder) != before);
+        return;
+    }
+    EXPECT_FALSE(done);
+    ASSERT_FALSE(h.window.messages.empty());
+    const std::string& message = h.window.messages.front();
+    EXPECT_EQ(message.rfind("Cannot write file:\r\n" + base.string() + ".cb", 0), 0U) << message;
+    EXPECT_TRUE(message.ends_with("\r\nFile name too long")) << message;
+    EXPECT_TRUE(folder_bytes(folder) == before);
+}
+
+std::vector<LongPathCase> long_path_cases() {
+    std::vector<LongPathCase> cases;
+    for (const char* command : {"SaveGame", "MergeAppend", "Export", "Delete", "Clean"}) {
+        const bool rewrites_open_base = std::string(command) == "Delete" || std::string(command) == "Clean";
+        // 243: with ".cbi.pending" the longest name is 255 characters.
+        for (const int length : {200, 243, 244, 247, 251, 252, 255}) {
+            if (rewrites_open_base && length > 251) continue;  // such a base cannot be opened
+            cases.push_back({command, length, length <= 243});
+        }
+        cases.push_back({command, 0, false});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, LongPaths, ::testing::ValuesIn(long_path_cases()),
+                         [](const auto& param_info) { return long_path_case_name(param_info.param); });
 
 }  // namespace
 }  // namespace korvane::database

@@ -16,6 +16,8 @@
 #include <csignal>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <grp.h>
 #include <sstream>
 #include <sys/stat.h>
 #include <iterator>
@@ -643,6 +645,46 @@ TEST_P(FileSafety, TheFilesKeepTheirPermissionBits)
     }
 }
 
+// A group other than the user's own that the user may give a file: "users"
+// for root, else another of the user's groups; nothing when there is none.
+std::optional<gid_t> other_group()
+{
+    const gid_t own = ::getegid();
+    if (::geteuid() == 0) {
+        const group* users = ::getgrnam("users");
+        const gid_t gid = users != nullptr ? users->gr_gid : 100;
+        return gid != own ? gid : gid + 1;
+    }
+    std::vector<gid_t> groups(static_cast<std::size_t>(std::max(::getgroups(0, nullptr), 0)));
+    groups.resize(static_cast<std::size_t>(std::max(::getgroups(static_cast<int>(groups.size()), groups.data()), 0)));
+    for (const gid_t gid : groups) {
+        if (gid != own) {
+            return gid;
+        }
+    }
+    return std::nullopt;
+}
+
+TEST_P(FileSafety, TheFilesKeepTheirGroup)
+{
+    const auto group = other_group();
+    if (!group) {
+        GTEST_SKIP() << "the user has no other group to give a file";
+    }
+    for (const fs::path& file : files(target)) {
+        ASSERT_EQ(::chown(file.c_str(), static_cast<uid_t>(-1), *group), 0) << file;
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    }
+    ASSERT_FALSE(GetParam().write(target).has_value());
+    EXPECT_EQ(GetParam().contents(target), GetParam().new_contents);
+    for (const fs::path& file : files(target)) {
+        struct stat written {};
+        ASSERT_EQ(::stat(file.c_str(), &written), 0) << file;
+        EXPECT_EQ(written.st_gid, *group) << file;
+        EXPECT_EQ(written.st_mode & 07777, 0640u) << file;
+    }
+}
+
 TEST_P(FileSafety, ALinkedFileIsRewrittenWhereTheLinkPointsAndStaysALink)
 {
     const fs::path real_folder = folder.path() / "real";
@@ -688,6 +730,148 @@ TEST_P(FileSafety, ALinkOrFileLeftAtTheTemporaryNameIsNotWrittenThrough)
 
 INSTANTIATE_TEST_SUITE_P(Writers, FileSafety, ::testing::ValuesIn(writer_forms),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// --- one writer at a time ---------------------------------------------------------------
+
+// The writers' wait shortened for a test, and put back after it.
+class ShortLockWait {
+public:
+    explicit ShortLockWait(std::chrono::milliseconds wait) : old_(pair_lock_wait()) { set_pair_lock_wait(wait); }
+    ~ShortLockWait() { set_pair_lock_wait(old_); }
+    ShortLockWait(const ShortLockWait&) = delete;
+    ShortLockWait& operator=(const ShortLockWait&) = delete;
+
+private:
+    std::chrono::milliseconds old_;
+};
+
+// Runs body in another thread (which, like another program, does not hold
+// this thread's locks) and returns its result.
+template <typename Body>
+auto in_other_thread(Body body)
+{
+    return std::async(std::launch::async, body).get();
+}
+
+struct SecondWriter {
+    const char* name;
+    std::function<std::optional<std::string>(const fs::path&)> write;
+};
+
+class SecondPairWriter : public CbfPairWriting, public ::testing::WithParamInterface<SecondWriter> {};
+
+TEST_P(SecondPairWriter, IsRefusedWhileAnotherWritesAndWritesNothing)
+{
+    ASSERT_FALSE(stream_games(base, 1, 5).has_value());
+    const auto index = pair_file_bytes(cbi_path(base));
+    ShortLockWait wait(std::chrono::milliseconds(20));
+    CbfCodecState state;
+    CbfPairWriter first;
+    ASSERT_FALSE(first.begin_append(state, base).has_value());
+    ASSERT_FALSE(first.add_record(encode_record(state, pair_game(6))).has_value());
+    const auto refused = in_other_thread([&] { return GetParam().write(base); });
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(*refused, "The database is being changed by another program: " + cbf_path(base).string());
+    EXPECT_EQ(pair_file_bytes(cbi_path(base)), index);
+    ASSERT_FALSE(first.finish(state).has_value());
+    EXPECT_EQ(pair_players(base), players_of(1, 6));
+    expect_no_leftovers();
+    EXPECT_FALSE(fs::exists(pair_lock_path(base)));
+    // Once the first is done, the second may write.
+    EXPECT_FALSE(in_other_thread([&] { return GetParam().write(base); }).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, SecondPairWriter,
+    ::testing::Values(SecondWriter{"NewPair", [](const fs::path& base) { return stream_games(base, 10, 12); }},
+                      SecondWriter{"AppendedPair", [](const fs::path& base) { return append_games(base, 7, 8); }},
+                      SecondWriter{"WholePair", [](const fs::path& base) { return write_whole_pair(base, 20, 21); }}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A reader leaves the files of a writer at work alone: its new data while
+// it writes, its pending index while it installs the pair.
+TEST_F(CbfPairWriting, ReadersLeaveTheFilesOfAWriterAtWork)
+{
+    ASSERT_FALSE(stream_games(base, 1, 5).has_value());
+    ShortLockWait wait(std::chrono::milliseconds(20));
+    CbfCodecState state;
+    CbfPairWriter writer;
+    ASSERT_FALSE(writer.begin_new(base).has_value());
+    ASSERT_FALSE(writer.add_record(encode_record(state, pair_game(30))).has_value());
+    ASSERT_TRUE(writer.data_end() > 0);
+    // Written out, as a long run would have by now.
+    EXPECT_EQ(in_other_thread([&] { return pair_players(base); }), players_of(1, 5));
+    EXPECT_TRUE(fs::exists(cbf_new_path(base)));
+    // The 4th step of a new pair: the new data is in place, its index pending.
+    int steps = 0;
+    bool pending_kept = false;
+    set_file_step_hook([&] {
+        if (++steps == 4) {
+            in_other_thread([&] {
+                finish_pending_replacement(base);
+                return 0;
+            });
+            pending_kept = fs::exists(cbi_pending_path(base));
+        }
+    });
+    const auto failure = writer.finish(state);
+    set_file_step_hook({});
+    EXPECT_FALSE(failure.has_value()) << *failure;
+    EXPECT_TRUE(pending_kept);
+    EXPECT_EQ(pair_players(base), players_of(30, 30));
+    expect_no_leftovers();
+}
+
+// An append that fails after another program (one that ignores the lock)
+// wrote over its records and counted its own in the index: the data file
+// is not cut below what that index counts, and the bytes after the end of
+// data come back only past it.
+TEST_F(CbfPairWriting, AFailedAppendKeepsTheDataAnotherIndexCounts)
+{
+    ASSERT_FALSE(stream_games(base, 1, 3).has_value());
+    {
+        std::ofstream junk(cbf_path(base), std::ios::binary | std::ios::app);
+        junk << std::string(40, '\xAB');
+    }
+    CbfCodecState state;
+    const auto old_index = std::get<CbiIndex>(read_cbi_index_file(state, base));
+    const std::int64_t end = old_index.offsets.back();
+    const auto other = encode_record(state, pair_game(40));
+    ASSERT_GT(other.size(), 40u);
+    int steps = 0;
+    set_file_step_hook([&] {
+        if (++steps != 1) {
+            return;
+        }
+        // The other program: its record at the end of data, then its index.
+        std::fstream data(cbf_path(base), std::ios::binary | std::ios::in | std::ios::out);
+        data.seekp(end);
+        data.write(reinterpret_cast<const char*>(other.data()), static_cast<std::streamsize>(other.size()));
+        data.close();
+        std::vector<std::int64_t> offsets(old_index.offsets.begin(), old_index.offsets.end());
+        offsets.push_back(end + static_cast<std::int64_t>(other.size()));
+        const auto index = encode_cbi_index(state, offsets);
+        std::ofstream(cbi_path(base), std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(index.data()), static_cast<std::streamsize>(index.size()));
+        // And the index of this append cannot be written.
+        fs::create_directory(cbi_new_path(base));
+        put_text(cbi_new_path(base) / "keep", "x");
+    });
+    CbfPairWriter writer;
+    ASSERT_FALSE(writer.begin_append(state, base).has_value());
+    ASSERT_FALSE(writer.add_record(encode_record(state, pair_game(4))).has_value());
+    ASSERT_FALSE(writer.add_record(encode_record(state, pair_game(5))).has_value());
+    const auto failure = writer.finish(state);
+    set_file_step_hook({});
+    fs::remove_all(cbi_new_path(base));
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->rfind("Cannot write file:\r\n" + cbi_path(base).string(), 0), 0u) << *failure;
+    auto names = players(base);
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::string>>(names)) << std::get<std::string>(names);
+    std::vector<std::string> expected = expected_players(1, 3);
+    expected.push_back(pair_game(40).player);
+    EXPECT_EQ(std::get<std::vector<std::string>>(names), expected);
+}
 
 // A replacement whose bytes are still buffered when it is committed fails in
 // the final flush (here for the file size limit, as on a full disk): the

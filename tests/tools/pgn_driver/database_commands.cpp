@@ -10,12 +10,17 @@
 // append, cancel or new:<base>. order and marked are comma-separated game
 // numbers (the list order; the marked games). Every question is answered
 // Yes. Environment: KORVANE_CRASH_AFTER_STEP=k ends the program after the
-// k-th file step of a replacement; KORVANE_STOP_AFTER=k gives the stop
-// command after k polls. Messages are printed as "message: ..." lines.
+// k-th file step of a replacement; KORVANE_PAUSE_AFTER_STEP=k prints
+// "paused" after the k-th step and goes on when standard input ends (the
+// command then holds the base while another runs); KORVANE_LOCK_WAIT_MS=n
+// is how long a writer waits for another writer of its base;
+// KORVANE_STOP_AFTER=k gives the stop command after k polls. Messages are
+// printed as "message: ..." lines.
 #include "database_commands.h"
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <sstream>
@@ -26,6 +31,7 @@
 #include "database/merge_databases.h"
 #include "database/open_database.h"
 #include "database/save_game.h"
+#include "gamefiles/cbf_files.h"
 #include "gamefiles/file_replacing.h"
 #include "gamefiles/game_loader.h"
 #include "pgn/conversion_services.h"
@@ -87,14 +93,26 @@ struct Session {
     }
     // Opening the database does not count for the crash hook.
     void arm_crash_hook() {
-        if (const char* crash = std::getenv("KORVANE_CRASH_AFTER_STEP")) {
-            static int steps = 0;
-            static int limit = 0;
-            limit = std::atoi(crash);
-            gamefiles::set_file_step_hook([] {
-                if (++steps == limit) ::_exit(9);
-            });
+        if (const char* wait = std::getenv("KORVANE_LOCK_WAIT_MS")) {
+            gamefiles::set_pair_lock_wait(std::chrono::milliseconds(std::atoll(wait)));
         }
+        static int steps = 0;
+        static int crash_limit = 0;
+        static int pause_limit = 0;
+        if (const char* crash = std::getenv("KORVANE_CRASH_AFTER_STEP")) crash_limit = std::atoi(crash);
+        if (const char* pause = std::getenv("KORVANE_PAUSE_AFTER_STEP")) pause_limit = std::atoi(pause);
+        if (crash_limit == 0 && pause_limit == 0) return;
+        gamefiles::set_file_step_hook([] {
+            ++steps;
+            if (steps == crash_limit) ::_exit(9);
+            if (steps == pause_limit) {
+                std::cout.flush();
+                (void)!::write(1, "paused\n", 7);
+                char ignored[64];
+                while (::read(0, ignored, sizeof ignored) > 0) {
+                }
+            }
+        });
     }
 };
 
