@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
@@ -79,15 +80,23 @@ void prepare_file_dialog(QFileDialog& dialog, const QString& folder) {
         width = std::max(width, columns + 260);
     }
     // Return in the file name box opens a typed folder in the dialog (or
-    // takes a file). The name-completion pop-up that the typing opened
-    // would stay: the box takes the key, so the pop-up does not close, and
-    // it would then list the new folder over "Files of type" and the
-    // buttons and take the next click, meant for one of them. It closes
-    // once the dialog has handled the name.
+    // takes a file) and empties the box. The name-completion pop-up must
+    // not stay open over the empty box: it would list the new folder over
+    // "Files of type" and the buttons and take the next click, meant for
+    // one of them. It stays open because the box takes the Return, and it
+    // opens again when the folder's names arrive after a Return given
+    // while they were still being read; both times it is closed here (the
+    // completer's own reaction to the names runs first).
     if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-        QObject::connect(name, &QLineEdit::returnPressed, name, [name]() {
-            if (QCompleter* completer = name->completer()) completer->popup()->hide();
-        });
+        if (QCompleter* completer = name->completer()) {
+            QAbstractItemView* popup = completer->popup();
+            QObject::connect(name, &QLineEdit::returnPressed, popup, [popup]() { popup->hide(); });
+            if (auto* names = qobject_cast<QFileSystemModel*>(completer->model())) {
+                QObject::connect(names, &QFileSystemModel::directoryLoaded, popup, [name, popup]() {
+                    if (name->text().isEmpty()) popup->hide();
+                });
+            }
+        }
     }
     dialog.resize(std::max(dialog.width(), width), std::max(dialog.height(), dialog.sizeHint().height()));
 }

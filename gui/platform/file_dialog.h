@@ -17,8 +17,8 @@ QString existing_folder(const QString& folder);
 // Prepares dialog (made with its title, filters and accept mode) to start
 // in folder: the program's own widgets, the details view, a size at which
 // the "Files of type" list, the file name label and the Size, Type and Date
-// columns show their texts whole, and a name-completion pop-up that closes
-// once Return has entered the typed name.
+// columns show their texts whole, and a name-completion pop-up that does
+// not stay open over the box that Return has emptied.
 void prepare_file_dialog(QFileDialog& dialog, const QString& folder);
 
 // Adds a "Help" button that shows help topic without closing the dialog.

@@ -19,6 +19,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "case_names.h"
 #include "file_dialog.h"
 #include "help_window.h"
 
@@ -119,10 +120,19 @@ TEST(FileDialog, TextsAndColumnsShowWholeAtFirstShow) {
 }
 
 // A folder typed into the file name box and entered with Return is opened
-// and its name-completion pop-up closes with it: the pop-up, left open,
-// would lie over "Files of type" and the next click, meant for Cancel, would
-// only close it.
-TEST(FileDialog, FolderEnteredByNameClosesTheCompletionPopup) {
+// and its name-completion pop-up closes, whether it was open at the Return
+// or the folder's names were still being read then (the pop-up would show
+// them when they come): left open over the empty box, it would lie over
+// "Files of type" and the next click, meant for Cancel, would only close it.
+struct TypedFolderCase {
+    const char* name;
+    bool popup_open_at_return;
+};
+
+class TypedFolder : public ::testing::TestWithParam<TypedFolderCase> {};
+
+TEST_P(TypedFolder, ReturnOpensItAndClosesTheCompletionPopup) {
+    const TypedFolderCase& c = GetParam();
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("games/old")));
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("games/new")));
@@ -131,7 +141,8 @@ TEST(FileDialog, FolderEnteredByNameClosesTheCompletionPopup) {
     file.close();
     QFileDialog dialog(nullptr, QStringLiteral("Open file"), dir.path());
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilters({QStringLiteral("Chess files (*.cbf *.pgn *.zip)"), QStringLiteral("All files (*)")});
+    dialog.setNameFilters({QStringLiteral("Chess files (*.cbf *.pgn *.zip)"),
+                           QStringLiteral("All files (*)")});
     prepare_file_dialog(dialog, dir.path());
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
@@ -140,18 +151,24 @@ TEST(FileDialog, FolderEnteredByNameClosesTheCompletionPopup) {
     ASSERT_NE(name->completer(), nullptr);
     QWidget* popup = name->completer()->popup();
     name->setFocus();
-    // The pop-up offers the folders while the name is typed.
     const QString folder = QDir(dir.path()).filePath(QStringLiteral("games"));
-    QTest::keyClicks(name, QDir::cleanPath(dir.path()) + QStringLiteral("/g"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 5000));
-    QTest::keyClicks(name, QStringLiteral("ames/"));
-    QTest::qWait(50);
+    if (c.popup_open_at_return) {
+        // The pop-up offers the folders while the name is typed, and then
+        // the names in the folder.
+        QTest::keyClicks(name, QDir::cleanPath(dir.path()) + QStringLiteral("/g"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 5000));
+        QTest::keyClicks(name, QStringLiteral("ames/"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->isVisible(); }, 5000));
+    } else {
+        QTest::keyClicks(name, QDir::cleanPath(folder) + QStringLiteral("/"));
+    }
     QTest::keyClick(name, Qt::Key_Return);
-    settle();
-    QTest::qWait(100);
+    // The folder's names arrive.
+    QTest::qWait(200);
     settle();
     EXPECT_EQ(QDir(dialog.directory()).canonicalPath(), QDir(folder).canonicalPath());
     EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(name->text().isEmpty());
     EXPECT_FALSE(popup->isVisible());
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
     // Cancel, clicked as the window system delivers it, closes the dialog.
@@ -165,6 +182,11 @@ TEST(FileDialog, FolderEnteredByNameClosesTheCompletionPopup) {
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
 }
+
+INSTANTIATE_TEST_SUITE_P(FileDialog, TypedFolder,
+                         ::testing::Values(TypedFolderCase{"PopupOpenAtReturn", true},
+                                           TypedFolderCase{"FolderStillReadAtReturn", false}),
+                         korvane::testing::NamedCase{});
 
 }  // namespace
 }  // namespace korvane::platform
