@@ -138,6 +138,7 @@ bool clean_database(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptio
         }
         writer.abandon();
     }
+    lock.release();
     damaged.report(dw.window);
     show_written_database(db, dw, options, base, type_cbf);
     return written;

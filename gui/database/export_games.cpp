@@ -84,7 +84,8 @@ void show_written_database(GameDatabase& db, DatabaseWindow& dw, const chess::Ga
 }
 
 ExportOutcome export_games(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
-                           const WriteTarget& target, const std::vector<std::int64_t>& games, bool stop_abandons) {
+                           const WriteTarget& target, const std::vector<std::int64_t>& games, bool stop_abandons,
+                           gf::WriterLock* held) {
     ExportOutcome outcome;
     if (db.busy) return outcome;
     const std::string source = db.state.database_name;
@@ -113,12 +114,15 @@ ExportOutcome export_games(GameDatabase& db, DatabaseWindow& dw, const chess::Ga
         outcome.stopped = run.stopped;
         if ((run.stopped && stop_abandons) || run.added == 0) {
             writer.abandon();
+            if (held != nullptr) held->release();
             if (!run.stopped) dw.window.message_box(no_matches_message);
             outcome.ran = !run.stopped;
             return outcome;
         }
-        if (auto message = writer.finish(codec)) {
-            dw.window.message_box(*message);
+        const auto failure = writer.finish(codec);
+        if (held != nullptr) held->release();
+        if (failure) {
+            dw.window.message_box(*failure);
             return outcome;
         }
         outcome.added = run.added;
@@ -215,6 +219,7 @@ bool delete_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions&
             writer.abandon();
         }
     }
+    lock.release();
     show_written_database(db, dw, options, base, type_cbf);
     return written;
 }
@@ -231,7 +236,7 @@ bool delete_marked_games(GameDatabase& db, DatabaseWindow& dw, const chess::Game
     if (!list_still_current(db, dw, options)) return false;
     const std::string base = db.state.database_name;
     const ExportOutcome outcome = export_games(db, dw, options, WriteTarget{base, false},
-                                               export_rows(db.state, 0, 0, ExportMode::unmarked), true);
+                                               export_rows(db.state, 0, 0, ExportMode::unmarked), true, &lock);
     if (!outcome.written) show_written_database(db, dw, options, base, type_cbf);
     return outcome.written;
 }

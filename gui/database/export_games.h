@@ -43,9 +43,12 @@ std::vector<std::int64_t> export_rows(const DatabaseState& state, std::int64_t f
 // was; else the games copied before the stop are kept. When games were
 // written the target becomes the open base with its first page listed and
 // the closing message is shown; nothing matched gives "no matches found".
+// held, when given, is the writer lock the caller took on the target before
+// it chose the games; it is let go once the write is over, before the
+// messages wait for the user.
 ExportOutcome export_games(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
                            const WriteTarget& target, const std::vector<std::int64_t>& games,
-                           bool stop_abandons = false);
+                           bool stop_abandons = false, gamefiles::WriterLock* held = nullptr);
 
 // "Export games": rows from_row..to_row into the target export_file (asked
 // about through dialog when it exists).

@@ -100,8 +100,9 @@ std::variant<CbfRecord, std::string> read_cbf_record_file(CbfCodecState& state, 
                                                           const CbiIndex& index, std::int64_t game);
 
 // Replaces the pair at base with the given data and index bytes in the safe
-// order above, holding the pair's writer lock. Returns nothing on success, else the message naming the file
-// that could not be written; the old pair then stays as it was.
+// order above, holding the pair's writer lock. Returns nothing on success,
+// else the message naming the file that could not be written; the old pair
+// then stays as it was.
 std::optional<std::string> write_cbf_pair(const std::filesystem::path& base, std::span<const std::uint8_t> cbf_bytes,
                                           std::span<const std::uint8_t> cbi_bytes);
 

@@ -22,11 +22,11 @@
 #include "gamefiles/writer_lock.h"
 
 #include <cstdint>
-#include <sys/types.h>
 #include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace korvane::gamefiles {

@@ -593,6 +593,42 @@ TEST_P(ChangedSinceListed, IsRefusedAndTheListLoadedAgain) {
 INSTANTIATE_TEST_SUITE_P(Commands, ChangedSinceListed, ::testing::ValuesIn(list_commands),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
+// --- the base is free once written ----------------------------------------------------
+
+// A window that notes, for each message, whether the base's writer lock file
+// is there (held by a writer).
+struct LockWatchingWindow : chess::HeadlessWindow {
+    fs::path lock_file;
+    std::vector<bool> locked_at_message;
+    void message_box(std::string_view text, chess::MessageIcon icon) override {
+        locked_at_message.push_back(fs::exists(lock_file));
+        chess::HeadlessWindow::message_box(text, icon);
+    }
+};
+
+TEST(DatabaseWrites, WhileTheClosingMessageWaitsTheBaseIsFreeForAnotherWriter) {
+    korvane::testing::ScratchDir dir;
+    const fs::path base = dir / "games";
+    write_database(base, numbered_records(4));
+    GameDatabase db;
+    db.private_folder = dir / "private";
+    fs::create_directories(db.private_folder);
+    LockWatchingWindow window;
+    window.lock_file = gf::pair_lock_path(base);
+    pgn::HeadlessConversionServices progress;
+    DatabaseWindow dw{window, progress};
+    chess::GameOptions options;
+    ASSERT_TRUE(open_database(db, dw, options, gf::cbf_path(base).string()).opened);
+    window.messages.clear();
+    window.locked_at_message.clear();
+    window.yes_no_answers = {true};
+    db.state.game_marks[1] = true;
+    EXPECT_TRUE(delete_marked_games(db, dw, options));
+    EXPECT_EQ(window.messages, (std::vector<std::string>{"3 games saved to " + base.string()}));
+    EXPECT_EQ(window.locked_at_message, (std::vector<bool>{false}));
+    EXPECT_FALSE(fs::exists(window.lock_file));
+}
+
 // --- a new target that another program makes meanwhile ----------------------------------
 
 TEST(DatabaseWrites, SaveGameIntoANewBaseMadeMeanwhileAddsTheGameToIt) {
