@@ -20,15 +20,15 @@ printf 'sgames vlek_games.pgn\n' > "$work/vlek.ini"
 cd "$work"
 
 # Ten seconds for forty moves, both engines pondering; the engines get
-# time to write their logs before they are stopped. xboard's games carry
-# each move's score, depth and seconds.
+# time to write their logs before they are stopped. xboard's debug file
+# records, to the millisecond, each line it sends to and reads from them.
 # VLEK_XVFB_DISPLAY picks the server number (else the first free one).
 display_choice="-a"
 [ -n "${VLEK_XVFB_DISPLAY:-}" ] && display_choice="-n $VLEK_XVFB_DISPLAY"
 # shellcheck disable=SC2086
 "$xvfb_run" $display_choice "$xboard" -noGUI -xexit -ponder -mg "$games" -tc 0:10 -fd "$work" -sgf "$work/xboard.pgn" \
   -pgnExtendedInfo true -fcp "$vlek" -scp "$opponent" -sd "$work" -delayBeforeQuit 500 -delayAfterQuit 3 \
-  > "$work/xboard.out" 2>&1 || true
+  -debug -nameOfDebugFile "$work/xboard.debug" > "$work/xboard.out" 2>&1 || true
 
 fail() {
   echo "FAIL: $*"
@@ -71,73 +71,98 @@ cmp -s theirs.lines ours.lines || {
   echo "--- xboard"; cat theirs.lines; echo "--- vlek"; cat ours.lines
   fail "vlek's game log differs from xboard's games"
 }
-# The seconds of every move, one line each: game, half-move, seconds ("-"
-# when the move has none). xboard writes {score/depth seconds}, leaving out
-# seconds below 0.05 and the comment of a book move; vlek writes
-# {score/depth Ns} or {Ns}. A comment that follows a move's own (the
-# reason of the result) is not a move's.
-move_times() {
-  awk '
-    function seconds(comment,   n, w) {
-      n = split(comment, w, " ")
-      if (n == 0) return "-"
-      if (w[n] ~ /^[0-9]+s$/) return substr(w[n], 1, length(w[n]) - 1) + 0
-      if (w[1] ~ /\/[0-9]+$/) return (n >= 2 && w[2] ~ /^[0-9.]+$/) ? w[2] + 0 : 0
-      return "-"
-    }
-    function moves_of(text,   ply, timed, c, token) {
-      ply = 0; timed = 1
-      for (;;) {
-        sub(/^[ \t\r]+/, "", text)
-        if (text == "") break
-        if (substr(text, 1, 1) == "{") {
-          c = index(text, "}")
-          if (c == 0) c = length(text) + 1
-          token = substr(text, 2, c - 2)
-          text = substr(text, c + 1)
-          if (!timed) print game, ply, seconds(token)
-          timed = 1
-          continue
-        }
-        match(text, /^[^ \t\r{]+/)
-        token = substr(text, 1, RLENGTH)
-        text = substr(text, RLENGTH + 1)
-        sub(/^[0-9]+\.+/, "", token)
-        if (token == "" || token ~ /^(1-0|0-1|1\/2-1\/2|\*)$/) continue
-        if (!timed) print game, ply, "-"
-        ply++; timed = 0
-      }
-      if (!timed) print game, ply, "-"
-    }
-    /^\[Event / { if (game) moves_of(text); game++; text = ""; next }
-    /^\[/ { next }
-    { text = text " " $0 }
-    END { if (game) moves_of(text) }
-  ' "$1"
-}
-
-# vlek's log: each move's seconds within a second of xboard's, except
-# White's first move, whose time xboard does not take (its clocks start
-# with that move).
-move_times xboard.pgn > theirs.times
-move_times vlek_games.pgn > ours.times
+# vlek's log gives each move the seconds it took. xboard's own record of
+# that time is taken from its debug file: from the line that gave an engine
+# the move to answer (or "go") to the line that brought the engine's move.
+# (The seconds in xboard's PGN come from its clocks, which at times charge
+# a move with seconds that no line waited for.) The lines are
+# "<ms> >first : <text>" sent to vlek, "<ms> <first : <text>" read from it,
+# and the same with "second:" for the opponent. A game's moves count from
+# the first "go" after "new" until its end ("GameEnds(n, ...)" with n > 0).
 awk '
-  NR == FNR { theirs[$1 " " $2] = $3; next }
+  function is_move(t) { return t ~ /^[a-h][1-8][a-h][1-8][qrbnk]?$/ }
+  $2 == ">first" && $3 == ":" && $4 == "new" { waiting = 1; playing = 0 }
+  /^GameEnds\([1-9]/ { playing = 0 }
+  waiting && (($2 == ">first" && $4 == "go") || ($2 == ">second:" && $3 == "go")) {
+    waiting = 0; playing = 1; game++; ply = 0
+  }
+  $2 == ">first" && $3 == ":" && ($4 == "go" || is_move($4)) { sent["first"] = $1; line["first"] = NR }
+  $2 == ">second:" && ($3 == "go" || is_move($3)) { sent["second"] = $1; line["second"] = NR }
+  playing && (($2 == "<first" && $3 == ":" && $4 == "move") || ($2 == "<second:" && $3 == "move")) {
+    who = $2 == "<first" ? "first" : "second"
+    ply++
+    printf "%d %d %.3f %d %d\n", game, ply, ($1 - sent[who]) / 1000, line[who], NR
+  }' xboard.debug > theirs.times
+
+# vlek writes {score/depth Ns} or {Ns} after each move; a comment that
+# follows a move's own (the reason of the result) is not a move's.
+awk '
+  function seconds(comment,   n, w) {
+    n = split(comment, w, " ")
+    if (n > 0 && w[n] ~ /^[0-9]+s$/) return substr(w[n], 1, length(w[n]) - 1) + 0
+    return "-"
+  }
+  function moves_of(text,   ply, timed, c, token) {
+    ply = 0; timed = 1
+    for (;;) {
+      sub(/^[ \t\r]+/, "", text)
+      if (text == "") break
+      if (substr(text, 1, 1) == "{") {
+        c = index(text, "}")
+        if (c == 0) c = length(text) + 1
+        token = substr(text, 2, c - 2)
+        text = substr(text, c + 1)
+        if (!timed) print game, ply, seconds(token)
+        timed = 1
+        continue
+      }
+      match(text, /^[^ \t\r{]+/)
+      token = substr(text, 1, RLENGTH)
+      text = substr(text, RLENGTH + 1)
+      sub(/^[0-9]+\.+/, "", token)
+      if (token == "" || token ~ /^(1-0|0-1|1\/2-1\/2|\*)$/) continue
+      if (!timed) print game, ply, "-"
+      ply++; timed = 0
+    }
+    if (!timed) print game, ply, "-"
+  }
+  /^\[Event / { if (game) moves_of(text); game++; text = ""; next }
+  /^\[/ { next }
+  { text = text " " $0 }
+  END { if (game) moves_of(text) }
+' vlek_games.pgn > ours.times
+
+# Each logged time within a second of xboard's, except White's first move,
+# whose time xboard's clocks do not take. vlek logs whole seconds. A move
+# off by more shows the lines xboard exchanged meanwhile.
+status=0
+awk '
+  NR == FNR { theirs[$1 " " $2] = $3; from[$1 " " $2] = $4; to[$1 " " $2] = $5; next }
   {
     key = $1 " " $2
-    if ($2 == 1 || !(key in theirs) || theirs[key] == "-" || $3 == "-") next
+    if ($2 == 1 || !(key in theirs) || $3 == "-") next
     d = $3 - theirs[key]
     if (d < 0) d = -d
     compared++
     if (d > worst) worst = d
     if (d > 1) {
-      printf "game %d, half-move %d: vlek logged %d s, xboard %.1f s\n", $1, $2, $3, theirs[key]
+      printf "game %d, half-move %d: vlek logged %d s, xboard %.1f s (debug lines %d-%d)\n", \
+        $1, $2, $3, theirs[key], from[key], to[key]
       bad++
     }
   }
   END {
     printf "move times: %d compared, largest difference %.1f s\n", compared, worst
     exit (bad > 0 || compared == 0)
-  }' theirs.times ours.times || fail "vlek's game log gives moves other times than xboard's"
+  }' theirs.times ours.times > times.out || status=$?
+cat times.out
+if [ "$status" -ne 0 ]; then
+  sed -n 's/.*(debug lines \([0-9]*\)-\([0-9]*\))$/\1 \2/p' times.out | head -3 |
+    while read -r first last; do
+      echo "--- xboard.debug lines $first-$last"
+      sed -n "${first},${last}p" xboard.debug | grep -v '^[0-9]* <first : *[0-9]\+ \+-\?[0-9]' | head -40
+    done
+  fail "vlek's game log gives moves other times than xboard's"
+fi
 
 echo "OK: $games games against $opponent"
