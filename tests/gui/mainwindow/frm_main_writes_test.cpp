@@ -174,6 +174,29 @@ int storedMoveCount(const fs::path& base, std::int64_t game) {
     return std::get<gf::CbfRecord>(record).header.byte12;
 }
 
+// Opens a copy of the fixture game of 20 moves with the variation 14...Nb6
+// for 14...g6 and shows it.
+::testing::AssertionResult openBreyerGame(Window& w) {
+    const fs::path pgn = w.dir / "breyer.pgn";
+    fs::copy_file(fs::path(KORVANE_TEST_DIR) / "breyer_variation.pgn", pgn);
+    if (!w.win->open_database(pgn.string())) return ::testing::AssertionFailure() << "not opened";
+    w.win->ListView1_Click(0, false);
+    return ::testing::AssertionSuccess();
+}
+
+// Saves the game shown into the new base "saved" beside the fixture; the
+// header dialog is answered by fill_in.
+void saveIntoNewBase(Window& w, const GameHeaderPresenter& fill_in) {
+    WriteDialogPresenters presenters;
+    presenters.new_database_file = [&](QWidget*, const QString&) {
+        return std::optional<QString>(QString::fromStdString((w.dir / "saved.cbf").string()));
+    };
+    Presenters installed(presenters);
+    const GameHeaderPresenter previous = setGameHeaderPresenter(fill_in);
+    w.win->mnuSavegame->trigger();
+    setGameHeaderPresenter(previous);
+}
+
 // The edits of the game pop-up menu that change the main line.
 enum class Edit { promote, delete_remaining, delete_variants };
 
@@ -193,10 +216,7 @@ TEST_P(SavedMoveCount, IsThatOfTheMainLine) {
     const SavedCountCase& c = GetParam();
     Window w;
     YesMessages answers;
-    const fs::path pgn = w.dir / "breyer.pgn";
-    fs::copy_file(fs::path(KORVANE_TEST_DIR) / "breyer_variation.pgn", pgn);
-    ASSERT_TRUE(w.win->open_database(pgn.string()));
-    w.win->ListView1_Click(0, false);
+    ASSERT_TRUE(openBreyerGame(w));
     chess::GameState& g = w.g();
     ASSERT_EQ(g.header.hdr_byte12, 20);
     for (const Edit edit : c.edits) {
@@ -219,16 +239,7 @@ TEST_P(SavedMoveCount, IsThatOfTheMainLine) {
                 break;
         }
     }
-    const fs::path target = w.dir / "saved.cbf";
-    WriteDialogPresenters presenters;
-    presenters.new_database_file = [&](QWidget*, const QString&) {
-        return std::optional<QString>(QString::fromStdString(target.string()));
-    };
-    Presenters installed(presenters);
-    const GameHeaderPresenter previous =
-        setGameHeaderPresenter([](frmGameHeader& dialog) { dialog.cmdOK_Click(); });
-    w.win->mnuSavegame->trigger();
-    setGameHeaderPresenter(previous);
+    saveIntoNewBase(w, [](frmGameHeader& dialog) { dialog.cmdOK_Click(); });
     ASSERT_EQ(games_in(w.dir / "saved"), 1) << ::testing::PrintToString(answers.texts);
     EXPECT_EQ(storedMoveCount(w.dir / "saved", 1), c.main_line_moves);
     ASSERT_EQ(w.win->list_model->rowCount(), 1);
@@ -264,10 +275,7 @@ TEST_P(SavedHeader, IsShownAfterTheSave) {
     const SavedHeaderCase& c = GetParam();
     Window w;
     YesMessages answers;
-    const fs::path pgn = w.dir / "breyer.pgn";
-    fs::copy_file(fs::path(KORVANE_TEST_DIR) / "breyer_variation.pgn", pgn);
-    ASSERT_TRUE(w.win->open_database(pgn.string()));
-    w.win->ListView1_Click(0, false);
+    ASSERT_TRUE(openBreyerGame(w));
     chess::GameState& g = w.g();
     for (int k = 0; k < 10; ++k) w.win->nav_buttons[4]->click();  // ">"
     ASSERT_EQ(g.current_ply, 9);
@@ -285,19 +293,12 @@ TEST_P(SavedHeader, IsShownAfterTheSave) {
     const std::vector<std::string> before = moveTexts();
     ASSERT_EQ(before.size(), 41u);  // 40 main-line moves and the variation's
 
-    WriteDialogPresenters presenters;
-    presenters.new_database_file = [&](QWidget*, const QString&) {
-        return std::optional<QString>(QString::fromStdString((w.dir / "saved.cbf").string()));
-    };
-    Presenters installed(presenters);
-    const GameHeaderPresenter previous = setGameHeaderPresenter([&c](frmGameHeader& dialog) {
+    saveIntoNewBase(w, [&c](frmGameHeader& dialog) {
         dialog.txtWhite->setText(QString::fromLatin1(c.white));
         dialog.txtWhiteELO->setText(QString::fromLatin1(c.white_elo));
         dialog.txtBlack->setText(QString::fromLatin1(c.black));
         dialog.cmdOK_Click();
     });
-    w.win->mnuSavegame->trigger();
-    setGameHeaderPresenter(previous);
     ASSERT_EQ(games_in(w.dir / "saved"), 1) << ::testing::PrintToString(answers.texts);
 
     const std::string text = w.win->move_text_plain();

@@ -84,13 +84,7 @@ std::map<int, std::set<Placement>> oracle_placements(const fs::path& pgn_file)
         }
         if (line.rfind("[FEN ", 0) == 0) set_up.insert(game);
         if (line.empty() || line[0] == '[') continue;
-        for (std::size_t at = line.find('{'); at != std::string::npos; at = line.find('{', at + 1)) {
-            const std::size_t end = line.find('}', at);
-            std::string fen = line.substr(at + 1, end - at - 1);
-            fen.erase(0, fen.find_first_not_of(' '));
-            fen.erase(fen.find_last_not_of(' ') + 1);
-            add(game, fen);
-        }
+        for (const std::string& fen : test::braced_texts(line)) add(game, fen);
     }
     for (const int g : set_up) games.erase(g);
     return games;

@@ -109,13 +109,7 @@ protected:
                 continue;
             }
             if (line.empty() || line[0] == '[') continue;
-            for (std::size_t at = line.find('{'); at != std::string::npos; at = line.find('{', at + 1)) {
-                const std::size_t end = line.find('}', at);
-                std::string fen = line.substr(at + 1, end - at - 1);
-                fen.erase(0, fen.find_first_not_of(' '));
-                fen.erase(fen.find_last_not_of(' ') + 1);
-                fens[game].push_back(fen);
-            }
+            for (std::string& fen : test::braced_texts(line)) fens[game].push_back(std::move(fen));
         }
         return fens;
     }

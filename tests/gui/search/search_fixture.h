@@ -125,4 +125,19 @@ inline std::vector<std::uint8_t> stored_record(const std::vector<std::uint8_t>& 
     return gamefiles::encode_record(codec, record);
 }
 
+// The texts in braces on a line of pgn-extract's output, blanks cut: with
+// --fencomments, the FEN after each move.
+inline std::vector<std::string> braced_texts(const std::string& line)
+{
+    std::vector<std::string> texts;
+    for (std::size_t at = line.find('{'); at != std::string::npos; at = line.find('{', at + 1)) {
+        const std::size_t end = line.find('}', at);
+        std::string text = line.substr(at + 1, end - at - 1);
+        text.erase(0, text.find_first_not_of(' '));
+        text.erase(text.find_last_not_of(' ') + 1);
+        texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
 }  // namespace korvane::search::test
