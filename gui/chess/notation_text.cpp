@@ -4,6 +4,18 @@
 
 namespace korvane::chess {
 
+namespace {
+
+// Moves the text positions of the plies from `from` on by delta characters.
+void shift_text_positions(GameState& g, int from, int delta)
+{
+    for (int k = from; k < g.ply_count && k <= last_ply; ++k) {
+        if (g.ply_text_pos[k] > 0) g.ply_text_pos[k] += delta;
+    }
+}
+
+}  // namespace
+
 void insert_notation_text(GameState& g, int ply, std::string& text, bool bold, Colour colour)
 {
     if (text.empty() || !PlyArray<int>::in_range(ply)) return;
@@ -20,10 +32,7 @@ void insert_notation_text(GameState& g, int ply, std::string& text, bool bold, C
     WindowServices& w = g.services();
     w.rtf_insert(text, p, b, c);
     w.select_move_text(g.ply_text_pos[ply] - 1, g.ply_text_len[ply]);
-    const int added = static_cast<int>(text.size());
-    for (int k = ply + 1; k < g.ply_count && k <= last_ply; ++k) {
-        if (g.ply_text_pos[k] > 0) g.ply_text_pos[k] += added;
-    }
+    shift_text_positions(g, ply + 1, static_cast<int>(text.size()));
 }
 
 void remove_notation_text(GameState& g, int ply)
@@ -33,9 +42,7 @@ void remove_notation_text(GameState& g, int ply)
     const int e = s + g.ply_text_len[ply] + static_cast<int>(g.comment_text[ply].size());
     const int removed = e - s + 1;
     g.services().rtf_delete(s, removed);
-    for (int k = ply + 1; k < g.ply_count && k <= last_ply; ++k) {
-        if (g.ply_text_pos[k] > 0) g.ply_text_pos[k] -= removed;
-    }
+    shift_text_positions(g, ply + 1, -removed);
 }
 
 void show_header_change(GameState& g)
@@ -48,10 +55,7 @@ void show_header_change(GameState& g)
     const std::string heading = game_header_line(g);
     w.rtf_delete(0, old_length);
     w.rtf_insert(heading, 0, true, game_line_colour);
-    const int shift = static_cast<int>(heading.size()) - old_length;
-    for (int k = first_ply; k < g.ply_count && k <= last_ply; ++k) {
-        if (g.ply_text_pos[k] > 0) g.ply_text_pos[k] += shift;
-    }
+    shift_text_positions(g, first_ply, static_cast<int>(heading.size()) - old_length);
     if (g.current_ply >= 0 && g.current_ply < g.ply_count && g.ply_text_pos[g.current_ply] > 0) {
         w.select_move_text(g.ply_text_pos[g.current_ply] - 1, g.ply_text_len[g.current_ply]);
     } else {

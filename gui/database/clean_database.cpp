@@ -71,7 +71,7 @@ bool clean_database(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptio
     if (!dw.window.ask_yes_no(question)) return false;
     // The base is held from the check of the list to the end of the rewrite.
     gf::WriterLock lock;
-    if (!lock_open_base(db, dw, lock)) return false;
+    if (!lock_base(dw, db.state.database_name, lock)) return false;
     if (!list_still_current(db, dw, options)) return false;
     const std::string base = state.database_name;
     const std::vector<std::int64_t> games = export_rows(state, 0, 0, ExportMode::all);

@@ -62,14 +62,6 @@ std::vector<std::int64_t> export_rows(const DatabaseState& state, std::int64_t f
     return games;
 }
 
-bool lock_open_base(const GameDatabase& db, DatabaseWindow& dw, gf::WriterLock& lock) {
-    if (auto failure = gf::lock_pair(lock, db.state.database_name)) {
-        dw.window.message_box(*failure);
-        return false;
-    }
-    return true;
-}
-
 bool list_still_current(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options) {
     gf::CbiIndex index;
     if (!read_index(dw, db.state.database_name, index)) return false;
@@ -186,7 +178,7 @@ bool delete_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions&
     if (!dw.window.ask_yes_no(delete_game_question(db, game))) return false;
     // The base is held from the check of the list to the end of the rewrite.
     gf::WriterLock lock;
-    if (!lock_open_base(db, dw, lock)) return false;
+    if (!lock_base(dw, db.state.database_name, lock)) return false;
     if (!list_still_current(db, dw, options)) return false;
     std::vector<std::int64_t> games;
     games.reserve(static_cast<std::size_t>(db.state.game_count));
@@ -232,7 +224,7 @@ bool delete_marked_games(GameDatabase& db, DatabaseWindow& dw, const chess::Game
     }
     if (!dw.window.ask_yes_no(delete_marked_warning)) return false;
     gf::WriterLock lock;
-    if (!lock_open_base(db, dw, lock)) return false;
+    if (!lock_base(dw, db.state.database_name, lock)) return false;
     if (!list_still_current(db, dw, options)) return false;
     const std::string base = db.state.database_name;
     const ExportOutcome outcome = export_games(db, dw, options, WriteTarget{base, false},

@@ -76,13 +76,6 @@ bool delete_marked_games(GameDatabase& db, DatabaseWindow& dw, const chess::Game
 // commands that write by the list's game numbers ask this first.
 bool list_still_current(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options);
 
-// Takes the writer lock of the open base for a command that rewrites it by
-// its list, before the list is checked: no other writer can then change the
-// base between the check and the rewrite. Shows the message (another writer
-// holds the base, a name too long, a file the user may not write) and
-// returns false when it cannot be taken.
-bool lock_open_base(const GameDatabase& db, DatabaseWindow& dw, gamefiles::WriterLock& lock);
-
 // Opens base.cbf (or base.pgn) as the open database, as the open command
 // does; used by every command after it wrote its target.
 void show_written_database(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,

@@ -93,18 +93,23 @@ CopyRun copy_stored_records(DatabaseWindow& dw, const std::string& source, const
     return run;
 }
 
+bool lock_base(DatabaseWindow& dw, const std::string& base, gf::WriterLock& lock) {
+    if (auto failure = gf::lock_pair(lock, base)) {
+        dw.window.message_box(*failure);
+        return false;
+    }
+    return true;
+}
+
 bool begin_target(DatabaseWindow& dw, gf::CbfCodecState& codec, const WriteTarget& target, std::int64_t games,
                   std::int64_t bytes, gf::CbfPairWriter& writer) {
     // A target chosen as new is looked at again under the writer lock,
     // which the writer then keeps.
     gf::WriterLock lock;
     if (target.must_be_new) {
-        if (auto failure = gf::lock_pair(lock, target.base)) {
-            dw.window.message_box(*failure);
-            return false;
-        }
+        if (!lock_base(dw, target.base, lock)) return false;
         if (cbf_target_exists(target.base)) {
-            dw.window.message_box(std::string(target_exists_message) + "\r\n" + target.base);
+            dw.window.message_box(target_exists_failure(target.base));
             return false;
         }
     }

@@ -63,6 +63,13 @@ CopyRun copy_stored_records(DatabaseWindow& dw, const std::string& source, const
                             gamefiles::CbfPairWriter& writer, DamagedGames& damaged, WriteProgress& progress,
                             std::int64_t progress_offset = 0);
 
+// Takes the writer lock of base. A command that rewrites the open base by
+// its list takes it before the list is checked: no other writer can then
+// change the base between the check and the rewrite. Shows the message
+// (another writer holds the base, a name too long, a file the user may not
+// write) and returns false when it cannot be taken.
+bool lock_base(DatabaseWindow& dw, const std::string& base, gamefiles::WriterLock& lock);
+
 // Starts the writer on target (a new pair, or an append after the target's
 // checked index) when bytes more in games more records still fit its index;
 // otherwise shows the message and returns false with nothing written. A

@@ -54,6 +54,11 @@ bool index_has_header(const std::string& base) {
     return gf::get_cbi_word(state) != 0;
 }
 
+// True when base is a pair that a game can be appended to.
+bool appendable_pair(const std::string& base) {
+    return is_file(gf::cbf_path(base)) && is_file(gf::cbi_path(base)) && index_has_header(base);
+}
+
 }  // namespace
 
 bool save_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options, chess::GameState& g,
@@ -81,11 +86,12 @@ bool save_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& o
         // A replacement that a kill interrupted is finished before the files are looked at.
         gf::finish_pending_replacement(base);
         const bool has_cbf = is_file(gf::cbf_path(base));
+        const bool cbi_file = is_file(gf::cbi_path(base));
         // An index without its header (empty, too short, word 0 zero) counts
         // as missing: appending after it would write over the data.
-        const bool has_cbi = is_file(gf::cbi_path(base)) && index_has_header(base);
+        const bool has_cbi = cbi_file && index_has_header(base);
         append = has_cbf && has_cbi;
-        new_base = !has_cbf && !is_file(gf::cbi_path(base));
+        new_base = !has_cbf && !cbi_file;
         if (has_cbf && !has_cbi &&
             !window.ask_yes_no(std::string(cbi_missing_message) + crlf + gf::cbf_path(base).string() + crlf +
                                overwrite_cbf_question)) {
@@ -126,10 +132,10 @@ bool save_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& o
         if (new_base) {
             std::optional<std::string> failure = gf::lock_pair(lock, base);
             if (!failure && cbf_target_exists(base)) {
-                if (is_file(gf::cbf_path(base)) && is_file(gf::cbi_path(base)) && index_has_header(base)) {
+                if (appendable_pair(base)) {
                     append = true;
                 } else {
-                    failure = target_exists_message + std::string(crlf) + base;
+                    failure = target_exists_failure(base);
                 }
             }
             if (failure) {
@@ -183,7 +189,7 @@ bool save_database_as(GameDatabase& db, DatabaseWindow& dw, const chess::GameOpt
     const std::string pgn_target = target + ".pgn";
     if (source_type == type_cbf && target_type == type_cbf) {
         if (cbf_target_exists(target)) {
-            window.message_box(target_exists_message + std::string(crlf) + target);
+            window.message_box(target_exists_failure(target));
             return false;
         }
         std::vector<std::int64_t> games(static_cast<std::size_t>(db.state.game_count));

@@ -11,9 +11,10 @@
 
 namespace korvane::database {
 
-// The message for a target that exists where a new one was to be written
-// (a line break and the base follow).
-inline constexpr const char* target_exists_message = "File already exists:";
+// The message for a target that exists where a new one was to be written.
+inline std::string target_exists_failure(const std::string& base) {
+    return "File already exists:\r\n" + base;
+}
 
 // Answers of frmMessage's file question.
 enum class TargetAnswer { cancelled, overwrite, append, new_file };

@@ -271,19 +271,9 @@ void EnginePlay::playedGameSetup(int e) {
     if (e == 0 && !eg.engine_vs_engine) {
         g_.services().set_move_text_visible(true);
         w_.set_clocks_visible(true);
-        h.hdr_source = "human vs. engine " + time_control.time_control_text;
-        h.hdr_white_elo.clear();
-        h.hdr_black_elo.clear();
-        h.hdr_round.clear();
         // The engine takes the side to move: its name and its colour, so
-        // that the colour table addresses it when that side moves
-        // (engine 1 has White exactly when the sides are reversed).
-        const bool engine_white = g_.level().white_to_move;
-        eg.reverse_sides = engine_white;
-        h.hdr_white = engine_white ? name1 : options.human_player_name;
-        h.hdr_black = engine_white ? options.human_player_name : name1;
-        if (options.square_size > 20)
-            w_.set_engine_picture(engine_white ? 0 : 1, engine_picture(engine_path[0]));
+        // that the colour table addresses it when that side moves.
+        nameHumanGame(g_.level().white_to_move);
     } else if (e == 1) {
         eg.game_running = true;
         w_.set_clocks_visible(true);
@@ -564,6 +554,20 @@ void EnginePlay::creditEngineMove() {
     }
 }
 
+void EnginePlay::nameHumanGame(bool engine_white) {
+    chess::GameHeader& h = g_.header;
+    h.hdr_source = "human vs. engine " + time_control.time_control_text;
+    h.hdr_white_elo.clear();
+    h.hdr_black_elo.clear();
+    h.hdr_round.clear();
+    // Engine 1 has White exactly when the sides are reversed.
+    g_.engine.reverse_sides = engine_white;
+    const std::string engine = engine_name(engine_path[0]);
+    h.hdr_white = engine_white ? engine : options.human_player_name;
+    h.hdr_black = engine_white ? options.human_player_name : engine;
+    if (options.square_size > 20) w_.set_engine_picture(engine_white ? 0 : 1, engine_picture(engine_path[0]));
+}
+
 void EnginePlay::human_moved() {
     chess::EngineGameState& eg = g_.engine;
     // A move after the game's end is an edit of the game, not a played move.
@@ -577,19 +581,9 @@ void EnginePlay::human_moved() {
         // Both sides are named, since an engine started before this move
         // may have been given the side the human has played.
         const bool human_white = !g_.level().white_to_move;
-        const std::string engine = engine_name(engine_path[0]);
-        h.hdr_white = human_white ? options.human_player_name : engine;
-        h.hdr_black = human_white ? engine : options.human_player_name;
-        h.hdr_source = "human vs. engine " + time_control.time_control_text;
-        h.hdr_white_elo.clear();
-        h.hdr_black_elo.clear();
-        h.hdr_round.clear();
+        nameHumanGame(!human_white);
         h.hdr_year = std::to_string(QDate::currentDate().year());
-        eg.reverse_sides = !human_white;
-        if (options.square_size > 20) {
-            w_.set_engine_picture(human_white ? 0 : 1, {});
-            w_.set_engine_picture(human_white ? 1 : 0, engine_picture(engine_path[0]));
-        }
+        if (options.square_size > 20) w_.set_engine_picture(human_white ? 0 : 1, {});
         g_.services().show_player_labels(h);
     }
     creditEngineMove();

@@ -224,6 +224,10 @@ class EnginePlay : public QObject {
     std::string moveTimeLine() const;
     void applyAnalysisWindow();
     void playedGameSetup(int e);
+    // A game of the human against engine 1, which has White when
+    // engine_white: the header's source and both names (Elo and round
+    // cleared), the engine's colour and its picture.
+    void nameHumanGame(bool engine_white);
     void newGameCommon(bool play_position);
     void setModes(bool free, bool auto_insert, bool main_line, bool play);
     int colourTurn() const;

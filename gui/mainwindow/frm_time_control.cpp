@@ -87,7 +87,7 @@ frmTimeControl::frmTimeControl(engineplay::TimeControl& tc, chess::EngineGameSta
             auto* scroll = new QScrollBar(Qt::Vertical, page);
             scroll->setObjectName(QStringLiteral("VScroll%1_%2").arg(t).arg(i));
             scroll->setRange(0, engineplay::field_maximum(t, i));
-            edit->setValidator(new FieldValidator(engineplay::field_maximum(t, i), edit));
+            edit->setValidator(new FieldValidator(scroll->maximum(), edit));
             edit->installEventFilter(this);
             connect(edit, &QLineEdit::textEdited, this, [this, t, i]() { Text_Change(t, i); });
             const std::string& value = t == 1   ? loaded.blitz[static_cast<std::size_t>(i)]

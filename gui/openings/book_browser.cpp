@@ -80,12 +80,11 @@ int browse_ply(const CbkEntry& entry, int line_ply)
 }
 
 BrowseView browse_view(std::int32_t n, const CbkEntry& entry, const std::string& book_name, const chess::Position& pos,
-                       bool use_figurines, int line_ply)
+                       bool use_figurines, int numbered)
 {
     BrowseView view;
     view.record = n;
     const int ply = record_ply(entry);
-    const int numbered = browse_ply(entry, line_ply);
     std::string text = "Game number:" + std::to_string(first_game(entry)) + crlf;
     text += "Position number:" + std::to_string(n) + " eco: " + book_eco_text(eco_field(entry)) + crlf;
     text += "Parent position number:" + std::to_string(parent(entry)) + crlf;

@@ -40,10 +40,10 @@ std::string move_number_text(int ply);
 int browse_ply(const CbkEntry& entry, int line_ply);
 
 // The record text and buttons of record n (record read into entry); the
-// moves are those of decode_book_moves on pos, numbered from
-// browse_ply(entry, line_ply).
+// moves are those of decode_book_moves on pos, numbered from the ply
+// `numbered` (browse_ply of the record and its line).
 BrowseView browse_view(std::int32_t n, const CbkEntry& entry, const std::string& book_name, const chess::Position& pos,
-                       bool use_figurines, int line_ply);
+                       bool use_figurines, int numbered);
 
 // What the walk needs of the program around it.
 struct BrowseHost {

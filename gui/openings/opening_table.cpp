@@ -192,7 +192,7 @@ MakeOpeningTableResult make_opening_table(BookTreeState& state, const MakeOpenin
     database::DatabaseState& ds = db.state;
     if (same_base_name(ds.database_name, request.book_name)) {
         if (book_older_than_base(ds.database_name, request.book_name))
-            window.message_box("CBF file is newer than CBK file! CBK pointers could be unreliable");
+            window.message_box(book_older_message);
         window.set_status_panel(activity_panel, std::to_string(walk.nodes.size()));
         const std::int64_t game_count = ds.game_count;
         if (static_cast<std::int64_t>(ds.game_marks.size()) < game_count)

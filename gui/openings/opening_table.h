@@ -78,8 +78,11 @@ MakeOpeningTableResult make_opening_table(BookTreeState& state, const MakeOpenin
 // written beside and renamed; returns the message of a failure ("" on success).
 std::string unrefine_book(const std::string& book_name, chess::WindowServices& window, TreeProgress& progress);
 
-// "CBF file is newer than CBK file! CBK pointers could be unreliable" when
-// the open database is the book's base and its .cbf is newer than the .cbk.
+// The warning for a book older than its base.
+inline constexpr const char* book_older_message = "CBF file is newer than CBK file! CBK pointers could be unreliable";
+
+// True (book_older_message is due) when the open database is the book's
+// base and its .cbf is newer than the .cbk.
 bool book_older_than_base(const std::string& database_name, const std::string& book_name);
 
 }  // namespace korvane::openings

@@ -224,11 +224,11 @@ ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& wi
             }
             for (std::string& note : built.notes)
                 result.issues.push_back({number, ImportIssue::Kind::note, std::move(note)});
-            if (built.outcome != ImportRecord::Outcome::skipped && item.replaced_text) {
-                result.issues.push_back({number, ImportIssue::Kind::note, replaced_text_note});
-                ++result.games_with_replaced_text;
-            }
             if (built.outcome != ImportRecord::Outcome::skipped) {
+                if (item.replaced_text) {
+                    result.issues.push_back({number, ImportIssue::Kind::note, replaced_text_note});
+                    ++result.games_with_replaced_text;
+                }
                 offsets.push_back(static_cast<std::int64_t>(data.size()));
                 const std::vector<std::uint8_t> bytes = gf::encode_record(codec, built.record);
                 data.insert(data.end(), bytes.begin(), bytes.end());

@@ -197,7 +197,6 @@ bool TextReader::refill() {
 
 std::string_view TextReader::delivered(std::string_view raw, bool ascii, bool too_long) {
     ++line_number_;
-    line_skipped_ = too_long;
     replaced_ = 0;
     if (too_long) {
         skipped_lines_.push_back(line_number_);

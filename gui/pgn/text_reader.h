@@ -75,7 +75,7 @@ class TextReader {
 
     // True when the last line returned was longer than max_line_length: it
     // came empty, its text passed over.
-    bool line_skipped() const { return line_skipped_; }
+    bool line_skipped() const { return !skipped_lines_.empty() && skipped_lines_.back() == line_number_; }
 
     // The numbers of the lines skipped so far, in file order.
     const std::vector<std::int64_t>& skipped_lines() const { return skipped_lines_; }
@@ -116,7 +116,6 @@ class TextReader {
     std::string raw_;        // a line that spans two reads, before conversion
     std::string converted_;  // the Windows-1252 form of a UTF-8 line
     std::string error_;
-    bool line_skipped_ = false;
     std::vector<std::int64_t> skipped_lines_;
     std::size_t replaced_ = 0;  // characters of the last line that became "?"
 };

@@ -17,7 +17,6 @@ namespace db_ = korvane::database;
 namespace {
 
 constexpr const char* marking_line_games_text = "Marking games";
-constexpr const char* book_older_message = "CBF file is newer than CBK file! CBK pointers could be unreliable";
 
 // The marking step of "Load games": the games of the open base that
 // reach the record's placement are marked; panel 10 shows their number.
@@ -117,7 +116,7 @@ db_::ExportOutcome load_book_line_games(db_::GameDatabase& db, db_::DatabaseWind
 {
     std::vector<bool>& marks = db.state.game_marks;
     std::fill(marks.begin(), marks.end(), false);
-    if (openings::book_older_than_base(db.state.database_name, book_name)) dw.window.message_box(book_older_message);
+    if (openings::book_older_than_base(db.state.database_name, book_name)) dw.window.message_box(openings::book_older_message);
     const bool marked = mark_book_line_games(db, dw, book_name, record);
     db_::vscroll_change(db, dw.window, options);
     if (!marked) return {};
