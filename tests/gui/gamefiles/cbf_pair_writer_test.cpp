@@ -8,6 +8,7 @@
 #include "gamefiles/cbf_record_reader.h"
 #include "gamefiles/file_replacing.h"
 
+#include "made_up_user.h"
 #include "ordinary_user.h"
 #include "test_folder.h"
 
@@ -683,6 +684,47 @@ TEST_P(FileSafety, TheFilesKeepTheirGroup)
         EXPECT_EQ(written.st_gid, *group) << file;
         EXPECT_EQ(written.st_mode & 07777, 0640u) << file;
     }
+}
+
+// A base of a user in a group the user is not in (given by someone who
+// may): the user may not give the replacement that group, so it takes the
+// user's own, and the write goes on; a file written in place keeps its group.
+TEST_P(FileSafety, AGroupTheUserIsNotInGivesWayToTheUsersOwn)
+{
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file of the user a group the user is not in";
+    }
+    const uid_t user = korvane::testing::free_user_id();
+    const gid_t own = korvane::testing::free_group_id();
+    const gid_t other = korvane::testing::free_group_id(own + 1);
+    std::vector<ino_t> inodes;
+    for (const fs::path& file : files(target)) {
+        ASSERT_EQ(::chown(file.c_str(), user, other), 0) << file;
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+        struct stat old {};
+        ASSERT_EQ(::stat(file.c_str(), &old), 0) << file;
+        inodes.push_back(old.st_ino);
+    }
+    std::optional<std::string> failure;
+    {
+        korvane::testing::MadeUpUser as_user(user, own);
+        if (as_user.failed()) {
+            GTEST_SKIP() << "cannot take the rights of a made-up user";
+        }
+        failure = GetParam().write(target);
+    }
+    ASSERT_FALSE(failure.has_value()) << *failure;
+    EXPECT_EQ(GetParam().contents(target), GetParam().new_contents);
+    const std::vector<fs::path> written_files = files(target);
+    for (std::size_t k = 0; k < written_files.size(); ++k) {
+        const fs::path& file = written_files[k];
+        struct stat written {};
+        ASSERT_EQ(::stat(file.c_str(), &written), 0) << file;
+        EXPECT_EQ(written.st_uid, user) << file;
+        EXPECT_EQ(written.st_gid, written.st_ino == inodes[k] ? other : own) << file;
+        EXPECT_EQ(written.st_mode & 07777, 0640u) << file;
+    }
+    expect_no_temporaries(target);
 }
 
 TEST_P(FileSafety, ALinkedFileIsRewrittenWhereTheLinkPointsAndStaysALink)

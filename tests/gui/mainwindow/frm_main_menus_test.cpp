@@ -14,6 +14,7 @@
 #include <QTableView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
 #include <filesystem>
@@ -24,6 +25,8 @@
 #include "move_text_view.h"
 #include "../support/ordinary_user.h"
 #include "frm_main.h"
+#include "main_window_layout.h"
+#include "twips.h"
 #include "main_window_fixture.h"
 #include "status_panels.h"
 
@@ -255,6 +258,27 @@ TEST(Toolbars, FenBoxWrapsOnTheLeftAndKeepsOneLine) {
         box->setText(QStringLiteral("a\r\nb"));
         EXPECT_EQ(box->text().toStdString(), "a b");
     }
+}
+
+// On top, a wide window widens the FEN box beyond its least width, up to the
+// longest FEN a position can have, which then shows whole on its one row.
+TEST(Toolbars, FenBoxWidensWithTheWindowToTheLongestFen) {
+    const QString longest =
+        QStringLiteral("rnbqkbnr/pppppppp/pppppppp/pppppppp/PPPPPPPP/PPPPPPPP/PPPPPPPP/RNBQKBNR w KQkq e3 100 200");
+    Window w;
+    FenBox* box = w.win->Text7;
+    w.win->mnuToolbarTop->trigger();
+    w.win->resize(1900, 720);
+    QApplication::processEvents();
+    ASSERT_EQ(w.win->width(), 1900);
+    const int least = platform::twipsToPixels(kFenBoxWidth, w.win->logicalDpiX());
+    ASSERT_GT(box->fontMetrics().horizontalAdvance(longest), least) << "the longest FEN fits the least width";
+    EXPECT_GT(box->width(), least);
+    EXPECT_LE(box->mapTo(w.win.get(), QPoint(box->width(), 0)).x(), w.win->width());
+    box->setText(longest);
+    QApplication::processEvents();
+    EXPECT_EQ(shownRows(box), 1);
+    EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0) << "box " << box->width() << " px wide";
 }
 
 // While a PGN file is converted for "Show initial moves", "Stop search" is

@@ -137,6 +137,44 @@ INSTANTIATE_TEST_SUITE_P(Grid, FixedCells,
                              return std::string(param_info.param.name);
                          });
 
+// A cell made current just above the rows in view (the Up key on the first
+// row below the header) is brought out from under the header row: the grid
+// scrolls until the cell's top meets the header's bottom, whether the cell
+// lay wholly or partly under the header.
+TEST(FixedCells, ACurrentCellAboveTheRowsInViewComesOutFromUnderTheHeader)
+{
+    FlexGrid grid;
+    grid.resize(420, 260);
+    grid.apply(table(150, 40, 1, 1));
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    const int row = 60;
+    const int column = 5;
+    const int row_top = grid.rowViewportPosition(row) + grid.verticalScrollBar()->value();
+    ASSERT_GT(grid.fixedHeight(), 0);
+    // Scrolled so that the row lies wholly under the header, all but its
+    // last pixel row under it, or its upper half under it.
+    for (const int under_by : {0, 1, grid.rowHeight(row) / 2}) {
+        SCOPED_TRACE("row top " + std::to_string(under_by) + " px below the header's top");
+        grid.verticalScrollBar()->setValue(row_top - under_by);
+        QApplication::processEvents();
+        grid.setCurrentCell(row + 1, column);
+        QApplication::processEvents();
+        ASSERT_EQ(grid.verticalScrollBar()->value(), row_top - under_by) << "the row below was in view";
+        QTest::keyClick(&grid, Qt::Key_Up);
+        QApplication::processEvents();
+        ASSERT_EQ(grid.currentRow(), row);
+        const QRect cell = grid.visualRect(grid.currentIndex());
+        EXPECT_EQ(cell.top(), grid.fixedHeight());
+        // Shown at its top edge and its centre, not the header over it.
+        for (const int y : {cell.top() + 1, cell.center().y()}) {
+            const QModelIndex shown = shown_at(grid, grid.viewport()->mapTo(&grid, QPoint(cell.center().x(), y)));
+            EXPECT_EQ(shown.row(), row) << "at y " << y;
+            EXPECT_EQ(shown.column(), column) << "at y " << y;
+        }
+    }
+}
+
 // The fixed columns take the grid's later widths and hidden columns (the
 // cross table hides its Elo column and widens its names): the first
 // scrolling column starts where they end.

@@ -3,7 +3,9 @@
 // plies (and the initial position) the games written to the export target
 // are exactly those whose main line reaches the line's position in any
 // order of moves, as pgn-extract's positions after every move
-// (--fencomments) show, and as many as the record's "Games in this line".
+// (--fencomments) show, and as many as the record's "Games in this line";
+// and, on a small fixture, games that reach a line only inside a variation
+// left out.
 #include "search/position_commands.h"
 
 #include "../gamefiles/run_program.h"
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 #include "shared_data.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <fstream>
@@ -90,6 +93,33 @@ std::map<int, std::set<Placement>> oracle_placements(const fs::path& pgn_file)
     return games;
 }
 
+// The games of pgn_file imported as the base at base, and its book built
+// beside it under the same name.
+void make_base_and_book(database::testing::Harness& h, const fs::path& pgn_file, const fs::path& base,
+                        pgn::ImportResult& imported)
+{
+    pgn::ImportRequest request;
+    request.pgn_file = pgn_file;
+    request.private_folder = h.path("import");
+    fs::create_directories(request.private_folder);
+    imported = pgn::convert_pgn(request, h.window, h.progress);
+    for (const char* extension : {".cbf", ".cbi"})
+        fs::copy_file(pgn::import_scratch_path(request.private_folder).string() + extension, base.string() + extension);
+    openings::CreateBookRequest create;
+    create.database_name = base.string();
+    create.book_name = base.string();
+    create.book_depth = book_depth;
+    ASSERT_TRUE(openings::create_book(create, h.window, h.progress).written);
+}
+
+// The export question answered "overwrite".
+database::TargetReply overwrite(const database::TargetQuestion&)
+{
+    database::TargetReply reply;
+    reply.answer = database::TargetAnswer::overwrite;
+    return reply;
+}
+
 TEST(BookLineGames, ExportsTheGamesThatReachEachLineOfTheFirstPlies)
 {
     SKIP_WITHOUT_SHARED_DATA();
@@ -99,21 +129,10 @@ TEST(BookLineGames, ExportsTheGamesThatReachEachLineOfTheFirstPlies)
     korvane::testing::write_file(pgn_file, first_games(fs::path(MASTERS_DIR) / "Kasparov.pgn", games_taken));
     const std::map<int, std::set<Placement>> oracle = oracle_placements(pgn_file);
 
-    // The base and its book beside it, under one name.
-    pgn::ImportRequest request;
-    request.pgn_file = pgn_file;
-    request.private_folder = h.path("import");
-    fs::create_directories(request.private_folder);
-    const pgn::ImportResult imported = pgn::convert_pgn(request, h.window, h.progress);
-    ASSERT_EQ(imported.games_read, games_taken);
     const fs::path base = h.path("club");
-    for (const char* extension : {".cbf", ".cbi"})
-        fs::copy_file(pgn::import_scratch_path(request.private_folder).string() + extension, base.string() + extension);
-    openings::CreateBookRequest create;
-    create.database_name = base.string();
-    create.book_name = base.string();
-    create.book_depth = book_depth;
-    ASSERT_TRUE(openings::create_book(create, h.window, h.progress).written);
+    pgn::ImportResult imported;
+    ASSERT_NO_FATAL_FAILURE(make_base_and_book(h, pgn_file, base, imported));
+    ASSERT_EQ(imported.games_read, games_taken);
 
     // Stored record of every game of the base, and the records that hold
     // the same bytes (a game may stand twice in a file).
@@ -126,11 +145,6 @@ TEST(BookLineGames, ExportsTheGamesThatReachEachLineOfTheFirstPlies)
     ASSERT_TRUE(std::holds_alternative<openings::BookFile>(opened));
     const openings::BookFile& book = std::get<openings::BookFile>(opened);
     const fs::path target = h.path("export");
-    const database::TargetDialog overwrite = [](const database::TargetQuestion&) {
-        database::TargetReply reply;
-        reply.answer = database::TargetAnswer::overwrite;
-        return reply;
-    };
     int lines = 0;
     int transposed = 0;
     openings::CbkEntry entry;
@@ -171,6 +185,59 @@ TEST(BookLineGames, ExportsTheGamesThatReachEachLineOfTheFirstPlies)
     }
     EXPECT_GT(lines, 20);
     EXPECT_GT(transposed, 0);
+}
+
+// Games that reach a line's position only inside a variation are not games
+// of the line: of the fixture's six games, three reach 1. d4 d5 on their
+// main line (one of them with variations of its own), three only in a
+// variation (of the first or the second move, or nested in another); Load
+// games exports the three, as many as "Games in this line" says.
+TEST(BookLineVariations, GamesReachingTheLineOnlyInAVariationAreLeftOut)
+{
+    database::testing::Harness h;
+    const fs::path base = h.path("variations");
+    pgn::ImportResult imported;
+    ASSERT_NO_FATAL_FAILURE(
+        make_base_and_book(h, fs::path(KORVANE_TEST_DIR) / "book_line_variations.pgn", base, imported));
+    ASSERT_EQ(imported.games_read, 6);
+    ASSERT_TRUE(imported.issues.empty());
+    const std::vector<std::vector<std::uint8_t>> records = test::stored_records(base);
+    ASSERT_EQ(records.size(), 6U);
+
+    // The book's record of the position after 1. d4 d5.
+    auto work = std::make_unique<chess::GameState>();
+    ASSERT_FALSE(chess::read_fen(*work, "rnbqkbnr/ppp1pppp/8/3p4/3P4/8/PPP1PPPP/RNBQKBNR w KQkq d6 0 2").has_value());
+    chess::make_position_key(*work);
+    auto opened = openings::BookFile::open(base.string());
+    ASSERT_TRUE(std::holds_alternative<openings::BookFile>(opened));
+    const openings::BookFile& book = std::get<openings::BookFile>(opened);
+    std::int32_t line = 0;
+    openings::CbkEntry entry;
+    for (std::int32_t n = 1; n <= book.record_count(); ++n) {
+        openings::CbkEntry read;
+        ASSERT_TRUE(book.read(n, read));
+        if (placement_of(read) != placement_of(work->current_cbk_entry)) continue;
+        ASSERT_EQ(line, 0) << "two records of the line";
+        line = n;
+        entry = read;
+    }
+    ASSERT_GT(line, 0);
+    EXPECT_EQ(openings::games(entry), 3);
+
+    ASSERT_TRUE(database::open_database(h.db, h.dw, h.options, base.string() + ".cbf").opened);
+    const fs::path target = h.path("export");
+    const database::ExportOutcome outcome =
+        load_book_line_games(h.db, h.dw, h.options, base.string(), line, target.string(), overwrite);
+    EXPECT_TRUE(outcome.written);
+    // The games written, named by their numbers in the fixture.
+    std::vector<int> written;
+    for (const auto& stored : test::stored_records(target)) {
+        const auto found = std::find(records.begin(), records.end(), stored);
+        ASSERT_NE(found, records.end()) << "a record that is not in the base";
+        written.push_back(static_cast<int>(found - records.begin()) + 1);
+    }
+    EXPECT_EQ(written, (std::vector<int>{1, 3, 6}));
+    EXPECT_EQ(static_cast<std::int64_t>(written.size()), openings::games(entry));
 }
 
 }  // namespace
