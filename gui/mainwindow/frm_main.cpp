@@ -795,7 +795,9 @@ void frmMain::set_move_text_visible(bool visible) {
 }
 
 void frmMain::set_move_text_height(int twips) {
-    Text1->resize(Text1->width(), std::max(0, toPixels(twips)));
+    // The height is fixed, as the analysis window fixes it, so that the
+    // layout keeps it and a later change is not held by the earlier one.
+    Text1->setFixedHeight(std::max(0, toPixels(twips)));
 }
 
 void frmMain::select_move_text(int start, int length) {
