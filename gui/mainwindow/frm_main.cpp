@@ -925,7 +925,10 @@ void frmMain::set_analysis_panel_visible(bool visible) {
 }
 
 void frmMain::set_analysis_button(int /*image*/, std::string_view tooltip, bool checked) {
-    // The "ShowAnalysis" button: pressed while the window is shown.
+    // The "ShowAnalysis" button and the menu check: set while the window is
+    // shown, so that the next "Show analysis window" shows it again.
+    mnuShowAnalysis->setCheckable(true);
+    mnuShowAnalysis->setChecked(checked);
     if (QAction* button = toolbarButton(QStringLiteral("ShowAnalysis"))) {
         button->setCheckable(true);
         button->setChecked(checked);

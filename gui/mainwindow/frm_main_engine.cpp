@@ -246,8 +246,6 @@ void frmMain::set_progress(bool visible, std::int64_t maximum, std::int64_t valu
 }
 
 void frmMain::show_analysis_window(bool show) {
-    mnuShowAnalysis->setCheckable(true);
-    mnuShowAnalysis->setChecked(show);
     set_analysis_button(show ? 13 : 12, show ? "Hide analysis" : "Show analysis", show);
     set_move_text_height(show ? layout_.notation_height_analysis : layout_.notation_height);
     set_analysis_panel_visible(show);
