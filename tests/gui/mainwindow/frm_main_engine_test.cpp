@@ -303,6 +303,7 @@ std::string fakeEngine(const ScratchDir& dir, const std::string& script) {
 
 struct RowClickCase {
     const char* name;
+    bool vlek;  // vlek analyses; else the fake engine
     bool auto_insert;
     bool follows;
 };
@@ -326,40 +327,67 @@ TEST_P(AnalysisAndARowClick, TheAnalysisFollowsVisiblyOrStops) {
     std::vector<std::string> sent;
     QObject::connect(&win.enginePlay(), &engineplay::EnginePlay::lineSent,
                      [&](int, const QString& line) { sent.push_back(line.toStdString()); });
-    win.enginePlay().load_engine(fakeEngine(w.dir, "info depth 7 seldepth 9 score cp 15 nodes 5000\n@wait-stop\nbestmove a2a3\n"));
+    win.enginePlay().load_engine(
+        c.vlek ? std::string(VLEK)
+               : fakeEngine(w.dir, "info depth 7 seldepth 9 score cp 15 nodes 5000\n@wait-stop\nbestmove a2a3\n"));
+    // Automatic insertion enters nothing while the test looks.
+    win.enginePlay().options.analysis_depth = 50;
+    win.enginePlay().options.movetime_seconds = 3600;
     if (c.auto_insert) win.mnuAutoinsert->trigger();
     win.mnuShowAnalysis->trigger();
     win.mnuStart->trigger();
-    ASSERT_TRUE(waitFor([&] { return win.engine_labels[1]->text() == QStringLiteral("depth:7/9"); }));
+    auto depth_shown = [&] { return win.engine_labels[1]->text().startsWith(QStringLiteral("depth:")); };
+    ASSERT_TRUE(waitFor(depth_shown));
     const int analysis_height = win.Text1->height();
     EXPECT_LT(analysis_height, full_height);
     ASSERT_EQ(std::count(sent.begin(), sent.end(), "go infinite"), 1);
+    const int plies_before = win.game().ply_count;
     win.txtOutput->setPlainText(QStringLiteral("a line of the first game"));
     win.ListView1_Click(1, false);
     ASSERT_EQ(win.game().header.hdr_white, "Morphy,Paul");
-    EXPECT_TRUE(win.txtOutput->toPlainText().isEmpty());
+    ASSERT_NE(win.game().ply_count, plies_before);
+    EXPECT_FALSE(win.txtOutput->toPlainText().contains(QStringLiteral("first game")));
     EXPECT_EQ(win.enginePlay().started[0], c.follows);
     EXPECT_EQ(win.txtOutput->isVisible(), c.follows);
     EXPECT_EQ(win.mnuShowAnalysis->isChecked(), c.follows);
     EXPECT_EQ(win.Text1->height(), c.follows ? analysis_height : full_height);
     if (c.follows) {
-        // The next tick gives the engine the start of the game shown.
+        // The next tick gives the engine the start of the game shown, whose
+        // analysis the window then shows.
         ASSERT_TRUE(waitFor([&] { return std::count(sent.begin(), sent.end(), "go infinite") == 2; }));
         EXPECT_EQ(sent.end()[-2].substr(0, 58),
                   "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w");
-        EXPECT_TRUE(waitFor([&] { return win.engine_labels[1]->text() == QStringLiteral("depth:7/9"); }));
+        EXPECT_TRUE(waitFor(depth_shown));
+        if (c.vlek) {
+            // White's first moves, after the book's moves of the start.
+            EXPECT_TRUE(waitFor([&] {
+                const QString text = win.txtOutput->toPlainText();
+                return text.startsWith(QStringLiteral("1.")) || text.contains(QStringLiteral("\n1."));
+            })) << win.txtOutput->toPlainText().toStdString();
+        }
         win.mnuStop->trigger();
     } else {
         QTest::qWait(700);
         EXPECT_EQ(std::count(sent.begin(), sent.end(), "go infinite"), 1);
         EXPECT_FALSE(win.txtOutput->isVisible());
+        if (c.vlek) {
+            EXPECT_EQ(childrenNamed("vlek"), 0);
+        }
     }
     EXPECT_TRUE(w.messages.texts.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(EngineCommands, AnalysisAndARowClick,
-                         ::testing::Values(RowClickCase{"FreeAnalysisFollows", false, true},
-                                           RowClickCase{"AutoInsertStops", true, false}),
+                         ::testing::Values(RowClickCase{"FreeAnalysisFollows", false, false, true},
+                                           RowClickCase{"AutoInsertStops", false, true, false}),
+                         [](const ::testing::TestParamInfo<RowClickCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
+
+// The same with vlek analysing (a long check: the build's engine at full speed).
+INSTANTIATE_TEST_SUITE_P(WithVlek, AnalysisAndARowClick,
+                         ::testing::Values(RowClickCase{"FreeAnalysisFollows", true, false, true},
+                                           RowClickCase{"AutoInsertStops", true, true, false}),
                          [](const ::testing::TestParamInfo<RowClickCase>& param_info) {
                              return std::string(param_info.param.name);
                          });
