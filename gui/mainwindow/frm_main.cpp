@@ -672,6 +672,8 @@ void frmMain::arrangeControls() {
     Text1->setMinimumHeight(0);
     Text1->setMaximumHeight(QWIDGETSIZE_MAX);
     place(Text1, layout_.move_text);
+    // The move text leaves the analysis window its room while that shows.
+    set_move_text_height(txtOutput->isHidden() ? layout_.notation_height : layout_.notation_height_analysis);
     place(Text4, layout_.comment_box);
     place(cmdAccept, layout_.accept_button);
     place(txtOutput, layout_.engine_output);

@@ -414,6 +414,30 @@ TEST(EngineCommands, AGameShownAnewClosesTheAnalysisWindowWhole) {
     EXPECT_EQ(win.Text1->height(), analysis_height);
 }
 
+// The analysis window shown while the window changes its size: the move
+// text keeps above the analysis labels and the pane, and takes its whole
+// height again when the window is closed.
+TEST(EngineCommands, TheAnalysisWindowKeepsItsRoomWhenTheWindowIsResized) {
+    Window w({QString::fromStdString(std::string(KORVANE_SOURCE_DATA_DIR) + "/sample/Morphy.cbf")});
+    frmMain& win = *w.win;
+    win.ListView1_Click(0, false);
+    win.mnuShowAnalysis->trigger();
+    ASSERT_TRUE(win.txtOutput->isVisible());
+    for (const QSize size : {QSize(1200, 860), QSize(1000, 720)}) {
+        win.resize(size);
+        QTest::qWait(50);
+        EXPECT_LT(win.Text1->geometry().bottom(), win.engine_labels[0]->geometry().top()) << size.width();
+        EXPECT_LT(win.Text1->geometry().bottom(), win.txtOutput->geometry().top()) << size.width();
+    }
+    win.mnuShowAnalysis->trigger();
+    win.resize(1200, 860);
+    QTest::qWait(50);
+    const int full_height = win.Text1->height();
+    win.mnuShowAnalysis->trigger();
+    win.mnuShowAnalysis->trigger();
+    EXPECT_EQ(win.Text1->height(), full_height);
+}
+
 // "Analyse ICS logfile" starts a new game from the board as "Set FEN
 // position" does while following: the engines stop, the moves go, the board
 // stays and becomes the start of a set-up game.
