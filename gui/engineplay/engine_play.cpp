@@ -46,6 +46,9 @@ constexpr double main_line_step_pause = 0.5;
 // Shown when an engine names a move that is not legal in its position.
 constexpr std::string_view bad_engine_move_message = "engine move not found ";
 
+// Shown when "Start" is given for a played game that has ended.
+constexpr std::string_view game_over_message = "game over";
+
 // A score as "#0.00" writes it; a score that rounds to zero has no sign
 // (a negated 0 is "0.00", never "-0.00").
 std::string fixed2(double value) {
@@ -173,6 +176,11 @@ void EnginePlay::sendSearch(int e, std::vector<std::string> lines) {
         }
         return;
     }
+    // A new search: what the engine said about the search before is not
+    // this search's score or mate.
+    EngineAnalysisState& a = analysis[static_cast<std::size_t>(e)];
+    a.search_score.reset();
+    a.mate_text.clear();
     for (const std::string& line : lines) send(e, line);
     s.searching = true;
     s.stop_sent = false;
@@ -380,10 +388,26 @@ void EnginePlay::mnuShowAnalysis_Click() {
 
 void EnginePlay::mnuStart_Click() {
     applyAnalysisWindow();
-    const chess::EngineGameState& eg = g_.engine;
+    chess::EngineGameState& eg = g_.engine;
     if (eg.play_game_mode && eg.game_running) {
         play_move();
         help_context = 570;
+    } else if (eg.play_game_mode && playedGameEnded()) {
+        // A finished game keeps its players and its result: no engine
+        // starts for it. New game or Play position begins the next one.
+        g_.services().set_status_panel(panel_message, std::string(game_over_message));
+        help_context = 570;
+    } else if (eg.play_game_mode && eg.engine_vs_engine) {
+        // Between two engines Start begins the game as New game does: the
+        // engine of the side to move is started and moves at once.
+        eg.game_running = true;
+        play_move();
+        help_context = 570;
+    } else if (eg.play_game_mode) {
+        // Against the human engine 1 is the engine; it takes the side to
+        // move once it is ready (its readyok begins the game).
+        startEngineIndex(0);
+        help_context = 520;
     } else {
         if (main_line_mode) {
             for (EngineAnalysisState& a : analysis) a.final_ply_queued = false;
@@ -477,6 +501,15 @@ int EnginePlay::movingEngine() const {
     return engine_turn == 2 && g_.engine.engine_vs_engine ? 1 : 0;
 }
 
+bool EnginePlay::addressed(int e) const {
+    // Against the human engine 1 makes every engine move, also one for the
+    // human's side ("Move now" on the human's turn), so its output counts
+    // whichever colour is to move.
+    const chess::EngineGameState& eg = g_.engine;
+    if (e == 0) return engine_turn != 2 || (eg.play_game_mode && !eg.engine_vs_engine);
+    return engine_turn != 1;
+}
+
 void EnginePlay::play_move() {
     chess::WindowServices& ws = g_.services();
     chess::EngineGameState& eg = g_.engine;
@@ -519,6 +552,8 @@ void EnginePlay::play_move() {
     // 5. A book move was played.
     if (book_hit) {
         ws.set_status_panel(panel_message, "Book ");
+        // The move is made and no engine thinks over it.
+        ws.set_status_panel(panel_engine_state, "played");
         if (eg.engine_vs_engine && !eg.game_over && eg.game_running) {
             w_.set_timer_enabled(false);
             engine_turn = 3 - engine_turn;
@@ -590,19 +625,35 @@ void EnginePlay::human_moved() {
     play_move();
 }
 
-void EnginePlay::clearAnalysisLabels() {
+void EnginePlay::clearAnalysisDisplay() {
     for (int label = 6; label <= 11; ++label) w_.set_engine_label(label, "");
+    w_.output_clear();
+    for (EngineAnalysisState& a : analysis) a.last_pv_line.clear();
+}
+
+bool EnginePlay::analysing() const {
+    return (started[0] || started[1]) && !g_.engine.play_game_mode && !evaluate_mode && !main_line_mode;
 }
 
 void EnginePlay::another_game_shown() {
     // The last analysis belongs to the game before.
-    clearAnalysisLabels();
+    clearAnalysisDisplay();
     if (g_.engine.game_running) return;
+    // Free analysis restarts on the board shown at its next output or tick
+    // (showing the game has set position_changed), and the window shows it.
+    // Automatic insertion would enter the engine's moves into the game just
+    // opened, and training mode hides what the engine would show: they stop.
+    if (analysing() && (auto_insert_mode || w_.training_checked())) mnuStop_Click();
+    w_.show_analysis_window(analysing());
     // A finished (or never started) played game's clocks and pictures go
     // with it; the next played game shows them again.
     w_.set_clocks_visible(false);
     w_.set_engine_picture(0, {});
     w_.set_engine_picture(1, {});
+}
+
+bool EnginePlay::playedGameEnded() const {
+    return g_.engine.game_over || !g_.header.hdr_result.empty();
 }
 
 void EnginePlay::stopGame(std::string_view message) {
@@ -649,7 +700,7 @@ void EnginePlay::newGameCommon(bool play_position) {
     // 5.
     ws.draw_board(g_);
     // The analysis of the game before no longer applies.
-    clearAnalysisLabels();
+    clearAnalysisDisplay();
     // 7.
     for (int side : {white_side, black_side}) w_.set_clock(side, ClockButton{std::nullopt, ClockColour::face});
     // 8.
@@ -681,6 +732,8 @@ void EnginePlay::mnuPlayPosition_Click() {
 }
 
 void EnginePlay::mnuMoveNow_Click() {
+    // On the engine's turn its search ends now with the best move so far;
+    // on the human's turn engine 1 moves for the human (and then answers).
     engine_turn = colourTurn();
     if (g_.engine.game_running) {
         const int e = movingEngine();
@@ -700,9 +753,8 @@ void EnginePlay::mnuMoveNow_Click() {
 void EnginePlay::mnuResign_Click() {
     chess::EngineGameState& eg = g_.engine;
     if (!eg.play_game_mode) return;
-    // A game that has ended (mate, a draw rule, a fallen flag, an earlier
-    // resignation) keeps its one result.
-    if (eg.game_over || !g_.header.hdr_result.empty()) return;
+    // A game that has ended keeps its one result.
+    if (playedGameEnded()) return;
     chess::WindowServices& ws = g_.services();
     g_.header.hdr_result = eg.reverse_sides ? "1-0" : "0-1";
     const std::string text = ws.move_text_plain();
@@ -809,15 +861,18 @@ void EnginePlay::onLine(int e, const QByteArray& raw) {
             continue;
         }
         // 1. Output of an engine not started or not addressed is ignored.
-        if (!started[ue]) continue;
-        if ((e == 0 && engine_turn == 2) || (e == 1 && engine_turn == 1)) continue;
+        if (!started[ue] || !addressed(e)) continue;
         EngineAnalysisState& a = analysis[ue];
         chess::WindowServices& ws = g_.services();
-        // 2.-4.
+        // 2.-4. The state panel blinks while the engine searches; the
+        // readyok of an engine that has nothing to search (one that started
+        // after a book move, or in a game waiting for the human) leaves it.
         if (g_.engine.play_game_mode) a.book_text.clear();
         ws.set_status_panel(panel_engine, base_name(engine_path[ue]) + " ");
-        a.thinking_blink = !a.thinking_blink;
-        ws.set_status_panel(panel_engine_state, a.thinking_blink ? "is thinking" : "--------");
+        if (kind != LineKind::readyok || s.searching) {
+            a.thinking_blink = !a.thinking_blink;
+            ws.set_status_panel(panel_engine_state, a.thinking_blink ? "is thinking" : "--------");
+        }
         // 5. The board changed: the analysis starts again on it.
         if (positionChangeRestart(e)) continue;
         // 6.-7. By kind.
@@ -880,6 +935,7 @@ void EnginePlay::handleInfo(int e, const std::string& line) {
     if (info.score) {
         const double s = *info.score;
         g_.engine.eval_score = static_cast<float>(analysis_side ? s : -s);
+        a.search_score = g_.engine.eval_score;
         w_.set_engine_label(6, info.mate ? "score mate:" + std::to_string(*info.mate)
                                          : "score cp:" + fixed2(s));
         if (info.mate) {
@@ -986,15 +1042,19 @@ void EnginePlay::playedMove(int e, int k, bool found, bool no_move) {
         stopGame(bad_engine_move_message);
         return;
     }
-    // 3. The move enters the game.
+    // 3. The move enters the game. Its score is the one this engine gave
+    // in this search (also for the resignation test of the entry); a move
+    // without one (a bare "bestmove" from the engine's own book) has none,
+    // not the other engine's last score.
+    eg.eval_score = static_cast<float>(a.search_score.value_or(0.0));
     std::string move = g_.pending_move;
     if (auto error = chess::enter_move(g_, move, k)) {
         stopGame(error->message);
         return;
     }
-    if (options.insert_evaluations) {
+    if (options.insert_evaluations && (a.search_score || !a.mate_text.empty())) {
         const std::string comment = a.mate_text.empty()
-                                        ? "<" + fixed2(eg.eval_score) + ">"
+                                        ? "<" + fixed2(*a.search_score) + ">"
                                         : a.mate_text.substr(0, a.mate_text.size() - 2);
         w_.set_move_comment(comment, comment_blue);
     }
@@ -1011,8 +1071,10 @@ void EnginePlay::playedMove(int e, int k, bool found, bool no_move) {
     ws.set_status_panel(panel_engine_state, "played");
     ws.set_move_text_visible(true);
     w_.write_temp_game();
-    // 6.-7. The other engine moves next.
-    if (eg.engine_vs_engine && !eg.game_over && eg.game_running) play_move();
+    // 6.-7. The other engine moves next; against the human, after a move
+    // engine 1 made for the human's side ("Move now" on the human's turn),
+    // it answers on its own side as after the human's move.
+    if ((eg.engine_vs_engine || colourTurn() == 1) && !eg.game_over && eg.game_running) play_move();
 }
 
 // --- the evaluation of all moves ----------------------------------------------------------------

@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -68,6 +69,11 @@ struct EngineAnalysisState {
     std::string book_text;
     std::string previous_engine_move;
     double previous_score = 0.0;
+    // The score (White's view) this engine has given in its current search;
+    // none until it gives one. A move played in a game carries this score
+    // as its comment, so that a bare "bestmove" (a move from the engine's
+    // own book) gets none rather than the other engine's last value.
+    std::optional<double> search_score;
 };
 
 // The search protocol state of one engine.
@@ -125,8 +131,12 @@ class EnginePlay : public QObject {
     // credits the clock and lets the engine answer.
     void human_moved();
     // Another game than the one the engines worked on is shown (a game of
-    // the list, a set-up position): the analysis labels are emptied and,
-    // unless a played game runs, the clocks and engine pictures go.
+    // the list, a set-up position): the analysis labels and the output pane
+    // are emptied and, unless a played game runs, the clocks and engine
+    // pictures go. Free analysis follows the board to the game shown and
+    // the analysis window shows it; automatic insertion, which would enter
+    // moves into that game, and any analysis in training mode stop. With no
+    // analysis running the window is closed, as showing a game closes it.
     void another_game_shown();
     // One tick of Timer1 at now_ms of a monotonic clock; the log following
     // runs first when it is switched on.
@@ -183,8 +193,13 @@ class EnginePlay : public QObject {
     void lineSent(int engine, const QString& line);
 
   private:
-    // Empties the analysis labels (Label6 .. Label11).
-    void clearAnalysisLabels();
+    // Empties the analysis labels (Label6 .. Label11) and the output pane.
+    void clearAnalysisDisplay();
+    // Whether an engine runs free analysis or automatic insertion (the
+    // modes whose search follows the board).
+    bool analysing() const;
+    // Whether engine e's output is for the engine addressed now.
+    bool addressed(int e) const;
     double random01();
     void onLine(int e, const QByteArray& raw);
     void onEnded(int e);
@@ -236,6 +251,9 @@ class EnginePlay : public QObject {
     int findInMoveList(const std::string& move);
     void creditEngineMove();
     void stopGame(std::string_view message);
+    // The game has ended (mate, a draw rule, a fallen flag, a resignation):
+    // it has its result, or its end is marked.
+    bool playedGameEnded() const;
     bool lastMainLinePly(int ply) const;
 
     chess::GameState& g_;

@@ -672,6 +672,8 @@ void frmMain::arrangeControls() {
     Text1->setMinimumHeight(0);
     Text1->setMaximumHeight(QWIDGETSIZE_MAX);
     place(Text1, layout_.move_text);
+    // The move text leaves the analysis window its room while that shows.
+    set_move_text_height(txtOutput->isHidden() ? layout_.notation_height : layout_.notation_height_analysis);
     place(Text4, layout_.comment_box);
     place(cmdAccept, layout_.accept_button);
     place(txtOutput, layout_.engine_output);
@@ -795,7 +797,9 @@ void frmMain::set_move_text_visible(bool visible) {
 }
 
 void frmMain::set_move_text_height(int twips) {
-    Text1->resize(Text1->width(), std::max(0, toPixels(twips)));
+    // The height is fixed, as the analysis window fixes it, so that the
+    // layout keeps it and a later change is not held by the earlier one.
+    Text1->setFixedHeight(std::max(0, toPixels(twips)));
 }
 
 void frmMain::select_move_text(int start, int length) {
@@ -923,7 +927,10 @@ void frmMain::set_analysis_panel_visible(bool visible) {
 }
 
 void frmMain::set_analysis_button(int /*image*/, std::string_view tooltip, bool checked) {
-    // The "ShowAnalysis" button: pressed while the window is shown.
+    // The "ShowAnalysis" button and the menu check: set while the window is
+    // shown, so that the next "Show analysis window" shows it again.
+    mnuShowAnalysis->setCheckable(true);
+    mnuShowAnalysis->setChecked(checked);
     if (QAction* button = toolbarButton(QStringLiteral("ShowAnalysis"))) {
         button->setCheckable(true);
         button->setChecked(checked);

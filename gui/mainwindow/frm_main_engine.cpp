@@ -246,11 +246,8 @@ void frmMain::set_progress(bool visible, std::int64_t maximum, std::int64_t valu
 }
 
 void frmMain::show_analysis_window(bool show) {
-    mnuShowAnalysis->setCheckable(true);
-    mnuShowAnalysis->setChecked(show);
     set_analysis_button(show ? 13 : 12, show ? "Hide analysis" : "Show analysis", show);
-    Text1->setFixedHeight(std::max(0, toPixels(show ? layout_.notation_height_analysis
-                                                    : layout_.notation_height)));
+    set_move_text_height(show ? layout_.notation_height_analysis : layout_.notation_height);
     set_analysis_panel_visible(show);
 }
 

@@ -22,6 +22,7 @@
 #include "engine_process.h"
 #include "database/list_columns.h"
 #include "database/list_events.h"
+#include "engineplay/engine_play.h"
 #include "frm_main.h"
 #include "move_text_view.h"
 #include "status_panels.h"
@@ -609,6 +610,8 @@ void frmMain::mnuShowGame_Click() {
     StatusBar1->setPanelText(10, QString());
     StatusBar1->setPanelText(5, QString::number(g.ply_count));
     chess::show_game(g);
+    // The board is back at the game's start: an analysis follows it there.
+    if (engine_ != nullptr) engine_->another_game_shown();
 }
 
 void frmMain::mnuShowMoves_Click() {

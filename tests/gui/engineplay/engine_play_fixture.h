@@ -107,6 +107,7 @@ struct TestWindow : navigation::HeadlessNavigationWindow, EngineWindow {
         int key = 32;
         if (nav != nullptr) nav->key_down(key);
     }
+    bool training_checked() const override { return game != nullptr && game->options.training_mode; }
     bool stop_requested() const override { return stop_request; }
     void clear_stop_request() override { stop_request = false; }
     void animate_move(int fr, int ff, int tr, int tf, int cr, int cf, std::string_view letter) override {
@@ -215,17 +216,17 @@ class EnginePlayFixture {
         return n;
     }
 
-    // The header of the scratch game as written now and read back, as
-    // "Save game" stores it.
-    chess::GameHeader savedHeader() {
+    // The scratch game as written now and read back, as "Save game" stores it.
+    std::unique_ptr<chess::GameState> savedGame() {
         window.write_temp_game();
         auto read = std::make_unique<chess::GameState>();
         gamefiles::GameFilesState read_files;
         const gamefiles::LoadResult loaded = gamefiles::load_cbf_game(
             *read, read_files, files.private_folder / gamefiles::temp_game_base_name, 1);
         EXPECT_TRUE(loaded.loaded) << loaded.error;
-        return read->header;
+        return read;
     }
+    chess::GameHeader savedHeader() { return savedGame()->header; }
 
     // No "position" or "go" went to an engine between one of its "go" lines
     // and the "bestmove" that answered it.

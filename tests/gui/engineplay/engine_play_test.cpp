@@ -445,8 +445,8 @@ struct GameEndCase {
 class PlayedGameEnd : public ::testing::TestWithParam<GameEndCase> {};
 
 // After 1.e4 e5 the game ends by mate, a fallen flag or White's
-// resignation; "Resign", a later move on the board, "Move now" and the
-// clock then change nothing: no clock, no engine, no second result, and the
+// resignation; "Resign", a later move on the board, "Move now", "Start" and
+// the clock then change nothing: no clock, no engine, no second result, and the
 // header written for "Save game" keeps the result and the names.
 TEST_P(PlayedGameEnd, ALaterMoveOrResignChangesNothing) {
     const GameEndCase& c = GetParam();
@@ -473,6 +473,8 @@ TEST_P(PlayedGameEnd, ALaterMoveOrResignChangesNothing) {
         f.play->human_moved();
     }
     f.play->mnuMoveNow_Click();
+    f.play->mnuStart_Click();
+    EXPECT_EQ(f.window.status_panel(10), "game over");
     f.play->Timer1_Timer(20000);
     f.play->Timer1_Timer(40000);
     drainEvents(300);
@@ -492,9 +494,15 @@ TEST_P(PlayedGameEnd, ALaterMoveOrResignChangesNothing) {
         return results;
     };
     EXPECT_EQ(results_shown(), 1) << f.window.move_text_plain();
-    // "Stop" ends the game's state as well; its result still stands.
+    // "Stop" ends the game's state as well; its result still stands, and
+    // "Start" still starts no engine for it.
     f.play->mnuStop_Click();
     f.play->mnuResign_Click();
+    f.play->mnuStart_Click();
+    drainEvents(200);
+    EXPECT_FALSE(f.play->started[0]);
+    EXPECT_EQ(f.count(0, true, "uci"), 1);
+    EXPECT_EQ(f.game->ply_count, plies + (later ? 1 : 0));
     EXPECT_EQ(f.game->header.hdr_result, c.result);
     EXPECT_EQ(results_shown(), 1) << f.window.move_text_plain();
     const chess::GameHeader saved = f.savedHeader();
@@ -953,6 +961,212 @@ TEST(EnginePlay, MessageBoxesHoldEngineOutput) {
     EXPECT_EQ(held, (std::vector<bool>{true, true}));
     EXPECT_FALSE(platform::DeliveryHold::active());
 }
+
+// --- the score a played move carries ----------------------------------------------------------
+
+// Between two engines with "insert evaluations" on, each move carries the
+// score its own engine gave in that search, turned to White's view: a move
+// answered with a bare "bestmove" (a move from the engine's own book) has
+// no comment, neither the other engine's last score nor its own mate of a
+// search before. The saved game keeps exactly these comments.
+TEST(EnginePlay, EachMoveCarriesItsOwnEnginesScore) {
+    EnginePlayFixture f;
+    // Engine 2 plays White, engine 1 Black.
+    f.useFakeEngine(1,
+                    "info depth 1 score cp 36 pv e2e4\nbestmove e2e4\n---\n"
+                    "bestmove g1f3\n---\n"
+                    "info depth 3 score mate 3 pv f1b5\nbestmove f1b5\n---\n"
+                    "bestmove b5a4\n---\n@wait-stop\nbestmove d2d3\n");
+    f.useFakeEngine(0,
+                    "bestmove e7e5\n---\n"
+                    "info depth 2 score cp -20 pv b8c6\nbestmove b8c6\n---\n"
+                    "bestmove a7a6\n---\n@wait-stop\nbestmove g8f6\n");
+    f.play->options.insert_evaluations = true;
+    f.play->mnuPlaygame_Click();
+    f.play->mnuEngineAgainst_Click(std::string(FAKE_UCI_ENGINE));
+    f.play->mnuNewgame_Click();
+    ASSERT_TRUE(waitFor([&] { return f.game->ply_count == 7; }));
+    f.play->mnuStop_Click();
+    const std::vector<std::string> moves{"e2-e4", "e7-e5", "Ng1-f3", "Nb8-c6", "Bf1-b5", "a7-a6", "Bb5-a4"};
+    const std::vector<std::string> comments{"(<0.36>)", "", "", "(<0.20>)", "(mate in 3)", "", ""};
+    const auto saved = f.savedGame();
+    ASSERT_EQ(saved->ply_count, 7);
+    for (int ply = 0; ply < 7; ++ply) {
+        const auto p = static_cast<std::size_t>(ply);
+        EXPECT_EQ(saved->move_text[ply], moves[p]) << "ply " << ply;
+        EXPECT_EQ(saved->comment_text[ply], comments[p]) << "ply " << ply;
+    }
+    EXPECT_TRUE(f.window.messages.empty());
+}
+
+// --- Start, Move now and a book move in played games ---------------------------------------------
+
+struct EngineMatchStart {
+    const char* name;
+    bool reverse;  // engine 1 plays White
+};
+
+class StartBetweenEngines : public ::testing::TestWithParam<EngineMatchStart> {};
+
+// "Start" with "Play game" and "Engine against engine" begins the game as
+// "New game" does: the engine of the side to move moves at once, the other
+// answers, and the header names both engines.
+TEST_P(StartBetweenEngines, BeginsTheGame) {
+    EnginePlayFixture f;
+    const bool reverse = GetParam().reverse;
+    // Each engine plays whichever colour it has.
+    f.useFakeEngine(reverse ? 0 : 1, "bestmove e2e4\n---\nbestmove g1f3\n---\n@wait-stop\nbestmove d2d4\n");
+    f.useFakeEngine(reverse ? 1 : 0, "bestmove e7e5\n---\n@wait-stop\nbestmove b8c6\n");
+    f.play->mnuPlaygame_Click();
+    f.play->mnuEngineAgainst_Click(std::string(FAKE_UCI_ENGINE));
+    if (reverse) f.play->mnuReverse_Click();
+    f.play->mnuStart_Click();
+    EXPECT_TRUE(f.game->engine.game_running);
+    ASSERT_TRUE(waitFor([&] { return f.game->ply_count == 3; }, 5000)) << "the game did not begin";
+    f.play->mnuStop_Click();
+    EXPECT_EQ(f.game->move_text[0], "e2-e4");
+    EXPECT_EQ(f.game->move_text[1], "e7-e5");
+    EXPECT_EQ(f.game->move_text[2], "Ng1-f3");
+    const int white = reverse ? 0 : 1;
+    EXPECT_EQ(f.count(white, true, "go wtime"), 2);
+    EXPECT_EQ(f.count(1 - white, true, "go wtime"), 2);  // the last over 3...
+    // White's engine got the first search.
+    for (const Event& ev : f.events) {
+        if (!ev.sent || ev.line.rfind("go wtime", 0) != 0) continue;
+        EXPECT_EQ(ev.engine, white);
+        break;
+    }
+    f.expectOneSearchAtATime();
+    const chess::GameHeader saved = f.savedHeader();
+    EXPECT_EQ(saved.hdr_white, "fake_uci_engine");
+    EXPECT_EQ(saved.hdr_black, "fake_uci_engine");
+    EXPECT_EQ(saved.hdr_source, "engine vs. engine blitz 5/5");
+    EXPECT_TRUE(f.window.messages.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Colours, StartBetweenEngines,
+                         ::testing::Values(EngineMatchStart{"SecondEngineWhite", false},
+                                           EngineMatchStart{"FirstEngineWhite", true}),
+                         [](const ::testing::TestParamInfo<EngineMatchStart>& p) { return p.param.name; });
+
+// "Move now" on the human's turn: engine 1 moves for the human, then
+// answers on its own side as after the human's move; the game goes on with
+// the human to move.
+TEST(EnginePlay, MoveNowOnTheHumansTurnMovesForTheHuman) {
+    EnginePlayFixture f;
+    f.play->options.human_player_name = kHumanName;
+    f.useFakeEngine(0, "bestmove e7e5\n---\nbestmove g1f3\n---\nbestmove b8c6\n---\n@wait-stop\nbestmove a7a6\n");
+    f.play->mnuPlaygame_Click();
+    f.play->mnuNewgame_Click();
+    enter(f, "e2-e4");
+    f.play->human_moved();
+    ASSERT_TRUE(waitFor([&] { return f.game->ply_count == 2; }));
+    f.play->mnuMoveNow_Click();
+    ASSERT_TRUE(waitFor([&] { return f.game->ply_count == 4; }, 5000)) << "no move for the human";
+    drainEvents(200);
+    EXPECT_EQ(f.game->ply_count, 4);
+    EXPECT_EQ(f.game->move_text[2], "Ng1-f3");
+    EXPECT_EQ(f.game->move_text[3], "Nb8-c6");
+    EXPECT_TRUE(f.game->level().white_to_move);
+    EXPECT_TRUE(f.game->engine.game_running);
+    EXPECT_EQ(f.count(0, true, "go wtime"), 3);
+    f.expectOneSearchAtATime();
+    // The human still plays White.
+    const chess::GameHeader saved = f.savedHeader();
+    EXPECT_EQ(saved.hdr_white, kHumanName);
+    EXPECT_EQ(saved.hdr_black, "fake_uci_engine");
+    EXPECT_TRUE(f.window.messages.empty());
+    f.play->mnuStop_Click();
+}
+
+// A book move played for an engine that has just been started: the state
+// panel says the move is played, also after the engine's readyok.
+TEST(EnginePlay, AfterABookMoveTheEngineIsNotThinking) {
+    EnginePlayFixture f;
+    f.useFakeEngine(0, "@wait-stop\nbestmove c7c5\n");
+    f.window.book_file = true;
+    f.window.book_of = [&f](const chess::GameState& g) -> std::optional<BookProbe> {
+        if (g.ply_count != 1) return std::nullopt;
+        BookProbe probe;
+        probe.moves[0] = indexOf(f, "c7-c6");
+        probe.count = 1;
+        return probe;
+    };
+    f.play->options.use_book = true;
+    f.play->options.book_single_odds = 1.0;
+    f.play->mnuPlaygame_Click();
+    enter(f, "e2-e4");
+    f.play->human_moved();
+    ASSERT_EQ(f.game->ply_count, 2);
+    ASSERT_TRUE(waitFor([&] { return f.received(0, "readyok"); }));
+    drainEvents(100);
+    EXPECT_EQ(f.window.status_panel(7), "played");
+    EXPECT_EQ(f.count(0, true, "go"), 0);
+    f.play->mnuStop_Click();
+}
+
+// --- the analysis when another game is shown --------------------------------------------------
+
+struct AnotherGameCase {
+    const char* name;
+    std::function<void(EnginePlayFixture&)> mode;  // before Start
+    bool training;
+    bool follows;  // the analysis goes on in a shown window; else it stops
+};
+
+class AnalysisAndAnotherGame : public ::testing::TestWithParam<AnotherGameCase> {};
+
+// A game shown while the engine analyses (showing it closes the window and
+// moves the board): free analysis goes on with the position shown, in the
+// window shown again and with an empty output pane; automatic insertion and
+// analysis in training mode stop, and the window stays closed. "New game"
+// empties the pane as well.
+TEST_P(AnalysisAndAnotherGame, TheAnalysisFollowsVisiblyOrStops) {
+    const AnotherGameCase& c = GetParam();
+    EnginePlayFixture f;
+    f.useFakeEngine(0, "info depth 2 score cp 15 pv e7e5 g1f3\n@wait-stop\nbestmove e7e5\n");
+    enter(f, "e2-e4");
+    c.mode(f);
+    f.play->mnuStart_Click();
+    ASSERT_TRUE(waitFor([&] { return f.window.output.find("1...e5 2.Nf3") != std::string::npos; }));
+    // Another game: its start, as showing a game leaves the board.
+    f.game->options.training_mode = c.training;
+    f.setPosition("rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq d3 0 1");
+    f.game->position_changed = true;
+    f.window.analysis_checked_ = false;
+    f.play->another_game_shown();
+    EXPECT_TRUE(f.window.output.empty()) << f.window.output;
+    EXPECT_EQ(f.window.labels[6], "");
+    EXPECT_EQ(f.window.analysis_checked_, c.follows);
+    EXPECT_EQ(f.play->started[0], c.follows);
+    f.play->Timer1_Timer(0);
+    if (c.follows) {
+        ASSERT_TRUE(waitFor([&] { return f.count(0, true, "go infinite") == 2; }));
+        EXPECT_EQ(f.lines(0, true).end()[-2], "position fen " + f.game->current_fen);
+        EXPECT_NE(f.game->current_fen.find("3P4"), std::string::npos);
+        ASSERT_TRUE(waitFor([&] { return f.window.output.find("1...e5 2.Nf3") != std::string::npos; }));
+        f.expectOneSearchAtATime();
+        f.play->mnuNewgame_Click();
+        EXPECT_TRUE(f.window.output.empty()) << f.window.output;
+    } else {
+        drainEvents(200);
+        EXPECT_EQ(f.count(0, true, "go infinite"), 1);
+        EXPECT_EQ(f.game->ply_count, 0);
+    }
+    f.play->mnuStop_Click();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, AnalysisAndAnotherGame,
+    ::testing::Values(AnotherGameCase{"FreeAnalysisFollows", [](EnginePlayFixture&) {}, false, true},
+                      AnotherGameCase{"AutoInsertStops",
+                                      [](EnginePlayFixture& f) {
+                                          f.play->options.analysis_depth = 50;
+                                          f.play->mnuAutoinsert_Click();
+                                      },
+                                      false, false},
+                      AnotherGameCase{"TrainingModeStops", [](EnginePlayFixture&) {}, true, false}),
+    [](const ::testing::TestParamInfo<AnotherGameCase>& p) { return p.param.name; });
 
 TEST(BookChoice, WeightsWithASeededGenerator) {
     std::mt19937 random(12345);

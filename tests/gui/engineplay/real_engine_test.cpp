@@ -3,7 +3,8 @@
 // mate in one first, main-line annotation comments every move and ends (also
 // when the whole game is in the opening book), and
 // a short game between stockfish and vlek ends and exports to PGN that
-// pgn-extract reads; a game against vlek begun with "Start" has vlek move
+// pgn-extract reads, each of its moves carrying its own engine's score, and
+// "Start" begins it; a game against vlek begun with "Start" has vlek move
 // first.
 #include "engine_play_fixture.h"
 
@@ -13,6 +14,9 @@
 #include "run_program.h"
 
 #include <filesystem>
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <sstream>
 
 namespace korvane::engineplay::test {
@@ -221,6 +225,135 @@ TEST(EngineGame, StockfishAgainstVlekEndsAndExports) {
     int moves = 0;
     while (words >> word) moves += word.size() >= 4 && std::isalpha(static_cast<unsigned char>(word[0]));
     EXPECT_EQ(moves, f.game->ply_count) << *checked;
+}
+
+// Runs Timer1 of engine play every 100 ms on a monotonic clock while it lives.
+class ClockDriver {
+  public:
+    explicit ClockDriver(EnginePlay& play) {
+        clock_.start();
+        play.Timer1_Timer(0);
+        QObject::connect(&timer_, &QTimer::timeout, [&play, this] { play.Timer1_Timer(clock_.elapsed()); });
+        timer_.start(100);
+    }
+
+  private:
+    QElapsedTimer clock_;
+    QTimer timer_;
+};
+
+// The comment a played move should carry from the lines its engine wrote in
+// the search that found it: the last score turned to White's view ("<0.36>"),
+// "mate in n", or nothing when the engine gave no score (a bare bestmove).
+struct SearchRecord {
+    int engine;
+    std::string comment;
+};
+
+std::vector<SearchRecord> searchesInOrder(const EnginePlayFixture& f) {
+    std::vector<SearchRecord> done;
+    std::array<std::string, 2> last;
+    std::array<bool, 2> searching{false, false};
+    std::array<bool, 2> black{false, false};
+    for (const Event& ev : f.events) {
+        const auto e = static_cast<std::size_t>(ev.engine);
+        if (ev.sent) {
+            if (ev.line.rfind("go ", 0) == 0) {
+                searching[e] = true;
+                last[e].clear();
+                // The plies alternate from White's first move.
+                black[e] = done.size() % 2 == 1;
+            }
+            continue;
+        }
+        if (!searching[e]) continue;
+        if (ev.line.rfind("info", 0) == 0) {
+            std::istringstream words(ev.line);
+            std::string word;
+            while (words >> word) {
+                if (word != "score") continue;
+                std::string kind;
+                long value = 0;
+                words >> kind >> value;
+                if (kind == "cp") {
+                    double pawns = static_cast<double>(black[e] ? -value : value) / 100.0;
+                    if (std::fabs(pawns) < 0.005) pawns = 0.0;
+                    char text[32];
+                    std::snprintf(text, sizeof text, "<%.2f>", pawns);
+                    last[e] = text;
+                } else if (kind == "mate") {
+                    last[e] = "mate in " + std::to_string(value);
+                }
+            }
+        } else if (ev.line.rfind("bestmove", 0) == 0) {
+            searching[e] = false;
+            done.push_back({ev.engine, last[e]});
+        }
+    }
+    return done;
+}
+
+// Vlek (engine 1, Black, with its own book) against stockfish (engine 2,
+// White) with "insert evaluations": every saved move carries the score its
+// own engine gave in the search that found it, and vlek's book moves, which
+// it answers with a bare bestmove, carry none.
+TEST(EngineGame, EachMoveCarriesItsOwnEnginesScore) {
+    if (!std::filesystem::exists(STOCKFISH)) GTEST_SKIP() << "no stockfish";
+    EnginePlayFixture f;
+    f.play->load_engine(VLEK);
+    f.play->options.insert_evaluations = true;
+    f.play->time_control.blitz_time = {20, 20};
+    f.play->time_control.time_control_text = "blitz 0.20/0.20";
+    f.game->engine.time_allowance = {20, 20};
+    f.play->mnuPlaygame_Click();
+    f.play->mnuEngineAgainst_Click(std::string(STOCKFISH));
+    const ClockDriver clock(*f.play);
+    f.play->mnuNewgame_Click();
+    ASSERT_TRUE(waitFor([&] { return f.game->ply_count >= 16 || !f.game->engine.game_running; }, 120000));
+    f.play->mnuStop_Click();
+    const int plies = f.game->ply_count;
+    const std::vector<SearchRecord> searches = searchesInOrder(f);
+    ASSERT_GE(static_cast<int>(searches.size()), plies);
+    const auto saved = f.savedGame();
+    ASSERT_EQ(saved->ply_count, plies);
+    int bare_vlek_moves = 0;
+    for (int ply = 0; ply < plies; ++ply) {
+        const SearchRecord& s = searches[static_cast<std::size_t>(ply)];
+        EXPECT_EQ(s.engine, ply % 2 == 0 ? 1 : 0) << "ply " << ply;
+        const std::string expected = s.comment.empty() ? std::string() : "(" + s.comment + ")";
+        EXPECT_EQ(saved->comment_text[ply], expected) << "ply " << ply << " " << saved->move_text[ply];
+        bare_vlek_moves += s.engine == 0 && s.comment.empty();
+    }
+    // Vlek played from its book: the case in question was met.
+    EXPECT_GT(bare_vlek_moves, 0) << f.window.move_text_plain();
+}
+
+// "Start" with stockfish loaded, vlek as the second engine, "Play game" and
+// "Engine against engine": the game begins at once, vlek (engine 2) with
+// White, and both engines move.
+TEST(EngineGame, StartBeginsAGameBetweenTheEngines) {
+    if (!std::filesystem::exists(STOCKFISH)) GTEST_SKIP() << "no stockfish";
+    EnginePlayFixture f;
+    f.play->load_engine(STOCKFISH);
+    f.play->time_control.blitz_time = {20, 20};
+    f.play->time_control.time_control_text = "blitz 0.20/0.20";
+    f.game->engine.time_allowance = {20, 20};
+    f.play->mnuEngineAgainst_Click(std::string(VLEK));
+    f.play->mnuPlaygame_Click();
+    const ClockDriver clock(*f.play);
+    f.play->mnuStart_Click();
+    EXPECT_TRUE(f.game->engine.game_running);
+    ASSERT_TRUE(waitFor([&] { return f.game->ply_count >= 4; }, 30000))
+        << "the game did not begin: " << f.window.status_panel(7);
+    f.play->mnuStop_Click();
+    EXPECT_GE(f.count(0, true, "go wtime"), 2);
+    EXPECT_GE(f.count(1, true, "go wtime"), 1);
+    f.expectOneSearchAtATime();
+    const chess::GameHeader saved = f.savedHeader();
+    EXPECT_EQ(saved.hdr_white, "vlek");
+    EXPECT_EQ(saved.hdr_black, "stockfish");
+    EXPECT_EQ(saved.hdr_source, "engine vs. engine blitz 0.20/0.20");
+    EXPECT_TRUE(f.window.messages.empty());
 }
 
 struct VlekStartCase {

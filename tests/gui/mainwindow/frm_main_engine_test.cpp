@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "case_names.h"
@@ -285,6 +287,156 @@ INSTANTIATE_TEST_SUITE_P(EngineCommands, BrowsingAfterAnEngineGame,
                          [](const ::testing::TestParamInfo<BrowseCase>& param_info) {
                              return std::string(param_info.param.name);
                          });
+
+// The fake engine of the engine tests playing script, as a program of its
+// own: a wrapper in the scratch folder, since the window starts its engine
+// without arguments.
+std::string fakeEngine(const ScratchDir& dir, const std::string& script) {
+    const std::filesystem::path script_file = dir / "engine-script.txt";
+    const std::filesystem::path program = dir / "fake-engine";
+    korvane::testing::write_file(script_file, script);
+    korvane::testing::write_file(program, "#!/bin/sh\nexec '" + std::string(FAKE_UCI_ENGINE) + "' '" +
+                                              script_file.string() + "'\n");
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    return program.string();
+}
+
+struct RowClickCase {
+    const char* name;
+    bool vlek;  // vlek analyses; else the fake engine
+    bool auto_insert;
+    bool follows;
+};
+
+class AnalysisAndARowClick : public ::testing::TestWithParam<RowClickCase> {};
+
+// An engine analysing a game of the list when another row is clicked: free
+// analysis goes on with the game shown, in the analysis window shown again
+// at its height; automatic insertion stops, and the move text takes its
+// whole height again (no empty band where the pane was).
+TEST_P(AnalysisAndARowClick, TheAnalysisFollowsVisiblyOrStops) {
+    const RowClickCase& c = GetParam();
+    Window w({QString::fromStdString(std::string(KORVANE_SOURCE_DATA_DIR) + "/sample/Morphy.cbf")});
+    frmMain& win = *w.win;
+    win.ListView1_Click(0, false);
+    ASSERT_TRUE(win.Text1->isVisible());
+    const int full_height = win.Text1->height();
+    // The analysis of the position after three plies of the first game.
+    for (int i = 0; i < 3; ++i) win.step_forward();
+    ASSERT_EQ(win.game().current_ply, 2);
+    std::vector<std::string> sent;
+    QObject::connect(&win.enginePlay(), &engineplay::EnginePlay::lineSent,
+                     [&](int, const QString& line) { sent.push_back(line.toStdString()); });
+    win.enginePlay().load_engine(
+        c.vlek ? std::string(VLEK)
+               : fakeEngine(w.dir, "info depth 7 seldepth 9 score cp 15 nodes 5000\n@wait-stop\nbestmove a2a3\n"));
+    // Automatic insertion enters nothing while the test looks.
+    win.enginePlay().options.analysis_depth = 50;
+    win.enginePlay().options.movetime_seconds = 3600;
+    if (c.auto_insert) win.mnuAutoinsert->trigger();
+    win.mnuShowAnalysis->trigger();
+    win.mnuStart->trigger();
+    auto depth_shown = [&] { return win.engine_labels[1]->text().startsWith(QStringLiteral("depth:")); };
+    ASSERT_TRUE(waitFor(depth_shown));
+    const int analysis_height = win.Text1->height();
+    EXPECT_LT(analysis_height, full_height);
+    ASSERT_EQ(std::count(sent.begin(), sent.end(), "go infinite"), 1);
+    const int plies_before = win.game().ply_count;
+    win.txtOutput->setPlainText(QStringLiteral("a line of the first game"));
+    win.ListView1_Click(1, false);
+    ASSERT_EQ(win.game().header.hdr_white, "Morphy,Paul");
+    ASSERT_NE(win.game().ply_count, plies_before);
+    EXPECT_FALSE(win.txtOutput->toPlainText().contains(QStringLiteral("first game")));
+    EXPECT_EQ(win.enginePlay().started[0], c.follows);
+    EXPECT_EQ(win.txtOutput->isVisible(), c.follows);
+    EXPECT_EQ(win.mnuShowAnalysis->isChecked(), c.follows);
+    EXPECT_EQ(win.Text1->height(), c.follows ? analysis_height : full_height);
+    if (c.follows) {
+        // The next tick gives the engine the start of the game shown, whose
+        // analysis the window then shows.
+        ASSERT_TRUE(waitFor([&] { return std::count(sent.begin(), sent.end(), "go infinite") == 2; }));
+        EXPECT_EQ(sent.end()[-2].substr(0, 58),
+                  "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w");
+        EXPECT_TRUE(waitFor(depth_shown));
+        if (c.vlek) {
+            // White's first moves, after the book's moves of the start.
+            EXPECT_TRUE(waitFor([&] {
+                const QString text = win.txtOutput->toPlainText();
+                return text.startsWith(QStringLiteral("1.")) || text.contains(QStringLiteral("\n1."));
+            })) << win.txtOutput->toPlainText().toStdString();
+        }
+        win.mnuStop->trigger();
+    } else {
+        QTest::qWait(700);
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), "go infinite"), 1);
+        EXPECT_FALSE(win.txtOutput->isVisible());
+        if (c.vlek) {
+            EXPECT_EQ(childrenNamed("vlek"), 0);
+        }
+    }
+    EXPECT_TRUE(w.messages.texts.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(EngineCommands, AnalysisAndARowClick,
+                         ::testing::Values(RowClickCase{"FreeAnalysisFollows", false, false, true},
+                                           RowClickCase{"AutoInsertStops", false, true, false}),
+                         [](const ::testing::TestParamInfo<RowClickCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
+
+// The same with vlek analysing (a long check: the build's engine at full speed).
+INSTANTIATE_TEST_SUITE_P(WithVlek, AnalysisAndARowClick,
+                         ::testing::Values(RowClickCase{"FreeAnalysisFollows", true, false, true},
+                                           RowClickCase{"AutoInsertStops", true, true, false}),
+                         [](const ::testing::TestParamInfo<RowClickCase>& param_info) {
+                             return std::string(param_info.param.name);
+                         });
+
+// A command that shows the game anew ("Delete comments") closes the
+// analysis window whole: the pane goes, the move text has its whole height
+// again and the menu check is cleared, so one "Show analysis window" brings
+// the window back.
+TEST(EngineCommands, AGameShownAnewClosesTheAnalysisWindowWhole) {
+    Window w({QString::fromStdString(std::string(KORVANE_SOURCE_DATA_DIR) + "/sample/Morphy.cbf")});
+    frmMain& win = *w.win;
+    win.ListView1_Click(0, false);
+    const int full_height = win.Text1->height();
+    win.mnuShowAnalysis->trigger();
+    ASSERT_TRUE(win.txtOutput->isVisible());
+    const int analysis_height = win.Text1->height();
+    ASSERT_LT(analysis_height, full_height);
+    win.mnuDeleteComments->trigger();
+    EXPECT_FALSE(win.txtOutput->isVisible());
+    EXPECT_FALSE(win.mnuShowAnalysis->isChecked());
+    EXPECT_EQ(win.Text1->height(), full_height);
+    win.mnuShowAnalysis->trigger();
+    EXPECT_TRUE(win.txtOutput->isVisible());
+    EXPECT_EQ(win.Text1->height(), analysis_height);
+}
+
+// The analysis window shown while the window changes its size: the move
+// text keeps above the analysis labels and the pane, and takes its whole
+// height again when the window is closed.
+TEST(EngineCommands, TheAnalysisWindowKeepsItsRoomWhenTheWindowIsResized) {
+    Window w({QString::fromStdString(std::string(KORVANE_SOURCE_DATA_DIR) + "/sample/Morphy.cbf")});
+    frmMain& win = *w.win;
+    win.ListView1_Click(0, false);
+    win.mnuShowAnalysis->trigger();
+    ASSERT_TRUE(win.txtOutput->isVisible());
+    for (const QSize size : {QSize(1200, 860), QSize(1000, 720)}) {
+        win.resize(size);
+        QTest::qWait(50);
+        EXPECT_LT(win.Text1->geometry().bottom(), win.engine_labels[0]->geometry().top()) << size.width();
+        EXPECT_LT(win.Text1->geometry().bottom(), win.txtOutput->geometry().top()) << size.width();
+    }
+    win.mnuShowAnalysis->trigger();
+    win.resize(1200, 860);
+    QTest::qWait(50);
+    const int full_height = win.Text1->height();
+    win.mnuShowAnalysis->trigger();
+    win.mnuShowAnalysis->trigger();
+    EXPECT_EQ(win.Text1->height(), full_height);
+}
 
 // "Analyse ICS logfile" starts a new game from the board as "Set FEN
 // position" does while following: the engines stop, the moves go, the board
