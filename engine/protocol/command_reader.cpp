@@ -201,6 +201,7 @@ int read_and_execute_input(int& status) {
         // 8. The command table, first match wins.
         const command_entry* found = nullptr;
         int result = 0;
+        const int ponder_was_on = driver.do_ponder;
         for (const command_entry* entry = command_table; entry->name != nullptr; ++entry) {
             if (pondering && driver.uci_mode != 0 && entry->flags == 0) continue;
             const char* argument = match_command(entry->name, text);
@@ -236,7 +237,8 @@ int read_and_execute_input(int& status) {
                 status = result != 0 ? result : 2;
                 return 0;
             }
-            if (driver.force_mode != 0) {
+            // A command that switched pondering off ("easy") ends it.
+            if (driver.force_mode != 0 || (ponder_was_on != 0 && driver.do_ponder == 0)) {
                 status = -1;
                 return 0;
             }
