@@ -201,7 +201,6 @@ int read_and_execute_input(int& status) {
         // 8. The command table, first match wins.
         const command_entry* found = nullptr;
         int result = 0;
-        const int ponder_was_on = driver.do_ponder;
         for (const command_entry* entry = command_table; entry->name != nullptr; ++entry) {
             if (pondering && driver.uci_mode != 0 && entry->flags == 0) continue;
             const char* argument = match_command(entry->name, text);
@@ -237,8 +236,7 @@ int read_and_execute_input(int& status) {
                 status = result != 0 ? result : 2;
                 return 0;
             }
-            // A command that switched pondering off ("easy") ends it.
-            if (driver.force_mode != 0 || (ponder_was_on != 0 && driver.do_ponder == 0)) {
+            if (driver.force_mode != 0) {
                 status = -1;
                 return 0;
             }
@@ -251,6 +249,12 @@ int read_and_execute_input(int& status) {
         // 9. A nonzero result goes back to the driver.
         if (result != 0) {
             status = result;
+            return 0;
+        }
+        // While pondering, a command after which the pondering does not go
+        // on ("easy") ends it at once rather than waiting for another line.
+        if (pondering) {
+            status = -1;
             return 0;
         }
     }

@@ -300,10 +300,12 @@ TEST_P(NotationFromSquare, EmptyFromSquareIsAnIllegalMove) {
     const move_word pondering = parse_move(c.move, side, &reason, nullptr);
     engine_state = 0;
     ponder_parse = {};
-    EXPECT_EQ(pondering, null_move) << c.move << " read as " << coord(pondering) << " while pondering";
+    EXPECT_EQ(pondering, null_move)
+        << c.move << " read as " << coord(pondering) << " while pondering";
 }
 
-INSTANTIATE_TEST_SUITE_P(Moves, NotationFromSquare, ::testing::ValuesIn(vlek_test::kEmptyFromSquareCases),
+INSTANTIATE_TEST_SUITE_P(Moves, NotationFromSquare,
+                         ::testing::ValuesIn(vlek_test::kEmptyFromSquareCases),
                          korvane::testing::NamedCase());
 
 class NotationSan : public ::testing::TestWithParam<vlek_test::SanCase> {};

@@ -97,9 +97,8 @@ std::vector<std::string> console_setup(bool force, const std::string& fen) {
 }
 
 std::vector<std::string> xboard_setup(bool force, const std::string& fen) {
-    std::vector<std::string> lines = {"xboard",      "protover 2",   "use_book off",
-                                      "pos_learn 0", "book_learn 0", "new",
-                                      "sd 2"};
+    std::vector<std::string> lines = {"xboard",       "protover 2", "use_book off", "pos_learn 0",
+                                      "book_learn 0", "new",        "sd 2"};
     if (force) lines.push_back("force");
     lines.push_back("setboard " + fen);
     return lines;
@@ -169,8 +168,8 @@ TEST_P(FromSquare, IsRefusedAndTheBoardStays) {
         // The engine plays the other side first and then ponders while we are to move.
         std::string other = fen;
         other.replace(other.find(white ? " w " : " b "), 3, white ? " b " : " w ");
-        for (const char* line : {"xboard", "protover 2", "use_book off", "pos_learn 0", "book_learn 0",
-                                 "new", "hard", "st 0.1"})
+        for (const char* line : {"xboard", "protover 2", "use_book off", "pos_learn 0",
+                                 "book_learn 0", "new", "hard", "st 0.1"})
             vlek.send(line);
         vlek.send("setboard " + other);
         vlek.send("go");
@@ -204,9 +203,11 @@ INSTANTIATE_TEST_SUITE_P(
     Dialects, FromSquare,
     ::testing::Combine(::testing::ValuesIn(kEmptyFromSquareCases),
                        ::testing::Values(Dialect::Console, Dialect::ConsoleForce, Dialect::Xboard,
-                                         Dialect::XboardForce, Dialect::XboardPondering, Dialect::Uci)),
+                                         Dialect::XboardForce, Dialect::XboardPondering,
+                                         Dialect::Uci)),
     [](const ::testing::TestParamInfo<FromSquareParam>& param) {
-        return std::string(std::get<0>(param.param).name) + "_" + dialect_name(std::get<1>(param.param));
+        return std::string(std::get<0>(param.param).name) + "_" +
+               dialect_name(std::get<1>(param.param));
     });
 
 using SanParam = std::tuple<SanCase, Dialect>;
@@ -225,7 +226,8 @@ TEST_P(SanMove, KeepsItsMeaning) {
 // In force mode, so that the engine does not answer the move.
 INSTANTIATE_TEST_SUITE_P(Dialects, SanMove,
                          ::testing::Combine(::testing::ValuesIn(kSanCases),
-                                            ::testing::Values(Dialect::ConsoleForce, Dialect::XboardForce)),
+                                            ::testing::Values(Dialect::ConsoleForce,
+                                                              Dialect::XboardForce)),
                          [](const ::testing::TestParamInfo<SanParam>& param) {
                              return std::string(std::get<0>(param.param).name) + "_" +
                                     dialect_name(std::get<1>(param.param));
