@@ -240,7 +240,7 @@ move_word parse_move(const char* text, int side, const char** reason, int* annot
         return null_move;
     }
 
-    bool b_as_file = false;
+    bool b_may_be_bishop = false;
     bool piece_given = false;
     const int castles = castle_o_count(buf);
     if (castles > 3) {
@@ -275,7 +275,7 @@ move_word parse_move(const char* text, int side, const char** reason, int* annot
         if (n > 0 && buf[n - 1] >= '1' && buf[n - 1] <= '8') pat.from_rank = buf[--n] - '1';
         if (n > 0 && buf[n - 1] >= 'a' && buf[n - 1] <= 'h') {
             pat.from_file = buf[--n] - 'a';
-            b_as_file = pat.from_file == 1;
+            b_may_be_bishop = pat.from_file == 1;
         }
         if (n > 0 && piece_from_letter(buf[n - 1]) != piece_none) {
             pat.piece = piece_from_letter(buf[--n]);
@@ -286,6 +286,11 @@ move_word parse_move(const char* text, int side, const char** reason, int* annot
             return null_move;
         }
         if (!piece_given) pat.piece = piece_pawn;
+        // A "b" is also the bishop's letter only where a piece letter could
+        // stand: first in the text and not followed by a rank ("bxc3",
+        // "bc3"). A from-square ("b2b3") or a piece letter before the "b"
+        // ("Nbd2") makes it a file.
+        if (piece_given || pat.from_rank >= 0) b_may_be_bishop = false;
     }
 
     // 5. Matching, and 6. the further readings of an unresolved text.
@@ -296,15 +301,12 @@ move_word parse_move(const char* text, int side, const char** reason, int* annot
     int round_count = 0;
     const bool full_from = pat.from_file >= 0 && pat.from_rank >= 0;
     if (full_from && !piece_given) {
+        // A coordinate move names its from-square: whatever piece stands
+        // there, or no move.
         rounds[round_count] = pat;
         rounds[round_count++].piece = -1;
-        if (b_as_file) {
-            rounds[round_count] = pat;
-            rounds[round_count].piece = piece_bishop;
-            rounds[round_count++].from_file = -1;
-        }
     } else {
-        if (b_as_file) {
+        if (b_may_be_bishop) {
             rounds[round_count] = pat;
             rounds[round_count].piece = piece_bishop;
             rounds[round_count++].from_file = -1;

@@ -251,6 +251,12 @@ int read_and_execute_input(int& status) {
             status = result;
             return 0;
         }
+        // While pondering, a command after which the pondering does not go
+        // on ("easy") ends it at once rather than waiting for another line.
+        if (pondering) {
+            status = -1;
+            return 0;
+        }
     }
 }
 

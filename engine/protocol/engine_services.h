@@ -19,8 +19,9 @@ int think(int side, int& flags, int& score, int& iteration_score, int& depth);
 // 1 on a ponder hit, 0 when another move was played, -1 to quit, -2 for a new game.
 int ponder_on_hint(int side, int& flags, int& score, int& iteration_score, int& depth,
                    int& outcome);
-// While a search runs: its root position (the board the display shows then);
-// false when no search runs.
+// While a search runs: the board of the moves played, which the display
+// shows then (the search's root, or while pondering the position before the
+// predicted move); false when no search runs.
 bool search_root_board(const int** board_piece, const int** board_color);
 // History and killer tables: all zero at a new game; aged after each game move.
 void clear_history();

@@ -285,7 +285,12 @@ void print_xboard_move(int side, int number, const char* move_text, int engine_m
     (void)number;
     if (engine_moved == 0) return;
     if (driver.xboard_mode != 0) {
-        print(kLevelNormal, gui_type == 2 ? "move %s\n" : "\nmove %s\n", move_text);
+        // The protocol writes a promotion piece in lower case ("a7a8q").
+        char text[move_text_size];
+        std::snprintf(text, sizeof text, "%s", move_text);
+        if (std::strlen(text) == 5)
+            text[4] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[4])));
+        print(kLevelNormal, gui_type == 2 ? "move %s\n" : "\nmove %s\n", text);
     } else if (driver.bell != 0) {
         std::fputc('\a', stdout);
         std::fflush(stdout);

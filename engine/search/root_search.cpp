@@ -110,6 +110,8 @@ double search_elapsed() {
 
 bool search_root_board(const int** pieces, const int** colours) {
     if (searching == 0) return false;
+    // The pondering search's root holds the predicted move, which nobody has played yet.
+    if (board_before_predicted_move(pieces, colours)) return true;
     *pieces = root_board_piece;
     *colours = root_board_color;
     return true;

@@ -51,9 +51,11 @@ bool node_limited() {
 
 // The list the move parser reads while pondering: the pseudo-legal moves of
 // the pondering side's opponent before the predicted move, marked legal,
-// checking or illegal, and the pieces of that position.
+// checking or illegal, and the pieces and colours of that position (the
+// board of the moves played, which the board display shows).
 move_entry ponder_moves[max_moves_per_position];
 int ponder_pieces[64];
+int ponder_colours[64];
 
 void build_ponder_list(int side) {
     const int n = generate_pseudo_legal_moves(side, 0, ponder_moves);
@@ -67,10 +69,18 @@ void build_ponder_list(int side) {
         undo_move(side, m);
     }
     std::memcpy(ponder_pieces, board.board_piece, sizeof ponder_pieces);
+    std::memcpy(ponder_colours, board.board_color, sizeof ponder_colours);
     ponder_parse = ponder_parse_list{ponder_moves, n, ponder_pieces};
 }
 
 }  // namespace
+
+bool board_before_predicted_move(const int** pieces, const int** colours) {
+    if (engine_state != engine_pondering || predicted_move == 0) return false;
+    *pieces = ponder_pieces;
+    *colours = ponder_colours;
+    return true;
+}
 
 void start_checkpoint_clock() {
     last_info_time = 0.0;

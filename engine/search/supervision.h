@@ -22,6 +22,11 @@ extern int stored_root_depth;
 // 1: the table statistics go into the UCI info lines (UCI option "Show hash performance").
 extern int show_hash_perf;
 
+// While the engine ponders on a predicted move: the pieces and colours of
+// the position before that move (the board of the moves played); false
+// otherwise (under UCI the GUI's position is the one played).
+bool board_before_predicted_move(const int** pieces, const int** colours);
+
 // Restarts the periodic UCI statistics for a new search.
 void start_checkpoint_clock();
 

@@ -73,7 +73,8 @@ std::string format(const char* fmt, ...) {
 
 std::string time_control_text() {
     const clock_record& c = clock_state.clocks[driver.engine_side & 1];
-    return format("%d %.0f +%.0f %d %.0f", c.pm, c.pt, c.inc, c.sm, c.st);
+    // The increment as given: 0.2 s stays "+0.2", 2 s is "+2".
+    return format("%d %.0f +%g %d %.0f", c.pm, c.pt, c.inc, c.sm, c.st);
 }
 
 // "Sun Dec 13 11:40:00 2026".

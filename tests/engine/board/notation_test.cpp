@@ -8,8 +8,11 @@
 #include <string>
 
 #include "board_test_support.h"
+#include "case_names.h"
+#include "from_square_cases.h"
 #include "engine/board/board.h"
 #include "engine/board/driver_links.h"
+#include "engine/board/fen.h"
 #include "engine/board/make_move.h"
 #include "engine/board/movegen.h"
 
@@ -269,6 +272,58 @@ TEST(Notation, WhilePonderingTheParserReadsThePonderList) {
     ponder_parse = {};
     EXPECT_EQ(parse_move("Nf3", colour_white, &reason, nullptr), null_move);
 }
+
+// A move text with an empty from-square is illegal, also while the engine
+// ponders (the parser then reads the ponder list); SAN keeps its readings.
+class NotationFromSquare : public ::testing::TestWithParam<vlek_test::FromSquareCase> {};
+
+TEST_P(NotationFromSquare, EmptyFromSquareIsAnIllegalMove) {
+    const vlek_test::FromSquareCase& c = GetParam();
+    vlek_test::init_engine();
+    const int side = vlek_test::set_fen(c.fen);
+    ASSERT_GE(side, 0) << c.fen;
+    const std::uint64_t key = board.position_key;
+    const char* reason = nullptr;
+    const move_word m = parse_move(c.move, side, &reason, nullptr);
+    EXPECT_EQ(m, null_move) << c.move << " read as " << coord(m);
+    EXPECT_STREQ(reason, "illegal move");
+    EXPECT_EQ(board.position_key, key);
+
+    // The same from the ponder list of this position.
+    static move_entry list[256];
+    static int pieces[64];
+    const int n = generate_legal_moves(side, 0, list);
+    for (int i = 0; i < n; ++i) list[i].score = ponder_mark_legal;
+    std::memcpy(pieces, board.board_piece, sizeof pieces);
+    ponder_parse = {list, n, pieces};
+    engine_state = 1;
+    const move_word pondering = parse_move(c.move, side, &reason, nullptr);
+    engine_state = 0;
+    ponder_parse = {};
+    EXPECT_EQ(pondering, null_move)
+        << c.move << " read as " << coord(pondering) << " while pondering";
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, NotationFromSquare,
+                         ::testing::ValuesIn(vlek_test::kEmptyFromSquareCases),
+                         korvane::testing::NamedCase());
+
+class NotationSan : public ::testing::TestWithParam<vlek_test::SanCase> {};
+
+TEST_P(NotationSan, KeepsItsReading) {
+    const vlek_test::SanCase& c = GetParam();
+    vlek_test::init_engine();
+    ASSERT_EQ(vlek_test::set_fen(c.fen), 0) << c.fen;
+    const move_word m = parse_move(c.move, colour_white, nullptr, nullptr);
+    ASSERT_NE(m, null_move) << c.move;
+    do_move(colour_white, m);
+    char fen[128];
+    board_to_fen_full(colour_black, fen);
+    EXPECT_EQ(std::string(fen), c.after) << c.move;
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, NotationSan, ::testing::ValuesIn(vlek_test::kSanCases),
+                         korvane::testing::NamedCase());
 
 TEST(Notation, AppendWrappedBreaksLinesAndStopsBeforeTheEnd) {
     char buffer[32] = "";

@@ -269,6 +269,29 @@ TEST(GameLog, UndoneMovesAreNotLogged) {
     EXPECT_NE(pgn.find("[Event \"Computer chess game "), std::string::npos);
 }
 
+// The time control in the Event and Timecontrol tags keeps the increment
+// as the level command gave it, fractions of a second included.
+TEST(GameLog, TimeControlKeepsTheIncrementAsGiven) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"level 0 0:30 0.2", "0 30 +0.2 0 0"},
+        {"level 0 1 0.25", "0 60 +0.25 0 0"},
+        {"level 0 2 12", "0 120 +12 0 0"},
+        {"level 40 5 0", "40 300 +0 0 0"},
+    };
+    for (const auto& [level, control] : cases) {
+        SCOPED_TRACE(level);
+        VlekRun vlek;
+        vlek.run(std::string("xboard\nprotover 2\nnew\n") + level +
+                 "\nsgames g.pgn\nforce\ne2e4\ne7e5\nresult 1-0\nquit\n");
+        const std::string pgn = vlek.read_file("g.pgn");
+        EXPECT_NE(pgn.find("[Event \"Computer chess game " + std::string(control) + "\"]\n"),
+                  std::string::npos)
+            << pgn;
+        EXPECT_NE(pgn.find("[Timecontrol \"" + std::string(control) + "\"]\n"), std::string::npos)
+            << pgn;
+    }
+}
+
 TEST(GameLog, TagValuesAreEscaped) {
     VlekRun vlek;
     vlek.run("sgames g.pgn\nevent A \"quoted\" \\ event\nforce\ne4\ne5\nresult 1-0\nquit\n");

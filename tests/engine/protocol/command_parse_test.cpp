@@ -138,10 +138,11 @@ TEST(CommandTable, RowsAndFlags) {
     EXPECT_EQ(rows, command_count);
     EXPECT_EQ(rows, 151);
     const std::tuple<int, const char*, int> spot_checks[] = {
-        {0, "rem", 15},     {1, "st", 0},     {7, "time", 1},       {11, "force", 1},
-        {17, "newgame", 1}, {66, "post", 0},  {78, ";", 0},         {79, ".", 15},
-        {83, "easy", 7},    {84, "hard", 7},  {91, "result", 1},    {125, "ping", 9},
-        {133, "go", 0},     {134, "stop", 1}, {147, "perftest", 0}, {150, "variant", 0},
+        {0, "rem", 15},       {1, "st", 0},        {7, "time", 9},  {8, "otim", 9},
+        {11, "force", 1},     {17, "newgame", 1},  {66, "post", 9}, {67, "nopost", 9},
+        {78, ";", 0},         {79, ".", 15},       {83, "easy", 7}, {84, "hard", 15},
+        {91, "result", 1},    {125, "ping", 9},    {133, "go", 0},  {134, "stop", 1},
+        {147, "perftest", 0}, {150, "variant", 0},
     };
     for (const auto& [row, name, flags] : spot_checks) {
         SCOPED_TRACE(row);

@@ -72,8 +72,19 @@ TEST_F(CommandReaderTest, StatusesByDialectAndState) {
         {"quit by its prefix", engine_normal, 0, 0, 0, "q\n", false, 0},
         {"end of input", engine_normal, 0, 0, 0, "rem only\n", false, 0},
         {"illegal lines are skipped", engine_normal, 0, 0, 0, "e5\nhashx 1\nNf3\n", true, 1},
-        {"xboard ponder: flag-1 command then the move", engine_pondering, 1, 0, 0, "otim 100\ne4\n",
-         true, 1},
+        // Clock and setting lines run and the pondering goes on at once:
+        // the reader does not wait for the line after them.
+        {"xboard ponder: otim goes on pondering", engine_pondering, 1, 0, 0, "otim 100\ne4\n",
+         false, 10},
+        {"xboard ponder: time goes on pondering", engine_pondering, 1, 0, 0, "time 100\n", false,
+         10},
+        {"xboard ponder: hard goes on pondering", engine_pondering, 1, 0, 0, "hard\n", false, 10},
+        {"xboard ponder: post goes on pondering", engine_pondering, 1, 0, 0, "post\n", false, 10},
+        {"xboard ponder: nopost goes on pondering", engine_pondering, 1, 0, 0, "nopost\n", false,
+         10},
+        {"console ponder: display goes on pondering", engine_pondering, 0, 0, 0, "d\n", false, 10},
+        {"xboard ponder: easy switches it off and ends it", engine_pondering, 1, 0, 0, "easy\n",
+         false, -1},
         {"xboard ponder: flag 8 goes on pondering", engine_pondering, 1, 0, 0, "ping 7\n", false,
          10},
         {"xboard ponder: flags 0 end it and run afterwards", engine_pondering, 1, 0, 0, "sd 5\n",
@@ -99,6 +110,7 @@ TEST_F(CommandReaderTest, StatusesByDialectAndState) {
         driver.xboard_mode = c.xboard;
         driver.uci_mode = c.uci;
         driver.force_mode = c.force;
+        driver.do_ponder = c.state == engine_pondering ? 1 : 0;
         command_reader.pending_flag = 0;
         command_reader.pending_input.clear();
         int status = -99;
@@ -118,7 +130,7 @@ TEST_F(CommandReaderTest, LinesDuringASearch) {
     EXPECT_EQ(command_reader.pending_flag, 0);
     EXPECT_EQ(handle_input_during_search("."), 0);  // flag 2: runs inside the search
     EXPECT_EQ(command_reader.pending_flag, 0);
-    EXPECT_EQ(handle_input_during_search("post"), 1);  // flags 0: stops the search, runs afterwards
+    EXPECT_EQ(handle_input_during_search("post"), 1);  // no flag 2: stops the search, runs afterwards
     EXPECT_EQ(command_reader.pending_flag, 1);
     EXPECT_EQ(command_reader.pending_input, "post");
     EXPECT_EQ(handle_input_during_search("e4  "), 1);

@@ -8,7 +8,10 @@
 // move may follow a result. Take-backs, set-ups and "go" sent while the
 // engine ponders run on the board of the moves played; lines that come in
 // one write with the move that starts the engine's search are taken as
-// soon as it ponders.
+// soon as it ponders. Lines that may run while the engine ponders run at
+// once and the pondering goes on (the engine keeps using the processor);
+// "easy" ends it. A board diagram shown while the engine ponders is the
+// board of the moves played, as "fen" prints it afterwards.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -36,7 +39,11 @@ namespace {
 //   "<stop"  within a second, the closing report of the search (the pondering has ended),
 //   "<exit"  within a second, the engine ends with its input still open,
 //   "=hint"  send the predicted move,
-//   "~N"     wait N milliseconds.
+//   "~N"     wait N milliseconds,
+//   "%busy"  over the next second the engine uses the processor (its search goes on),
+//   "%idle"  over the next second it does not (it waits for input),
+//   "@LINE"  send LINE and read the board diagram it prints; each diagram
+//            must show the position that "fen" prints at the end.
 // `expected` is the position afterwards: a FEN record (compared whole), or
 // "sf " and a stockfish position command in which each "*" stands for the
 // next move the engine sent (compared without the half-move clock).
@@ -140,6 +147,48 @@ const std::vector<OrderCase>& order_cases() {
          with_xboard({"hard", "st 0.1", "e2e4", "<move", "<hint",
                       "setboard 4k3/8/8/8/8/8/8/4K2R w K - 0 1"}),
          "4k3/8/8/8/8/8/8/4K2R w K - 0 1"},
+        // Settings sent while the engine ponders run at once; the pondering
+        // goes on without waiting for another line.
+        {"HardWhilePondering", with_xboard({"hard", "st 0.1", "e2e4", "<move", "<hint", "hard", "%busy"}),
+         "sf startpos moves e2e4 *"},
+        {"TimeWhilePondering",
+         with_xboard({"hard", "st 0.1", "e2e4", "<move", "<hint", "time 30000", "%busy"}),
+         "sf startpos moves e2e4 *"},
+        {"OtimWhilePondering",
+         with_xboard({"hard", "st 0.1", "e2e4", "<move", "<hint", "otim 30000", "%busy"}),
+         "sf startpos moves e2e4 *"},
+        {"PostWhilePondering", with_xboard({"hard", "st 0.1", "e2e4", "<move", "<hint", "post", "%busy"}),
+         "sf startpos moves e2e4 *"},
+        {"NopostWhilePondering",
+         with_xboard({"hard", "st 0.1", "e2e4", "<move", "<hint", "nopost", "%busy"}),
+         "sf startpos moves e2e4 *"},
+        {"TimeOtimAndPingWhilePondering",
+         with_xboard({"hard", "st 0.1", "e2e4", "<move", "<hint", "time 30000\notim 29000\nping 5", "^pong 5",
+                      "%busy"}),
+         "sf startpos moves e2e4 *"},
+        // "easy" switches pondering off: the pondering ends at once.
+        {"EasyWhilePondering",
+         with_xboard({"hard", "st 0.1", "e2e4", "<move", "<hint", "easy", "<stop", "%idle"}),
+         "sf startpos moves e2e4 *"},
+        // The board shown while the engine ponders is that of the moves
+        // played, without the predicted move; the pondering goes on. After
+        // 1. c4 no bishop can move, so "bd" is no move but the command.
+        {"DWhilePondering", with_xboard({"hard", "st 0.1", "c2c4", "<move", "<hint", "@d", "%busy"}),
+         "sf startpos moves c2c4 *"},
+        {"DisplayWhilePondering",
+         with_xboard({"hard", "st 0.1", "c2c4", "<move", "<hint", "@display", "%busy"}),
+         "sf startpos moves c2c4 *"},
+        {"BdWhilePondering", with_xboard({"hard", "st 0.1", "c2c4", "<move", "<hint", "@bd", "%busy"}),
+         "sf startpos moves c2c4 *"},
+        {"BoardWhilePondering",
+         with_xboard({"hard", "st 0.1", "c2c4", "<move", "<hint", "@board", "%busy"}),
+         "sf startpos moves c2c4 *"},
+        {"DWhilePonderingAtTheConsole", console({"hard", "st 0.1", "c4", "<hint", "@d", "%busy"}), ""},
+        {"DisplayWhilePonderingAtTheConsole", console({"hard", "st 0.1", "c4", "<hint", "@display", "%busy"}),
+         ""},
+        {"BdWhilePonderingAtTheConsole", console({"hard", "st 0.1", "c4", "<hint", "@bd", "%busy"}), ""},
+        {"BoardWhilePonderingAtTheConsole", console({"hard", "st 0.1", "c4", "<hint", "@board", "%busy"}),
+         ""},
     };
     return cases;
 }
@@ -189,6 +238,41 @@ std::vector<std::string> stockfish_moves(const std::string& position) {
     return moves;
 }
 
+// The piece placement (first FEN field) of the board diagram in `lines`:
+// rows "N| p | ... |" by rank, or "" when not all eight ranks are there.
+std::string diagram_placement(const std::vector<std::string>& lines) {
+    static const std::regex row("([1-8])((?:\\| . ){8})\\|");
+    std::string squares[8];
+    int rows = 0;
+    for (const std::string& line : lines) {
+        std::smatch m;
+        if (!std::regex_search(line, m, row)) continue;
+        const int rank = m[1].str()[0] - '1';
+        std::string cells;
+        const std::string text = m[2].str();
+        for (int file = 0; file < 8; ++file) cells.push_back(text[file * 4 + 2]);
+        if (squares[rank].empty()) ++rows;
+        squares[rank] = cells;
+    }
+    if (rows != 8) return "";
+    std::string placement;
+    for (int rank = 7; rank >= 0; --rank) {
+        int empty = 0;
+        for (const char c : squares[rank]) {
+            if (c == ' ') {
+                ++empty;
+                continue;
+            }
+            if (empty > 0) placement += std::to_string(empty);
+            empty = 0;
+            placement.push_back(c);
+        }
+        if (empty > 0) placement += std::to_string(empty);
+        if (rank > 0) placement.push_back('/');
+    }
+    return placement;
+}
+
 // The FEN without its half-move clock (the engine counts it from the last set-up).
 std::string without_clock(const std::string& fen) {
     std::vector<std::string> w = words_of(fen);
@@ -206,6 +290,7 @@ TEST_P(CommandOrder, LeavesTheExpectedPositionAndAnswersPing) {
     bool result_sent = false;
     bool ended = false;
     std::string hint;
+    std::vector<std::string> diagrams;
     const auto note = [&](const std::vector<std::string>& lines) {
         for (const std::string& line : lines) {
             seen.push_back(line);
@@ -249,6 +334,22 @@ TEST_P(CommandOrder, LeavesTheExpectedPositionAndAnswersPing) {
             ASSERT_TRUE(ended) << "the engine has not ended within a second";
         } else if (step == "=hint") {
             vlek.send(hint);
+        } else if (step == "%busy" || step == "%idle") {
+            const double before = vlek.cpu_seconds();
+            ASSERT_GE(before, 0.0) << "no processor time of the engine";
+            note(vlek.read_until("\x01", 1.0));
+            const double used = vlek.cpu_seconds() - before;
+            if (step == "%busy") {
+                EXPECT_GE(used, 0.2) << "the engine does not search on: " << used << " s of processor time";
+            } else {
+                EXPECT_LT(used, 0.05) << "the engine still searches: " << used << " s of processor time";
+            }
+        } else if (step[0] == '@') {
+            vlek.send(step.substr(1));
+            const auto lines = vlek.read_until_holding("a   b   c   d   e   f   g   h", 2.0, &found);
+            note(lines);
+            ASSERT_TRUE(found) << "no board diagram after \"" << step.substr(1) << "\"";
+            diagrams.push_back(diagram_placement(lines));
         } else if (step[0] == '~') {
             std::this_thread::sleep_for(std::chrono::milliseconds(std::stoi(step.substr(1))));
         } else {
@@ -307,6 +408,8 @@ TEST_P(CommandOrder, LeavesTheExpectedPositionAndAnswersPing) {
             if (!fen_in(line).empty()) fen = fen_in(line);
         ASSERT_FALSE(fen.empty()) << "no FEN printed";
         EXPECT_TRUE(legal_position(fen)) << fen;
+        for (const std::string& diagram : diagrams)
+            EXPECT_EQ(diagram, words_of(fen).at(0)) << "the board shown is not that of the moves played";
         if (c.expected.rfind("sf ", 0) == 0) {
             std::string position = c.expected.substr(3);
             std::size_t next = 0;

@@ -75,6 +75,21 @@ TEST(VlekXboard, AMoveIsAnsweredAndPingAfterIt) {
     EXPECT_EQ(out.find("black ( 1):"), std::string::npos);
 }
 
+// The engine's promotion goes to xboard with the piece in lower case, as
+// the protocol writes it.
+TEST(VlekXboard, PromotionIsSentInLowerCase) {
+    VlekProcess vlek(VLEK_EXECUTABLE);
+    for (const char* line : {"xboard", "protover 2", "use_book off", "pos_learn 0", "book_learn 0", "new",
+                             "sd 3", "setboard 8/P1k5/8/8/8/8/8/K7 w - - 0 1", "go"})
+        vlek.send(line);
+    bool found = false;
+    const auto lines = vlek.read_until("move ", 60.0, &found);
+    ASSERT_TRUE(found) << "no move";
+    EXPECT_EQ(lines.back(), "move a7a8q");
+    vlek.send("quit");
+    vlek.finish(30.0);
+}
+
 TEST(VlekXboard, PingWhenIdleAnswersAtOnce) {
     VlekRun vlek;
     const std::string out = vlek.run("xboard\nprotover 2\nping 3\nping 4\nquit\n");

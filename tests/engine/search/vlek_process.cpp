@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <stdexcept>
 
@@ -69,6 +70,23 @@ void VlekProcess::send(const std::string& line) {
         if (n <= 0) return;
         done += static_cast<std::size_t>(n);
     }
+}
+
+double VlekProcess::cpu_seconds() const {
+    std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+    std::string text;
+    if (pid_ <= 0 || !std::getline(stat, text)) return -1.0;
+    // The command name in parentheses may hold blanks: count fields after it.
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos) return -1.0;
+    std::istringstream fields(text.substr(close + 1));
+    std::string field;
+    // Fields 3 (state) to 13, then 14 (utime) and 15 (stime), in clock ticks.
+    for (int i = 3; i <= 13; ++i) fields >> field;
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    if (!(fields >> user >> system)) return -1.0;
+    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 bool VlekProcess::read_line(std::string& line, double deadline) {

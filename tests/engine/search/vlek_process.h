@@ -42,6 +42,9 @@ class VlekProcess {
     // to end; returns the lines. `exit_status` then holds its status (-1 when killed).
     std::vector<std::string> finish(double timeout_seconds);
     int exit_status() const { return status_; }
+    // Processor time (user and system, in seconds) the engine has used so
+    // far, from /proc; -1 when it cannot be read.
+    double cpu_seconds() const;
     // The engine's working folder (removed when this object goes).
     const std::string& folder() const { return folder_; }
 
