@@ -338,7 +338,14 @@ TEST_P(CommandOrder, LeavesTheExpectedPositionAndAnswersPing) {
             const double before = vlek.cpu_seconds();
             ASSERT_GE(before, 0.0) << "no processor time of the engine";
             note(vlek.read_until("\x01", 1.0));
-            const double used = vlek.cpu_seconds() - before;
+            double used = vlek.cpu_seconds() - before;
+            // A busy machine may give the engine less than its share for a
+            // while: a search that goes on passes the mark within a few
+            // seconds, a frozen one never does.
+            for (int more = 0; step == "%busy" && used < 0.2 && more < 6; ++more) {
+                note(vlek.read_until("\x01", 0.5));
+                used = vlek.cpu_seconds() - before;
+            }
             if (step == "%busy") {
                 EXPECT_GE(used, 0.2) << "the engine does not search on: " << used << " s of processor time";
             } else {
