@@ -597,6 +597,55 @@ TEST_F(TwoWritersWaiting, CleanWaitingForTheBaseChecksItsListOnceItHoldsIt) {
     expect_nothing_beside();
 }
 
+// Two names of one data file: a hard-linked pair, and a pair whose data file
+// alone is a link to another base's. A game saved through either name stays
+// in the base of that name, whatever is saved through the other.
+struct SecondName {
+    const char* name;
+    void (*make)(const fs::path& base, const fs::path& second);
+};
+
+class TwoNames : public WorkFolder, public ::testing::WithParamInterface<SecondName> {};
+
+TEST_P(TwoNames, AGameSavedThroughEitherNameKeepsTheOthersGames) {
+    const auto first_saved = games_after({save_game_command});
+    auto second_saved = games_after({});
+    const gf::CbfRecord eighth = numbered_records(small_games)[7];
+    second_saved.push_back(eighth.player + "|" + eighth.source);
+    reset();
+    GetParam().make(work("base"), work("second"));
+    const RunResult first = run_driver(with_dir(save_game_command));
+    EXPECT_TRUE(succeeded(first.status)) << first.output;
+    // Game 8 of the source through the other name.
+    const RunResult second = run_driver(with_dir({"db-save-game", "{dir}/small", "8", "{dir}/second.cbf"}));
+    EXPECT_TRUE(succeeded(second.status)) << second.output;
+    EXPECT_EQ(games_now(), first_saved);
+    auto through_second = players(work("second"));
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::string>>(through_second))
+        << std::get<std::string>(through_second);
+    EXPECT_EQ(std::get<std::vector<std::string>>(through_second), second_saved);
+    // And once more through the first name: both keep their games.
+    EXPECT_TRUE(succeeded(run_driver(with_dir(save_game_command)).status));
+    auto twice = first_saved;
+    twice.push_back(first_saved.back());
+    EXPECT_EQ(games_now(), twice);
+    EXPECT_EQ(std::get<std::vector<std::string>>(players(work("second"))), second_saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, TwoNames,
+    ::testing::Values(SecondName{"HardLinkedPair",
+                                 [](const fs::path& base, const fs::path& second) {
+                                     fs::create_hard_link(base.string() + ".cbf", second.string() + ".cbf");
+                                     fs::create_hard_link(base.string() + ".cbi", second.string() + ".cbi");
+                                 }},
+                      SecondName{"DataFileLinkedAlone",
+                                 [](const fs::path& base, const fs::path& second) {
+                                     fs::create_symlink(base.string() + ".cbf", second.string() + ".cbf");
+                                     fs::copy_file(base.string() + ".cbi", second.string() + ".cbi");
+                                 }}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
 // Two users of one group, each with a umask of 077, writing a base that the
 // group may write: each may take the base's lock, whether the other holds
 // it, was killed holding it, or is installing its replacement.
