@@ -103,8 +103,8 @@ bool lock_base(DatabaseWindow& dw, const std::string& base, gf::WriterLock& lock
 
 bool begin_target(DatabaseWindow& dw, gf::CbfCodecState& codec, WriteTarget& target, std::int64_t games,
                   std::int64_t bytes, gf::CbfPairWriter& writer) {
-    // A target chosen as new is looked at again under the writer lock,
-    // which the writer then keeps.
+    // A target is looked at again under the writer lock, which the writer
+    // then keeps.
     gf::WriterLock lock;
     if (target.append && data_without_index(target.base)) {
         // Appending after an index without its header would write over the
@@ -115,6 +115,7 @@ bool begin_target(DatabaseWindow& dw, gf::CbfCodecState& codec, WriteTarget& tar
         if (!lock_base(dw, target.base, lock)) return false;
         target.append = appendable_pair(target.base);
     }
+    // A target chosen as new that exists by now is not replaced.
     if (target.must_be_new) {
         if (!lock_base(dw, target.base, lock)) return false;
         if (cbf_target_exists(target.base)) {

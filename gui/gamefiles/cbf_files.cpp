@@ -112,6 +112,7 @@ std::variant<LargeVector<std::uint8_t>, int> read_whole_file(const fs::path& pat
 
 fs::path cbf_path(const fs::path& base) { return existing_with_suffix(base, ".cbf"); }
 fs::path cbi_path(const fs::path& base) { return existing_with_suffix(base, ".cbi"); }
+
 namespace {
 
 // Whether the data file of base is a link to the data file of another
@@ -151,6 +152,7 @@ bool data_has_other_names(const fs::path& base)
     struct stat info {};
     return ::stat(data.c_str(), &info) == 0 && info.st_nlink > 1;
 }
+
 fs::path cbi_write_path(const fs::path& base) { return link_target(cbi_path(base)); }
 fs::path cbf_new_path(const fs::path& base) { return with_suffix(cbf_write_path(base), ".new"); }
 fs::path cbi_new_path(const fs::path& base) { return with_suffix(cbi_write_path(base), ".new"); }
