@@ -981,6 +981,19 @@ TEST_P(SharedDataFile, AnAppendThroughEitherNameKeepsTheOthersGames)
     expect_no_leftovers();
 }
 
+TEST_P(SharedDataFile, ARewriteThroughTheSecondNameKeepsTheFirstsGames)
+{
+    ASSERT_FALSE(stream_games(base, 1, 3).has_value());
+    const fs::path second = folder.path() / "second";
+    GetParam().make(base, second);
+    const auto data = pair_file_bytes(cbf_path(base));
+    ASSERT_FALSE(stream_games(second, 7, 8).has_value());
+    EXPECT_EQ(pair_file_bytes(cbf_path(base)), data);
+    EXPECT_EQ(pair_players(base), players_of(1, 3));
+    EXPECT_EQ(pair_players(second), players_of(7, 8));
+    expect_no_leftovers();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Names, SharedDataFile,
     ::testing::Values(SharedData{"HardLinks",
