@@ -3,9 +3,7 @@
 #include "chess/text_utils.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
-#include <fstream>
 #include <system_error>
 #include <variant>
 
