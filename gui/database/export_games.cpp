@@ -76,9 +76,10 @@ void show_written_database(GameDatabase& db, DatabaseWindow& dw, const chess::Ga
 }
 
 ExportOutcome export_games(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
-                           const WriteTarget& target, const std::vector<std::int64_t>& games, bool stop_abandons,
+                           const WriteTarget& chosen, const std::vector<std::int64_t>& games, bool stop_abandons,
                            gf::WriterLock* held) {
     ExportOutcome outcome;
+    WriteTarget target = chosen;
     if (db.busy) return outcome;
     const std::string source = db.state.database_name;
     if (games.empty()) {
@@ -193,8 +194,9 @@ bool delete_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions&
         gf::CbfPairWriter writer;
         DamagedGames damaged;
         gf::CbiIndex index;
+        WriteTarget rewrite{base, false};
         if (read_index(dw, base, index) &&
-            begin_target(dw, codec, WriteTarget{base, false}, static_cast<std::int64_t>(games.size()),
+            begin_target(dw, codec, rewrite, static_cast<std::int64_t>(games.size()),
                          stored_bytes(index, games), writer)) {
             CopyRun run;
             {

@@ -56,7 +56,7 @@ std::vector<std::string> cbf_bases(GameDatabase& db, DatabaseWindow& dw, const s
 }
 
 MergeOutcome merge_cbf(GameDatabase& db, DatabaseWindow& dw, const std::vector<std::string>& sources,
-                       const WriteTarget& target) {
+                       WriteTarget& target) {
     MergeOutcome outcome;
     LongOperation running(db);
     std::vector<fs::path> unpacked;
@@ -244,8 +244,7 @@ MergeOutcome merge_databases(GameDatabase& db, DatabaseWindow& dw, const chess::
     if (db.busy) return {};
     const bool pgn_merge = chess::lower_extension(chosen) == type_pgn;
     const std::string kind = pgn_merge ? type_pgn : type_cbf;
-    const auto target = choose_write_target(export_file, kind, db.state.database_name, db.state.database_type,
-                                            dialog);
+    auto target = choose_write_target(export_file, kind, db.state.database_name, db.state.database_type, dialog);
     if (!target) return {};
     const std::vector<std::string> sources = merge_sources(chosen, target->base);
     if (sources.empty()) {

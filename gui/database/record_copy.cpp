@@ -101,11 +101,21 @@ bool lock_base(DatabaseWindow& dw, const std::string& base, gf::WriterLock& lock
     return true;
 }
 
-bool begin_target(DatabaseWindow& dw, gf::CbfCodecState& codec, const WriteTarget& target, std::int64_t games,
+bool begin_target(DatabaseWindow& dw, gf::CbfCodecState& codec, WriteTarget& target, std::int64_t games,
                   std::int64_t bytes, gf::CbfPairWriter& writer) {
-    // A target chosen as new is looked at again under the writer lock,
-    // which the writer then keeps.
+    // A target is looked at again under the writer lock, which the writer
+    // then keeps.
     gf::WriterLock lock;
+    if (target.append && data_without_index(target.base)) {
+        // Appending after an index without its header would write over the
+        // data file from its start: the user is asked, as Save game asks.
+        if (!dw.window.ask_yes_no(missing_index_question(target.base))) return false;
+        // Under the lock a pair that another program completed meanwhile
+        // gets the games added to its games.
+        if (!lock_base(dw, target.base, lock)) return false;
+        target.append = appendable_pair(target.base);
+    }
+    // A target chosen as new that exists by now is not replaced.
     if (target.must_be_new) {
         if (!lock_base(dw, target.base, lock)) return false;
         if (cbf_target_exists(target.base)) {

@@ -74,8 +74,11 @@ bool lock_base(DatabaseWindow& dw, const std::string& base, gamefiles::WriterLoc
 // checked index) when bytes more in games more records still fit its index;
 // otherwise shows the message and returns false with nothing written. A
 // target that must be new and exists by now is refused ("File already
-// exists:").
-bool begin_target(DatabaseWindow& dw, gamefiles::CbfCodecState& codec, const WriteTarget& target,
+// exists:"). An append to a data file whose index is missing or has no
+// header asks missing_index_question first: No writes nothing, Yes writes a
+// new pair (target.append becomes false) unless the pair has become
+// appendable meanwhile.
+bool begin_target(DatabaseWindow& dw, gamefiles::CbfCodecState& codec, WriteTarget& target,
                   std::int64_t games, std::int64_t bytes, gamefiles::CbfPairWriter& writer);
 
 // The message after a run that wrote games: n " games appended to " base, or

@@ -3,9 +3,7 @@
 #include "chess/text_utils.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
-#include <fstream>
 #include <system_error>
 #include <variant>
 
@@ -43,22 +41,6 @@ std::pair<std::string, std::string> split_extension(const std::string& chosen) {
     return {chosen.substr(0, dot), chess::ascii_lower(chosen.substr(dot + 1))};
 }
 
-// True when base.cbi begins with an index header: its first two words, word
-// 0 not zero.
-bool index_has_header(const std::string& base) {
-    std::ifstream in(gf::cbi_path(base), std::ios::binary);
-    std::array<char, 2 * gf::cbi_word_size> header{};
-    if (!in.read(header.data(), static_cast<std::streamsize>(header.size()))) return false;
-    gf::CbfCodecState state;
-    for (std::size_t i = 0; i < state.cbi_word.size(); ++i) state.cbi_word[i] = static_cast<std::uint8_t>(header[i]);
-    return gf::get_cbi_word(state) != 0;
-}
-
-// True when base is a pair that a game can be appended to.
-bool appendable_pair(const std::string& base) {
-    return is_file(gf::cbf_path(base)) && is_file(gf::cbi_path(base)) && index_has_header(base);
-}
-
 }  // namespace
 
 bool save_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options, chess::GameState& g,
@@ -85,18 +67,11 @@ bool save_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& o
         base = split.base;
         // A replacement that a kill interrupted is finished before the files are looked at.
         gf::finish_pending_replacement(base);
-        const bool has_cbf = is_file(gf::cbf_path(base));
-        const bool cbi_file = is_file(gf::cbi_path(base));
         // An index without its header (empty, too short, word 0 zero) counts
         // as missing: appending after it would write over the data.
-        const bool has_cbi = cbi_file && index_has_header(base);
-        append = has_cbf && has_cbi;
-        new_base = !has_cbf && !cbi_file;
-        if (has_cbf && !has_cbi &&
-            !window.ask_yes_no(std::string(cbi_missing_message) + crlf + gf::cbf_path(base).string() + crlf +
-                               overwrite_cbf_question)) {
-            return false;
-        }
+        append = appendable_pair(base);
+        new_base = !cbf_target_exists(base);
+        if (data_without_index(base) && !window.ask_yes_no(missing_index_question(base))) return false;
     }
     // 2. The index of an existing target must be sound.
     if (append) {
@@ -145,8 +120,8 @@ bool save_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& o
             }
         }
         gf::CbfPairWriter writer;
-        if (!begin_target(dw, codec, WriteTarget{base, append}, 1, static_cast<std::int64_t>(stored.size()),
-                          writer)) {
+        WriteTarget target{base, append};
+        if (!begin_target(dw, codec, target, 1, static_cast<std::int64_t>(stored.size()), writer)) {
             window.set_busy_pointer(false);
             return false;
         }
@@ -207,7 +182,8 @@ bool save_database_as(GameDatabase& db, DatabaseWindow& dw, const chess::GameOpt
             LongOperation running(db);
             gf::CbfPairWriter writer;
             const std::int64_t bytes = checked.game_count > 0 ? checked.offsets.back() : 0;
-            if (!begin_target(dw, codec, WriteTarget{target, false, true}, checked.game_count, bytes, writer)) {
+            WriteTarget copy{target, false, true};
+            if (!begin_target(dw, codec, copy, checked.game_count, bytes, writer)) {
                 return false;
             }
             DamagedGames damaged;

@@ -1,8 +1,13 @@
 #include "database/write_targets.h"
 
+#include <array>
+#include <fstream>
 #include <system_error>
 
+#include "database/open_database.h"
+#include "database/save_game.h"
 #include "gamefiles/cbf_files.h"
+#include "gamefiles/cbf_format.h"
 
 namespace korvane::database {
 
@@ -36,6 +41,33 @@ bool cbf_target_exists(const std::string& base) {
 }
 
 bool pgn_target_exists(const std::string& base) { return is_file(base + ".pgn"); }
+
+namespace {
+
+// True when base.cbi begins with an index header: its first two words, word
+// 0 not zero.
+bool index_has_header(const std::string& base) {
+    std::ifstream in(gf::cbi_path(base), std::ios::binary);
+    std::array<char, 2 * gf::cbi_word_size> header{};
+    if (!in.read(header.data(), static_cast<std::streamsize>(header.size()))) return false;
+    gf::CbfCodecState state;
+    for (std::size_t i = 0; i < state.cbi_word.size(); ++i) state.cbi_word[i] = static_cast<std::uint8_t>(header[i]);
+    return gf::get_cbi_word(state) != 0;
+}
+
+}  // namespace
+
+bool appendable_pair(const std::string& base) {
+    return is_file(gf::cbf_path(base)) && is_file(gf::cbi_path(base)) && index_has_header(base);
+}
+
+bool data_without_index(const std::string& base) {
+    return is_file(gf::cbf_path(base)) && !(is_file(gf::cbi_path(base)) && index_has_header(base));
+}
+
+std::string missing_index_question(const std::string& base) {
+    return std::string(cbi_missing_message) + "\r\n" + gf::cbf_path(base).string() + "\r\n" + overwrite_cbf_question;
+}
 
 bool same_database_file(const std::string& a, const std::string& b, const std::string& kind) {
     if (a.empty() || b.empty()) return false;

@@ -52,6 +52,17 @@ std::string target_question_text(const std::string& export_base, bool overwrite_
 
 // The files of a CBF target exist (either of the pair, extensions in any case).
 bool cbf_target_exists(const std::string& base);
+
+// True when base is a pair that games can be appended to: both files exist
+// and the index begins with its header (word 0 not zero). After an index
+// without it (empty, too short) an append would write from the start of the
+// data file, over its old games: every append asks first whether the data
+// file is to be overwritten (missing_index_question).
+bool appendable_pair(const std::string& base);
+// The data file of base exists while its index is missing or has no header.
+bool data_without_index(const std::string& base);
+// "CBI File does not exist:", the data file's path and "Overwrite the CBF file ?".
+std::string missing_index_question(const std::string& base);
 // base.pgn exists.
 bool pgn_target_exists(const std::string& base);
 

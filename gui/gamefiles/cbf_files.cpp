@@ -112,7 +112,47 @@ std::variant<LargeVector<std::uint8_t>, int> read_whole_file(const fs::path& pat
 
 fs::path cbf_path(const fs::path& base) { return existing_with_suffix(base, ".cbf"); }
 fs::path cbi_path(const fs::path& base) { return existing_with_suffix(base, ".cbi"); }
-fs::path cbf_write_path(const fs::path& base) { return link_target(cbf_path(base)); }
+
+namespace {
+
+// Whether the data file of base is a link to the data file of another
+// pair: one whose own index lies beside the file the link points at.
+bool data_borrowed(const fs::path& base, const fs::path& data_target)
+{
+    std::error_code error;
+    const fs::path data = cbf_path(base);
+    if (data_target == data) {
+        return false;
+    }
+    const fs::path owner_index = existing_with_suffix(fs::path(data_target).replace_extension(), ".cbi");
+    if (!fs::exists(owner_index, error)) {
+        return false;
+    }
+    const bool same = fs::equivalent(owner_index, cbi_path(base), error);
+    return !error && !same;
+}
+
+}  // namespace
+
+// The data file is written where its link points, unless that is another
+// pair's data file: a write then puts a file of its own in place of the link.
+fs::path cbf_write_path(const fs::path& base)
+{
+    const fs::path data = cbf_path(base);
+    const fs::path target = link_target(data);
+    return data_borrowed(base, target) ? data : target;
+}
+
+bool data_has_other_names(const fs::path& base)
+{
+    const fs::path data = cbf_path(base);
+    if (cbf_write_path(base) != link_target(data)) {
+        return true;
+    }
+    struct stat info {};
+    return ::stat(data.c_str(), &info) == 0 && info.st_nlink > 1;
+}
+
 fs::path cbi_write_path(const fs::path& base) { return link_target(cbi_path(base)); }
 fs::path cbf_new_path(const fs::path& base) { return with_suffix(cbf_write_path(base), ".new"); }
 fs::path cbi_new_path(const fs::path& base) { return with_suffix(cbi_write_path(base), ".new"); }
@@ -152,6 +192,19 @@ std::optional<std::string> pair_name_refusal(const fs::path& base)
         }
     }
     return std::nullopt;
+}
+
+std::string pair_lock_failure(const fs::path& base, int error)
+{
+    return "Cannot open the lock file of the database:" + crlf + pair_lock_path(base).string() + crlf +
+           std::strerror(error);
+}
+
+fs::path pair_rights_source(const fs::path& base)
+{
+    std::error_code error;
+    const fs::path index = cbi_write_path(base);
+    return fs::exists(index, error) ? index : cbf_write_path(base);
 }
 
 std::string pair_busy_failure(const fs::path& base)
@@ -221,13 +274,14 @@ void finish_pending_replacement(const fs::path& base)
     // waited for; new files without one are a live writer's work in
     // progress while it holds the lock, and are left to it.
     WriterLock lock;
-    switch (lock.take(pair_lock_path(base), pending ? pair_lock_wait() : std::chrono::milliseconds(0))) {
+    switch (lock.take(pair_lock_path(base), pending ? pair_lock_wait() : std::chrono::milliseconds(0),
+                      pair_rights_source(base))) {
     case WriterLock::Outcome::taken:
-    // No lock file can be made here (a folder the user may not write):
-    // no writer can work here either.
-    case WriterLock::Outcome::failed:
         complete_interrupted_replacement(base);
         break;
+    // A lock file this user cannot open may be held by a live writer (and
+    // where none can be made, the user could not rename the files either).
+    case WriterLock::Outcome::failed:
     case WriterLock::Outcome::nested:  // this thread's own write, which began with the cleanup
     case WriterLock::Outcome::busy:
         break;
@@ -242,7 +296,7 @@ std::optional<std::string> lock_pair(WriterLock& lock, const fs::path& base)
     if (auto refusal = pair_overwrite_refusal(base)) {
         return refusal;
     }
-    switch (lock.take(pair_lock_path(base), pair_lock_wait())) {
+    switch (lock.take(pair_lock_path(base), pair_lock_wait(), pair_rights_source(base))) {
     case WriterLock::Outcome::taken:
         complete_interrupted_replacement(base);
         return std::nullopt;
@@ -253,6 +307,11 @@ std::optional<std::string> lock_pair(WriterLock& lock, const fs::path& base)
     case WriterLock::Outcome::failed:
         break;
     }
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(pair_lock_path(base), error))) {
+        return pair_lock_failure(base, lock.error());
+    }
+    // The lock file could not be made: the folder cannot be written.
     return write_failure(cbf_path(base), lock.error());
 }
 

@@ -12,7 +12,9 @@
 // writer lock (writer_lock.h) from before it reads what it changes until the
 // pair is replaced, so that two windows or programs writing one base never
 // mix their files. Readers take no lock; they only wait for it while a
-// replacement is pending, and leave the files of a live writer alone.
+// replacement is pending, and leave the files of a live writer alone: a
+// reader that cannot take the lock (held, or a lock file it cannot open)
+// never touches them.
 
 #include "gamefiles/cbf_record.h"
 #include "gamefiles/cbi_index.h"
@@ -34,13 +36,25 @@ namespace korvane::gamefiles {
 // links stay; the replacement files lie beside those files.
 std::filesystem::path cbf_path(const std::filesystem::path& base);
 std::filesystem::path cbi_path(const std::filesystem::path& base);
+// A .cbf that is a link to another pair's data file (one with its own index
+// beside it) is the exception: that file belongs to the other pair, so a
+// write replaces the link itself with a data file of this pair's own.
 std::filesystem::path cbf_write_path(const std::filesystem::path& base);
 std::filesystem::path cbi_write_path(const std::filesystem::path& base);
 std::filesystem::path cbf_new_path(const std::filesystem::path& base);
 std::filesystem::path cbi_new_path(const std::filesystem::path& base);
 std::filesystem::path cbi_pending_path(const std::filesystem::path& base);
+// Whether the data file of base is also named by another pair: a hard link,
+// or a link to another pair's data file. Such a file is never written in
+// place (an append of one pair would write over the games the other pair's
+// index counts after its end); it is replaced as a whole.
+bool data_has_other_names(const std::filesystem::path& base);
+
 // The lock file of the pair's writers, beside the index a write replaces.
 std::filesystem::path pair_lock_path(const std::filesystem::path& base);
+// The file whose rights and group the lock file gets: the index a write
+// replaces, else the data file. Whoever may write the pair may take its lock.
+std::filesystem::path pair_rights_source(const std::filesystem::path& base);
 
 // The base with the given lower-case extension; when no such file exists but
 // the folder holds one whose extension differs only in letter case, that file.
@@ -63,6 +77,11 @@ std::optional<std::string> pair_name_refusal(const std::filesystem::path& base);
 // "The database is being changed by another program: " and the data file.
 std::string pair_busy_failure(const std::filesystem::path& base);
 
+// The message for a lock file that is there but cannot be opened (another
+// user's, without rights for this one): "Cannot open the lock file of the
+// database:", its path and the system's description.
+std::string pair_lock_failure(const std::filesystem::path& base, int error);
+
 // How long a writer waits for another writer of the same pair to finish
 // before it gives up (two seconds unless set; tests shorten it).
 void set_pair_lock_wait(std::chrono::milliseconds wait);
@@ -72,8 +91,9 @@ std::chrono::milliseconds pair_lock_wait();
 // files cannot be named (pair_name_refusal) or whose files the user may not
 // write (pair_overwrite_refusal), takes the writer lock (waiting up to
 // pair_lock_wait for another writer), then finishes a replacement that a
-// killed writer left. Returns the message or nothing; on nothing, lock holds
-// the pair until it is released or destroyed.
+// killed writer left. Returns the message (pair_busy_failure, or
+// pair_lock_failure for a lock file that cannot be opened) or nothing; on
+// nothing, lock holds the pair until it is released or destroyed.
 std::optional<std::string> lock_pair(WriterLock& lock, const std::filesystem::path& base);
 
 // Flushes the folders that hold the files of the pair (one, or two when
@@ -84,7 +104,7 @@ void sync_pair_folders(const std::filesystem::path& base);
 // pending, and removes temporary files of one that was not. The files of a
 // writer that is still at work are left to it: a pending replacement is
 // waited for (up to pair_lock_wait), the new files of a writer that holds
-// the lock are not touched.
+// the lock, or of one whose lock file this user cannot open, are not touched.
 void finish_pending_replacement(const std::filesystem::path& base);
 
 // Reads and checks the index of a pair (after finishing a pending

@@ -138,6 +138,9 @@ std::optional<std::string> CbfPairWriter::open_append(CbfCodecState& state)
         return *failure;
     }
     const CbiIndex& index = std::get<CbiIndex>(read);
+    if (data_has_other_names(base_)) {
+        return open_copy(index);
+    }
     const fs::path data_path = cbf_path(base_);
     std::error_code size_error;
     const auto size = fs::file_size(data_path, size_error);
@@ -168,6 +171,38 @@ std::optional<std::string> CbfPairWriter::open_append(CbfCodecState& state)
         offsets_.assign(1, 0);
     }
     first_game_count_ = index.game_count;
+    active_ = true;
+    return std::nullopt;
+}
+
+std::optional<std::string> CbfPairWriter::open_copy(const CbiIndex& index)
+{
+    // The games go into a new data file that begins with a copy of the
+    // old games; finish() then replaces the pair as a rewrite does.
+    append_ = false;
+    const fs::path data_path = cbf_path(base_);
+    if (const int error = data_.create(cbf_new_path(base_), cbf_write_path(base_)); error != 0) {
+        remove_quietly(cbf_new_path(base_));
+        return write_failure(cbf_path(base_), error);
+    }
+    const std::int64_t end = index.game_count > 0 ? index.offsets[static_cast<std::size_t>(index.game_count + 1)] : 0;
+    constexpr std::int64_t chunk = std::int64_t{1} << 20;
+    for (std::int64_t from = 0; from < end; from += chunk) {
+        const auto bytes = read_tail(data_path, from, std::min(end, from + chunk));
+        const int error = !bytes ? (errno != 0 ? errno : EIO) : data_.write(*bytes);
+        if (error != 0) {
+            data_.close_quietly();
+            remove_quietly(cbf_new_path(base_));
+            return write_failure(!bytes ? data_path : cbf_path(base_), error);
+        }
+    }
+    offsets_.assign(index.offsets.begin(), index.offsets.end() - (index.game_count > 0 ? 1 : 0));
+    if (offsets_.empty()) {
+        offsets_.assign(1, 0);
+    }
+    first_game_count_ = index.game_count;
+    old_data_size_ = 0;
+    old_tail_.clear();
     active_ = true;
     return std::nullopt;
 }

@@ -10,6 +10,9 @@
 //    the existing pair, where no reader looks; finish() replaces only the
 //    index the same way. A failure puts the data file back byte for byte:
 //    the bytes the records overwrote after the end of data, and its length.
+//    A data file that another pair also names (a hard link, or a link to
+//    another pair's data file) is not written in place: the append copies
+//    the old games into a new pair, so the other pair's games stay whole.
 // Both refuse a pair whose files the user may not write or whose companion
 // files could not be named, keep the files' permission bits and group, and
 // write through symbolic links to the files they name. Each holds the pair's
@@ -18,6 +21,7 @@
 // finish() abandons its work and leaves the old pair.
 
 #include "gamefiles/cbf_format.h"
+#include "gamefiles/cbi_index.h"
 #include "gamefiles/file_replacing.h"
 #include "gamefiles/writer_lock.h"
 
@@ -76,6 +80,10 @@ private:
     // The rest of begin_append once the lock is held: reads the index and
     // opens the data file at its end of data.
     std::optional<std::string> open_append(CbfCodecState& state);
+    // The rest of open_append for a data file that another pair also names
+    // (data_has_other_names): the old games are copied into a new data
+    // file, and the pair is replaced as a whole when finished.
+    std::optional<std::string> open_copy(const CbiIndex& index);
     // Puts the data file of an append back as it was before it, as far as
     // no index on disk counts its bytes.
     void restore_data();

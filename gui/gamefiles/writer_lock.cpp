@@ -54,6 +54,31 @@ HeldLock* held_by_this_thread(dev_t device, ino_t inode)
     return nullptr;
 }
 
+std::function<void()>& opened_hook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+// Gives the lock file open as fd (owned by this user) the read and write
+// bits and the group of the file rights_of, so that every user who may
+// write that file may take its lock. A group this user may not give is kept.
+void give_rights_of(int fd, const struct stat& opened, const std::filesystem::path& rights_of)
+{
+    struct stat guarded {};
+    if (rights_of.empty() || opened.st_uid != ::geteuid() || ::stat(rights_of.c_str(), &guarded) != 0) {
+        return;
+    }
+    // The owner always keeps read access: flock needs an open file.
+    const mode_t wanted = (guarded.st_mode & 0666) | S_IRUSR;
+    if ((opened.st_mode & 07777) != wanted) {
+        (void)::fchmod(fd, wanted);
+    }
+    if (opened.st_gid != guarded.st_gid) {
+        (void)!::fchown(fd, static_cast<uid_t>(-1), guarded.st_gid);
+    }
+}
+
 // Whether path still names the file (device, inode).
 bool names_file(const std::filesystem::path& path, dev_t device, ino_t inode)
 {
@@ -65,20 +90,38 @@ bool names_file(const std::filesystem::path& path, dev_t device, ino_t inode)
 
 WriterLock::~WriterLock() { release(); }
 
-WriterLock::Outcome WriterLock::take(const std::filesystem::path& file, std::chrono::milliseconds wait)
+void set_lock_opened_hook(std::function<void()> hook) { opened_hook() = std::move(hook); }
+
+WriterLock::Outcome WriterLock::take(const std::filesystem::path& file, std::chrono::milliseconds wait,
+                                     const std::filesystem::path& rights_of)
 {
     release();
     error_ = 0;
     const auto deadline = std::chrono::steady_clock::now() + wait;
+    const auto pause_or_give_up = [&deadline] {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(retry_pause, deadline - now));
+        return true;
+    };
     for (;;) {
         // Opened for reading only: flock needs no more, and a lock file left
         // by another user's killed writer can still be opened.
         const int fd = ::open(file.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0) {
-            if (errno == EINTR) {
+            const int error = errno;
+            if (error == EINTR) {
                 continue;
             }
-            error_ = errno;
+            struct stat existing {};
+            // A lock file that is there but refused: its creator may not
+            // have given it its rights yet.
+            if ((error == EACCES || error == EPERM) && ::lstat(file.c_str(), &existing) == 0 && pause_or_give_up()) {
+                continue;
+            }
+            error_ = error;
             return Outcome::failed;
         }
         struct stat opened {};
@@ -87,6 +130,7 @@ WriterLock::Outcome WriterLock::take(const std::filesystem::path& file, std::chr
             ::close(fd);
             return Outcome::failed;
         }
+        give_rights_of(fd, opened, rights_of);
         {
             std::lock_guard guard(held_mutex());
             if (HeldLock* held = held_by_this_thread(opened.st_dev, opened.st_ino)) {
@@ -97,6 +141,9 @@ WriterLock::Outcome WriterLock::take(const std::filesystem::path& file, std::chr
                 inode_ = opened.st_ino;
                 return Outcome::nested;
             }
+        }
+        if (const auto& hook = opened_hook()) {
+            hook();
         }
         const int locked = ::flock(fd, LOCK_EX | LOCK_NB);
         const int error = locked == 0 ? 0 : errno;
@@ -116,12 +163,9 @@ WriterLock::Outcome WriterLock::take(const std::filesystem::path& file, std::chr
             return Outcome::taken;
         }
         ::close(fd);
-        const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) {
+        if (!pause_or_give_up()) {
             return Outcome::busy;
         }
-        std::this_thread::sleep_for(
-            std::min<std::chrono::steady_clock::duration>(retry_pause, deadline - now));
     }
 }
 

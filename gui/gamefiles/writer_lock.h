@@ -15,9 +15,14 @@
 // what it is about to rewrite keeps it through the writer, which takes it
 // again; the lock is given back when the last of the thread's holders lets
 // go. Another thread of the process, like another process, waits.
+//
+// Whoever may write the guarded files may take their lock: the lock file is
+// given the read and write rights and the group of the file it guards
+// (whatever the creator's umask), so another user of the group can open it.
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <sys/types.h>
 
 namespace korvane::gamefiles {
@@ -38,7 +43,12 @@ public:
 
     // Takes the lock of file (created when missing), trying for up to wait
     // while another holder keeps it. Releases what this object held first.
-    Outcome take(const std::filesystem::path& file, std::chrono::milliseconds wait);
+    // A lock file this user owns gets the read and write bits and the group
+    // of rights_of when that file exists. A lock file that exists but cannot
+    // be opened (its creator may be giving it its rights) is tried again
+    // until the wait ends, then fails with EACCES.
+    Outcome take(const std::filesystem::path& file, std::chrono::milliseconds wait,
+                 const std::filesystem::path& rights_of = {});
     // Lets go; the last holder in the thread gives the lock back and
     // removes the lock file.
     void release();
@@ -53,5 +63,9 @@ private:
     dev_t device_ = 0;
     ino_t inode_ = 0;
 };
+
+// For tests: a function called by take() between the open of the lock file
+// and the attempt to lock it. Empty (the default) calls nothing.
+void set_lock_opened_hook(std::function<void()> hook);
 
 }  // namespace korvane::gamefiles

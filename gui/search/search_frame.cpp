@@ -12,6 +12,7 @@
 #include "database/export_games.h"
 #include "database/merge_databases.h"
 #include "database/open_database.h"
+#include "database/record_copy.h"
 #include "database/record_scan.h"
 #include "gamefiles/cbf_files.h"
 #include "pgn/conversion_services.h"
@@ -91,8 +92,8 @@ SearchOutcome run_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const c
     SearchOutcome outcome;
     if (db.busy || !command.test) return outcome;
     const DatabaseLabelKeeper label(db.state, dw.window, outcome);
-    const auto target = db_::choose_write_target(export_file, db_::type_cbf, db.state.database_name,
-                                                 db.state.database_type, dialog);
+    auto target = db_::choose_write_target(export_file, db_::type_cbf, db.state.database_name,
+                                           db.state.database_type, dialog);
     if (!target) {
         outcome.cancelled = true;
         return outcome;
@@ -121,10 +122,9 @@ SearchOutcome run_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const c
     dw.progress.clear_stop_request();
     gf::CbfCodecState codec;
     gf::CbfPairWriter writer;
-    if (auto failure = target->append ? writer.begin_append(codec, target->base) : writer.begin_new(target->base)) {
-        dw.window.message_box(*failure);
-        return outcome;
-    }
+    // The number of matches is not known before the walk: the index limit is checked as they come.
+    if (!db_::begin_target(dw, codec, *target, 0, 0, writer)) return outcome;
+    outcome.append = target->append;
     db_::BadRecords bad;
     UnpackedFolders unpacked;
     bool failed = false;

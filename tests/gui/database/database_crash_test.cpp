@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include "database_fixture.h"
+#include "group_users.h"
 #include "database/open_database.h"
 #include "gamefiles/cbf_record_reader.h"
 
@@ -65,7 +66,8 @@ struct RunResult {
 // that is not negative; with the rights of the user "nobody" when
 // as_nobody (and the test runs as root).
 RunResult run_driver(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
-                     long limit = 0, long kill_after_us = -1, bool as_nobody = false) {
+                     long limit = 0, long kill_after_us = -1, bool as_nobody = false,
+                     const korvane::testing::GroupUser* user = nullptr) {
     int out[2];
     if (::pipe(out) != 0) return {};
     const pid_t child = ::fork();
@@ -79,6 +81,7 @@ RunResult run_driver(const std::vector<std::string>& args, const std::vector<std
             ::setrlimit(RLIMIT_FSIZE, &fsize);
         }
         if (as_nobody && ::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(126);
+        if (user != nullptr && !korvane::testing::become_group_user(*user)) ::_exit(126);
         std::vector<char*> argv{const_cast<char*>(KORVANE_PGN_DRIVER)};
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
@@ -297,13 +300,15 @@ INSTANTIATE_TEST_SUITE_P(
 // when resume() ends it.
 class BackgroundDriver {
   public:
-    BackgroundDriver(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+    BackgroundDriver(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                     const korvane::testing::GroupUser* user = nullptr) {
         if (::pipe2(input_, O_CLOEXEC) != 0 || ::pipe2(output_, O_CLOEXEC) != 0) return;
         child_ = ::fork();
         if (child_ == 0) {
             ::dup2(input_[0], 0);
             ::dup2(output_[1], 1);
             for (const std::string& assignment : env) ::putenv(const_cast<char*>(assignment.c_str()));
+            if (user != nullptr && !korvane::testing::become_group_user(*user)) ::_exit(126);
             std::vector<char*> argv{const_cast<char*>(KORVANE_PGN_DRIVER)};
             for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
             argv.push_back(nullptr);
@@ -368,6 +373,13 @@ class BackgroundDriver {
 };
 
 bool succeeded(int status) { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
+// How many messages the driver's output shows.
+int message_count(const std::string& output) {
+    int count = 0;
+    for (std::size_t at = 0; (at = output.find("message: ", at)) != std::string::npos; ++at) ++count;
+    return count;
+}
 
 // The commands of the two-writer runs, all writing work/base.
 const std::vector<std::string> save_game_command{"db-save-game", "{dir}/small", "7", "{dir}/base.cbf"};
@@ -476,6 +488,8 @@ TEST_P(TwoWriters, TheSecondIsRefusedAndTheFirstCompletes) {
                                  work("base.cbf").string()),
               std::string::npos)
         << second.output;
+    // The refusal ends the command: nothing else is tried or shown.
+    EXPECT_EQ(message_count(second.output), 1) << second.output;
     EXPECT_TRUE(succeeded(first.finish())) << first.output;
     EXPECT_EQ(games_now(), first_alone);
     expect_nothing_beside();
@@ -563,6 +577,159 @@ TEST_F(TwoWritersWaiting, WritersStartedTogetherEachAddTheirGamesOnce) {
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(games, expected);
     expect_nothing_beside();
+}
+
+// Clean holds the base from its check of the list: a game that another
+// program saves while Clean waits for the base makes the list stale, and
+// Clean refuses it instead of writing the listed games alone.
+TEST_F(TwoWritersWaiting, CleanWaitingForTheBaseChecksItsListOnceItHoldsIt) {
+    const auto saved = games_after({save_game_command});
+    reset();
+    BackgroundDriver first(with_dir(save_game_command), {"KORVANE_PAUSE_AFTER_STEP=1"});
+    ASSERT_TRUE(first.wait_paused()) << first.output;
+    BackgroundDriver clean(with_dir(clean_command), {"KORVANE_LOCK_WAIT_MS=30000"});
+    ::usleep(500000);
+    EXPECT_TRUE(clean.running()) << "Clean did not wait: " << clean.output;
+    EXPECT_TRUE(succeeded(first.finish())) << first.output;
+    EXPECT_FALSE(succeeded(clean.finish())) << clean.output;
+    EXPECT_NE(clean.output.find("changed on disk"), std::string::npos) << clean.output;
+    EXPECT_EQ(games_now(), saved);
+    expect_nothing_beside();
+}
+
+// Two names of one data file: a hard-linked pair, and a pair whose data file
+// alone is a link to another base's. A game saved through either name stays
+// in the base of that name, whatever is saved through the other.
+struct SecondName {
+    const char* name;
+    void (*make)(const fs::path& base, const fs::path& second);
+};
+
+class TwoNames : public WorkFolder, public ::testing::WithParamInterface<SecondName> {};
+
+TEST_P(TwoNames, AGameSavedThroughEitherNameKeepsTheOthersGames) {
+    const auto first_saved = games_after({save_game_command});
+    auto second_saved = games_after({});
+    const gf::CbfRecord eighth = numbered_records(small_games)[7];
+    second_saved.push_back(eighth.player + "|" + eighth.source);
+    reset();
+    GetParam().make(work("base"), work("second"));
+    const RunResult first = run_driver(with_dir(save_game_command));
+    EXPECT_TRUE(succeeded(first.status)) << first.output;
+    // Game 8 of the source through the other name.
+    const RunResult second = run_driver(with_dir({"db-save-game", "{dir}/small", "8", "{dir}/second.cbf"}));
+    EXPECT_TRUE(succeeded(second.status)) << second.output;
+    EXPECT_EQ(games_now(), first_saved);
+    auto through_second = players(work("second"));
+    ASSERT_TRUE(std::holds_alternative<std::vector<std::string>>(through_second))
+        << std::get<std::string>(through_second);
+    EXPECT_EQ(std::get<std::vector<std::string>>(through_second), second_saved);
+    // And once more through the first name: both keep their games.
+    EXPECT_TRUE(succeeded(run_driver(with_dir(save_game_command)).status));
+    auto twice = first_saved;
+    twice.push_back(first_saved.back());
+    EXPECT_EQ(games_now(), twice);
+    EXPECT_EQ(std::get<std::vector<std::string>>(players(work("second"))), second_saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, TwoNames,
+    ::testing::Values(SecondName{"HardLinkedPair",
+                                 [](const fs::path& base, const fs::path& second) {
+                                     fs::create_hard_link(base.string() + ".cbf", second.string() + ".cbf");
+                                     fs::create_hard_link(base.string() + ".cbi", second.string() + ".cbi");
+                                 }},
+                      SecondName{"DataFileLinkedAlone",
+                                 [](const fs::path& base, const fs::path& second) {
+                                     fs::create_symlink(base.string() + ".cbf", second.string() + ".cbf");
+                                     fs::copy_file(base.string() + ".cbi", second.string() + ".cbi");
+                                 }}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// Two users of one group, each with a umask of 077, writing a base that the
+// group may write: each may take the base's lock, whether the other holds
+// it, was killed holding it, or is installing its replacement.
+class GroupWriters : public WorkFolder {
+  protected:
+    void SetUp() override {
+        WorkFolder::SetUp();
+        if (!users.available()) GTEST_SKIP() << "two users of one group are needed: " << users.reason();
+    }
+    // The work folder and the base as a group shares them.
+    void reset_shared() {
+        reset();
+        fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        const fs::path folder = dir.path() / "work";
+        fs::create_directories(folder / ".korvane-private");
+        fs::permissions(folder / ".korvane-private", fs::perms::all | fs::perms::sticky_bit);
+        ASSERT_EQ(::chown(folder.c_str(), 0, users.group()), 0);
+        fs::permissions(folder, fs::perms::owner_all | fs::perms::group_all);
+        for (const char* name : {"base.cbf", "base.cbi", "small.cbf", "small.cbi"}) {
+            ASSERT_EQ(::chown(work(name).c_str(), 0, users.group()), 0);
+            fs::permissions(work(name), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                            fs::perms::group_write);
+        }
+    }
+    korvane::testing::GroupUsers users;
+};
+
+TEST_F(GroupWriters, TheSecondUserWaitsForTheFirstAndThenWrites) {
+    const auto first_alone = games_after({save_game_command});
+    reset_shared();
+    {
+        BackgroundDriver first(with_dir(save_game_command), {"KORVANE_PAUSE_AFTER_STEP=1"}, &users.first());
+        ASSERT_TRUE(first.wait_paused()) << first.output;
+        const RunResult second = run_driver(with_dir(delete_command), {"KORVANE_LOCK_WAIT_MS=100"}, 0, -1, false,
+                                            &users.second());
+        EXPECT_FALSE(succeeded(second.status)) << second.output;
+        EXPECT_NE(second.output.find("message: The database is being changed by another program: "),
+                  std::string::npos)
+            << second.output;
+        EXPECT_TRUE(succeeded(first.finish())) << first.output;
+    }
+    EXPECT_EQ(games_now(), first_alone);
+    // Killed while it holds the base: the other user writes next.
+    {
+        BackgroundDriver first(with_dir(save_game_command), {"KORVANE_PAUSE_AFTER_STEP=1"}, &users.first());
+        ASSERT_TRUE(first.wait_paused()) << first.output;
+        first.kill();
+        first.finish();
+    }
+    const RunResult second = run_driver(with_dir(delete_command), {}, 0, -1, false, &users.second());
+    EXPECT_TRUE(succeeded(second.status)) << second.output;
+    auto expected = first_alone;
+    expected.erase(expected.begin() + 2);
+    EXPECT_EQ(games_now(), expected);
+    expect_nothing_beside();
+}
+
+// A reader of the other user leaves the first user's replacement to it, even
+// when it cannot open the lock file (one made before lock files were shared).
+TEST_F(GroupWriters, AReaderLeavesTheReplacementOfAWriterItCannotSee) {
+    const auto deleted = games_after({delete_command});
+    reset_shared();
+    // The 4th step of the delete: its new data in place, its index pending.
+    BackgroundDriver first(with_dir(delete_command), {"KORVANE_PAUSE_AFTER_STEP=4"}, &users.first());
+    ASSERT_TRUE(first.wait_paused()) << first.output;
+    const fs::path lock = work("base.cbi.lock");
+    ASSERT_TRUE(fs::exists(lock));
+    struct stat made {};
+    ASSERT_EQ(::stat(lock.c_str(), &made), 0);
+    EXPECT_EQ(made.st_gid, users.group());
+    EXPECT_EQ(made.st_mode & 0660, 0660u);
+    fs::permissions(lock, fs::perms::owner_read | fs::perms::owner_write);
+    const std::vector<std::string> reader{"db-export", "{dir}/base", "{dir}/copy", "overwrite"};
+    run_driver(with_dir(reader), {"KORVANE_LOCK_WAIT_MS=100"}, 0, -1, false, &users.second());
+    EXPECT_TRUE(fs::exists(work("base.cbi.pending")));
+    // A writer of that user is told why it cannot go on.
+    const RunResult writer = run_driver(with_dir(merge_append_command), {"KORVANE_LOCK_WAIT_MS=100"}, 0, -1, false,
+                                        &users.second());
+    EXPECT_FALSE(succeeded(writer.status)) << writer.output;
+    EXPECT_NE(writer.output.find("message: Cannot open the lock file of the database:\r\n" + lock.string()),
+              std::string::npos)
+        << writer.output;
+    EXPECT_TRUE(succeeded(first.finish())) << first.output;
+    EXPECT_EQ(games_now(), deleted);
 }
 
 }  // namespace

@@ -510,31 +510,80 @@ struct HeaderlessIndex {
     std::string bytes;
 };
 
-class SaveGameIntoHeaderlessIndex : public ::testing::TestWithParam<HeaderlessIndex> {};
+// The commands that append to a CBF base, run into the base "lone" with the
+// dialogs answered for an append: the current game saved, a base of three
+// games merged, the three games of the open base exported.
+struct AppendCommand {
+    const char* name;
+    std::int64_t games;  // games the command writes
+    std::function<bool(WriteHarness&)> run;
+};
 
-TEST_P(SaveGameIntoHeaderlessIndex, AsksBeforeItOverwritesTheData) {
+const std::vector<AppendCommand>& append_commands() {
+    static const std::vector<AppendCommand> commands{
+        {"SaveGame", 1,
+         [](WriteHarness& h) {
+             SaveGameDialogs dialogs;
+             dialogs.choose_new_file = [&] { return std::optional<std::string>(h.path("lone.cbf").string()); };
+             dialogs.edit_header = [] { return true; };
+             return save_game(h.db, h.dw, h.options, *h.game, dialogs);
+         }},
+        {"MergeAppend", 3,
+         [](WriteHarness& h) {
+             write_database(h.path("source"), numbered_records(3));
+             return merge_databases(h.db, h.dw, h.options, h.path("source.cbf").string(), h.path("lone").string(),
+                                    h.answer(TargetAnswer::append))
+                 .written;
+         }},
+        {"ExportAppend", 3,
+         [](WriteHarness& h) {
+             if (!database_loaded(h.db.state)) h.write_and_open(numbered_records(3));
+             return export_game_range(h.db, h.dw, h.options, h.path("lone").string(), h.answer(TargetAnswer::append),
+                                      0, 0)
+                 .written;
+         }},
+    };
+    return commands;
+}
+
+class AppendIntoHeaderlessIndex : public ::testing::TestWithParam<std::tuple<AppendCommand, HeaderlessIndex>> {};
+
+TEST_P(AppendIntoHeaderlessIndex, AsksBeforeItOverwritesTheData) {
+    const auto& [command, index] = GetParam();
     WriteHarness h;
     korvane::testing::write_file(h.path("lone.cbf"), "old data, not to be written over");
-    korvane::testing::write_file(h.path("lone.cbi"), GetParam().bytes);
-    SaveGameDialogs dialogs;
-    dialogs.choose_new_file = [&] { return std::optional<std::string>(h.path("lone.cbf").string()); };
-    dialogs.edit_header = [] { return true; };
-    EXPECT_FALSE(save_game(h.db, h.dw, h.options, *h.game, dialogs));  // No is the default
+    korvane::testing::write_file(h.path("lone.cbi"), index.bytes);
+    EXPECT_FALSE(command.run(h));  // No is the default
     ASSERT_EQ(h.window.questions.size(), 1U);
     EXPECT_EQ(h.window.questions.back(),
               std::string(cbi_missing_message) + "\r\n" + h.path("lone.cbf").string() + "\r\n" + overwrite_cbf_question);
     const auto data = bytes_of(h.path("lone.cbf"));
     EXPECT_EQ(std::string(data.begin(), data.end()), "old data, not to be written over");
+    EXPECT_EQ(bytes_of(h.path("lone.cbi")).size(), index.bytes.size());
+    h.window.messages.clear();
     h.window.yes_no_answers = {true};
-    EXPECT_TRUE(save_game(h.db, h.dw, h.options, *h.game, dialogs));
-    EXPECT_EQ(h.db.state.game_count, 1);
+    EXPECT_TRUE(command.run(h)) << ::testing::PrintToString(h.window.messages);
+    // The data file was written anew: its games alone, each whole.
+    gf::CbfCodecState codec;
+    auto read = gf::read_cbi_index_file(codec, h.path("lone"));
+    ASSERT_TRUE(std::holds_alternative<gf::CbiIndex>(read)) << std::get<std::string>(read);
+    const auto& written = std::get<gf::CbiIndex>(read);
+    EXPECT_EQ(written.game_count, command.games);
+    EXPECT_EQ(static_cast<std::int64_t>(fs::file_size(h.path("lone.cbf"))), written.offsets.back());
+    if (std::string(command.name) != "SaveGame") {
+        EXPECT_EQ(h.window.messages.back(), games_written_message(command.games, false, h.path("lone").string()));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Indexes, SaveGameIntoHeaderlessIndex,
-                         ::testing::Values(HeaderlessIndex{"Empty", ""},
-                                           HeaderlessIndex{"WordZeroIsZero", std::string(8, '\0')},
-                                           HeaderlessIndex{"ShorterThanItsHeader", std::string("\0\0\0", 3)}),
-                         [](const auto& param_info) { return std::string(param_info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Indexes, AppendIntoHeaderlessIndex,
+    ::testing::Combine(::testing::ValuesIn(append_commands()),
+                       ::testing::Values(HeaderlessIndex{"Empty", ""},
+                                         HeaderlessIndex{"WordZeroIsZero", std::string(8, '\0')},
+                                         HeaderlessIndex{"ShorterThanItsHeader", std::string("\0\0\0", 3)})),
+    [](const auto& param_info) {
+        return std::string(std::get<0>(param_info.param).name) + std::get<1>(param_info.param).name;
+    });
 
 // --- a base changed on disk after its list was loaded ----------------------------------
 

@@ -24,6 +24,7 @@
 #include <iterator>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace korvane::gamefiles {
@@ -914,6 +915,140 @@ TEST_F(CbfPairWriting, AFailedAppendKeepsTheDataAnotherIndexCounts)
     expected.push_back(pair_game(40).player);
     EXPECT_EQ(std::get<std::vector<std::string>>(names), expected);
 }
+
+// A writer that takes the lock first finishes the replacement a killed
+// writer left (its new data in place, its index pending): the index it then
+// reads under its lock, where no reader finishes anything, is the new one.
+TEST_F(CbfPairWriting, AWriterFinishesAKilledWritersReplacementWhenItTakesTheLock)
+{
+    ASSERT_FALSE(stream_games(base, 1, 5).has_value());
+    const int status = in_child([&] {
+        int steps = 0;
+        set_file_step_hook([&] {
+            if (++steps == 4) {
+                ::_exit(9);
+            }
+        });
+        (void)stream_games(base, 30, 31);
+    });
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+    ASSERT_TRUE(fs::exists(cbi_pending_path(base)));
+    CbfCodecState state;
+    CbfPairWriter writer;
+    const auto failure = writer.begin_append(state, base);
+    ASSERT_FALSE(failure.has_value()) << *failure;
+    EXPECT_FALSE(fs::exists(cbi_pending_path(base)));
+    EXPECT_EQ(writer.game_count(), 2);
+    ASSERT_FALSE(writer.add_record(encode_record(state, pair_game(6))).has_value());
+    ASSERT_FALSE(writer.finish(state).has_value());
+    EXPECT_EQ(pair_players(base), players_of(30, 31) + players_of(6, 6));
+    expect_no_leftovers();
+}
+
+// A reader that finds the pending index of a writer at its last steps waits
+// for it: when the reader goes on, the index is in place.
+TEST_F(CbfPairWriting, AReaderWaitsForAWriterInstallingItsPendingIndex)
+{
+    ASSERT_FALSE(stream_games(base, 1, 5).has_value());
+    CbfCodecState state;
+    CbfPairWriter writer;
+    ASSERT_FALSE(writer.begin_new(base).has_value());
+    ASSERT_FALSE(writer.add_record(encode_record(state, pair_game(30))).has_value());
+    std::future<bool> reader;
+    int steps = 0;
+    set_file_step_hook([&] {
+        // The 4th step of a new pair: the new data is in place, its index pending.
+        if (++steps == 4) {
+            reader = std::async(std::launch::async, [&] {
+                finish_pending_replacement(base);
+                return fs::exists(cbi_pending_path(base));
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    });
+    const auto failure = writer.finish(state);
+    set_file_step_hook({});
+    EXPECT_FALSE(failure.has_value()) << *failure;
+    ASSERT_TRUE(reader.valid());
+    EXPECT_FALSE(reader.get()) << "the reader went on while the index was pending";
+    EXPECT_EQ(pair_players(base), players_of(30, 30));
+}
+
+// An append that is abandoned after another program (one that ignores the
+// lock) put a data file of its own in place leaves that file as it is.
+TEST_F(CbfPairWriting, AnAbandonedAppendLeavesADataFilePutInPlaceMeanwhile)
+{
+    ASSERT_FALSE(stream_games(base, 1, 3).has_value());
+    CbfCodecState state;
+    CbfPairWriter writer;
+    ASSERT_FALSE(writer.begin_append(state, base).has_value());
+    ASSERT_FALSE(writer.add_record(encode_record(state, pair_game(4))).has_value());
+    // The other program's data file: the old games and 500 bytes more.
+    auto replaced = pair_file_bytes(cbf_path(base));
+    replaced.insert(replaced.end(), 500, 0xAB);
+    const fs::path beside = folder.path() / "other.cbf";
+    {
+        std::ofstream out(beside, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(replaced.data()), static_cast<std::streamsize>(replaced.size()));
+    }
+    fs::rename(beside, cbf_path(base));
+    writer.abandon();
+    EXPECT_EQ(pair_file_bytes(cbf_path(base)), replaced);
+    EXPECT_EQ(pair_players(base), players_of(1, 3));
+}
+
+// A data file that another pair also names is never appended to in place:
+// the append writes a pair of its own, and the other pair keeps its games.
+struct SharedData {
+    const char* name;
+    // Makes "second" a pair whose data file is also the data file of "games".
+    std::function<void(const fs::path& games, const fs::path& second)> make;
+};
+
+class SharedDataFile : public CbfPairWriting, public ::testing::WithParamInterface<SharedData> {};
+
+TEST_P(SharedDataFile, AnAppendThroughEitherNameKeepsTheOthersGames)
+{
+    ASSERT_FALSE(stream_games(base, 1, 3).has_value());
+    const fs::path second = folder.path() / "second";
+    GetParam().make(base, second);
+    ASSERT_TRUE(data_has_other_names(second));
+    ASSERT_FALSE(append_games(base, 4, 4).has_value());
+    ASSERT_FALSE(append_games(second, 5, 5).has_value());
+    ASSERT_FALSE(append_games(base, 6, 6).has_value());
+    EXPECT_EQ(pair_players(base), players_of(1, 4) + players_of(6, 6));
+    EXPECT_EQ(pair_players(second), players_of(1, 3) + players_of(5, 5));
+    EXPECT_FALSE(data_has_other_names(base));
+    EXPECT_FALSE(data_has_other_names(second));
+    expect_no_leftovers();
+}
+
+TEST_P(SharedDataFile, ARewriteThroughTheSecondNameKeepsTheFirstsGames)
+{
+    ASSERT_FALSE(stream_games(base, 1, 3).has_value());
+    const fs::path second = folder.path() / "second";
+    GetParam().make(base, second);
+    const auto data = pair_file_bytes(cbf_path(base));
+    ASSERT_FALSE(stream_games(second, 7, 8).has_value());
+    EXPECT_EQ(pair_file_bytes(cbf_path(base)), data);
+    EXPECT_EQ(pair_players(base), players_of(1, 3));
+    EXPECT_EQ(pair_players(second), players_of(7, 8));
+    expect_no_leftovers();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, SharedDataFile,
+    ::testing::Values(SharedData{"HardLinks",
+                                 [](const fs::path& games, const fs::path& second) {
+                                     fs::create_hard_link(cbf_path(games), fs::path(second.string() + ".cbf"));
+                                     fs::create_hard_link(cbi_path(games), fs::path(second.string() + ".cbi"));
+                                 }},
+                      SharedData{"DataFileLinkedAlone",
+                                 [](const fs::path& games, const fs::path& second) {
+                                     fs::create_symlink(cbf_path(games), fs::path(second.string() + ".cbf"));
+                                     fs::copy_file(cbi_path(games), fs::path(second.string() + ".cbi"));
+                                 }}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // A replacement whose bytes are still buffered when it is committed fails in
 // the final flush (here for the file size limit, as on a full disk): the

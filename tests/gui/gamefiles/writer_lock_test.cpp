@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
+#include <fstream>
+#include <memory>
+#include <sys/stat.h>
 #include <future>
 #include <sys/wait.h>
 #include <thread>
@@ -105,6 +109,94 @@ TEST(WriterLock, GoesWithAHolderThatIsKilled)
     EXPECT_EQ(lock.take(file, 0ms), WriterLock::Outcome::taken);
     lock.release();
     EXPECT_FALSE(fs::exists(file));
+}
+
+// A waiter that opened the lock file just before its holder removed it
+// locks a file that no longer has the name: it tries again on the new one,
+// so it and a third writer never both hold the lock.
+TEST(WriterLock, AWaiterWhoseLockFileWasRemovedTakesTheNewOne)
+{
+    TestFolder folder;
+    const fs::path file = folder.path() / "games.cbi.lock";
+    auto holder = std::make_unique<std::promise<void>>();
+    std::promise<void> held;
+    std::promise<void> opened;
+    std::promise<void> removed;
+    std::promise<void> checked;
+    auto removed_signal = removed.get_future().share();
+    auto checked_signal = checked.get_future().share();
+    // The holder, in a thread of its own: it lets go when told.
+    auto let_go = holder->get_future();
+    auto holding = std::async(std::launch::async, [&] {
+        WriterLock lock;
+        const auto outcome = lock.take(file, 0ms);
+        held.set_value();
+        let_go.wait();
+        lock.release();
+        return outcome;
+    });
+    held.get_future().wait();
+    std::atomic<bool> first_open{true};
+    set_lock_opened_hook([&] {
+        if (first_open.exchange(false)) {
+            opened.set_value();
+            removed_signal.wait();
+        }
+    });
+    auto waiter = std::async(std::launch::async, [&] {
+        WriterLock lock;
+        const auto outcome = lock.take(file, 60s);
+        checked_signal.wait();
+        return outcome;
+    });
+    opened.get_future().wait();
+    // The waiter has the old file open: the holder lets go and removes it.
+    holder->set_value();
+    EXPECT_EQ(holding.get(), WriterLock::Outcome::taken);
+    EXPECT_FALSE(fs::exists(file));
+    removed.set_value();
+    // The waiter now holds the lock of the file under the name.
+    for (int k = 0; k < 500 && !fs::exists(file); ++k) {
+        std::this_thread::sleep_for(10ms);
+    }
+    std::this_thread::sleep_for(50ms);
+    set_lock_opened_hook({});
+    EXPECT_EQ(take_elsewhere(file, 0ms), WriterLock::Outcome::busy);
+    checked.set_value();
+    EXPECT_EQ(waiter.get(), WriterLock::Outcome::taken);
+}
+
+// Whoever may write the guarded file may take its lock: with a umask of 077
+// the lock file still gets the read and write bits and the group of the file
+// it guards.
+TEST(WriterLock, TheLockFileGetsTheRightsAndGroupOfTheGuardedFile)
+{
+    TestFolder folder;
+    const fs::path guarded = folder.path() / "games.cbi";
+    { std::ofstream(guarded) << "x"; }
+    fs::permissions(guarded, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                 fs::perms::group_write);
+    // A group of the user's other than the folder's, when there is one (root may give any).
+    gid_t group = ::getegid();
+    if (::geteuid() == 0) {
+        group = 4242;
+    } else {
+        gid_t groups[64];
+        const int count = ::getgroups(64, groups);
+        for (int k = 0; k < count; ++k) {
+            if (groups[k] != ::getegid()) group = groups[k];
+        }
+    }
+    ASSERT_EQ(::chown(guarded.c_str(), static_cast<uid_t>(-1), group), 0);
+    const mode_t old_mask = ::umask(077);
+    WriterLock lock;
+    const auto outcome = lock.take(folder.path() / "games.cbi.lock", 0ms, guarded);
+    ::umask(old_mask);
+    ASSERT_EQ(outcome, WriterLock::Outcome::taken);
+    struct stat made {};
+    ASSERT_EQ(::stat((folder.path() / "games.cbi.lock").c_str(), &made), 0);
+    EXPECT_EQ(made.st_mode & 07777, 0660u);
+    EXPECT_EQ(made.st_gid, group);
 }
 
 }  // namespace
