@@ -1,15 +1,14 @@
 // Test helper: two ordinary users who share a group, for tests of files that
 // one user writes and another user of the same group must be able to write
-// too. Made (with groupadd and useradd) when the test runs as root and they
-// do not exist yet; otherwise unavailable, with the reason.
+// too. The users and their group are free ids that no account of this system
+// has (made_up_user.h); only root may take their rights, so without root
+// they are unavailable, with the reason.
 #pragma once
 
-#include <grp.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "made_up_user.h"
 
-#include <cstdlib>
+#include <sys/stat.h>
+
 #include <string>
 
 namespace korvane::testing {
@@ -23,34 +22,13 @@ class GroupUsers {
   public:
     GroupUsers() {
         if (::geteuid() != 0) {
-            reason_ = "making users needs root";
+            reason_ = "taking another user's rights needs root";
             return;
         }
-        if (::getgrnam(group_name) == nullptr &&
-            std::system((std::string("groupadd ") + group_name + " >/dev/null 2>&1").c_str()) != 0) {
-            reason_ = "groupadd failed";
-            return;
-        }
-        const struct group* shared = ::getgrnam(group_name);
-        if (shared == nullptr) {
-            reason_ = "no shared group";
-            return;
-        }
-        for (int k = 0; k < 2; ++k) {
-            if (::getpwnam(user_names[k]) == nullptr &&
-                std::system((std::string("useradd -M -N -g ") + group_name + " -s /usr/sbin/nologin " +
-                             user_names[k] + " >/dev/null 2>&1")
-                                .c_str()) != 0) {
-                reason_ = "useradd failed";
-                return;
-            }
-            const passwd* user = ::getpwnam(user_names[k]);
-            if (user == nullptr) {
-                reason_ = "no user";
-                return;
-            }
-            users_[k] = GroupUser{user->pw_uid, shared->gr_gid};
-        }
+        const gid_t shared = free_group_id(62000);
+        const uid_t first = free_user_id(62000);
+        users_[0] = GroupUser{first, shared};
+        users_[1] = GroupUser{free_user_id(first + 1), shared};
         available_ = true;
     }
     bool available() const { return available_; }
@@ -60,8 +38,6 @@ class GroupUsers {
     gid_t group() const { return users_[0].gid; }
 
   private:
-    static constexpr const char* group_name = "korvanegroup";
-    static constexpr const char* user_names[2] = {"korvaneone", "korvanetwo"};
     GroupUser users_[2];
     bool available_ = false;
     std::string reason_;
