@@ -1,6 +1,7 @@
 #include "database/list_events.h"
 
 #include "chess/replay.h"
+#include "database/export_games.h"
 #include "database/list_pages.h"
 #include "gamefiles/game_loader.h"
 #include "pgn/pgn_import.h"
@@ -28,6 +29,18 @@ ClickResult game_list_click(GameDatabase& db, DatabaseWindow& dw, chess::GameSta
     const std::int64_t game = db.model.rows()[static_cast<std::size_t>(row)].game;
     if (game <= 0) return result;
     DatabaseState& state = db.state;
+    // A CBF row names its game by number: when the base on disk is no longer
+    // the one the list was loaded from, that number may name another game.
+    // Such a click is refused (the message is shown and the list loaded
+    // again) before anything changes.
+    std::optional<gamefiles::CbiIndex> listed_index;
+    if (state.database_type == type_cbf) {
+        listed_index = current_list_index(db, dw, g.options);
+        if (!listed_index) {
+            result.list_reloaded = true;
+            return result;
+        }
+    }
     result.clicked_game = game;
     state.current_game = game;
     if (state.database_type == type_cbf && right_button) {
@@ -41,7 +54,17 @@ ClickResult game_list_click(GameDatabase& db, DatabaseWindow& dw, chess::GameSta
         game_list_check(db, game, true);
         db.model.set_row_marked(game, true);
         g.current_game = static_cast<int>(state.current_game);
-        const auto loaded = gamefiles::load_cbf_game(g, files, state.database_name, game);
+        // The files may be replaced between the check and the read: the game
+        // is taken only when they are still the listed ones once it is read.
+        const std::string base = state.database_name;
+        const auto still_listed = [&] {
+            return state.list_stamp.empty() || pair_stamp(base, *listed_index) == state.list_stamp;
+        };
+        const auto loaded = gamefiles::load_cbf_game(g, files, base, game, still_listed);
+        if (!loaded.loaded && loaded.error.empty()) {
+            list_still_current(db, dw, g.options);
+            result.list_reloaded = true;
+        }
         result.action = loaded.loaded ? ClickAction::loaded : ClickAction::not_loaded;
     } else if (state.database_type == type_pgn) {
         std::filesystem::path base;
