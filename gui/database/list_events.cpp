@@ -3,10 +3,28 @@
 #include "chess/replay.h"
 #include "database/export_games.h"
 #include "database/list_pages.h"
+#include "database/open_database.h"
 #include "gamefiles/game_loader.h"
 #include "pgn/pgn_import.h"
 
 namespace korvane::database {
+
+namespace {
+
+// True unless the list was read from the headers of a PGN file that has
+// changed since (a game's row then names it by a line that may now hold
+// another game, or none): the message is shown, the file listed again, and
+// false returned.
+bool pgn_list_current(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options) {
+    const DatabaseState& state = db.state;
+    const std::filesystem::path file = state.database_name + "." + type_pgn;
+    if (state.pgn_listed_converted || state.list_stamp.empty() || file_stamp(file) == state.list_stamp) return true;
+    show_list_out_of_date(dw.window, file);
+    open_database(db, dw, options, file.string());
+    return false;
+}
+
+}  // namespace
 
 std::optional<std::filesystem::path> convert_clicked_pgn_game(GameDatabase& db, DatabaseWindow& dw,
                                                               const chess::GameOptions& options,
@@ -40,6 +58,9 @@ ClickResult game_list_click(GameDatabase& db, DatabaseWindow& dw, chess::GameSta
             result.list_reloaded = true;
             return result;
         }
+    } else if (state.database_type == type_pgn && !pgn_list_current(db, dw, g.options)) {
+        result.list_reloaded = true;
+        return result;
     }
     result.clicked_game = game;
     state.current_game = game;
@@ -81,6 +102,13 @@ ClickResult game_list_click(GameDatabase& db, DatabaseWindow& dw, chess::GameSta
             auto converted = convert_clicked_pgn_game(db, dw, g.options, game);
             if (!converted) {
                 result.action = ClickAction::not_loaded;
+                return result;
+            }
+            // The file may change while the game is converted: the game is
+            // taken only when the file is still the listed one.
+            if (!pgn_list_current(db, dw, g.options)) {
+                result.action = ClickAction::not_loaded;
+                result.list_reloaded = true;
                 return result;
             }
             base = *converted;

@@ -43,7 +43,7 @@ void frmMain::mnuCrossTable_Click()
     if (db_.busy) return;
     // The clicked row names its game by number: a list whose base changed on
     // disk since it was loaded is loaded again instead.
-    if (!database::list_still_current(db_, dw_, game_->options)) {
+    if (db_.state.database_type == database::type_cbf && !database::list_still_current(db_, dw_, game_->options)) {
         afterWrite();
         return;
     }
