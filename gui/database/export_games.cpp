@@ -160,7 +160,9 @@ ExportOutcome export_game_range(GameDatabase& db, DatabaseWindow& dw, const ches
                                 const std::string& export_file, const TargetDialog& dialog, std::int64_t from_row,
                                 std::int64_t to_row) {
     return export_game_range(db, dw, options, export_file, dialog,
-                             [from_row, to_row](std::int64_t) { return std::make_optional(std::pair{from_row, to_row}); });
+                             [from_row, to_row](std::int64_t) {
+                                 return std::make_optional(std::pair{from_row, to_row});
+                             });
 }
 
 ExportOutcome export_marked_games(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,

@@ -188,8 +188,9 @@ ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& wi
     std::vector<WorkerScratch> scratch(workers.workers());
     // Comments are checked against the page their records are written in.
     for (WorkerScratch& mine : scratch) {
-        mine.tokens.set_comment_check(
-            [alt_page = request.alt_codepage](std::string_view comment) { return comment_keeps_characters(comment, alt_page); });
+        mine.tokens.set_comment_check([alt_page = request.alt_codepage](std::string_view comment) {
+            return comment_keeps_characters(comment, alt_page);
+        });
     }
     // Without helpers a batch is a few games only: each game is converted
     // while its lines are still in the processor's caches.

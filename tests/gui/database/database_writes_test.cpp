@@ -572,7 +572,9 @@ const ListCommand list_commands[] = {
     // "Export games" as the window runs it: the rows are asked after the target.
     {"ExportRowsAsked",
      [](WriteHarness& h) {
-         const RangeDialog rows = [](std::int64_t) { return std::make_optional(std::pair<std::int64_t, std::int64_t>{1, 4}); };
+         const RangeDialog rows = [](std::int64_t) {
+             return std::make_optional(std::pair<std::int64_t, std::int64_t>{1, 4});
+         };
          return export_game_range(h.db, h.dw, h.options, h.path("out").string(), h.answer(TargetAnswer::overwrite),
                                   rows)
              .written;

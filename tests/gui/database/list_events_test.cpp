@@ -127,11 +127,13 @@ TEST_P(PgnChangedSinceListed, AClickLoadsNothingAndTheFileIsListedAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, PgnChangedSinceListed,
-    ::testing::Values(ChangedPgn{"TheRowsGameIsGone", "[Event \"only\"]\n[White \"Kramnik\"]\n\n1. e4 *\n", 2, 1, "Kramnik"},
+    ::testing::Values(ChangedPgn{"TheRowsGameIsGone", "[Event \"only\"]\n[White \"Kramnik\"]\n\n1. e4 *\n", 2, 1,
+                                 "Kramnik"},
                       // The first game deleted: the third row's line now holds no game, the second row's another.
                       ChangedPgn{"AnotherGameStandsWhereTheRowsStood",
                                  "[Event \"E2\"]\n[White \"Carlsen\"]\n[Black \"Caruana\"]\n[Result \"0-1\"]\n\n"
-                                 "1. d4 d5 0-1\n\n[Event \"E3\"]\n[White \"Ding\"]\n[Black \"Nepo\"]\n[Result \"*\"]\n\n"
+                                 "1. d4 d5 0-1\n\n[Event \"E3\"]\n[White \"Ding\"]\n[Black \"Nepo\"]\n"
+                                 "[Result \"*\"]\n\n"
                                  "1. c4 *\n\n[Event \"E4\"]\n[White \"Gukesh\"]\n\n1. Nf3 *\n",
                                  1, 3, "Ding"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });

@@ -205,7 +205,8 @@ TEST_P(StaleList, IsRefusedWithTheMessageAndLoadedAgain) {
 
     const std::string stale = std::string(database::list_out_of_date_message) + "\r\n" + base.string() + ".cbf\r\n" +
                               database::list_reloaded_note;
-    EXPECT_EQ(std::count(answers.texts.begin(), answers.texts.end(), stale), 1) << ::testing::PrintToString(answers.texts);
+    EXPECT_EQ(std::count(answers.texts.begin(), answers.texts.end(), stale), 1)
+        << ::testing::PrintToString(answers.texts);
     EXPECT_EQ(games_in(base), 5);
     std::ifstream again(base.string() + ".cbf", std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), data);

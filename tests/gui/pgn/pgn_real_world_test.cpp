@@ -175,8 +175,10 @@ const Fixture fixtures[] = {
     // 62 characters leaves no room for Black; White and Black of 63
     // characters together fit; Event and Site longer than the field together.
     {"NamesLongerThanTheirField",
-     "[Event \"A\"]\n[White \"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\"]\n[Black \"Black\"]\n\n1. e4 *\n\n"
-     "[Event \"B\"]\n[White \"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\"]\n[Black \"BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB\"]\n\n1. e4 *\n\n"
+     "[Event \"A\"]\n[White \"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\"]\n"
+     "[Black \"Black\"]\n\n1. e4 *\n\n"
+     "[Event \"B\"]\n[White \"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\"]\n"
+     "[Black \"BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB\"]\n\n1. e4 *\n\n"
      "[Event \"EEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEE\"]\n[Site \"SSSSSSSSSSSSSSSSSSSSSSSSSSSSSS\"]\n\n1. e4 *\n",
      3, {1, 2, 3},
      {"game 1 note: White and Black cut to the 63 characters of their shared field",
@@ -289,8 +291,8 @@ TEST_P(CommentCharacters, AreNotedExactlyWhenTheExportChangesThem) {
             continue;
         characters.push_back(static_cast<unsigned char>(c));
         // One byte above ASCII alone on its line is no UTF-8: the line is read as Windows-1252.
-        text += "[Event \"" + std::to_string(characters.size()) + "\"]\n\n1. e4 {a" + std::string(1, static_cast<char>(c)) +
-                "b} e5 *\n\n";
+        text += "[Event \"" + std::to_string(characters.size()) + "\"]\n\n1. e4 {a" +
+                std::string(1, static_cast<char>(c)) + "b} e5 *\n\n";
     }
     write_file(dir / "f.pgn", text);
     ImportRun run;
@@ -310,10 +312,12 @@ TEST_P(CommentCharacters, AreNotedExactlyWhenTheExportChangesThem) {
         at = close + 1;
         const bool kept = written == "a" + std::string(1, static_cast<char>(characters[k])) + "b";
         const auto game = static_cast<std::int64_t>(k + 1);
-        const bool noted = std::any_of(run.result.issues.begin(), run.result.issues.end(), [&](const ImportIssue& issue) {
-            return issue.game == game && issue.reason == altered_comment_note;
-        });
-        EXPECT_EQ(noted, !kept) << "character " << static_cast<int>(characters[k]) << " written as \"" << written << "\"";
+        const bool noted =
+            std::any_of(run.result.issues.begin(), run.result.issues.end(), [&](const ImportIssue& issue) {
+                return issue.game == game && issue.reason == altered_comment_note;
+            });
+        EXPECT_EQ(noted, !kept) << "character " << static_cast<int>(characters[k]) << " written as \"" << written
+                                << "\"";
         if (!kept) ++changed;
     }
     EXPECT_EQ(run.result.games_with_altered_comments, changed);
@@ -321,7 +325,9 @@ TEST_P(CommentCharacters, AreNotedExactlyWhenTheExportChangesThem) {
 }
 
 INSTANTIATE_TEST_SUITE_P(PgnImport, CommentCharacters, ::testing::Values(false, true),
-                         [](const auto& param_info) { return std::string(param_info.param ? "AlternatePage" : "DefaultPage"); });
+                         [](const auto& param_info) {
+                             return std::string(param_info.param ? "AlternatePage" : "DefaultPage");
+                         });
 
 // A set-up game's ECO code never reads back as another code: it is not
 // stored, and neither the export nor the reader of the record shows one.
