@@ -70,8 +70,9 @@ struct DatabaseState {
     std::vector<std::int64_t> converted_game_numbers;
 
     // What the CBF list was last loaded from (pair_stamp), so that a command
-    // that writes by the list's game numbers finds a base changed on disk
-    // since; "" when unknown.
+    // that takes games by the list's game numbers finds a base changed on
+    // disk since; for a PGN list read from its headers, the PGN file as it
+    // was listed (file_stamp); "" when unknown.
     std::string list_stamp;
 
     // --- sorting by column ------------------------------------------------

@@ -5,6 +5,7 @@
 #include <optional>
 #include <variant>
 
+#include "database/export_games.h"
 #include "database/list_pages.h"
 #include "database/record_scan.h"
 #include "gamefiles/cbf_files.h"
@@ -133,6 +134,9 @@ DoublesResult mark_doubles(GameDatabase& db, DatabaseWindow& dw, const chess::Ga
     const std::string base = state.database_name;
     auto reader = open_record_scan(db, window, base);
     if (!reader) return result;
+    // The rows name their games by number: a list whose base changed on disk
+    // since it was loaded is loaded again instead of marking other games.
+    if (!list_still_current(db, dw, options, reader->index())) return result;
     result.ran = true;
 
     // Rows of the list order that exist in the base, the criteria kept

@@ -70,7 +70,9 @@ DoubleToMark double_to_mark(std::int32_t move_field_later, std::int32_t move_fie
                             bool mark_both);
 
 struct DoublesResult {
-    bool ran = false;         // false: nothing was read (the index's message was shown)
+    // false: nothing was read (the index's message was shown), or the list
+    // was loaded again as its base changed on disk since it was loaded
+    bool ran = false;
     bool stopped = false;     // Stop ended the scan
     std::int64_t pairs = 0;   // pairs of doubles found
 };

@@ -63,8 +63,19 @@ std::vector<std::int64_t> export_rows(const DatabaseState& state, std::int64_t f
 }
 
 bool list_still_current(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options) {
+    return current_list_index(db, dw, options).has_value();
+}
+
+std::optional<gf::CbiIndex> current_list_index(GameDatabase& db, DatabaseWindow& dw,
+                                               const chess::GameOptions& options) {
     gf::CbiIndex index;
-    if (!read_index(dw, db.state.database_name, index)) return false;
+    if (!read_index(dw, db.state.database_name, index)) return std::nullopt;
+    if (!list_still_current(db, dw, options, index)) return std::nullopt;
+    return index;
+}
+
+bool list_still_current(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
+                        const gf::CbiIndex& index) {
     if (list_matches_disk(db, dw.window, index)) return true;
     open_database(db, dw, options, db.state.database_name + "." + type_cbf);
     return false;
@@ -129,8 +140,8 @@ ExportOutcome export_games(GameDatabase& db, DatabaseWindow& dw, const chess::Ga
 }
 
 ExportOutcome export_game_range(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
-                                const std::string& export_file, const TargetDialog& dialog, std::int64_t from_row,
-                                std::int64_t to_row) {
+                                const std::string& export_file, const TargetDialog& dialog,
+                                const RangeDialog& ask_range) {
     if (!cbf_open_with_games(db.state)) {
         dw.window.message_box(load_cbf_first_message);
         return {};
@@ -138,9 +149,21 @@ ExportOutcome export_game_range(GameDatabase& db, DatabaseWindow& dw, const ches
     const auto target = choose_write_target(export_file, type_cbf, db.state.database_name,
                                             db.state.database_type, dialog);
     if (!target) return {};
+    const auto range = ask_range(db.state.game_count);
+    if (!range) return {};
+    const auto [from_row, to_row] = *range;
     if (to_row > 0 && to_row < from_row) return {};
     if (!list_still_current(db, dw, options)) return {};
     return export_games(db, dw, options, *target, export_rows(db.state, from_row, to_row, ExportMode::all));
+}
+
+ExportOutcome export_game_range(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
+                                const std::string& export_file, const TargetDialog& dialog, std::int64_t from_row,
+                                std::int64_t to_row) {
+    return export_game_range(db, dw, options, export_file, dialog,
+                             [from_row, to_row](std::int64_t) {
+                                 return std::make_optional(std::pair{from_row, to_row});
+                             });
 }
 
 ExportOutcome export_marked_games(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,

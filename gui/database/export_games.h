@@ -4,12 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chess/game_options.h"
 #include "database/game_database.h"
 #include "database/write_targets.h"
+#include "gamefiles/cbi_index.h"
 #include "gamefiles/writer_lock.h"
 
 namespace korvane::database {
@@ -50,8 +54,18 @@ ExportOutcome export_games(GameDatabase& db, DatabaseWindow& dw, const chess::Ga
                            const WriteTarget& target, const std::vector<std::int64_t>& games,
                            bool stop_abandons = false, gamefiles::WriterLock* held = nullptr);
 
-// "Export games": rows from_row..to_row into the target export_file (asked
-// about through dialog when it exists).
+// The rows of "Export games" as the user gives them (from, to), asked with
+// the open base's game count; nothing when the dialog was cancelled.
+using RangeDialog = std::function<std::optional<std::pair<std::int64_t, std::int64_t>>(std::int64_t game_count)>;
+
+// "Export games": the target export_file is asked about through dialog when
+// it exists, then the rows through ask_range; a range that ends before it
+// starts does nothing. The list is checked against the base on disk last,
+// right before the rows become game numbers.
+ExportOutcome export_game_range(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
+                                const std::string& export_file, const TargetDialog& dialog,
+                                const RangeDialog& ask_range);
+// The same for the rows from_row..to_row, given without a dialog.
 ExportOutcome export_game_range(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
                                 const std::string& export_file, const TargetDialog& dialog, std::int64_t from_row,
                                 std::int64_t to_row);
@@ -75,6 +89,15 @@ bool delete_marked_games(GameDatabase& db, DatabaseWindow& dw, const chess::Game
 // false then, and when the index cannot be read (its message shown). The
 // commands that write by the list's game numbers ask this first.
 bool list_still_current(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options);
+// The same, giving the index read for the check when the list is current
+// (a command that goes on to read records can confirm with it, through
+// pair_stamp, that the files have not been replaced since).
+std::optional<gamefiles::CbiIndex> current_list_index(GameDatabase& db, DatabaseWindow& dw,
+                                                      const chess::GameOptions& options);
+// The same with the index the command has read already (the one it takes
+// the games' records by), so that the check and the command see one index.
+bool list_still_current(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
+                        const gamefiles::CbiIndex& index);
 
 // Opens base.cbf (or base.pgn) as the open database, as the open command
 // does; used by every command after it wrote its target.

@@ -1,11 +1,30 @@
 #include "database/list_events.h"
 
 #include "chess/replay.h"
+#include "database/export_games.h"
 #include "database/list_pages.h"
+#include "database/open_database.h"
 #include "gamefiles/game_loader.h"
 #include "pgn/pgn_import.h"
 
 namespace korvane::database {
+
+namespace {
+
+// True unless the list was read from the headers of a PGN file that has
+// changed since (a game's row then names it by a line that may now hold
+// another game, or none): the message is shown, the file listed again, and
+// false returned.
+bool pgn_list_current(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options) {
+    const DatabaseState& state = db.state;
+    const std::filesystem::path file = state.database_name + "." + type_pgn;
+    if (state.pgn_listed_converted || state.list_stamp.empty() || file_stamp(file) == state.list_stamp) return true;
+    show_list_out_of_date(dw.window, file);
+    open_database(db, dw, options, file.string());
+    return false;
+}
+
+}  // namespace
 
 std::optional<std::filesystem::path> convert_clicked_pgn_game(GameDatabase& db, DatabaseWindow& dw,
                                                               const chess::GameOptions& options,
@@ -28,6 +47,21 @@ ClickResult game_list_click(GameDatabase& db, DatabaseWindow& dw, chess::GameSta
     const std::int64_t game = db.model.rows()[static_cast<std::size_t>(row)].game;
     if (game <= 0) return result;
     DatabaseState& state = db.state;
+    // A CBF row names its game by number: when the base on disk is no longer
+    // the one the list was loaded from, that number may name another game.
+    // Such a click is refused (the message is shown and the list loaded
+    // again) before anything changes.
+    std::optional<gamefiles::CbiIndex> listed_index;
+    if (state.database_type == type_cbf) {
+        listed_index = current_list_index(db, dw, g.options);
+        if (!listed_index) {
+            result.list_reloaded = true;
+            return result;
+        }
+    } else if (state.database_type == type_pgn && !pgn_list_current(db, dw, g.options)) {
+        result.list_reloaded = true;
+        return result;
+    }
     result.clicked_game = game;
     state.current_game = game;
     if (state.database_type == type_cbf && right_button) {
@@ -41,7 +75,17 @@ ClickResult game_list_click(GameDatabase& db, DatabaseWindow& dw, chess::GameSta
         game_list_check(db, game, true);
         db.model.set_row_marked(game, true);
         g.current_game = static_cast<int>(state.current_game);
-        const auto loaded = gamefiles::load_cbf_game(g, files, state.database_name, game);
+        // The files may be replaced between the check and the read: the game
+        // is taken only when they are still the listed ones once it is read.
+        const std::string base = state.database_name;
+        const auto still_listed = [&] {
+            return state.list_stamp.empty() || pair_stamp(base, *listed_index) == state.list_stamp;
+        };
+        const auto loaded = gamefiles::load_cbf_game(g, files, base, game, still_listed);
+        if (!loaded.loaded && loaded.error.empty()) {
+            list_still_current(db, dw, g.options);
+            result.list_reloaded = true;
+        }
         result.action = loaded.loaded ? ClickAction::loaded : ClickAction::not_loaded;
     } else if (state.database_type == type_pgn) {
         std::filesystem::path base;
@@ -58,6 +102,13 @@ ClickResult game_list_click(GameDatabase& db, DatabaseWindow& dw, chess::GameSta
             auto converted = convert_clicked_pgn_game(db, dw, g.options, game);
             if (!converted) {
                 result.action = ClickAction::not_loaded;
+                return result;
+            }
+            // The file may change while the game is converted: the game is
+            // taken only when the file is still the listed one.
+            if (!pgn_list_current(db, dw, g.options)) {
+                result.action = ClickAction::not_loaded;
+                result.list_reloaded = true;
                 return result;
             }
             base = *converted;

@@ -26,6 +26,11 @@ enum class ClickAction {
 struct ClickResult {
     ClickAction action = ClickAction::none;
     std::int64_t clicked_game = 0;  // the row's game number
+    // The click was refused before it loaded anything: the base (or PGN
+    // file) on disk was no longer the one the list was loaded from (the
+    // message was shown and the list loaded again), or the base's index could
+    // not be read (its message).
+    bool list_reloaded = false;
 };
 
 // Converts game `game` of the open PGN file alone into the scratch base of
@@ -37,7 +42,9 @@ std::optional<std::filesystem::path> convert_clicked_pgn_game(GameDatabase& db, 
 
 // A click on row `row` (0-based on the page shown) with the right button or
 // not: sets current_game, ends a set-up wait of the game shown, empties the
-// move text, marks a CBF game and loads the game into g.
+// move text, marks a CBF game and loads the game into g. A list whose base
+// (or PGN file) changed on disk since it was loaded loads no game: the click
+// is refused with the "changed on disk" message and the list loaded again.
 ClickResult game_list_click(GameDatabase& db, DatabaseWindow& dw, chess::GameState& g,
                             gamefiles::GameFilesState& files, int row, bool right_button);
 

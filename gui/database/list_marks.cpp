@@ -4,6 +4,7 @@
 #include <cmath>
 #include <variant>
 
+#include "database/export_games.h"
 #include "database/list_columns.h"
 #include "database/list_events.h"
 #include "database/list_pages.h"
@@ -122,6 +123,9 @@ bool find_next_game_change(GameDatabase& db, DatabaseWindow& dw, const chess::Ga
     if (db.busy) return false;
     auto reader = open_record_scan(db, window, base);
     if (!reader) return false;
+    // The rows name their games by number: a CBF list whose base changed on
+    // disk since it was loaded is loaded again instead.
+    if (state.database_type == type_cbf && !list_still_current(db, dw, options, reader->index())) return false;
     const std::int64_t s = list_position_of(state, start);
     if (s == 0) return false;
     const std::int64_t last_row =

@@ -71,7 +71,8 @@ std::string next_change_value(const gamefiles::CbfRecord& record, NextChangeKind
 // first row after the clicked game's whose value differs, looking at most
 // next_change_limit rows further and never past the last row. A long
 // operation; Stop, a bad index or an unlisted clicked game leave the list
-// where it was (false).
+// where it was (false). A CBF list whose base changed on disk since it was
+// loaded is loaded again with the "changed on disk" message (false).
 bool find_next_game_change(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
                            const std::string& base, std::int64_t start, NextChangeKind kind);
 

@@ -44,20 +44,28 @@ std::string pair_stamp(const std::string& base, const gf::CbiIndex& index) {
     }
     std::string stamp = std::to_string(index.game_count) + ":" + std::to_string(hash);
     for (const std::filesystem::path& file : {gf::cbf_path(base), gf::cbi_path(base)}) {
-        struct stat info {};
-        if (::stat(file.c_str(), &info) != 0) return stamp + ":missing";
-        stamp += ":" + std::to_string(info.st_dev) + "/" + std::to_string(info.st_ino) + "/" +
-                 std::to_string(info.st_size) + "/" + std::to_string(info.st_mtim.tv_sec) + "." +
-                 std::to_string(info.st_mtim.tv_nsec);
+        const std::string identity = file_stamp(file);
+        if (identity == "missing") return stamp + ":missing";
+        stamp += ":" + identity;
     }
     return stamp;
+}
+
+std::string file_stamp(const std::filesystem::path& file) {
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) return "missing";
+    return std::to_string(info.st_dev) + "/" + std::to_string(info.st_ino) + "/" + std::to_string(info.st_size) +
+           "/" + std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+}
+
+void show_list_out_of_date(chess::WindowServices& window, const std::filesystem::path& file) {
+    window.message_box(std::string(list_out_of_date_message) + "\r\n" + file.string() + "\r\n" + list_reloaded_note);
 }
 
 bool list_matches_disk(const GameDatabase& db, chess::WindowServices& window, const gf::CbiIndex& index) {
     const DatabaseState& state = db.state;
     if (state.list_stamp.empty() || state.list_stamp == pair_stamp(state.database_name, index)) return true;
-    window.message_box(std::string(list_out_of_date_message) + "\r\n" + gf::cbf_path(state.database_name).string() +
-                       "\r\n" + list_reloaded_note);
+    show_list_out_of_date(window, gf::cbf_path(state.database_name));
     return false;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "chess/game_options.h"
@@ -21,6 +22,13 @@ inline constexpr const char* list_reloaded_note = "The list has been loaded agai
 // What identifies the pair at base as a list loads it: its checked index
 // (every offset) and the identity, length and time of change of both files.
 std::string pair_stamp(const std::string& base, const gamefiles::CbiIndex& index);
+// The identity, length and time of change of one file (the PGN file of a
+// list read from its headers); "missing" when it cannot be examined.
+std::string file_stamp(const std::filesystem::path& file);
+
+// Shows list_out_of_date_message for the file that changed and the note
+// that the list has been loaded again.
+void show_list_out_of_date(chess::WindowServices& window, const std::filesystem::path& file);
 
 // True when the open CBF base on disk is the one its list was loaded from
 // (index, the index read for the command, is compared with the list's).

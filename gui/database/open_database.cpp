@@ -161,7 +161,9 @@ OpenResult open_pgn(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptio
         return result;
     }
 
-    // Read the whole file before anything changes.
+    // Read the whole file before anything changes. The file is stamped
+    // first: one changed while it is read no longer matches its list.
+    const std::string stamp = file_stamp(pgn_file);
     std::variant<PgnListing, std::string> listed;
     {
         LongOperation running(db);
@@ -194,6 +196,7 @@ OpenResult open_pgn(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptio
     PgnListing& listing = std::get<PgnListing>(listed);
     switch_to(db, window, chosen);
     DatabaseState& state = db.state;
+    state.list_stamp = stamp;
     state.game_count = listing.index.game_count();
     state.pgn_game_line = std::move(listing.index);
     state.list_column_values = std::move(listing.values);

@@ -154,7 +154,7 @@ std::vector<std::string> apply_cbf_game(chess::GameState& g, GameFilesState& fil
 }
 
 LoadResult load_cbf_game(chess::GameState& g, GameFilesState& files, const std::filesystem::path& base,
-                         std::int64_t game)
+                         std::int64_t game, const std::function<bool()>& still_wanted)
 {
     chess::WindowServices& window = g.services();
     LoadResult result;
@@ -166,6 +166,11 @@ LoadResult load_cbf_game(chess::GameState& g, GameFilesState& files, const std::
         window.set_busy_pointer(false);
         window.set_status_panel(chess::message_panel, "");
         window.message_box(result.error);
+        return result;
+    }
+    if (still_wanted && !still_wanted()) {
+        window.set_busy_pointer(false);
+        window.set_status_panel(chess::message_panel, "");
         return result;
     }
     // A set-up game still waiting for its click ends without going on.

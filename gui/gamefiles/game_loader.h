@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -58,8 +59,11 @@ struct LoadResult {
 // into the move text: reads and checks it (a failure is shown in a message
 // box and changes nothing), applies it, shows the players and any repair
 // notes, and calls show_game. Shows "Loading game" while it runs and the
-// number of move bytes at the end.
+// number of move bytes at the end. still_wanted, when given, is asked once
+// the record has been read, before anything changes: false ends the load
+// with nothing changed and no message (loaded stays false, error empty), as
+// when the caller learns that the files are no longer the ones it meant.
 LoadResult load_cbf_game(chess::GameState& g, GameFilesState& files, const std::filesystem::path& base,
-                         std::int64_t game);
+                         std::int64_t game, const std::function<bool()>& still_wanted = {});
 
 }  // namespace korvane::gamefiles

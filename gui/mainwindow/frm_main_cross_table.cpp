@@ -8,6 +8,7 @@
 
 #include "chess/game_state.h"
 #include "chess_text.h"
+#include "database/export_games.h"
 #include "flex_grid.h"
 #include "frm_main.h"
 #include "statistics/cross_table_build.h"
@@ -37,7 +38,17 @@ void frmMain::setupCrossTableCommands()
     }
 }
 
-void frmMain::mnuCrossTable_Click() { make_cross_table(db_.state.database_name, clicked_game_); }
+void frmMain::mnuCrossTable_Click()
+{
+    if (db_.busy) return;
+    // The clicked row names its game by number: a list whose base changed on
+    // disk since it was loaded is loaded again instead.
+    if (db_.state.database_type == database::type_cbf && !database::list_still_current(db_, dw_, game_->options)) {
+        afterWrite();
+        return;
+    }
+    make_cross_table(db_.state.database_name, clicked_game_);
+}
 
 void frmMain::mnuShowCrossTable_Click() { make_cross_table(db_.state.database_name, game_->current_game); }
 

@@ -235,6 +235,7 @@ void frmMain::ListView1_Click(int row, bool right_button) {
     nav_->state.right_button_down = right_button;
     const database::ClickResult result =
         database::game_list_click(db_, dw_, *game_, files_, row, right_button);
+    if (result.list_reloaded) afterWrite();
     if (result.action == database::ClickAction::show_popup) {
         clicked_game_ = result.clicked_game;
         mnuPopup2->popup(QCursor::pos());

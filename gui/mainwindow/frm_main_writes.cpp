@@ -105,19 +105,15 @@ void frmMain::mnuMerge_Click() {
 
 void frmMain::mnuExportGames_Click() {
     if (db_.busy) return;
-    if (db_.state.database_name.empty() || db_.state.database_type != database::type_cbf ||
-        db_.state.game_count == 0) {
-        message_box(database::load_cbf_first_message);
-        return;
-    }
-    // The target is asked about first, then the rows.
-    const auto target = database::choose_write_target(exportFile(), database::type_cbf, db_.state.database_name,
-                                                      db_.state.database_type, targetDialog());
-    if (!target) return;
-    const auto range = askExportRange(this, db_.state.game_count);
-    if (!range || range->second < range->first) return;
-    database::export_games(db_, dw_, game_->options, *target,
-                           database::export_rows(db_.state, range->first, range->second, database::ExportMode::all));
+    // The target is asked about first, then the rows; a range that ends
+    // before it starts does nothing.
+    const database::RangeDialog ask_range =
+        [this](std::int64_t game_count) -> std::optional<std::pair<std::int64_t, std::int64_t>> {
+        const auto range = askExportRange(this, game_count);
+        if (!range || range->second < range->first) return std::nullopt;
+        return range;
+    };
+    database::export_game_range(db_, dw_, game_->options, exportFile(), targetDialog(), ask_range);
     afterWrite();
 }
 

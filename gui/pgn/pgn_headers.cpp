@@ -17,7 +17,9 @@ bool known(std::string_view text) {
     return !text.empty() && text != "?";
 }
 
-std::string cut_to(std::string text, std::size_t size) {
+// text, cut to size characters; *cut (when given) tells whether it was.
+std::string cut_to(std::string text, std::size_t size, bool* cut) {
+    if (cut != nullptr) *cut = text.size() > size;
     if (text.size() > size) text.resize(size);
     return text;
 }
@@ -160,23 +162,23 @@ std::string record_player_name(std::string_view name) {
     return out;
 }
 
-std::string record_player_string(std::string_view white, std::string_view black) {
+std::string record_player_string(std::string_view white, std::string_view black, bool* cut) {
     std::string player = known(white) ? std::string(white) : std::string("?");
     if (known(black)) {
         player += '-';
         player += black;
     }
-    return cut_to(std::move(player), gf::cbf_string_max);
+    return cut_to(std::move(player), gf::cbf_string_max, cut);
 }
 
-std::string record_source_string(const PgnTags& tags) {
+std::string record_source_string(const PgnTags& tags, bool* cut) {
     std::string source = known(tags.event) ? tags.event : std::string("?");
     if (known(tags.site) && tags.site != tags.event) {
         source = source != "?" ? source + ", " + tags.site : tags.site;
     }
     if (known(tags.round)) source += " (" + tags.round + ")";
     if (known(tags.annotator)) source += " [" + tags.annotator + "]";
-    return cut_to(std::move(source), gf::cbf_string_max);
+    return cut_to(std::move(source), gf::cbf_string_max, cut);
 }
 
 std::string escape_tag_value(std::string_view value) {

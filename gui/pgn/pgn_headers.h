@@ -79,13 +79,14 @@ int import_eco_subcode(std::string_view sub);
 std::string record_player_name(std::string_view name);
 
 // The player string of a record: "?" or White, then "-" and Black when Black
-// is known, cut to 63 characters (names already through record_player_name).
-std::string record_player_string(std::string_view white, std::string_view black);
+// is known, cut to 63 characters (names already through record_player_name);
+// *cut, when given, tells whether characters were cut off.
+std::string record_player_string(std::string_view white, std::string_view black, bool* cut = nullptr);
 
 // The source string of a record: the event (or "?"), the site when it
 // differs, " (round)" and " [annotator]", cut to 63 characters
-// ('Open, Town (3) [Ann]').
-std::string record_source_string(const PgnTags& tags);
+// ('Open, Town (3) [Ann]'); *cut as above.
+std::string record_source_string(const PgnTags& tags, bool* cut = nullptr);
 
 // --- export ---------------------------------------------------------------
 

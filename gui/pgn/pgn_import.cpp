@@ -52,6 +52,7 @@ struct BatchGame {
     PgnGame game;
     ImportRecord built;
     bool replaced_text = false;  // its stored text holds a "?" for a character Windows-1252 lacks
+    bool altered_comments = false;  // a comment holds characters the comment code page stores otherwise
     std::exception_ptr failure;  // thrown while converting, passed on in game order
 };
 
@@ -139,6 +140,17 @@ std::string replaced_text_summary(std::int64_t games) {
            " characters that the database's code page (Windows-1252) lacks: stored as \"?\"";
 }
 
+std::string altered_comment_summary(std::int64_t games) {
+    return std::to_string(games) + (games == 1 ? " game holds" : " games hold") +
+           " comment characters that the comment code page stores as chess symbols or other characters: a PGN "
+           "export writes those in their place";
+}
+
+std::string cut_names_summary(std::int64_t games) {
+    return std::to_string(games) + (games == 1 ? " game holds" : " games hold") +
+           " names longer than the 63 characters of their shared field: stored cut";
+}
+
 std::filesystem::path import_scratch_path(const std::filesystem::path& private_folder) {
     return private_folder / import_scratch_base;
 }
@@ -174,6 +186,12 @@ ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& wi
     // thread reads the games of the other.
     BatchWorkers workers(single ? 0 : BatchWorkers::helpers_for(most_import_workers));
     std::vector<WorkerScratch> scratch(workers.workers());
+    // Comments are checked against the page their records are written in.
+    for (WorkerScratch& mine : scratch) {
+        mine.tokens.set_comment_check([alt_page = request.alt_codepage](std::string_view comment) {
+            return comment_keeps_characters(comment, alt_page);
+        });
+    }
     // Without helpers a batch is a few games only: each game is converted
     // while its lines are still in the processor's caches.
     const std::size_t batch_size = single ? 1 : workers.workers() > 1 ? import_batch_games : lone_batch_games;
@@ -188,6 +206,7 @@ ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& wi
             WorkerScratch& mine = scratch[w];
             try {
                 item.replaced_text = read_game_lines(item.game, mine.tags, mine.tokens);
+                item.altered_comments = mine.tokens.comment_altered();
                 item.built = build_import_record(*mine.g, mine.tags, mine.tokens, request.alt_codepage);
             } catch (...) {
                 item.failure = std::current_exception();
@@ -229,6 +248,15 @@ ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& wi
                     result.issues.push_back({number, ImportIssue::Kind::note, replaced_text_note});
                     ++result.games_with_replaced_text;
                 }
+                if (item.altered_comments) {
+                    result.issues.push_back({number, ImportIssue::Kind::note, altered_comment_note});
+                    ++result.games_with_altered_comments;
+                }
+                if (built.players_cut)
+                    result.issues.push_back({number, ImportIssue::Kind::note, players_cut_note});
+                if (built.source_cut)
+                    result.issues.push_back({number, ImportIssue::Kind::note, source_cut_note});
+                if (built.players_cut || built.source_cut) ++result.games_with_cut_names;
                 offsets.push_back(static_cast<std::int64_t>(data.size()));
                 const std::vector<std::uint8_t> bytes = gf::encode_record(codec, built.record);
                 data.insert(data.end(), bytes.begin(), bytes.end());
@@ -342,9 +370,17 @@ ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& wi
     if (!single && !result.skipped_lines.empty())
         window.message_box(skipped_lines_message(request.pgn_file, result.skipped_lines));
     std::string errors = error_list_text(result.issues);
-    if (!single && result.games_with_replaced_text > 0) {
-        if (!errors.empty()) errors += "\r\n";
-        errors += replaced_text_summary(result.games_with_replaced_text);
+    if (!single) {
+        const std::pair<std::int64_t, std::string (*)(std::int64_t)> counts[] = {
+            {result.games_with_replaced_text, &replaced_text_summary},
+            {result.games_with_altered_comments, &altered_comment_summary},
+            {result.games_with_cut_names, &cut_names_summary},
+        };
+        for (const auto& [games, summary] : counts) {
+            if (games == 0) continue;
+            if (!errors.empty()) errors += "\r\n";
+            errors += summary(games);
+        }
     }
     if (!errors.empty()) window.message_box(errors);
     if (result.games_written == 0) window.message_box(game_not_loaded_message);

@@ -13,8 +13,11 @@
 // at its end, and the index always describes exactly the games written.
 // Names, sources and comments keep the database's one-byte code page: a
 // character that Windows-1252 lacks is stored as "?", and the report says
-// how many games that touched. A line too long for the text reader is
-// skipped and named.
+// how many games that touched. It counts and notes as well the games whose
+// comments hold characters that the comment code page stores as symbols or
+// other characters (a PGN export writes those in their place), and those
+// whose names were longer than the 63 characters of their shared field and
+// were cut. A line too long for the text reader is skipped and named.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +39,14 @@ inline constexpr const char* error_in_game_message = "error in game: ";
 // The note of a game whose stored text lost characters to the code page.
 inline constexpr const char* replaced_text_note =
     "characters that Windows-1252 lacks stored as \"?\"";
+// The note of a game whose comments hold characters that the comment code
+// page stores as symbols or other characters.
+inline constexpr const char* altered_comment_note =
+    "comment characters stored as chess symbols or other characters of the comment code page";
+// The notes of a game whose names were cut to the field they share.
+inline constexpr const char* players_cut_note = "White and Black cut to the 63 characters of their shared field";
+inline constexpr const char* source_cut_note =
+    "Event, Site, Round and Annotator cut to the 63 characters of their shared field";
 
 struct ImportRequest {
     std::filesystem::path pgn_file;        // the PGN file to read
@@ -72,6 +83,11 @@ struct ImportResult {
     // Games written whose names, source or comments lost characters that
     // Windows-1252 lacks (each has a note among the issues).
     std::int64_t games_with_replaced_text = 0;
+    // Games written whose comments hold characters stored as symbols or
+    // other characters (each has altered_comment_note among the issues).
+    std::int64_t games_with_altered_comments = 0;
+    // Games written whose names were cut (each has a cut note).
+    std::int64_t games_with_cut_names = 0;
     // Lines of the file skipped as longer than the text reader takes.
     std::vector<std::int64_t> skipped_lines;
     bool stopped = false;                // the stop command ended the run
@@ -85,13 +101,18 @@ struct ImportResult {
 // before each game. At the end (in all-games mode) one message box names
 // the lines skipped as too long, one lists the "error in game: n" lines and
 // the count of games whose text lost characters to the code page (the
-// errors alone for a single game), and "Game not loaded" is shown when no
+// errors alone for a single game) with the counts of games whose comments
+// or names were not stored as written, and "Game not loaded" is shown when no
 // game was written.
 ImportResult convert_pgn(const ImportRequest& request, chess::WindowServices& window,
                          ConversionServices& progress);
 
 // The report line on games whose stored text lost characters to the code page.
 std::string replaced_text_summary(std::int64_t games);
+// The report line on games whose comments hold characters stored otherwise.
+std::string altered_comment_summary(std::int64_t games);
+// The report line on games whose names were cut.
+std::string cut_names_summary(std::int64_t games);
 
 // The path of the scratch pair (without extension) inside a private folder.
 std::filesystem::path import_scratch_path(const std::filesystem::path& private_folder);

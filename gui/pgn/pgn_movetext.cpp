@@ -14,8 +14,8 @@ constexpr std::uint8_t escape_start = '@';
 constexpr std::uint8_t escape_end = 'E';
 constexpr int text_field = 5;
 
-// The output text of one comment-text byte in the page in force: the word of
-// a symbol, else the character the byte shows in that page.
+}  // namespace
+
 std::string export_text_byte(std::uint8_t byte, bool alt_page) {
     std::string text = alt_page ? expand_symbols_alt(byte) : expand_symbols(byte);
     if (text.size() == 1 && static_cast<std::uint8_t>(text[0]) == byte) {
@@ -27,8 +27,6 @@ std::string export_text_byte(std::uint8_t byte, bool alt_page) {
     }
     return text;
 }
-
-}  // namespace
 
 std::vector<std::string> export_comment_texts(std::span<const std::uint8_t> block, bool alt_page) {
     std::vector<std::string> entries;

@@ -22,6 +22,10 @@ namespace korvane::pgn {
 std::vector<std::string> export_comment_texts(std::span<const std::uint8_t> comments_block,
                                               bool alt_page);
 
+// The output text of one comment-text byte in the page in force: the word of
+// a symbol, else the character the byte shows in that page ("}" as ")").
+std::string export_text_byte(std::uint8_t byte, bool alt_page);
+
 // Builds the movetext lines of one game. Every move, bracket and comment is
 // followed by one blank; a line ends once it is longer than 70 characters,
 // and a move whose annotation is longer than 10 characters ends its line

@@ -1,6 +1,7 @@
 #include "pgn/pgn_record_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <span>
 
@@ -11,6 +12,7 @@
 #include "gamefiles/comment_codec.h"
 #include "gamefiles/position_setup.h"
 #include "pgn/nag_tables.h"
+#include "pgn/pgn_movetext.h"
 
 namespace korvane::pgn {
 namespace {
@@ -72,27 +74,70 @@ std::vector<std::uint8_t> comments_block(const MoveTextTokenizer& tokens,
 
 }  // namespace
 
-std::string comment_to_default_page(std::string_view comment) {
-    std::string out;
-    out.reserve(comment.size());
+namespace {
+
+// Walks a PGN comment: each "#XX" escape that stands for symbols goes to
+// symbols (with the symbol bytes), every other character to character.
+template <class Symbols, class Character>
+void walk_comment(std::string_view comment, Symbols&& symbols, Character&& character) {
     std::size_t i = 0;
     while (i < comment.size()) {
         if (comment[i] == '#' && i + 2 < comment.size()) {
             const std::string_view escape = comment.substr(i, 3);
             const std::string decoded = decode_symbol_escapes(escape);
             if (decoded != escape) {
-                out += decoded;  // symbol bytes of the default page
+                symbols(decoded);
             } else {
-                for (char c : escape)
-                    out += static_cast<char>(gf::encode_comment_char(static_cast<std::uint8_t>(c)));
+                for (char c : escape) character(static_cast<std::uint8_t>(c));
             }
             i += 3;
             continue;
         }
-        out += static_cast<char>(gf::encode_comment_char(static_cast<std::uint8_t>(comment[i])));
+        character(static_cast<std::uint8_t>(comment[i]));
         ++i;
     }
+}
+
+// For each page, whether a character comes back unchanged from a PGN export
+// of the byte the import stores for it (through the default page, and for
+// the alternate page on from there, as comment_text_for_page does).
+const std::array<std::array<bool, 256>, 2>& kept_characters() {
+    static const std::array<std::array<bool, 256>, 2> kept = [] {
+        std::array<std::array<bool, 256>, 2> table{};
+        for (int c = 0; c < 256; ++c) {
+            const auto character = static_cast<std::uint8_t>(c);
+            const std::uint8_t default_byte = gf::encode_comment_char(character);
+            const std::string alt_bytes = comment_text_for_page(std::string(1, static_cast<char>(default_byte)), true);
+            const std::string itself(1, static_cast<char>(character));
+            table[0][character] = export_text_byte(default_byte, false) == itself;
+            table[1][character] =
+                alt_bytes.size() == 1 && export_text_byte(static_cast<std::uint8_t>(alt_bytes[0]), true) == itself;
+        }
+        return table;
+    }();
+    return kept;
+}
+
+}  // namespace
+
+std::string comment_to_default_page(std::string_view comment) {
+    std::string out;
+    out.reserve(comment.size());
+    walk_comment(
+        comment, [&](std::string_view symbols) { out += symbols; },  // symbol bytes of the default page
+        [&](std::uint8_t c) { out += static_cast<char>(gf::encode_comment_char(c)); });
     return out;
+}
+
+bool comment_keeps_characters(std::string_view comment, bool alt_page) {
+    // The braces (or the "{" put for ";") are no characters of the text.
+    if (!comment.empty() && comment.front() == '{') comment.remove_prefix(1);
+    if (!comment.empty() && comment.back() == '}') comment.remove_suffix(1);
+    const std::array<bool, 256>& kept = kept_characters()[alt_page ? 1 : 0];
+    bool keeps = true;
+    walk_comment(
+        comment, [](std::string_view) {}, [&](std::uint8_t c) { keeps = keeps && kept[c]; });
+    return keeps;
 }
 
 std::string comment_text_for_page(std::string_view default_page_text, bool alt_page) {
@@ -193,9 +238,9 @@ ImportRecord build_import_record(chess::GameState& g, const PgnTags& tags,
         header.eco_sub = gf::pack_eco_subcode(sub);
     }
     header.byte12 = static_cast<std::uint8_t>(std::clamp(encoded.move_count, 0, max_byte12));
-    record.player =
-        record_player_string(record_player_name(tags.white), record_player_name(tags.black));
-    record.source = record_source_string(tags);
+    record.player = record_player_string(record_player_name(tags.white), record_player_name(tags.black),
+                                         &out.players_cut);
+    record.source = record_source_string(tags, &out.source_cut);
 
     // 4. Move bytes and comments.
     record.move_bytes.assign(g.move_bytes.begin(), g.move_bytes.begin() + g.ply_count);

@@ -28,6 +28,14 @@ std::string comment_to_default_page(std::string_view comment);
 // default page and stored as the alternate byte that shows the same.
 std::string comment_text_for_page(std::string_view default_page_text, bool alt_page);
 
+// True when a PGN export of the stored text of a comment (braces included,
+// as the tokenizer hands it over) writes every character of it back as it
+// stands. False when a character is stored as a byte that the export writes
+// otherwise: one that the comment code page keeps as a chess symbol (a
+// typographic quote or dash as " diag. " or "+/-"), as a plain letter or as
+// "?". The "#XX" escapes ask for symbols and are not counted.
+bool comment_keeps_characters(std::string_view comment, bool alt_page);
+
 // What became of one game.
 struct ImportRecord {
     enum class Outcome {
@@ -41,6 +49,10 @@ struct ImportRecord {
     std::string note;             // a variation that was cut, when written
     // What else was not stored whole (an ECO code, cut comments), when written.
     std::vector<std::string> notes;
+    // White and Black, or Event, Site, Round and Annotator, were longer than
+    // the 63 characters of the field they share and were cut.
+    bool players_cut = false;
+    bool source_cut = false;
 };
 
 // Builds the record of one game. g is scratch: its board levels and move

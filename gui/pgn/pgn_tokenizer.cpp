@@ -74,6 +74,7 @@ void MoveTextTokenizer::reset() {
     glyph_mark_ = false;
     overflowed_ = false;
     unplaced_ = 0;
+    comment_altered_ = false;
 }
 
 bool MoveTextTokenizer::is_bracket(std::size_t slot) const {
@@ -161,6 +162,7 @@ void MoveTextTokenizer::take_token(std::string_view token, bool numeric) {
 
 void MoveTextTokenizer::close_comment() {
     comment_text_.push_back('}');
+    if (check_ && !comment_altered_ && !check_(comment_text_)) comment_altered_ = true;
     add_pending(decoder_(comment_text_));
     comment_text_.clear();
     comment_open_ = false;

@@ -23,6 +23,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,8 +52,17 @@ class MoveTextTokenizer {
     // annotation text; decode_symbol_escapes unless the caller sets another.
     using CommentDecoder = std::string (*)(std::string_view);
 
+    // Tells whether the text of one comment (as the decoder gets it) is
+    // stored as written; the import's check of the code page.
+    using CommentCheck = std::function<bool(std::string_view)>;
+
     MoveTextTokenizer() { reset(); }
     explicit MoveTextTokenizer(CommentDecoder decoder) : decoder_(decoder) { reset(); }
+
+    // Sets the check that every comment read from now on passes; none by default.
+    void set_comment_check(CommentCheck check) { check_ = std::move(check); }
+    // True when a comment of this game failed the check.
+    bool comment_altered() const { return comment_altered_; }
 
     // Forgets everything: ready for the next game's movetext.
     void reset();
@@ -111,6 +122,8 @@ class MoveTextTokenizer {
     bool overflowed_ = false;
     std::size_t unplaced_ = 0;
     CommentDecoder decoder_ = &decode_symbol_escapes;
+    CommentCheck check_;
+    bool comment_altered_ = false;
 };
 
 }  // namespace korvane::pgn

@@ -124,6 +124,9 @@ db_::ExportOutcome load_book_line_games(db_::GameDatabase& db, db_::DatabaseWind
     const auto target = db_::choose_write_target(export_file, db_::type_cbf, db.state.database_name,
                                                  db.state.database_type, dialog);
     if (!target) return {};
+    // The export takes the marked games in list order: a list whose base
+    // changed on disk since it was loaded is loaded again instead.
+    if (!db_::list_still_current(db, dw, options)) return {};
     const db_::ExportOutcome outcome =
         db_::export_games(db, dw, options, *target, db_::export_rows(db.state, 0, 0, db_::ExportMode::marked));
     std::fill(marks.begin(), marks.end(), false);

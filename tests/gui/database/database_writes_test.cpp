@@ -2,9 +2,11 @@
 // export and append; the target question; the clean of one record; stops,
 // answers and bad input that leave the base as it was; the PGN merge's bytes,
 // a replacement left pending, an index without its header, and a base
-// changed on disk after its list was loaded.
+// changed on disk after its list was loaded (every command that takes games
+// by list row, a click on a row included).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <fstream>
 #include <functional>
@@ -12,7 +14,11 @@
 #include <map>
 
 #include "database/clean_database.h"
+#include "database/doubles.h"
 #include "database/export_games.h"
+#include "database/list_columns.h"
+#include "database/list_events.h"
+#include "database/list_marks.h"
 #include "database/list_pages.h"
 #include "database/merge_databases.h"
 #include "database/open_database.h"
@@ -612,6 +618,36 @@ const ListCommand list_commands[] = {
          return export_marked_games(h.db, h.dw, h.options, h.path("out").string(), h.answer(TargetAnswer::overwrite))
              .written;
      }},
+    // "Export games" as the window runs it: the rows are asked after the target.
+    {"ExportRowsAsked",
+     [](WriteHarness& h) {
+         const RangeDialog rows = [](std::int64_t) {
+             return std::make_optional(std::pair<std::int64_t, std::int64_t>{1, 4});
+         };
+         return export_game_range(h.db, h.dw, h.options, h.path("out").string(), h.answer(TargetAnswer::overwrite),
+                                  rows)
+             .written;
+     }},
+    // A click loads the game its row names, or nothing.
+    {"ClickOnARow",
+     [](WriteHarness& h) {
+         const std::string named = cell(h.db, 1, col_white);
+         const ClickResult click = game_list_click(h.db, h.dw, *h.game, h.files, 1, false);
+         return click.action == ClickAction::loaded && h.game->header.hdr_white == named;
+     }},
+    {"RightClickOnARow",
+     [](WriteHarness& h) {
+         return game_list_click(h.db, h.dw, *h.game, h.files, 1, true).action == ClickAction::show_popup;
+     }},
+    {"NextSource",
+     [](WriteHarness& h) {
+         return find_next_game_change(h.db, h.dw, h.options, h.db.state.list_base, 2, NextChangeKind::source);
+     }},
+    {"NextOpening",
+     [](WriteHarness& h) {
+         return find_next_game_change(h.db, h.dw, h.options, h.db.state.list_base, 2, NextChangeKind::opening);
+     }},
+    {"Doubles", [](WriteHarness& h) { return mark_doubles(h.db, h.dw, h.options, DoublesCriteria{}).ran; }},
 };
 
 class ChangedSinceListed : public ::testing::TestWithParam<ListCommand> {};
@@ -632,8 +668,12 @@ TEST_P(ChangedSinceListed, IsRefusedAndTheListLoadedAgain) {
     EXPECT_EQ(bytes_of(gf::cbf_path(h.base)), data);
     EXPECT_EQ(bytes_of(gf::cbi_path(h.base)), index);
     EXPECT_FALSE(fs::exists(h.path("out.cbf")));
+    // No game was loaded and nothing marked.
+    EXPECT_EQ(h.game->header.hdr_white, "");
     // The list now shows the base on disk; the command runs on it.
     EXPECT_EQ(h.db.state.game_count, 5);
+    EXPECT_EQ(cell(h.db, 0, col_white), "White2");
+    EXPECT_EQ(std::count(h.db.state.game_marks.begin(), h.db.state.game_marks.end(), true), 0);
     h.window.messages.clear();
     h.window.yes_no_answers = {true, true};
     EXPECT_TRUE(GetParam().run(h)) << ::testing::PrintToString(h.window.messages);
@@ -641,6 +681,33 @@ TEST_P(ChangedSinceListed, IsRefusedAndTheListLoadedAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, ChangedSinceListed, ::testing::ValuesIn(list_commands),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// A window that runs a step once, when the busy pointer is next set: the
+// game loader sets it after the click checked the list and before it reads.
+struct StepAtBusyWindow : chess::HeadlessWindow {
+    std::function<void()> step;
+    void set_busy_pointer(bool busy) override {
+        if (busy && step) std::exchange(step, nullptr)();
+        chess::HeadlessWindow::set_busy_pointer(busy);
+    }
+};
+
+TEST(ChangedSinceListed, ABaseReplacedBetweenTheClicksCheckAndItsReadShowsNoOtherGame) {
+    WriteHarness h;
+    h.write_and_open(numbered_records(5));
+    auto others = numbered_records(6);
+    others.erase(others.begin());
+    StepAtBusyWindow loader_window;
+    loader_window.step = [&] { write_database(h.base, others); };
+    h.game->window = &loader_window;
+    const ClickResult click = game_list_click(h.db, h.dw, *h.game, h.files, 1, false);
+    EXPECT_NE(click.action, ClickAction::loaded);
+    EXPECT_TRUE(click.list_reloaded);
+    EXPECT_EQ(h.game->header.hdr_white, "");
+    ASSERT_EQ(h.window.messages.size(), 1U) << ::testing::PrintToString(h.window.messages);
+    EXPECT_EQ(h.window.messages.front().rfind(list_out_of_date_message, 0), 0U) << h.window.messages.front();
+    EXPECT_EQ(cell(h.db, 1, col_white), "White3");
+}
 
 // --- the base is free once written ----------------------------------------------------
 

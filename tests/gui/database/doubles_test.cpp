@@ -236,6 +236,8 @@ TEST(Doubles, ADamagedRecordNeverPairsAndIsReported) {
     std::string data = korvane::testing::read_file(h.path("games.cbf"));
     data.replace(static_cast<std::size_t>(index.offsets[2]), 14, std::string(14, '\0'));
     korvane::testing::write_file(h.path("games.cbf"), data);
+    // The list of the base as it now is (a list loaded before would be refused).
+    ASSERT_TRUE(open_database(h.db, h.dw, h.options, h.path("games.cbf").string()).opened);
     h.window.messages.clear();
     EXPECT_EQ(mark_doubles(h.db, h.dw, h.options, DoublesCriteria{}).pairs, 1);  // 1 and 3
     EXPECT_EQ(marked_games(h), (std::vector<std::int64_t>{1}));

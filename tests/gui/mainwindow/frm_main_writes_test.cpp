@@ -2,7 +2,8 @@
 // items with the dialogs answered by presenters: the target question
 // (frmMessage), the export range (frmExport), the delete from the list's
 // pop-up menu, Save game (the move count it stores after the game was
-// edited, the header it shows afterwards) and the file dialogs.
+// edited, the header it shows afterwards), the file dialogs, and every
+// command that takes games by list row on a list another program made stale.
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -15,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "database/game_database.h"
 #include "database/open_database.h"
@@ -26,6 +29,7 @@
 #include "gamefiles/cbi_index.h"
 #include "case_names.h"
 #include "database/list_columns.h"
+#include "database/list_pages.h"
 #include "main_window_fixture.h"
 #include "openings/classify_game.h"
 #include "write_dialogs.h"
@@ -37,12 +41,12 @@ using test::Window;
 namespace fs = std::filesystem;
 namespace gf = korvane::gamefiles;
 
-// A base of n games "White<k>-Black<k>" at base.
-void write_base(const fs::path& base, int n) {
+// A base of n games "White<k>-Black<k>" at base, k from first on.
+void write_base(const fs::path& base, int n, int first = 1) {
     gf::CbfCodecState codec;
     std::vector<std::uint8_t> data;
     std::vector<std::int64_t> offsets{0};
-    for (int k = 1; k <= n; ++k) {
+    for (int k = first; k < first + n; ++k) {
         gf::CbfRecord record;
         record.player = "White" + std::to_string(k) + "-Black" + std::to_string(k);
         record.source = "Event";
@@ -139,6 +143,100 @@ TEST(WriteCommands, DeleteGameFromTheListsMenu) {
     // The question names the game: its number and players.
     EXPECT_EQ(answers.texts.front(), "Are you sure ?\r\nDelete game 2: White2 - Black2");
     EXPECT_EQ(w.win->gameDatabase().state.game_count, 3);
+}
+
+// --- a list made stale by another program ------------------------------------------
+
+// A command of the window that takes games by list row. before runs while
+// the list still matches the base (a right click that opens the list's
+// menu, marks); command runs after another program deleted game 1.
+struct StaleListCase {
+    const char* name;
+    std::function<void(Window&)> before;
+    std::function<void(Window&)> command;
+};
+
+void rightClick(Window& w, int row) {
+    w.win->ListView1_Click(row, true);
+    w.win->mnuPopup2->close();
+}
+
+const StaleListCase stale_list_cases[] = {
+    {"ExportGames", nullptr, [](Window& w) { w.win->mnuExportGames->trigger(); }},
+    {"ExportClipboard", [](Window& w) { w.win->gameDatabase().state.game_marks[1] = true; },
+     [](Window& w) { w.win->mnuExportClipboard->trigger(); }},
+    {"DeleteGame", [](Window& w) { rightClick(w, 1); }, [](Window& w) { w.win->mnuDelete1->trigger(); }},
+    {"DeleteMarked", [](Window& w) { w.win->gameDatabase().state.game_marks[1] = true; },
+     [](Window& w) { w.win->mnuDeleteMarked->trigger(); }},
+    {"CleanAll", nullptr, [](Window& w) { w.win->mnuCleanAll->trigger(); }},
+    {"ClickOnRow4", nullptr, [](Window& w) { w.win->ListView1_Click(3, false); }},
+    {"RightClickOnRow4", nullptr, [](Window& w) { rightClick(w, 3); }},
+    {"CrossTable", [](Window& w) { rightClick(w, 1); }, [](Window& w) { w.win->mnuCrossTable->trigger(); }},
+    {"NextSource", [](Window& w) { rightClick(w, 1); }, [](Window& w) { w.win->mnuMoveToNextSource->trigger(); }},
+    {"NextOpening", [](Window& w) { rightClick(w, 1); },
+     [](Window& w) { w.win->mnuMoveToNextOpening->trigger(); }},
+};
+
+class StaleList : public ::testing::TestWithParam<StaleListCase> {};
+
+TEST_P(StaleList, IsRefusedWithTheMessageAndLoadedAgain) {
+    const StaleListCase& c = GetParam();
+    Window w;
+    YesMessages answers;
+    const fs::path base = w.dir / "games";
+    const fs::path target = w.dir / "out";
+    write_base(base, 6);
+    ASSERT_TRUE(w.win->open_database((base.string() + ".cbf")));
+    w.win->options().export_file = target.string();
+    WriteDialogPresenters presenters;
+    presenters.export_range = [](QWidget*, std::int64_t) {
+        return std::optional<std::pair<std::int64_t, std::int64_t>>({1, 5});
+    };
+    Presenters installed(presenters);
+    const std::string white_before = w.g().header.hdr_white;
+    if (c.before) c.before(w);
+    answers.texts.clear();
+
+    // Another program deletes game 1: each game now stands one row higher.
+    write_base(base, 5, 2);
+    std::ifstream data_file(base.string() + ".cbf", std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(data_file)), std::istreambuf_iterator<char>());
+    c.command(w);
+
+    const std::string stale = std::string(database::list_out_of_date_message) + "\r\n" + base.string() + ".cbf\r\n" +
+                              database::list_reloaded_note;
+    EXPECT_EQ(std::count(answers.texts.begin(), answers.texts.end(), stale), 1)
+        << ::testing::PrintToString(answers.texts);
+    EXPECT_EQ(games_in(base), 5);
+    std::ifstream again(base.string() + ".cbf", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), data);
+    EXPECT_FALSE(fs::exists(target.string() + ".cbf"));
+    EXPECT_EQ(w.g().header.hdr_white, white_before);
+    // The list shows the base on disk.
+    const database::GameDatabase& db = w.win->gameDatabase();
+    EXPECT_EQ(w.win->database_name(), base.string());
+    EXPECT_EQ(db.state.game_count, 5);
+    ASSERT_FALSE(db.model.rows().empty());
+    EXPECT_EQ(db.model.rows()[0].texts[database::col_white], "White2");
+    EXPECT_EQ(std::count(db.state.game_marks.begin(), db.state.game_marks.end(), true), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, StaleList, ::testing::ValuesIn(stale_list_cases), korvane::testing::NamedCase{});
+
+// After the refusal the row names the game on disk and a click shows it.
+TEST(WriteCommands, AClickAfterTheStaleListWasLoadedAgainShowsTheGameItsRowNames) {
+    Window w;
+    YesMessages answers;
+    const fs::path base = w.dir / "games";
+    write_base(base, 6);
+    ASSERT_TRUE(w.win->open_database((base.string() + ".cbf")));
+    write_base(base, 5, 2);
+    w.win->ListView1_Click(3, false);
+    ASSERT_EQ(answers.texts.size(), 1U);
+    w.win->ListView1_Click(3, false);
+    EXPECT_EQ(answers.texts.size(), 1U) << ::testing::PrintToString(answers.texts);
+    EXPECT_EQ(w.win->gameDatabase().model.rows()[3].texts[database::col_white], "White5");
+    EXPECT_EQ(w.g().header.hdr_white, "White5");
 }
 
 TEST(WriteCommands, SaveGameIntoANewBaseChosenInTheDialog) {

@@ -116,7 +116,8 @@ const Fixture fixtures[] = {
     // Text that the database's code page cannot hold: a Cyrillic name, a
     // chess king in a comment, Chinese in the source; not a character of
     // Windows-1252 written as UTF-8, a "?" of the text, a tag that is not
-    // stored, or a game that is not written.
+    // stored, or a game that is not written. The typographic quotes of game
+    // 2 are Windows-1252's, but the comment code page keeps them as symbols.
     {"TextOutsideTheCodePage",
      "[Event \"Moscow\"]\n[White \"\xD0\x9A\xD0\xB0\xD1\x80\xD0\xBF\xD0\xBE\xD0\xB2\"]\n"
      "[Black \"M\xC3\xBCller\"]\n\n1. e4 e5 *\n\n"
@@ -126,10 +127,63 @@ const Fixture fixtures[] = {
      "[Event \"\xE6\x9D\xB1\"]\n[Variant \"Antichess\"]\n\n1. e3 *\n",
      5, {1, 2, 3, 4},
      {"game 1 note: characters that Windows-1252 lacks stored as \"?\"",
+      "game 2 note: comment characters stored as chess symbols or other characters of the comment code page",
       "game 3 note: characters that Windows-1252 lacks stored as \"?\"",
       "game 4 note: characters that Windows-1252 lacks stored as \"?\"",
       "game 5 skipped: variant Antichess"},
      {"*", "*", "*", "*"}},
+    // Characters of Windows-1252 that the comment code page stores as chess
+    // symbols, plain letters or "?": each game noted; accented letters that
+    // the page holds and a symbol escape are not.
+    {"CommentCharactersStoredAsSymbols",
+     "[Event \"1\"]\n\n1. e4 {a\xE2\x80\x99""b} e5 *\n\n"
+     "[Event \"2\"]\n\n1. e4 {a\xE2\x80\x98""b} e5 *\n\n"
+     "[Event \"3\"]\n\n1. e4 {a\xE2\x80\x9C""b} e5 *\n\n"
+     "[Event \"4\"]\n\n1. e4 {a\xE2\x80\x9D""b} e5 *\n\n"
+     "[Event \"5\"]\n\n1. e4 {a\xE2\x80\xA6""b} e5 *\n\n"
+     "[Event \"6\"]\n\n1. e4 {a\xE2\x84\xA2""b} e5 *\n\n"
+     "[Event \"7\"]\n\n1. e4 {a\xC2\xB0""b} e5 *\n\n"
+     "[Event \"8\"]\n\n1. e4 {a\xC3\x97""b} e5 *\n\n"
+     "[Event \"9\"]\n\n1. e4 {a\xC2\xB1""b} e5 *\n\n"
+     "[Event \"10\"]\n\n1. e4 {a\xC2\xBD""b} e5 *\n\n"
+     "[Event \"11\"]\n\n1. e4 {a\xE2\x80\x93""b} e5 *\n\n"
+     "[Event \"12\"]\n\n1. e4 {a\xE2\x80\x94""b} e5 *\n\n"
+     "[Event \"13\"]\n\n1. e4 {a\xE2\x80\xA2""b} e5 *\n\n"
+     "[Event \"14\"]\n\n1. e4 {a\xE2\x82\xAC""b} e5 *\n\n"
+     "[Event \"15\"]\n\n1. e4 {a\xC5\xA0""b} e5 *\n\n"
+     "[Event \"16\"]\n\n1. e4 {caf\xC3\xA9 M\xC3\xBCller \xC3\x96sterreich #A2 ?!} e5 *\n",
+     16, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16},
+     {
+      "game 1 note: comment characters stored as chess symbols or other characters of the comment code page",
+      "game 2 note: comment characters stored as chess symbols or other characters of the comment code page",
+      "game 3 note: comment characters stored as chess symbols or other characters of the comment code page",
+      "game 4 note: comment characters stored as chess symbols or other characters of the comment code page",
+      "game 5 note: comment characters stored as chess symbols or other characters of the comment code page",
+      "game 6 note: comment characters stored as chess symbols or other characters of the comment code page",
+      "game 7 note: comment characters stored as chess symbols or other characters of the comment code page",
+      "game 8 note: comment characters stored as chess symbols or other characters of the comment code page",
+      "game 9 note: comment characters stored as chess symbols or other characters of the comment code page",
+      "game 10 note: comment characters stored as chess symbols or other characters of the comment code page",
+      "game 11 note: comment characters stored as chess symbols or other characters of the comment code page",
+      "game 12 note: comment characters stored as chess symbols or other characters of the comment code page",
+      "game 13 note: comment characters stored as chess symbols or other characters of the comment code page",
+      "game 14 note: comment characters stored as chess symbols or other characters of the comment code page",
+      "game 15 note: comment characters stored as chess symbols or other characters of the comment code page"
+     },
+     {"*", "*", "*", "*", "*", "*", "*", "*", "*", "*", "*", "*", "*", "*", "*", "*"}},
+    // Names longer than the 63 characters of the field they share: White of
+    // 62 characters leaves no room for Black; White and Black of 63
+    // characters together fit; Event and Site longer than the field together.
+    {"NamesLongerThanTheirField",
+     "[Event \"A\"]\n[White \"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\"]\n"
+     "[Black \"Black\"]\n\n1. e4 *\n\n"
+     "[Event \"B\"]\n[White \"WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW\"]\n"
+     "[Black \"BBBBBBBBBBBBBBBBBBBBBBBBBBBBBBB\"]\n\n1. e4 *\n\n"
+     "[Event \"EEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEEE\"]\n[Site \"SSSSSSSSSSSSSSSSSSSSSSSSSSSSSS\"]\n\n1. e4 *\n",
+     3, {1, 2, 3},
+     {"game 1 note: White and Black cut to the 63 characters of their shared field",
+      "game 3 note: Event, Site, Round and Annotator cut to the 63 characters of their shared field"},
+     {"*", "*", "*"}},
 };
 
 class RealWorldPgn : public ::testing::TestWithParam<Fixture> {};
@@ -162,15 +216,33 @@ TEST_P(RealWorldPgn, ListImportReportAndPgnExtractAgree) {
     for (std::size_t k = 0; k < issues.size(); ++k) {
         EXPECT_EQ(issues[k].substr(0, f.issues[k].size()), f.issues[k]);
     }
-    // The report says how many games lost characters to the code page.
-    const auto replaced = std::count_if(run.result.issues.begin(), run.result.issues.end(),
-                                        [](const ImportIssue& issue) { return issue.reason == replaced_text_note; });
-    EXPECT_EQ(run.result.games_with_replaced_text, replaced);
-    const bool summarised =
-        std::any_of(run.window.messages.begin(), run.window.messages.end(), [&](const std::string& message) {
-            return message.find(replaced_text_summary(replaced)) != std::string::npos;
-        });
-    EXPECT_EQ(summarised, replaced > 0) << ::testing::PrintToString(run.window.messages);
+    // The report says how many games lost characters to the code page, hold
+    // comment characters stored otherwise, and had names cut.
+    struct Counted {
+        std::vector<std::string> notes;
+        std::int64_t ImportResult::*games;
+        std::string (*summary)(std::int64_t);
+    };
+    const Counted reports[] = {
+        {{replaced_text_note}, &ImportResult::games_with_replaced_text, &replaced_text_summary},
+        {{altered_comment_note}, &ImportResult::games_with_altered_comments, &altered_comment_summary},
+        {{players_cut_note, source_cut_note}, &ImportResult::games_with_cut_names, &cut_names_summary},
+    };
+    for (const Counted& c : reports) {
+        std::vector<std::int64_t> noted;
+        for (const ImportIssue& issue : run.result.issues) {
+            if (std::find(c.notes.begin(), c.notes.end(), issue.reason) != c.notes.end() &&
+                std::find(noted.begin(), noted.end(), issue.game) == noted.end())
+                noted.push_back(issue.game);
+        }
+        const auto games = static_cast<std::int64_t>(noted.size());
+        EXPECT_EQ(run.result.*c.games, games) << c.notes.front();
+        const bool summarised =
+            std::any_of(run.window.messages.begin(), run.window.messages.end(), [&](const std::string& message) {
+                return message.find(c.summary(games)) != std::string::npos;
+            });
+        EXPECT_EQ(summarised, games > 0) << ::testing::PrintToString(run.window.messages);
+    }
 
     // Results as stored, and as the list shows them.
     const auto records = read_pair(import_scratch_path(dir.path()));
@@ -202,6 +274,60 @@ TEST_P(RealWorldPgn, ListImportReportAndPgnExtractAgree) {
 
 INSTANTIATE_TEST_SUITE_P(PgnImport, RealWorldPgn, ::testing::ValuesIn(fixtures),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// Every character of Windows-1252 in a comment, in each comment code page:
+// the import notes the game exactly when the PGN export of what it stored
+// does not write the character back.
+class CommentCharacters : public ::testing::TestWithParam<bool> {};
+
+TEST_P(CommentCharacters, AreNotedExactlyWhenTheExportChangesThem) {
+    const bool alt_page = GetParam();
+    ScratchDir dir;
+    std::string text;
+    std::vector<unsigned char> characters;
+    for (int c = 0x20; c <= 0xFF; ++c) {
+        // Braces end the comment; five codes are no characters of Windows-1252.
+        if (c == '{' || c == '}' || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F || c == 0x90 || c == 0x9D)
+            continue;
+        characters.push_back(static_cast<unsigned char>(c));
+        // One byte above ASCII alone on its line is no UTF-8: the line is read as Windows-1252.
+        text += "[Event \"" + std::to_string(characters.size()) + "\"]\n\n1. e4 {a" +
+                std::string(1, static_cast<char>(c)) + "b} e5 *\n\n";
+    }
+    write_file(dir / "f.pgn", text);
+    ImportRun run;
+    run_import(run, dir / "f.pgn", dir.path(), 0, alt_page);
+    ASSERT_EQ(run.result.games_written, static_cast<std::int64_t>(characters.size()));
+    chess::HeadlessWindow window;
+    const ExportResult exported = run_export(import_scratch_path(dir.path()), dir / "out.pgn", window, {}, alt_page);
+    ASSERT_EQ(exported.games_written, static_cast<std::int64_t>(characters.size()));
+    const std::string out = read_file(dir / "out.pgn");
+    std::size_t at = 0;
+    std::int64_t changed = 0;
+    for (std::size_t k = 0; k < characters.size(); ++k) {
+        const std::size_t open = out.find('{', at);
+        const std::size_t close = out.find('}', open);
+        ASSERT_NE(close, std::string::npos) << "game " << k + 1;
+        const std::string written = out.substr(open + 1, close - open - 1);
+        at = close + 1;
+        const bool kept = written == "a" + std::string(1, static_cast<char>(characters[k])) + "b";
+        const auto game = static_cast<std::int64_t>(k + 1);
+        const bool noted =
+            std::any_of(run.result.issues.begin(), run.result.issues.end(), [&](const ImportIssue& issue) {
+                return issue.game == game && issue.reason == altered_comment_note;
+            });
+        EXPECT_EQ(noted, !kept) << "character " << static_cast<int>(characters[k]) << " written as \"" << written
+                                << "\"";
+        if (!kept) ++changed;
+    }
+    EXPECT_EQ(run.result.games_with_altered_comments, changed);
+    EXPECT_GT(changed, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(PgnImport, CommentCharacters, ::testing::Values(false, true),
+                         [](const auto& param_info) {
+                             return std::string(param_info.param ? "AlternatePage" : "DefaultPage");
+                         });
 
 // A set-up game's ECO code never reads back as another code: it is not
 // stored, and neither the export nor the reader of the record shows one.

@@ -138,8 +138,14 @@ TEST(IrregularFile, ImportsAndAgreesWithPgnExtract) {
     for (const ImportIssue& issue : run.result.issues) {
         EXPECT_FALSE(issue.reason.empty());
         RecordProperty("game" + std::to_string(issue.game), issue.reason);
+        // Its long Event values are cut to the source field, with a note.
+        if (issue.kind == ImportIssue::Kind::note) {
+            EXPECT_EQ(issue.reason, source_cut_note) << "game " << issue.game;
+            continue;
+        }
         if (issue.kind != ImportIssue::Kind::variation_cut) incomplete.insert(issue.game);
     }
+    EXPECT_GT(run.result.games_with_cut_names, 0);
     // The tags packed on one line with their moves ('[Event"..."][Round
     // "11"]a4(b4$6)a6!?{comment}a5*[Event"...') and the tags with blanks
     // inside ("[ Event  ...]") start games of their own, read whole.

@@ -5,11 +5,13 @@
 // order of moves, as pgn-extract's positions after every move
 // (--fencomments) show, and as many as the record's "Games in this line";
 // and, on a small fixture, games that reach a line only inside a variation
-// left out.
+// left out. A base that another program changes meanwhile is not exported
+// from.
 #include "search/position_commands.h"
 
 #include "../gamefiles/run_program.h"
 #include "chess/fen.h"
+#include "database/list_pages.h"
 #include "database/open_database.h"
 #include "database_fixture.h"
 #include "openings/book_file.h"
@@ -241,4 +243,68 @@ TEST(BookLineVariations, GamesReachingTheLineOnlyInAVariationAreLeftOut)
 }
 
 }  // namespace
+// Imports PGN text into the pair at base, replacing it as another program
+// would: the new files are renamed over the old ones.
+void import_as_base(database::testing::Harness& h, const std::string& text, const fs::path& base)
+{
+    const fs::path folder = h.path("import");
+    fs::create_directories(folder);
+    korvane::testing::write_file(folder / "games.pgn", text);
+    pgn::ImportRequest request;
+    request.pgn_file = folder / "games.pgn";
+    request.private_folder = folder;
+    ASSERT_GT(pgn::convert_pgn(request, h.window, h.progress).games_written, 0);
+    for (const char* extension : {".cbf", ".cbi"})
+        fs::rename(pgn::import_scratch_path(folder).string() + extension, base.string() + extension);
+}
+
+TEST(BookLineGames, ABaseChangedOnDiskWhileTheTargetIsAskedIsNotExported)
+{
+    database::testing::Harness h;
+    const std::string first_game = "[Event \"1\"]\n\n1. e4 e5 *\n\n";
+    const std::string others = "[Event \"2\"]\n\n1. d4 d5 *\n\n[Event \"3\"]\n\n1. e4 c5 *\n\n"
+                               "[Event \"4\"]\n\n1. e4 e5 2. Nf3 *\n";
+    const fs::path base = h.path("club");
+    import_as_base(h, first_game + others, base);
+    openings::CreateBookRequest create;
+    create.database_name = base.string();
+    create.book_name = base.string();
+    create.book_depth = book_depth;
+    ASSERT_TRUE(openings::create_book(create, h.window, h.progress).written);
+    // The book's line that three games reach (1. e4).
+    auto opened = openings::BookFile::open(base.string());
+    ASSERT_TRUE(std::holds_alternative<openings::BookFile>(opened));
+    const openings::BookFile& book = std::get<openings::BookFile>(opened);
+    std::int32_t line = 0;
+    openings::CbkEntry entry;
+    for (std::int32_t n = 1; n <= book.record_count() && line == 0; ++n) {
+        ASSERT_TRUE(book.read(n, entry));
+        if (openings::record_ply(entry) == 0 && openings::games(entry) == 3) line = n;
+    }
+    ASSERT_GT(line, 0);
+    // An existing target: its question is the pause in which another
+    // program deletes game 1 of the base.
+    const fs::path target = h.path("export");
+    import_as_base(h, first_game, target);
+    const std::string target_data = korvane::testing::read_file(target.string() + ".cbf");
+    ASSERT_TRUE(database::open_database(h.db, h.dw, h.options, base.string() + ".cbf").opened);
+    const database::TargetDialog overwrite = [&](const database::TargetQuestion&) {
+        import_as_base(h, others, base);
+        database::TargetReply reply;
+        reply.answer = database::TargetAnswer::overwrite;
+        return reply;
+    };
+    h.window.messages.clear();
+    const database::ExportOutcome outcome =
+        load_book_line_games(h.db, h.dw, h.options, base.string(), line, target.string(), overwrite);
+    EXPECT_FALSE(outcome.written);
+    ASSERT_FALSE(h.window.messages.empty());
+    EXPECT_EQ(h.window.messages.front().rfind(database::list_out_of_date_message, 0), 0U)
+        << ::testing::PrintToString(h.window.messages);
+    EXPECT_EQ(korvane::testing::read_file(target.string() + ".cbf"), target_data);
+    EXPECT_EQ(h.db.state.database_name, base.string());
+    EXPECT_EQ(h.db.state.game_count, 3);
+    EXPECT_EQ(std::count(h.db.state.game_marks.begin(), h.db.state.game_marks.end(), true), 0);
+}
+
 }  // namespace korvane::search
