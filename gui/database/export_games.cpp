@@ -86,12 +86,13 @@ ExportOutcome export_games(GameDatabase& db, DatabaseWindow& dw, const chess::Ga
         outcome.ran = true;
         return outcome;
     }
-    DamagedGames damaged;
     {
         LongOperation running(db);
-        gf::CbiIndex index;
-        if (!read_index(dw, source, index)) return outcome;
-        const std::int64_t bytes = stored_bytes(index, games);
+        // The source is opened before the target is waited for; its games
+        // are read through the pair opened.
+        gf::CbfRecordReader pair;
+        if (!open_source(dw, source, pair)) return outcome;
+        const std::int64_t bytes = stored_bytes(pair.index(), games);
         gf::CbfCodecState codec;
         gf::CbfPairWriter writer;
         if (!begin_target(dw, codec, target, static_cast<std::int64_t>(games.size()), bytes, writer)) {
@@ -100,9 +101,14 @@ ExportOutcome export_games(GameDatabase& db, DatabaseWindow& dw, const chess::Ga
         CopyRun run;
         {
             WriteProgress progress(dw, static_cast<std::int64_t>(games.size()), exporting_games_text);
-            run = copy_stored_records(dw, source, index, games, writer, damaged, progress);
+            run = copy_stored_records(dw, pair, games, writer, progress);
         }
-        if (run.failed) return outcome;
+        if (run.failed) {
+            writer.abandon();
+            if (held != nullptr) held->release();
+            outcome.ran = false;
+            return outcome;
+        }
         outcome.stopped = run.stopped;
         if ((run.stopped && stop_abandons) || run.added == 0) {
             writer.abandon();
@@ -121,7 +127,6 @@ ExportOutcome export_games(GameDatabase& db, DatabaseWindow& dw, const chess::Ga
     }
     outcome.ran = true;
     outcome.written = true;
-    damaged.report(dw.window);
     show_written_database(db, dw, options, target.base, type_cbf);
     dw.window.message_box(games_written_message(outcome.added, target.append, target.base));
     return outcome;
@@ -191,15 +196,14 @@ bool delete_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions&
         LongOperation running(db);
         gf::CbfCodecState codec;
         gf::CbfPairWriter writer;
-        DamagedGames damaged;
-        gf::CbiIndex index;
-        if (read_index(dw, base, index) &&
+        gf::CbfRecordReader pair;
+        if (open_source(dw, base, pair) &&
             begin_target(dw, codec, WriteTarget{base, false}, static_cast<std::int64_t>(games.size()),
-                         stored_bytes(index, games), writer)) {
+                         stored_bytes(pair.index(), games), writer)) {
             CopyRun run;
             {
                 WriteProgress progress(dw, static_cast<std::int64_t>(games.size()), exporting_games_text);
-                run = copy_stored_records(dw, base, index, games, writer, damaged, progress);
+                run = copy_stored_records(dw, pair, games, writer, progress);
             }
             if (!run.failed && !run.stopped) {
                 if (auto message = writer.finish(codec)) {

@@ -44,7 +44,7 @@ std::variant<std::vector<std::string>, std::string> players(const fs::path& base
     auto index = gf::read_cbi_index_file(codec, base);
     if (auto* failure = std::get_if<std::string>(&index)) return *failure;
     gf::CbfRecordReader reader;
-    if (auto failure = reader.open(base, std::get<gf::CbiIndex>(index))) return *failure;
+    if (auto failure = reader.open(codec, base)) return *failure;
     std::vector<std::string> names;
     for (std::int64_t g = 1; g <= reader.game_count(); ++g) {
         auto record = reader.read(codec, g);

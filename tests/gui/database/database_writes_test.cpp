@@ -207,7 +207,7 @@ TEST(DatabaseWrites, ExportFollowsTheListOrderAndTheMarks) {
     const auto index = std::get<gf::CbiIndex>(gf::read_cbi_index_file(codec, target));
     std::vector<std::string> players;
     for (std::int64_t g = 1; g <= 3; ++g) {
-        players.push_back(std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, target, index, g)).player);
+        players.push_back(std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, target, g)).player);
     }
     EXPECT_EQ(players, (std::vector<std::string>{"White5-Black5", "White3-Black3", "White1-Black1"}));
     EXPECT_TRUE(std::none_of(h.db.state.game_marks.begin(), h.db.state.game_marks.end(), [](bool m) { return m; }));
@@ -307,12 +307,12 @@ TEST(DatabaseWrites, CleanRewritesTheBaseInListOrder) {
     gf::CbfCodecState codec;
     const auto index = std::get<gf::CbiIndex>(gf::read_cbi_index_file(codec, h.base));
     ASSERT_EQ(index.game_count, 3);
-    const auto cleaned = std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, h.base, index, 2));
+    const auto cleaned = std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, h.base, 2));
     EXPECT_EQ(cleaned.player, "White2-Black2");
     EXPECT_EQ(cleaned.source, "Event 2");
     EXPECT_EQ(cleaned.move_bytes, (std::vector<std::uint8_t>{5, 9}));
     EXPECT_TRUE(cleaned.comments_block.empty());
-    EXPECT_EQ(std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, h.base, index, 1)).player, "White3-Black3");
+    EXPECT_EQ(std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, h.base, 1)).player, "White3-Black3");
     EXPECT_EQ(h.db.state.game_count, 3);
     EXPECT_EQ(h.db.state.list_columns, (std::vector<std::int64_t>{1, 2, 3}));
 }
@@ -349,7 +349,7 @@ TEST(DatabaseWrites, SaveGameIndexWordsIntoANewBase) {
     EXPECT_EQ(h.db.state.game_count, 2);
     gf::CbfCodecState codec;
     const auto index = std::get<gf::CbiIndex>(gf::read_cbi_index_file(codec, target));
-    EXPECT_EQ(std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, target, index, 2)).player, "Smith,J");
+    EXPECT_EQ(std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, target, 2)).player, "Smith,J");
 }
 
 TEST(DatabaseWrites, SaveGameRefusalsChangeNothing) {
@@ -645,7 +645,7 @@ TEST(DatabaseWrites, SaveGameIntoANewBaseMadeMeanwhileAddsTheGameToIt) {
     gf::CbfCodecState codec;
     const auto index = std::get<gf::CbiIndex>(gf::read_cbi_index_file(codec, target));
     ASSERT_EQ(index.game_count, 3);
-    EXPECT_EQ(std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, target, index, 2)).player, "White2-Black2");
+    EXPECT_EQ(std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, target, 2)).player, "White2-Black2");
 }
 
 class NewTargetMadeMeanwhile : public ::testing::TestWithParam<ListCommand> {};

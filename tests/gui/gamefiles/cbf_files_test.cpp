@@ -109,12 +109,12 @@ TEST_F(CbfFiles, WrittenPairReadsBackGameByGame)
     EXPECT_EQ(std::get<CbiIndex>(index).game_count, 3);
     EXPECT_EQ(state.game_offset, std::get<CbiIndex>(index).offsets);
     for (int n = 1; n <= 3; ++n) {
-        auto record = read_cbf_record_file(state, base, std::get<CbiIndex>(index), n);
+        auto record = read_cbf_record_file(state, base, n);
         ASSERT_TRUE(std::holds_alternative<CbfRecord>(record)) << std::get<std::string>(record);
         EXPECT_EQ(std::get<CbfRecord>(record).player, game(n).player);
         EXPECT_EQ(std::get<CbfRecord>(record).move_bytes, game(n).move_bytes);
     }
-    auto past_end = read_cbf_record_file(state, base, std::get<CbiIndex>(index), 4);
+    auto past_end = read_cbf_record_file(state, base, 4);
     EXPECT_EQ(std::get<std::string>(past_end), "Game file not found");
 }
 
@@ -220,11 +220,11 @@ TEST_F(CbfFiles, DamagedRecordIsReportedWithItsGame)
     put_file(cbf_path(base), data);
     auto index = read_cbi_index_file(state, base);
     ASSERT_TRUE(std::holds_alternative<CbiIndex>(index));
-    auto record = read_cbf_record_file(state, base, std::get<CbiIndex>(index), 1);
+    auto record = read_cbf_record_file(state, base, 1);
     ASSERT_TRUE(std::holds_alternative<std::string>(record));
     EXPECT_TRUE(std::get<std::string>(record).starts_with("Damaged game record:\r\n")) << std::get<std::string>(record);
     EXPECT_NE(std::get<std::string>(record).find("game 1: the record's parts need"), std::string::npos);
-    EXPECT_TRUE(std::holds_alternative<CbfRecord>(read_cbf_record_file(state, base, std::get<CbiIndex>(index), 2)));
+    EXPECT_TRUE(std::holds_alternative<CbfRecord>(read_cbf_record_file(state, base, 2)));
 }
 
 TEST_F(CbfFiles, RecordFollowedByBytesNoReaderNeedsIsRead)
@@ -238,7 +238,7 @@ TEST_F(CbfFiles, RecordFollowedByBytesNoReaderNeedsIsRead)
     ASSERT_FALSE(write_cbf_pair(base, data, encode_cbi_index(state, offsets)).has_value());
     auto index = read_cbi_index_file(state, base);
     ASSERT_TRUE(std::holds_alternative<CbiIndex>(index));
-    auto record = read_cbf_record_file(state, base, std::get<CbiIndex>(index), 1);
+    auto record = read_cbf_record_file(state, base, 1);
     ASSERT_TRUE(std::holds_alternative<CbfRecord>(record));
     EXPECT_EQ(std::get<CbfRecord>(record).move_bytes, game(5).move_bytes);
     EXPECT_EQ(state.cbf_pos, record_length);

@@ -98,7 +98,7 @@ class CbfMutation : public ::testing::Test {
                 EXPECT_EQ(checked->offsets.size(), static_cast<std::size_t>(count + 2)) << what;
             }
             for (std::int64_t k = 1; k <= count; ++k) {
-                auto record = gamefiles::read_cbf_record_file(codec, base, *checked, k);
+                auto record = gamefiles::read_cbf_record_file(codec, base, k);
                 if (auto* message = std::get_if<std::string>(&record)) {
                     EXPECT_FALSE(message->empty()) << what;
                 }

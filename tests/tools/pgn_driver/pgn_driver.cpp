@@ -87,6 +87,7 @@ int run_import(const std::string& file, const std::string& folder, std::int64_t 
 }
 
 int run_export(const std::string& base, const std::string& file) {
+    korvane::driver::arm_step_hooks();
     chess::HeadlessWindow window;
     pgn::HeadlessConversionServices progress;
     pgn::ExportRequest request;
