@@ -86,12 +86,18 @@ ExportOutcome export_games(GameDatabase& db, DatabaseWindow& dw, const chess::Ga
         outcome.ran = true;
         return outcome;
     }
+    // The source is opened before the target is waited for; its games are
+    // read through the pair opened. They are numbers of the list: the pair
+    // must be the one listed.
+    gf::CbfRecordReader pair;
+    if (!open_source(dw, source, pair)) return outcome;
+    if (!list_matches_disk(db, dw.window, pair.index())) {
+        pair.close();
+        open_database(db, dw, options, source + "." + type_cbf);
+        return outcome;
+    }
     {
         LongOperation running(db);
-        // The source is opened before the target is waited for; its games
-        // are read through the pair opened.
-        gf::CbfRecordReader pair;
-        if (!open_source(dw, source, pair)) return outcome;
         const std::int64_t bytes = stored_bytes(pair.index(), games);
         gf::CbfCodecState codec;
         gf::CbfPairWriter writer;

@@ -5,6 +5,7 @@
 // changed on disk after its list was loaded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <fstream>
 #include <functional>
@@ -793,6 +794,87 @@ std::vector<LongPathCase> long_path_cases() {
 
 INSTANTIATE_TEST_SUITE_P(Commands, LongPaths, ::testing::ValuesIn(long_path_cases()),
                          [](const auto& param_info) { return long_path_case_name(param_info.param); });
+
+
+// --- a source record that does not decode --------------------------------------------
+
+// A source whose game 2 is cut to its header and one byte (its strings then
+// overrun it): the index is sound, the record does not decode.
+void write_source_with_undecodable_game(const fs::path& base) {
+    gf::CbfCodecState codec;
+    std::vector<std::uint8_t> data;
+    std::vector<std::int64_t> offsets(1, 0);
+    const auto records = numbered_records(3);
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        offsets.push_back(static_cast<std::int64_t>(data.size()));
+        auto bytes = gf::encode_record(codec, records[k]);
+        if (k == 1) bytes.resize(gf::cbf_header_size + 1);
+        data.insert(data.end(), bytes.begin(), bytes.end());
+    }
+    offsets.push_back(static_cast<std::int64_t>(data.size()));
+    ASSERT_FALSE(gf::write_cbf_pair(base, data, gf::encode_cbi_index(codec, offsets)).has_value());
+}
+
+struct UndecodableCopy {
+    const char* name;
+    bool target_exists;
+    std::function<bool(WriteHarness&, const fs::path& source, const fs::path& target)> run;
+};
+
+class UndecodableSourceRecord : public ::testing::TestWithParam<UndecodableCopy> {};
+
+TEST_P(UndecodableSourceRecord, StopsTheCopyAndLeavesTheTargetByteForByte) {
+    WriteHarness h;
+    const fs::path source = h.path("source");
+    const fs::path target = h.path("target");
+    write_source_with_undecodable_game(source);
+    if (GetParam().target_exists) write_database(target, numbered_records(2));
+    const auto data = bytes_of(gf::cbf_path(target));
+    const auto index = bytes_of(gf::cbi_path(target));
+    EXPECT_FALSE(GetParam().run(h, source, target));
+    const std::string expected_start = "Damaged game record:\r\n" + gf::cbf_path(source).string() + "\r\ngame 2: ";
+    EXPECT_TRUE(std::any_of(h.window.messages.begin(), h.window.messages.end(),
+                            [&](const std::string& m) { return m.rfind(expected_start, 0) == 0; }))
+        << ::testing::PrintToString(h.window.messages);
+    for (const std::string& message : h.window.messages) {
+        EXPECT_EQ(message.find(" games "), std::string::npos) << message;  // no count of games written
+    }
+    EXPECT_EQ(fs::exists(gf::cbf_path(target)), GetParam().target_exists);
+    EXPECT_EQ(bytes_of(gf::cbf_path(target)), data);
+    EXPECT_EQ(bytes_of(gf::cbi_path(target)), index);
+    for (const char* leftover : {".cbf.new", ".cbi.new", ".cbi.pending", ".cbi.lock"}) {
+        EXPECT_FALSE(fs::exists(target.string() + leftover)) << leftover;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, UndecodableSourceRecord,
+    ::testing::Values(
+        UndecodableCopy{"MergeAppend", true,
+                        [](WriteHarness& h, const fs::path& source, const fs::path& target) {
+                            return merge_databases(h.db, h.dw, h.options, gf::cbf_path(source).string(),
+                                                   target.string(), h.answer(TargetAnswer::append))
+                                .written;
+                        }},
+        UndecodableCopy{"MergeOverwrite", true,
+                        [](WriteHarness& h, const fs::path& source, const fs::path& target) {
+                            return merge_databases(h.db, h.dw, h.options, gf::cbf_path(source).string(),
+                                                   target.string(), h.answer(TargetAnswer::overwrite))
+                                .written;
+                        }},
+        UndecodableCopy{"ExportAppend", true,
+                        [](WriteHarness& h, const fs::path& source, const fs::path& target) {
+                            h.open(gf::cbf_path(source));
+                            return export_game_range(h.db, h.dw, h.options, target.string(),
+                                                     h.answer(TargetAnswer::append), 0, 0)
+                                .written;
+                        }},
+        UndecodableCopy{"SaveDatabaseAs", false,
+                        [](WriteHarness& h, const fs::path& source, const fs::path& target) {
+                            h.open(gf::cbf_path(source));
+                            return save_database_as(h.db, h.dw, h.options, gf::cbf_path(target).string());
+                        }}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace korvane::database
