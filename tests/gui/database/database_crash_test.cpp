@@ -792,7 +792,7 @@ TEST_F(ReadersAndWriters, KilledAtRandomEachReaderSeesOneWholeBase) {
             if (succeeded(status[k])) ++successful_writers;
             if (!succeeded(status[k]) && !killed(k)) {
                 ++refused_writers;
-                EXPECT_NE(runs[k]->output.find("message: "), std::string::npos) << runs[k]->output;
+                EXPECT_NE(runs[k]->output.find("message: "), std::string::npos) << "status " << status[k] << ": " << runs[k]->output;
             }
         }
         const auto base_games = players(work("base"));
