@@ -671,7 +671,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Rounds of two writers and three readers (a PGN export, the whole list, a
 // header search) started together on work/base, one of the five killed at a
-// random moment. The base then opens and holds the games of some serial
+// random moment; the readers dwell a random while at each step of opening
+// the pair. The base then opens and holds the games of some serial
 // order of the writes (every one that reported success, any killed one or
 // not); every reader that reported success wrote what it writes alone on the
 // base as it stood before, between or after those writes. Rounds: 20, or
@@ -761,8 +762,11 @@ TEST_F(ReadersAndWriters, KilledAtRandomEachReaderSeesOneWholeBase) {
             runs.push_back(std::make_unique<BackgroundDriver>(with_dir(*command), std::vector<std::string>{}));
         }
         const auto reader_commands = readers(folder, round);
+        // The readers dwell at each step of opening a pair, so that writers
+        // replace it between their opens as often as not.
         for (const auto& command : reader_commands) {
-            runs.push_back(std::make_unique<BackgroundDriver>(command, std::vector<std::string>{}));
+            runs.push_back(std::make_unique<BackgroundDriver>(
+                command, std::vector<std::string>{"KORVANE_OPEN_STEP_DELAY_US=" + std::to_string(random() % 30000)}));
         }
         const std::size_t victim = random() % runs.size();
         ::usleep(static_cast<useconds_t>(random() % 40000));

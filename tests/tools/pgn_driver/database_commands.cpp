@@ -18,7 +18,8 @@
 // command then holds the base while another runs); KORVANE_PAUSE_AT_OPEN=k
 // does the same at the k-th step of opening a pair for reading (odd steps:
 // the index is open, the data file not yet; even steps: the pair is open and
-// checked); KORVANE_LOCK_WAIT_MS=n
+// checked); KORVANE_OPEN_STEP_DELAY_US=n sleeps n microseconds at each of
+// those steps (widening the moments a writer may act in); KORVANE_LOCK_WAIT_MS=n
 // is how long a writer waits for another writer of its base;
 // KORVANE_STOP_AFTER=k gives the stop command after k polls. Messages are
 // printed as "message: ..." lines.
@@ -127,9 +128,12 @@ void arm_step_hooks() {
     if (const char* crash = std::getenv("KORVANE_CRASH_AFTER_STEP")) crash_limit = std::atoi(crash);
     if (const char* pause = std::getenv("KORVANE_PAUSE_AFTER_STEP")) pause_limit = std::atoi(pause);
     if (const char* pause = std::getenv("KORVANE_PAUSE_AT_OPEN")) open_pause = std::atoi(pause);
-    if (open_pause > 0) {
+    static long open_delay_us = 0;
+    if (const char* delay = std::getenv("KORVANE_OPEN_STEP_DELAY_US")) open_delay_us = std::atol(delay);
+    if (open_pause > 0 || open_delay_us > 0) {
         gamefiles::set_pair_open_hook([] {
             if (++open_steps == open_pause) pause_here();
+            if (open_delay_us > 0) ::usleep(static_cast<useconds_t>(open_delay_us));
         });
     }
     if (crash_limit == 0 && pause_limit == 0) return;
