@@ -106,7 +106,8 @@ MergeOutcome merge_cbf(GameDatabase& db, DatabaseWindow& dw, const std::vector<s
             dw.window.set_status_panel(game_count_panel, std::to_string(count) + " games");
             std::vector<std::int64_t> all(static_cast<std::size_t>(count));
             for (std::int64_t g = 1; g <= count; ++g) all[static_cast<std::size_t>(g - 1)] = g;
-            const CopyRun run = opened ? copy_stored_records(dw, pair, all, writer, progress, done) : CopyRun{0, false, true};
+            const CopyRun run = opened ? copy_stored_records(dw, pair, all, writer, progress, done)
+                                       : CopyRun{0, false, true};
             if (run.failed) {
                 writer.abandon();
                 remove_unpacked();
