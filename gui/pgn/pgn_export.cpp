@@ -276,6 +276,7 @@ ExportResult export_pgn(const ExportRequest& request, chess::WindowServices& win
                         : reader.read(codec, game);
         if (auto* message = std::get_if<std::string>(&read)) {
             result.issues.push_back({row, *message});
+            ++result.games_unread;
             continue;
         }
         const gf::CbfRecord& record = std::get<gf::CbfRecord>(read);

@@ -261,6 +261,7 @@ TEST_F(CbfMutation, ExportOfAListOrderWithBadNumbers) {
     EXPECT_FALSE(r.failure.has_value());
     EXPECT_EQ(r.games_written, 4);
     EXPECT_EQ(r.issues.size(), 4U);
+    EXPECT_EQ(r.games_unread, 4);
     EXPECT_EQ(read_file(gamefiles::cbf_path(base)), *cbf_);
 }
 
