@@ -748,7 +748,7 @@ TEST_F(ReadersAndWriters, KilledAtRandomEachReaderSeesOneWholeBase) {
     int rounds = 20;
     if (const char* wanted = std::getenv("KORVANE_STRESS_ROUNDS")) rounds = std::max(1, std::atoi(wanted));
     std::mt19937 random(42);
-    int kills = 0, refused_writers = 0, successful_writers = 0, readers_checked = 0, readers_refused = 0;
+    int writer_kills = 0, reader_kills = 0, refused_writers = 0, successful_writers = 0, readers_checked = 0, readers_refused = 0;
     for (int round = 1; round <= rounds; ++round) {
         reset();
         const std::string folder = (dir.path() / "work").string();
@@ -774,7 +774,7 @@ TEST_F(ReadersAndWriters, KilledAtRandomEachReaderSeesOneWholeBase) {
         std::vector<int> status(runs.size());
         for (std::size_t k = 0; k < runs.size(); ++k) status[k] = runs[k]->finish();
         const auto killed = [&](std::size_t k) { return WIFSIGNALED(status[k]); };
-        kills += killed(victim) ? 1 : 0;
+        if (killed(victim)) ++(victim < writers.size() ? writer_kills : reader_kills);
 
         // Every order of some of the writers that holds every successful one.
         std::vector<std::vector<const std::vector<std::string>*>> orders{{}};
@@ -833,8 +833,8 @@ TEST_F(ReadersAndWriters, KilledAtRandomEachReaderSeesOneWholeBase) {
                                << runs[k]->output;
         }
     }
-    std::cout << rounds << " rounds: " << kills << " processes killed, " << successful_writers
-              << " writes succeeded, " << refused_writers << " refused, " << readers_checked
+    std::cout << rounds << " rounds: " << writer_kills << " writers and " << reader_kills << " readers killed, "
+              << successful_writers << " writes succeeded, " << refused_writers << " refused, " << readers_checked
               << " reader outputs checked, " << readers_refused << " readers refused\n";
 }
 
