@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
         auto index = gamefiles::read_cbi_index_file(codec, base);
         if (!std::holds_alternative<gamefiles::CbiIndex>(index)) return 1;
         gamefiles::CbfRecordReader reader;
-        if (reader.open(base, std::get<gamefiles::CbiIndex>(index))) return 1;
+        if (reader.open(codec, base)) return 1;
         auto first = reader.read(codec, 1);
         if (!std::holds_alternative<gamefiles::CbfRecord>(first)) return 1;
         const auto& bytes = std::get<gamefiles::CbfRecord>(first).move_bytes;

@@ -80,15 +80,10 @@ bool clean_database(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptio
     {
         LongOperation running(db);
         gf::CbfCodecState codec;
-        auto index = gf::read_cbi_index_file(codec, base);
-        if (auto* message = std::get_if<std::string>(&index)) {
-            dw.window.message_box(*message);
-            return false;
-        }
         gf::CbfRecordReader reader;
         gf::CbfPairWriter writer;
         // A clean never makes a record longer, so the base's own size fits.
-        if (auto message = reader.open(base, std::get<gf::CbiIndex>(index))) {
+        if (auto message = reader.open(codec, base)) {
             dw.window.message_box(*message);
             return false;
         }

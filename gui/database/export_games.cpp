@@ -98,12 +98,23 @@ ExportOutcome export_games(GameDatabase& db, DatabaseWindow& dw, const chess::Ga
         outcome.ran = true;
         return outcome;
     }
+    // The source is opened before the target is waited for; its games are
+    // read through the pair opened. They are numbers of the list: the pair
+    // must be the one listed.
+    gf::CbfRecordReader pair;
+    if (!open_source(dw, source, pair)) return outcome;
+    if (!list_matches_disk(db, dw.window, pair.index())) {
+        pair.close();
+        open_database(db, dw, options, source + "." + type_cbf);
+        return outcome;
+    }
+    // Delete marked rewrites the base into itself: a damaged record of its
+    // own stays as it was and is reported.
+    const bool into_itself = !target.append && target.base == source;
     DamagedGames damaged;
     {
         LongOperation running(db);
-        gf::CbiIndex index;
-        if (!read_index(dw, source, index)) return outcome;
-        const std::int64_t bytes = stored_bytes(index, games);
+        const std::int64_t bytes = stored_bytes(pair.index(), games);
         gf::CbfCodecState codec;
         gf::CbfPairWriter writer;
         if (!begin_target(dw, codec, target, static_cast<std::int64_t>(games.size()), bytes, writer)) {
@@ -112,9 +123,14 @@ ExportOutcome export_games(GameDatabase& db, DatabaseWindow& dw, const chess::Ga
         CopyRun run;
         {
             WriteProgress progress(dw, static_cast<std::int64_t>(games.size()), exporting_games_text);
-            run = copy_stored_records(dw, source, index, games, writer, damaged, progress);
+            run = copy_stored_records(dw, pair, games, writer, progress, 0, into_itself ? &damaged : nullptr);
         }
-        if (run.failed) return outcome;
+        if (run.failed) {
+            writer.abandon();
+            if (held != nullptr) held->release();
+            outcome.ran = false;
+            return outcome;
+        }
         outcome.stopped = run.stopped;
         if ((run.stopped && stop_abandons) || run.added == 0) {
             writer.abandon();
@@ -211,20 +227,20 @@ bool delete_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions&
     }
     const std::string base = db.state.database_name;
     bool written = false;
+    DamagedGames damaged;  // the base's own damaged records, kept as they were
     {
         LongOperation running(db);
         gf::CbfCodecState codec;
         gf::CbfPairWriter writer;
-        DamagedGames damaged;
-        gf::CbiIndex index;
+        gf::CbfRecordReader pair;
         WriteTarget rewrite{base, false};
-        if (read_index(dw, base, index) &&
+        if (open_source(dw, base, pair) &&
             begin_target(dw, codec, rewrite, static_cast<std::int64_t>(games.size()),
-                         stored_bytes(index, games), writer)) {
+                         stored_bytes(pair.index(), games), writer)) {
             CopyRun run;
             {
                 WriteProgress progress(dw, static_cast<std::int64_t>(games.size()), exporting_games_text);
-                run = copy_stored_records(dw, base, index, games, writer, damaged, progress);
+                run = copy_stored_records(dw, pair, games, writer, progress, 0, &damaged);
             }
             if (!run.failed && !run.stopped) {
                 if (auto message = writer.finish(codec)) {
@@ -238,6 +254,7 @@ bool delete_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions&
     }
     lock.release();
     show_written_database(db, dw, options, base, type_cbf);
+    if (written) damaged.report(dw.window);
     return written;
 }
 

@@ -76,19 +76,18 @@ bool load_game_list(GameDatabase& db, chess::WindowServices& window,
     db.model.clear_rows();
     db.list_visible = false;
 
-    // 2. The index, checked against both files.
-    auto read = gf::read_cbi_index_file(db.codec, base);
-    if (auto* message = std::get_if<std::string>(&read)) {
+    // 2. The pair, its index checked against both files.
+    gf::CbfRecordReader pair;
+    if (auto message = pair.open(db.codec, base)) {
         window.message_box(*message);
         return false;
     }
-    return load_game_list_page(db, window, options, base, std::move(std::get<gf::CbiIndex>(read)), first, last,
-                               reload);
+    return load_game_list_page(db, window, options, base, pair, first, last, reload);
 }
 
 bool load_game_list_page(GameDatabase& db, chess::WindowServices& window, const chess::GameOptions& options,
-                         const std::string& base, gf::CbiIndex index, std::int64_t first, std::int64_t last,
-                         bool reload) {
+                         const std::string& base, gf::CbfRecordReader& reader, std::int64_t first,
+                         std::int64_t last, bool reload) {
     DatabaseState& state = db.state;
     db.model.clear_rows();
     db.list_visible = false;
@@ -97,8 +96,8 @@ bool load_game_list_page(GameDatabase& db, chess::WindowServices& window, const 
         window.message_box(std::string(no_games_message) + "\r\n" + gf::cbi_path(base).string());
         return false;
     }
-    state.game_count = index.game_count;
-    if (reload) state.list_stamp = pair_stamp(base, index);
+    state.game_count = reader.game_count();
+    if (reload) state.list_stamp = pair_stamp(base, reader.index());
     if (state.game_count == 0) {
         state.game_marks.clear();
         state.list_game_numbers.clear();
@@ -125,9 +124,7 @@ bool load_game_list_page(GameDatabase& db, chess::WindowServices& window, const 
     // page. The data file is opened once for the page.
     last = std::min(last, state.game_count);
     std::vector<ListRow> rows;
-    gf::CbfRecordReader reader;
-    const bool readable = !reader.open(base, std::move(index)).has_value();
-    for (std::int64_t i = std::max<std::int64_t>(first, 1); readable && i <= last; ++i) {
+    for (std::int64_t i = std::max<std::int64_t>(first, 1); i <= last; ++i) {
         const std::int64_t g = listed_game(state, i);
         if (g < 1 || g > reader.game_count()) break;
         auto record = reader.read(db.codec, g);

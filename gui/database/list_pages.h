@@ -9,6 +9,7 @@
 
 #include "chess/game_options.h"
 #include "database/game_database.h"
+#include "gamefiles/cbf_record_reader.h"
 #include "gamefiles/cbi_index.h"
 
 namespace korvane::database {
@@ -48,11 +49,11 @@ bool load_game_list(GameDatabase& db, chess::WindowServices& window,
                     const chess::GameOptions& options, const std::string& base, std::int64_t first,
                     std::int64_t last, bool reload);
 
-// The same with the index already read and checked for this call (the
-// open reads it once to check the base and builds the first page from it);
-// the list is emptied and hidden as by load_game_list.
+// The same with the pair already opened for this call (the open opens it
+// once to check the base and builds the first page from it); the rows are
+// read through it. The list is emptied and hidden as by load_game_list.
 bool load_game_list_page(GameDatabase& db, chess::WindowServices& window, const chess::GameOptions& options,
-                         const std::string& base, gamefiles::CbiIndex index, std::int64_t first,
+                         const std::string& base, gamefiles::CbfRecordReader& pair, std::int64_t first,
                          std::int64_t last, bool reload);
 
 // Shows list positions first..last of the open database and gives the list

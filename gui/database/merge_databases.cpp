@@ -65,22 +65,22 @@ MergeOutcome merge_cbf(GameDatabase& db, DatabaseWindow& dw, const std::vector<s
         std::error_code ignored;
         for (const fs::path& folder : unpacked) fs::remove_all(folder, ignored);
     };
-    // Every source index is checked before anything is written.
+    // Every source index is checked before anything is written. The copy
+    // then opens each source again, one at a time (a folder may hold more
+    // bases than a program may keep open), and reads its games through the
+    // pair it opened: should another program have rewritten a source
+    // meanwhile, its new games are copied, whole.
     std::int64_t games = 0;
     std::int64_t bytes = 0;
     std::vector<std::int64_t> counts;
-    std::vector<gf::CbiIndex> indexes;
     for (const std::string& base : bases) {
-        gf::CbfCodecState codec;
-        auto index = gf::read_cbi_index_file(codec, base);
-        if (auto* message = std::get_if<std::string>(&index)) {
-            dw.window.message_box(*message);
+        gf::CbfRecordReader pair;
+        if (!open_source(dw, base, pair)) {
             remove_unpacked();
             return outcome;
         }
-        const gf::CbiIndex& checked = std::get<gf::CbiIndex>(index);
+        const gf::CbiIndex& checked = pair.index();
         counts.push_back(checked.game_count);
-        indexes.push_back(checked);
         games += checked.game_count;
         if (checked.game_count > 0) bytes += checked.offsets.back() - checked.offsets[1];
     }
@@ -95,18 +95,23 @@ MergeOutcome merge_cbf(GameDatabase& db, DatabaseWindow& dw, const std::vector<s
         remove_unpacked();
         return outcome;
     }
-    DamagedGames damaged;
     {
         WriteProgress progress(dw, games, searching_exporting_text);
         std::int64_t done = 0;
         for (std::size_t k = 0; k < bases.size() && !outcome.stopped; ++k) {
+            gf::CbfRecordReader pair;
+            const bool opened = open_source(dw, bases[k], pair);
+            const std::int64_t count = opened ? pair.game_count() : 0;
             dw.window.set_status_panel(database_label_panel, gf::cbf_path(bases[k]).string());
-            dw.window.set_status_panel(game_count_panel, std::to_string(counts[k]) + " games");
-            std::vector<std::int64_t> all(static_cast<std::size_t>(counts[k]));
-            for (std::int64_t g = 1; g <= counts[k]; ++g) all[static_cast<std::size_t>(g - 1)] = g;
-            const CopyRun run = copy_stored_records(dw, bases[k], indexes[k], all, writer, damaged, progress, done);
+            dw.window.set_status_panel(game_count_panel, std::to_string(count) + " games");
+            std::vector<std::int64_t> all(static_cast<std::size_t>(count));
+            for (std::int64_t g = 1; g <= count; ++g) all[static_cast<std::size_t>(g - 1)] = g;
+            const CopyRun run = opened ? copy_stored_records(dw, pair, all, writer, progress, done)
+                                       : CopyRun{0, false, true};
             if (run.failed) {
+                writer.abandon();
                 remove_unpacked();
+                outcome.added = 0;
                 return outcome;
             }
             done += counts[k];
@@ -124,7 +129,6 @@ MergeOutcome merge_cbf(GameDatabase& db, DatabaseWindow& dw, const std::vector<s
         dw.window.message_box(*message);
         return outcome;
     }
-    damaged.report(dw.window);
     outcome.written = true;
     return outcome;
 }

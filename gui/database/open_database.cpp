@@ -10,6 +10,7 @@
 #include "database/list_pages.h"
 #include "database/pgn_game_list.h"
 #include "gamefiles/cbf_files.h"
+#include "gamefiles/cbf_record_reader.h"
 #include "pgn/pgn_import.h"
 
 namespace korvane::database {
@@ -93,9 +94,9 @@ OpenResult open_cbf(GameDatabase& db, chess::WindowServices& window,
     }
     // The index must be sound before anything changes.
     gf::CbfCodecState probe;
-    auto index = gf::read_cbi_index_file(probe, chosen.base);
-    if (auto* message = std::get_if<std::string>(&index)) return fail(window, result, *message);
-    if (std::get<gf::CbiIndex>(index).game_count == 0) {
+    gf::CbfRecordReader pair;
+    if (auto message = pair.open(probe, chosen.base)) return fail(window, result, *message);
+    if (pair.game_count() == 0) {
         std::ifstream in(gf::cbi_path(chosen.base), std::ios::binary);
         char word[4] = {};
         if (!in.read(word, 4) || (word[0] | word[1] | word[2] | word[3]) == 0) {
@@ -110,8 +111,7 @@ OpenResult open_cbf(GameDatabase& db, chess::WindowServices& window,
     // takes what reading it left, as when the list reads it itself.
     db.codec.cbi_word = probe.cbi_word;
     db.codec.game_offset = std::move(probe.game_offset);
-    load_game_list_page(db, window, options, chosen.base, std::move(std::get<gf::CbiIndex>(index)), 1,
-                        db.state.list_page_rows, true);
+    load_game_list_page(db, window, options, chosen.base, pair, 1, db.state.list_page_rows, true);
     if (db.state.game_count == 0) {
         db.list_visible = true;  // an empty base shows an empty list
         db.scroll.visible = false;

@@ -54,43 +54,53 @@ bool WriteProgress::step(std::int64_t i) {
     return false;
 }
 
-CopyRun copy_stored_records(DatabaseWindow& dw, const std::string& source, const gf::CbiIndex& index,
-                            const std::vector<std::int64_t>& games,
-                            gf::CbfPairWriter& writer, DamagedGames& damaged, WriteProgress& progress,
-                            std::int64_t progress_offset) {
+CopyRun copy_stored_records(DatabaseWindow& dw, gf::CbfRecordReader& source, const std::vector<std::int64_t>& games,
+                            gf::CbfPairWriter& writer, WriteProgress& progress, std::int64_t progress_offset,
+                            DamagedGames* kept) {
     CopyRun run;
     gf::CbfCodecState codec;
-    gf::CbfRecordReader reader;
-    if (auto message = reader.open(source, index)) {
-        dw.window.message_box(*message);
-        run.failed = true;
-        return run;
-    }
     std::int64_t i = progress_offset;
     for (const std::int64_t game : games) {
         if (progress.step(++i)) {
             run.stopped = true;
             break;
         }
-        if (game < 1 || game > reader.game_count()) continue;
-        auto stored = reader.stored(game);
-        if (auto* message = std::get_if<std::string>(&stored)) {
+        if (game < 1 || game > source.game_count()) continue;
+        // The record is copied as stored, once it decodes: a damaged record
+        // would stay in the target for good. A base rewritten into itself
+        // keeps its own damaged record as it was.
+        auto stored = source.stored(game);
+        if (const std::string* message = std::get_if<std::string>(&stored)) {
             dw.window.message_box(*message);
             run.failed = true;
             return run;
         }
-        const auto bytes = std::get<std::span<const std::uint8_t>>(stored);
-        // The record is copied as stored; one whose parts do not fit it is reported.
-        auto decoded = gf::decode_record(codec, bytes.first(std::min<std::size_t>(bytes.size(), gf::cbf_record_max)));
-        if (std::holds_alternative<std::string>(decoded)) damaged.games.push_back(game);
-        if (auto message = writer.add_record(bytes)) {
-            dw.window.message_box(*message);
+        auto decoded = source.read(codec, game);
+        if (const std::string* damage = std::get_if<std::string>(&decoded)) {
+            if (kept == nullptr) {
+                dw.window.message_box(*damage);
+                run.failed = true;
+                return run;
+            }
+            kept->games.push_back(game);
+        }
+        if (auto failure = writer.add_record(std::get<std::span<const std::uint8_t>>(stored))) {
+            dw.window.message_box(*failure);
             run.failed = true;
             return run;
         }
         ++run.added;
     }
     return run;
+}
+
+bool open_source(DatabaseWindow& dw, const std::string& base, gf::CbfRecordReader& source) {
+    gf::CbfCodecState codec;
+    if (auto message = source.open(codec, base)) {
+        dw.window.message_box(*message);
+        return false;
+    }
+    return true;
 }
 
 bool lock_base(DatabaseWindow& dw, const std::string& base, gf::WriterLock& lock) {

@@ -11,6 +11,7 @@
 #include "database/game_database.h"
 #include "database/write_targets.h"
 #include "gamefiles/cbf_pair_writer.h"
+#include "gamefiles/cbf_record_reader.h"
 #include "gamefiles/cbi_index.h"
 
 namespace korvane::database {
@@ -22,8 +23,9 @@ inline constexpr const char* searching_exporting_text = "Searching and exporting
 inline constexpr std::int64_t write_progress_limit = 32767;
 inline constexpr std::int64_t write_progress_step = 100;
 
-// Games whose record's parts overrun its length: copied unchanged, reported
-// once at the end of a run as "error in game: " and the number.
+// Games of a clean whose record's parts overrun its length: kept in the
+// base as they were, reported once at the end of a run as "error in game: "
+// and the number.
 struct DamagedGames {
     std::vector<std::int64_t> games;
     // Shows the report when there is one.
@@ -47,21 +49,31 @@ class WriteProgress {
     double scale_ = 1.0;
 };
 
-// Adds the stored records of games (numbers of the source base, in the
+// Adds the stored records of games (numbers of the source pair, in the
 // order given) to a writer that has begun. Numbers outside the source are
 // passed over. On a stop returns with stopped set and the games added so
-// far; a read or write failure shows its message and returns false.
+// far. A record that cannot be read, or that does not decode, is never
+// written: its message (naming the source's data file and the game) is
+// shown and the run returns failed; the caller then abandons the writer,
+// which leaves the target as it was. The one exception is a rewrite of the
+// source itself (delete game, delete marked): given `kept`, a record that
+// reads but does not decode stays as it was, as clean keeps it, and its
+// number is noted there for the report; nothing new is damaged.
 struct CopyRun {
     std::int64_t added = 0;
     bool stopped = false;
     bool failed = false;
 };
-// The source's index must have been read before the writer began (reading
-// an index finishes or clears a replacement of that base).
-CopyRun copy_stored_records(DatabaseWindow& dw, const std::string& source, const gamefiles::CbiIndex& index,
-                            const std::vector<std::int64_t>& games,
-                            gamefiles::CbfPairWriter& writer, DamagedGames& damaged, WriteProgress& progress,
-                            std::int64_t progress_offset = 0);
+// The source pair must have been opened before the writer began (opening a
+// pair finishes or clears a replacement of that base).
+CopyRun copy_stored_records(DatabaseWindow& dw, gamefiles::CbfRecordReader& source,
+                            const std::vector<std::int64_t>& games, gamefiles::CbfPairWriter& writer,
+                            WriteProgress& progress, std::int64_t progress_offset = 0,
+                            DamagedGames* kept = nullptr);
+
+// Opens the pair at base for a copy; shows the message and returns false
+// when it cannot be opened.
+bool open_source(DatabaseWindow& dw, const std::string& base, gamefiles::CbfRecordReader& source);
 
 // Takes the writer lock of base. A command that rewrites the open base by
 // its list takes it before the list is checked: no other writer can then

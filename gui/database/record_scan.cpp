@@ -19,28 +19,15 @@ constexpr std::size_t report_lines = 20;
 
 }  // namespace
 
-std::optional<gf::CbiIndex> read_scan_index(GameDatabase& db, chess::WindowServices& window,
-                                            const std::string& base) {
-    auto read = gf::read_cbi_index_file(db.codec, base);
-    if (auto* message = std::get_if<std::string>(&read)) {
+std::optional<gf::CbfRecordReader> open_record_scan(GameDatabase& db, chess::WindowServices& window,
+                                                    const std::string& base) {
+    gf::CbfRecordReader reader;
+    if (auto message = reader.open(db.codec, base)) {
         window.message_box(*message);
         return std::nullopt;
     }
-    gf::CbiIndex index = std::move(std::get<gf::CbiIndex>(read));
-    if (index.game_count <= 0) {
+    if (reader.game_count() <= 0) {
         window.message_box(std::string(no_games_message) + crlf + gf::cbi_path(base).string());
-        return std::nullopt;
-    }
-    return index;
-}
-
-std::optional<gf::CbfRecordReader> open_record_scan(GameDatabase& db, chess::WindowServices& window,
-                                                    const std::string& base) {
-    auto index = read_scan_index(db, window, base);
-    if (!index) return std::nullopt;
-    gf::CbfRecordReader reader;
-    if (auto failure = reader.open(base, *index)) {
-        window.message_box(*failure);
         return std::nullopt;
     }
     return reader;

@@ -16,15 +16,10 @@
 
 namespace korvane::database {
 
-// The checked index of the base at base (path without extension). When it
-// cannot be read, or holds no games ("No games:" and the index's path),
-// shows the message and gives nothing.
-std::optional<gamefiles::CbiIndex> read_scan_index(GameDatabase& db, chess::WindowServices& window,
-                                                   const std::string& base);
-
-// The checked index (as read_scan_index) with the data file opened for
-// reading the records in turn; nothing when either fails (the message was
-// shown).
+// The pair at base (path without extension) opened for reading its records
+// in turn (cbf_record_reader.h). When it cannot be opened, or its index holds
+// no games ("No games:" and the index's path), shows the message and gives
+// nothing.
 std::optional<gamefiles::CbfRecordReader> open_record_scan(GameDatabase& db,
                                                            chess::WindowServices& window,
                                                            const std::string& base);

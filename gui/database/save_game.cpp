@@ -169,12 +169,11 @@ bool save_database_as(GameDatabase& db, DatabaseWindow& dw, const chess::GameOpt
         }
         std::vector<std::int64_t> games(static_cast<std::size_t>(db.state.game_count));
         gf::CbfCodecState codec;
-        auto index = gf::read_cbi_index_file(codec, source);
-        if (auto* message = std::get_if<std::string>(&index)) {
-            window.message_box(*message);
-            return false;
-        }
-        const gf::CbiIndex& checked = std::get<gf::CbiIndex>(index);
+        // The games are read through the pair opened here, before the
+        // target is waited for.
+        gf::CbfRecordReader pair;
+        if (!open_source(dw, source, pair)) return false;
+        const gf::CbiIndex& checked = pair.index();
         games.resize(static_cast<std::size_t>(checked.game_count));
         for (std::int64_t k = 0; k < checked.game_count; ++k) games[static_cast<std::size_t>(k)] = k + 1;
         bool written = false;
@@ -186,11 +185,10 @@ bool save_database_as(GameDatabase& db, DatabaseWindow& dw, const chess::GameOpt
             if (!begin_target(dw, codec, copy, checked.game_count, bytes, writer)) {
                 return false;
             }
-            DamagedGames damaged;
             CopyRun run;
             {
                 WriteProgress progress(dw, checked.game_count, exporting_games_text);
-                run = copy_stored_records(dw, source, checked, games, writer, damaged, progress);
+                run = copy_stored_records(dw, pair, games, writer, progress);
             }
             if (!run.failed && !run.stopped) {
                 if (auto message = writer.finish(codec)) {
@@ -200,7 +198,6 @@ bool save_database_as(GameDatabase& db, DatabaseWindow& dw, const chess::GameOpt
                 }
             }
             writer.abandon();
-            damaged.report(window);
         }
         if (!written) return false;
         db.state.database_name = target;

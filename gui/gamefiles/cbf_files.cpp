@@ -70,46 +70,6 @@ std::string open_failure(const fs::path& path, int error)
     return std::string(std::strerror(error)) + ":" + crlf + path.string();
 }
 
-namespace {
-
-// Reads a whole file, or returns errno of the failure. The bytes go
-// straight into a buffer of the file's size (grown should the file grow
-// meanwhile), so a big index is read without copies.
-std::variant<LargeVector<std::uint8_t>, int> read_whole_file(const fs::path& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return errno;
-    }
-    struct stat info {};
-    const std::size_t expected = ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
-    LargeVector<std::uint8_t> bytes(expected + 1);
-    std::size_t got = 0;
-    for (;;) {
-        if (got == bytes.size()) {
-            bytes.resize(bytes.size() * 2);
-        }
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const int error = errno;
-            ::close(fd);
-            return error;
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    bytes.resize(got);
-    return bytes;
-}
-
-}  // namespace
-
 fs::path cbf_path(const fs::path& base) { return existing_with_suffix(base, ".cbf"); }
 fs::path cbi_path(const fs::path& base) { return existing_with_suffix(base, ".cbi"); }
 
@@ -317,44 +277,21 @@ std::optional<std::string> lock_pair(WriterLock& lock, const fs::path& base)
 
 std::variant<CbiIndex, std::string> read_cbi_index_file(CbfCodecState& state, const fs::path& base)
 {
-    finish_pending_replacement(base);
-    const fs::path index_path = cbi_path(base);
-    auto index_bytes = read_whole_file(index_path);
-    if (const int* error = std::get_if<int>(&index_bytes)) {
-        return open_failure(index_path, *error);
+    CbfRecordReader pair;
+    if (auto failure = pair.open(state, base)) {
+        return *std::move(failure);
     }
-    const fs::path data_path = cbf_path(base);
-    const int fd = ::open(data_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return open_failure(data_path, errno);
-    }
-    ::close(fd);
-    std::error_code size_error;
-    const auto data_size = fs::file_size(data_path, size_error);
-    if (size_error) {
-        return open_failure(data_path, size_error.value());
-    }
-    auto index = decode_cbi_index(state, std::get<LargeVector<std::uint8_t>>(index_bytes),
-                                  static_cast<std::int64_t>(data_size));
-    if (const std::string* cause = std::get_if<std::string>(&index)) {
-        return "Damaged index:" + crlf + index_path.string() + crlf + *cause;
-    }
-    auto& checked = std::get<CbiIndex>(index);
-    state.game_offset = checked.offsets;
-    return std::move(checked);
+    return pair.take_index();
 }
 
 std::variant<CbfRecord, std::string> read_cbf_record_file(CbfCodecState& state, const fs::path& base,
-                                                          const CbiIndex& index, std::int64_t game)
+                                                          std::int64_t game)
 {
-    if (game < 1 || game > index.game_count) {
-        return std::string("Game file not found");
+    CbfRecordReader pair;
+    if (auto failure = pair.open(state, base)) {
+        return *std::move(failure);
     }
-    CbfRecordReader reader;
-    if (auto failure = reader.open(base, index)) {
-        return *failure;
-    }
-    return reader.read(state, game);
+    return pair.read(state, game);
 }
 
 std::optional<std::string> install_new_pair(const fs::path& base, bool with_data)

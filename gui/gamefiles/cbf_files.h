@@ -14,7 +14,9 @@
 // mix their files. Readers take no lock; they only wait for it while a
 // replacement is pending, and leave the files of a live writer alone: a
 // reader that cannot take the lock (held, or a lock file it cannot open)
-// never touches them.
+// never touches them. A reader opens the index and the data file as one pair
+// and reads through the files it opened (cbf_record_reader.h), so it sees
+// the old pair or the new one whole.
 
 #include "gamefiles/cbf_record.h"
 #include "gamefiles/cbi_index.h"
@@ -108,16 +110,19 @@ void sync_pair_folders(const std::filesystem::path& base);
 void finish_pending_replacement(const std::filesystem::path& base);
 
 // Reads and checks the index of a pair (after finishing a pending
-// replacement). Returns the index or the message for the user: "File is
-// locked - cannot access:" or the system's description of an open failure,
-// or "Damaged index:" with the path and the cause.
+// replacement), opening the pair as one (cbf_record_reader.h). Only for
+// callers that read no records, or that hold the pair's writer lock: a
+// reader of records opens a CbfRecordReader and reads through it. Returns
+// the index or the message for the user: "File is locked - cannot access:"
+// or the system's description of an open failure, or "Damaged index:" with
+// the path and the cause.
 std::variant<CbiIndex, std::string> read_cbi_index_file(CbfCodecState& state, const std::filesystem::path& base);
 
-// Reads game `game` (1-based) of a checked index from the data file and
-// decodes it. Returns the record or the message for the user ("Game file
-// not found", or "Damaged game record:" with the path, game and cause).
+// Opens the pair and reads game `game` (1-based) of it. Returns the record
+// or the message for the user (those of read_cbi_index_file, "Game file not
+// found", or "Damaged game record:" with the path, game and cause).
 std::variant<CbfRecord, std::string> read_cbf_record_file(CbfCodecState& state, const std::filesystem::path& base,
-                                                          const CbiIndex& index, std::int64_t game);
+                                                          std::int64_t game);
 
 // Replaces the pair at base with the given data and index bytes in the safe
 // order above, holding the pair's writer lock. Returns nothing on success,

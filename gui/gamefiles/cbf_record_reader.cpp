@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -21,7 +24,64 @@ namespace {
 constexpr std::int64_t jump_read_ahead = std::int64_t{1} << 16;
 constexpr std::int64_t sequential_read_ahead = std::int64_t{1} << 20;
 
+// Opens of a pair tried at least before a reader gives up on writers that
+// keep replacing it.
+constexpr int min_open_tries = 3;
+
+std::function<void()>& open_hook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+void pair_open_step()
+{
+    if (open_hook()) {
+        open_hook()();
+    }
+}
+
+// Whether path still names the file open as fd.
+bool names_file(const fs::path& path, int fd)
+{
+    struct stat named {};
+    struct stat opened {};
+    return ::stat(path.c_str(), &named) == 0 && ::fstat(fd, &opened) == 0 && named.st_dev == opened.st_dev &&
+           named.st_ino == opened.st_ino;
+}
+
+// Reads the whole file open as fd, or returns errno of the failure. The
+// bytes go straight into a buffer of the file's size (grown should the file
+// grow meanwhile), so a big index is read without copies.
+std::variant<LargeVector<std::uint8_t>, int> read_whole_file(int fd)
+{
+    struct stat info {};
+    const std::size_t expected = ::fstat(fd, &info) == 0 && info.st_size > 0 ? static_cast<std::size_t>(info.st_size) : 0;
+    LargeVector<std::uint8_t> bytes(expected + 1);
+    std::size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            bytes.resize(bytes.size() * 2);
+        }
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
 }  // namespace
+
+void set_pair_open_hook(std::function<void()> hook) { open_hook() = std::move(hook); }
 
 CbfRecordReader::CbfRecordReader(CbfRecordReader&& other) noexcept
     : data_path_(std::move(other.data_path_)),
@@ -47,25 +107,72 @@ CbfRecordReader& CbfRecordReader::operator=(CbfRecordReader&& other) noexcept
 
 CbfRecordReader::~CbfRecordReader() { close(); }
 
-std::optional<std::string> CbfRecordReader::open(const fs::path& base, const CbiIndex& index)
-{
-    return open(base, CbiIndex(index));
-}
-
-std::optional<std::string> CbfRecordReader::open(const fs::path& base, CbiIndex&& index)
+std::optional<std::string> CbfRecordReader::open(CbfCodecState& state, const fs::path& base)
 {
     close();
-    data_path_ = cbf_path(base);
-    index_ = std::move(index);
-    fd_ = ::open(data_path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-        const int error = errno;
-        if (error == EACCES || error == EPERM) {
-            return "File is locked - cannot access:\r\n" + data_path_.string();
+    index_ = CbiIndex();
+    // Writers replace a pair within moments; one that keeps replacing it
+    // for longer than a writer waits for another makes the reader give up.
+    const auto deadline = std::chrono::steady_clock::now() + pair_lock_wait();
+    for (int attempt = 1;; ++attempt) {
+        finish_pending_replacement(base);
+        const fs::path index_path = cbi_path(base);
+        data_path_ = cbf_path(base);
+        const int index_fd = ::open(index_path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (index_fd < 0) {
+            return open_failure(index_path, errno);
         }
-        return std::string(std::strerror(error)) + ":\r\n" + data_path_.string();
+        pair_open_step();
+        fd_ = ::open(data_path_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0) {
+            const int error = errno;
+            ::close(index_fd);
+            return open_failure(data_path_, error);
+        }
+        // A replacement renames the data before the index, so an index
+        // opened first and still named, with no index pending, belongs to
+        // the data file opened after it.
+        struct stat pending {};
+        const bool one_pair = ::stat(cbi_pending_path(base).c_str(), &pending) != 0 &&
+                              names_file(index_path, index_fd) && names_file(data_path_, fd_);
+        if (!one_pair) {
+            ::close(index_fd);
+            close();
+            if (attempt >= min_open_tries && std::chrono::steady_clock::now() > deadline) {
+                return pair_busy_failure(base);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(attempt < min_open_tries ? 0 : 1));
+            continue;
+        }
+        auto index_bytes = read_whole_file(index_fd);
+        ::close(index_fd);
+        if (const int* error = std::get_if<int>(&index_bytes)) {
+            close();
+            return open_failure(index_path, *error);
+        }
+        struct stat data {};
+        if (::fstat(fd_, &data) != 0) {
+            const int error = errno;
+            close();
+            return open_failure(data_path_, error);
+        }
+        auto index = decode_cbi_index(state, std::get<LargeVector<std::uint8_t>>(index_bytes),
+                                      static_cast<std::int64_t>(data.st_size));
+        if (const std::string* cause = std::get_if<std::string>(&index)) {
+            close();
+            return "Damaged index:\r\n" + index_path.string() + "\r\n" + *cause;
+        }
+        index_ = std::move(std::get<CbiIndex>(index));
+        state.game_offset = index_.offsets;
+        pair_open_step();
+        return std::nullopt;
     }
-    return std::nullopt;
+}
+
+CbiIndex CbfRecordReader::take_index()
+{
+    close();
+    return std::move(index_);
 }
 
 void CbfRecordReader::close()

@@ -1,15 +1,28 @@
 #pragma once
 
-// Reading the records of a pair one after another: the data file stays open
-// over a checked index and is read in blocks (large ones while the records
-// come in file order), so a run over every game of a big database reads
-// each byte once and a page of a list opens the file once.
+// Reading a pair: its index and its data file are opened as one pair, then
+// the records are read one after another through the data file opened. The
+// data file is read in blocks (large ones while the records come in file
+// order), so a run over every game of a big database reads each byte once
+// and a page of a list opens the file once.
+//
+// A writer replaces a pair by three renames (cbf_files.h): new index to
+// pending, new data over the data, pending over the index. A reader that
+// opened the index before a replacement and the data file after it would
+// read the new data at the old offsets. So open() opens the index, then the
+// data file, then checks that no index is pending and that both names still
+// name the files opened (device and inode); otherwise it opens again. Once
+// open, the reader keeps reading the files it opened: a replacement
+// installed meanwhile renames other files over the names and leaves these
+// whole, and an append writes only after the end of data that the index
+// read counts. So a reader sees the old pair or the new one, never a mix.
 
 #include "gamefiles/cbf_record.h"
 #include "gamefiles/cbi_index.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -27,13 +40,17 @@ public:
     CbfRecordReader& operator=(CbfRecordReader&& other) noexcept;
     ~CbfRecordReader();
 
-    // Opens the data file of the pair at base, whose index was read and
-    // checked by read_cbi_index_file. Returns the failure message or nothing.
-    std::optional<std::string> open(const std::filesystem::path& base, const CbiIndex& index);
-    // The same, taking the index over instead of copying it (a big base's
-    // offsets are megabytes).
-    std::optional<std::string> open(const std::filesystem::path& base, CbiIndex&& index);
+    // Opens the pair at base as one (see above; after finishing a pending
+    // replacement) and reads and checks its index through the codec state.
+    // Returns the message for the user or nothing: "File is locked - cannot
+    // access:" or the system's description of an open failure, "Damaged
+    // index:" with the path and the cause, or the busy message of the pair
+    // when writers kept replacing it through every try.
+    std::optional<std::string> open(CbfCodecState& state, const std::filesystem::path& base);
     void close();
+    // Closes the data file and hands the index over (a big base's offsets
+    // are megabytes).
+    CbiIndex take_index();
 
     // The stored bytes of game (1-based): every byte from its offset to the
     // next one. Valid until the next call. Returns the message for the user
@@ -61,5 +78,10 @@ private:
     std::vector<std::uint8_t> block_;  // bytes of the data file from block_start_
     std::int64_t block_start_ = 0;
 };
+
+// For tests: a function called at each step of opening a pair: once the
+// index file is open (before the data file is opened), and once the pair is
+// open and checked. Empty (the default) calls nothing.
+void set_pair_open_hook(std::function<void()> hook);
 
 }  // namespace korvane::gamefiles

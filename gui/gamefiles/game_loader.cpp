@@ -1,6 +1,7 @@
 #include "gamefiles/game_loader.h"
 
 #include "gamefiles/cbf_files.h"
+#include "gamefiles/cbf_record_reader.h"
 #include "gamefiles/comment_codec.h"
 #include "gamefiles/header_decode.h"
 
@@ -39,15 +40,14 @@ std::vector<std::string> split_comments_block(const std::vector<std::uint8_t>& b
 std::variant<LoadedGame, std::string> read_cbf_game(GameFilesState& files, const std::filesystem::path& base,
                                                     std::int64_t game)
 {
-    auto index = read_cbi_index_file(files.codec, base);
-    if (auto* message = std::get_if<std::string>(&index)) {
-        return *message;
+    CbfRecordReader pair;
+    if (auto message = pair.open(files.codec, base)) {
+        return *std::move(message);
     }
-    const CbiIndex& checked = std::get<CbiIndex>(index);
-    if (checked.game_count == 0) {
+    if (pair.game_count() == 0) {
         return "No games:" + crlf + cbi_path(base).string();
     }
-    auto record = read_cbf_record_file(files.codec, base, checked, game);
+    auto record = pair.read(files.codec, game);
     if (auto* message = std::get_if<std::string>(&record)) {
         return *message;
     }

@@ -3,6 +3,7 @@
 #include "chess/board.h"
 #include "chess/text_utils.h"
 #include "gamefiles/cbf_files.h"
+#include "gamefiles/cbf_record_reader.h"
 #include "openings/book_file.h"
 
 #include <algorithm>
@@ -109,14 +110,15 @@ ClassifyGameResult classify_game_opening(chess::GameState& g, const std::string&
     if (result.found && !base.empty()) {
         window.set_busy_pointer(true);
         gamefiles::CbfCodecState codec;
-        auto index = gamefiles::read_cbi_index_file(codec, base);
+        gamefiles::CbfRecordReader pair;
+        auto failure = pair.open(codec, base);
         window.set_busy_pointer(false);
-        if (auto* message = std::get_if<std::string>(&index)) {
+        if (const std::string* message = failure ? &*failure : nullptr) {
             window.message_box(*message, file_message_icon(*message));
             window.set_status_panel(result_panel, result.eco_line);
             return result;
         }
-        const auto& checked = std::get<gamefiles::CbiIndex>(index);
+        const auto& checked = pair.index();
         if (checked.game_count == 0) {
             window.message_box("No games:" + crlf + gamefiles::cbi_path(base).string(), chess::MessageIcon::critical);
             window.set_status_panel(result_panel, result.eco_line);
@@ -124,7 +126,7 @@ ClassifyGameResult classify_game_opening(chess::GameState& g, const std::string&
         }
         // A first game outside the base's index: the result without player and source.
         if (game >= 1 && game <= checked.game_count) {
-            auto read = gamefiles::read_cbf_record_file(codec, base, checked, game);
+            auto read = pair.read(codec, game);
             if (auto* message = std::get_if<std::string>(&read)) {
                 window.message_box(*message, file_message_icon(*message));
                 window.set_status_panel(result_panel, result.eco_line);

@@ -22,19 +22,14 @@ CreateBookResult create_book(const CreateBookRequest& request, chess::WindowServ
     progress.clear_stop_request();
     // 6. and 7. The index of the open database.
     gamefiles::CbfCodecState codec;
-    auto index = gamefiles::read_cbi_index_file(codec, request.database_name);
-    if (auto* message = std::get_if<std::string>(&index)) {
+    gamefiles::CbfRecordReader reader;
+    if (auto message = reader.open(codec, request.database_name)) {
         window.message_box(*message);
         return result;
     }
-    const auto& checked = std::get<gamefiles::CbiIndex>(index);
+    const auto& checked = reader.index();
     if (checked.game_count == 0) {
         window.message_box("No games:" + crlf + gamefiles::cbi_path(request.database_name).string());
-        return result;
-    }
-    gamefiles::CbfRecordReader reader;
-    if (auto failure = reader.open(request.database_name, checked)) {
-        window.message_box(*failure);
         return result;
     }
     // 8. The capacity.

@@ -91,23 +91,18 @@ EcoBaseResult classify_against_eco_base(chess::GameState& g, const std::filesyst
     const CbkEntry target = g.current_cbk_entry;
     // 2. and 3.
     gamefiles::CbfCodecState codec;
-    auto index = gamefiles::read_cbi_index_file(codec, base);
-    if (auto* message = std::get_if<std::string>(&index)) {
+    gamefiles::CbfRecordReader reader;
+    if (auto message = reader.open(codec, base)) {
         window.message_box(*message);
         return result;
     }
-    const auto& checked = std::get<gamefiles::CbiIndex>(index);
+    const auto& checked = reader.index();
     if (checked.game_count == 0) {
         window.message_box("No games:" + crlf + gamefiles::cbi_path(base).string());
         return result;
     }
     BusyPointer busy(window);
-    // 4.
-    gamefiles::CbfRecordReader reader;
-    if (auto failure = reader.open(base, checked)) {
-        window.message_box(*failure);
-        return result;
-    }
+    // 4. The data file was opened with the index.
     // 5.
     const std::int64_t count = checked.game_count;
     const double scale = count > progress_max ? static_cast<double>(progress_max) / static_cast<double>(count) : 1.0;

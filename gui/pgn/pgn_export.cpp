@@ -239,13 +239,16 @@ ExportResult export_pgn(const ExportRequest& request, chess::WindowServices& win
         if (!write_failure) write_failure = out.write(text);
     };
     gf::CbfCodecState codec;
-    auto indexed = gf::read_cbi_index_file(codec, request.base);
-    if (auto* message = std::get_if<std::string>(&indexed)) {
+    // The index and the data file are opened as one pair, and the games are
+    // read through it: the data file is opened once and read in large
+    // blocks, and a base rewritten meanwhile is exported as it was.
+    gf::CbfRecordReader reader;
+    if (auto message = reader.open(codec, request.base)) {
         result.failure = *message;
         window.message_box(*message);
         return result;
     }
-    const gf::CbiIndex& index = std::get<gf::CbiIndex>(indexed);
+    const gf::CbiIndex& index = reader.index();
     if (index.game_count == 0) {
         result.failure = no_games_message + std::string(crlf) + gf::cbi_path(request.base).string();
         window.message_box(*result.failure);
@@ -261,10 +264,6 @@ ExportResult export_pgn(const ExportRequest& request, chess::WindowServices& win
     progress.set_progress_visible(true);
 
     auto g = std::make_unique<chess::GameState>();
-    // One reader for the run: the data file is opened once and read in
-    // large blocks, not opened and read ahead again for every game.
-    gf::CbfRecordReader reader;
-    const std::optional<std::string> open_failure = reader.open(request.base, index);
     for (std::int64_t row = 1; row <= rows; ++row) {
         if (row % progress_step == 0)
             progress.set_progress_value(
@@ -274,10 +273,10 @@ ExportResult export_pgn(const ExportRequest& request, chess::WindowServices& win
                                       : request.list_order[static_cast<std::size_t>(row - 1)];
         auto read = game < 1 || game > index.game_count
                         ? std::variant<gf::CbfRecord, std::string>(std::string("Game file not found"))
-                    : open_failure ? std::variant<gf::CbfRecord, std::string>(*open_failure)
-                                   : reader.read(codec, game);
+                        : reader.read(codec, game);
         if (auto* message = std::get_if<std::string>(&read)) {
             result.issues.push_back({row, *message});
+            ++result.games_unread;
             continue;
         }
         const gf::CbfRecord& record = std::get<gf::CbfRecord>(read);

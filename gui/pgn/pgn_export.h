@@ -38,6 +38,7 @@ struct ExportIssue {
 
 struct ExportResult {
     std::int64_t games_written = 0;
+    std::int64_t games_unread = 0;  // rows whose record could not be read (not written)
     std::vector<ExportIssue> issues;
     std::optional<std::string> failure;  // opening or writing failed
 };

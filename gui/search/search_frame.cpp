@@ -132,19 +132,14 @@ SearchOutcome run_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const c
     // One file: its games tested in turn, the matches written.
     const auto search_file = [&](const std::string& base) -> FileEnd {
         gf::CbfCodecState index_codec;
-        auto index = gf::read_cbi_index_file(index_codec, base);
-        if (auto* message = std::get_if<std::string>(&index)) {
+        gf::CbfRecordReader reader;
+        if (auto message = reader.open(index_codec, base)) {
             dw.window.message_box(*message);
             // A damaged index is that file's failure; one that cannot be opened ends the run.
             return starts_with(*message, "Damaged index:") ? FileEnd::done : FileEnd::failed;
         }
-        const gf::CbiIndex& checked = std::get<gf::CbiIndex>(index);
+        const gf::CbiIndex& checked = reader.index();
         if (checked.game_count == 0) return FileEnd::done;  // nothing to search: the next file follows
-        gf::CbfRecordReader reader;
-        if (auto message = reader.open(base, checked)) {
-            dw.window.message_box(*message);
-            return FileEnd::failed;
-        }
         if (command.show_game_count)
             dw.window.set_status_panel(db_::game_count_panel, std::to_string(checked.game_count) + " games");
         const bool open_database = db.state.database_type == db_::type_cbf &&

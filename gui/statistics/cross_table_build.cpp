@@ -462,23 +462,18 @@ std::optional<CrossTable> make_cross_table(const CrossTableRequest& request, con
 
     // The index afresh, into storage of its own: the current game's buffers stay as they are.
     gf::CbfCodecState codec;
-    auto read = gf::read_cbi_index_file(codec, request.base);
-    if (auto* message = std::get_if<std::string>(&read)) {
+    gf::CbfRecordReader reader;
+    if (auto message = reader.open(codec, request.base)) {
         window.message_box(*message, failure_icon(*message));
         return std::nullopt;
     }
-    const gf::CbiIndex index = std::move(std::get<gf::CbiIndex>(read));
+    const gf::CbiIndex& index = reader.index();
     if (index.game_count <= 0) {
         window.message_box("No games:" + std::string(crlf) + gf::cbi_path(request.base).string(),
                            chess::MessageIcon::critical);
         return std::nullopt;
     }
     chess::BusyPointer pointer(window);
-    gf::CbfRecordReader reader;
-    if (auto failure = reader.open(request.base, index)) {
-        window.message_box(*failure, failure_icon(*failure));
-        return std::nullopt;
-    }
 
     // The given game's row in the list order; a game not listed shows nothing.
     const auto& rows = state.list_columns;

@@ -189,23 +189,18 @@ bool scan_cbf(PlayerStatistics& stats, database::GameDatabase& db, database::Dat
     chess::WindowServices& window = dw.window;
     const std::string& base = db.state.database_name;
     gf::CbfCodecState codec;
-    auto read = gf::read_cbi_index_file(codec, base);
-    if (auto* message = std::get_if<std::string>(&read)) {
+    gf::CbfRecordReader reader;
+    if (auto message = reader.open(codec, base)) {
         window.message_box(*message, failure_icon(*message));
         return false;
     }
-    const gf::CbiIndex& index = std::get<gf::CbiIndex>(read);
+    const gf::CbiIndex& index = reader.index();
     if (index.game_count <= 0) {
         window.message_box(std::string(no_games_message) + crlf + gf::cbi_path(base).string(),
                            chess::MessageIcon::critical);
         return false;
     }
     const chess::BusyPointer busy(window);
-    gf::CbfRecordReader reader;
-    if (auto failure = reader.open(base, index)) {
-        window.message_box(*failure, failure_icon(*failure));
-        return false;
-    }
     const std::int64_t count = index.game_count;
     const database::ProgressScale scale(count);
     dw.progress.set_progress_range(1, scale.maximum);

@@ -182,7 +182,7 @@ TEST(CbfGameList, MovesAndEndingColumnsComeFromTheMainLine) {
     gf::CbfCodecState codec;
     auto index = std::get<gf::CbiIndex>(gf::read_cbi_index_file(codec, h.path("temp")));
     auto record =
-        std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, h.path("temp"), index, 1));
+        std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, h.path("temp"), 1));
     auto work = std::make_unique<chess::GameState>();
     const auto summary = chess::summarize_game_moves(*work, record.move_bytes, h.options);
     EXPECT_EQ(moves, summary.moves_text);

@@ -14,7 +14,10 @@
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <iostream>
 #include <iterator>
+#include <map>
+#include <sstream>
 #include <memory>
 #include <random>
 #include <sys/resource.h>
@@ -45,7 +48,7 @@ std::variant<std::vector<std::string>, std::string> players(const fs::path& base
     auto index = gf::read_cbi_index_file(codec, base);
     if (auto* failure = std::get_if<std::string>(&index)) return *failure;
     gf::CbfRecordReader reader;
-    if (auto failure = reader.open(base, std::get<gf::CbiIndex>(index))) return *failure;
+    if (auto failure = reader.open(codec, base)) return *failure;
     std::vector<std::string> names;
     for (std::int64_t g = 1; g <= reader.game_count(); ++g) {
         auto record = reader.read(codec, g);
@@ -730,6 +733,275 @@ TEST_F(GroupWriters, AReaderLeavesTheReplacementOfAWriterItCannotSee) {
         << writer.output;
     EXPECT_TRUE(succeeded(first.finish())) << first.output;
     EXPECT_EQ(games_now(), deleted);
+}
+
+// --- a source rewritten while another program reads it ------------------------------
+
+// Another program rewrites work/small: game 1 deleted (a new pair), then two
+// games of work/base saved into it (appends after the end of data).
+const std::vector<std::vector<std::string>> small_rewrite{{"db-delete", "{dir}/small", "1"},
+                                                          {"db-save-game", "{dir}/base", "2", "{dir}/small.cbf"},
+                                                          {"db-save-game", "{dir}/base", "3", "{dir}/small.cbf"}};
+
+struct RewrittenSource {
+    const char* name;
+    std::vector<std::string> reader;  // reads work/small and writes the target
+    int pause_at_open;                // the step of opening a pair it pauses at (KORVANE_PAUSE_AT_OPEN)
+    const char* target;               // the target in work: a base, or a file with its extension
+};
+
+class SourceRewritten : public WorkFolder, public ::testing::WithParamInterface<RewrittenSource> {
+  protected:
+    bool pgn_target() const { return std::string(GetParam().target).ends_with(".pgn"); }
+    std::vector<fs::path> target_files() const {
+        if (pgn_target()) return {work(GetParam().target)};
+        return {work(std::string(GetParam().target) + ".cbf"), work(std::string(GetParam().target) + ".cbi")};
+    }
+    // The target's bytes (empty for a file that is missing).
+    std::vector<std::vector<std::uint8_t>> target_bytes() const {
+        std::vector<std::vector<std::uint8_t>> out;
+        for (const fs::path& file : target_files()) out.push_back(bytes_of(file));
+        return out;
+    }
+    // What the target holds: the PGN text, or every game's player and source
+    // (a record that does not decode gives its message).
+    std::string target_games() const {
+        if (pgn_target()) {
+            const auto bytes = bytes_of(work(GetParam().target));
+            return std::string(bytes.begin(), bytes.end());
+        }
+        auto games = players(work(GetParam().target));
+        if (auto* failure = std::get_if<std::string>(&games)) return "unreadable: " + *failure;
+        std::string text;
+        for (const std::string& game : std::get<std::vector<std::string>>(games)) text += game + "\n";
+        return text;
+    }
+    void rewrite_small() const {
+        for (const auto& command : small_rewrite) {
+            const RunResult run = run_driver(with_dir(command));
+            ASSERT_TRUE(succeeded(run.status)) << run.output;
+        }
+    }
+};
+
+TEST_P(SourceRewritten, TheTargetGetsTheOldOrTheNewGamesWholeOrStaysAsItWas) {
+    // The target after the reader ran on the old source alone, and on the new one.
+    reset();
+    ASSERT_TRUE(succeeded(run_driver(with_dir(GetParam().reader)).status));
+    const std::string with_old = target_games();
+    reset();
+    rewrite_small();
+    ASSERT_TRUE(succeeded(run_driver(with_dir(GetParam().reader)).status));
+    const std::string with_new = target_games();
+    ASSERT_NE(with_old, with_new);
+
+    reset();
+    const auto before = target_bytes();
+    BackgroundDriver reader(with_dir(GetParam().reader),
+                            {"KORVANE_PAUSE_AT_OPEN=" + std::to_string(GetParam().pause_at_open)});
+    ASSERT_TRUE(reader.wait_paused()) << reader.output;
+    rewrite_small();
+    const int status = reader.finish();
+    ASSERT_TRUE(WIFEXITED(status)) << reader.output;
+    if (succeeded(status)) {
+        const std::string now = target_games();
+        EXPECT_TRUE(now == with_old || now == with_new) << reader.output << "\n" << now;
+        EXPECT_EQ(reader.output.find("error in game"), std::string::npos) << reader.output;
+        EXPECT_EQ(reader.output.find("Damaged"), std::string::npos) << reader.output;
+    } else {
+        EXPECT_NE(reader.output.find("message: "), std::string::npos) << reader.output;
+        EXPECT_EQ(target_bytes(), before) << reader.output;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, SourceRewritten,
+    ::testing::Values(
+        // Steps of a merge: the source checked (1, 2), the target's index read
+        // (3, 4), the source opened again for the copy (5, 6).
+        RewrittenSource{"MergeBetweenTheFirstOpens", merge_append_command, 1, "base"},
+        RewrittenSource{"MergeBeforeTheCopy", merge_append_command, 2, "base"},
+        RewrittenSource{"MergeBetweenTheCopysOpens", merge_append_command, 5, "base"},
+        RewrittenSource{"MergeWhileCopying", merge_append_command, 6, "base"},
+        // An export checks its list (1, 2), then opens its source (3, 4).
+        RewrittenSource{"ExportBetweenTheOpens", export_command, 3, "base"},
+        RewrittenSource{"ExportWhileCopying", export_command, 4, "base"},
+        RewrittenSource{"SaveAsBetweenTheOpens", {"db-save-as", "{dir}/small.cbf", "{dir}/copy.cbf"}, 1, "copy"},
+        RewrittenSource{"SaveAsWhileCopying", {"db-save-as", "{dir}/small.cbf", "{dir}/copy.cbf"}, 2, "copy"},
+        RewrittenSource{"PgnExportBetweenTheOpens", {"export", "{dir}/small", "{dir}/out.pgn"}, 1, "out.pgn"},
+        RewrittenSource{"PgnExportWhileReading", {"export", "{dir}/small", "{dir}/out.pgn"}, 2, "out.pgn"}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+
+// --- writers and readers together, killed at random ----------------------------------
+
+// Rounds of two writers and three readers (a PGN export, the whole list, a
+// header search) started together on work/base, one of the five killed at a
+// random moment; the readers dwell a random while at each step of opening
+// the pair. The base then opens and holds the games of some serial
+// order of the writes (every one that reported success, any killed one or
+// not); every reader that reported success wrote what it writes alone on the
+// base as it stood before, between or after those writes. Rounds: 20, or
+// KORVANE_STRESS_ROUNDS.
+class ReadersAndWriters : public WorkFolder {
+  protected:
+    // The commands of the readers, each with its output in the folder given.
+    static std::vector<std::vector<std::string>> readers(const std::string& folder, int round) {
+        const std::string n = std::to_string(round);
+        return {{"export", folder + "/base", folder + "/out" + n + ".pgn"},
+                {"db-list", folder + "/base"},
+                {"db-search", folder + "/base", "White1", folder + "/found" + n}};
+    }
+    static std::vector<std::string> in_folder(const std::vector<std::string>& command, const std::string& folder) {
+        std::vector<std::string> out;
+        for (std::string arg : command) {
+            for (std::size_t at; (at = arg.find("{dir}")) != std::string::npos;) arg.replace(at, 5, folder);
+            out.push_back(arg);
+        }
+        return out;
+    }
+    // What reader k wrote: the PGN text, the list's rows, or the games found.
+    static std::string reader_output(std::size_t k, const std::string& folder, int round, const std::string& out) {
+        if (k == 0) {
+            const auto bytes = bytes_of(folder + "/out" + std::to_string(round) + ".pgn");
+            return std::string(bytes.begin(), bytes.end());
+        }
+        if (k == 1) {
+            std::string rows;
+            std::istringstream lines(out);
+            for (std::string line; std::getline(lines, line);) {
+                if (line.rfind("row ", 0) == 0 || line.rfind("games listed", 0) == 0) rows += line + "\n";
+            }
+            return rows;
+        }
+        auto found = players(folder + "/found" + std::to_string(round));
+        if (auto* failure = std::get_if<std::string>(&found)) return "unreadable: " + *failure;
+        std::string text;
+        for (const std::string& game : std::get<std::vector<std::string>>(found)) text += game + "\n";
+        return text;
+    }
+    // The readers' outputs on the base after the writers in order ran alone.
+    const std::vector<std::string>& outputs_after(const std::vector<const std::vector<std::string>*>& order) {
+        std::string key;
+        for (const auto* command : order) key += std::to_string(reinterpret_cast<std::uintptr_t>(command)) + ",";
+        if (const auto found = model_outputs.find(key); found != model_outputs.end()) return found->second;
+        const fs::path folder = dir.path() / "model";
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        fs::create_directories(folder);
+        for (const char* name : {"base.cbf", "base.cbi", "small.cbf", "small.cbi"}) {
+            fs::copy_file(dir.path() / "pristine" / name, folder / name);
+        }
+        for (const auto* command : order) {
+            const RunResult run = run_driver(in_folder(*command, folder.string()));
+            EXPECT_TRUE(succeeded(run.status)) << run.output;
+        }
+        std::vector<std::string> outputs;
+        const auto commands = readers(folder.string(), 0);
+        for (std::size_t k = 0; k < commands.size(); ++k) {
+            const RunResult run = run_driver(commands[k]);
+            EXPECT_TRUE(succeeded(run.status)) << run.output;
+            outputs.push_back(reader_output(k, folder.string(), 0, run.output));
+        }
+        return model_outputs[key] = outputs;
+    }
+    std::map<std::string, std::vector<std::string>> model_outputs;
+};
+
+TEST_F(ReadersAndWriters, KilledAtRandomEachReaderSeesOneWholeBase) {
+    const std::vector<const std::vector<std::string>*> writer_kinds{
+        &save_game_command, &merge_append_command, &delete_command, &clean_command, &export_command};
+    int rounds = 20;
+    if (const char* wanted = std::getenv("KORVANE_STRESS_ROUNDS")) rounds = std::max(1, std::atoi(wanted));
+    std::mt19937 random(42);
+    int writer_kills = 0, reader_kills = 0, refused_writers = 0, successful_writers = 0, readers_checked = 0, readers_refused = 0;
+    for (int round = 1; round <= rounds; ++round) {
+        reset();
+        const std::string folder = (dir.path() / "work").string();
+        std::vector<const std::vector<std::string>*> writers;
+        while (writers.size() < 2) {
+            const auto* pick = writer_kinds[random() % writer_kinds.size()];
+            if (std::find(writers.begin(), writers.end(), pick) == writers.end()) writers.push_back(pick);
+        }
+        std::vector<std::unique_ptr<BackgroundDriver>> runs;
+        for (const auto* command : writers) {
+            runs.push_back(std::make_unique<BackgroundDriver>(with_dir(*command), std::vector<std::string>{}));
+        }
+        const auto reader_commands = readers(folder, round);
+        // The readers dwell at each step of opening a pair, so that writers
+        // replace it between their opens as often as not.
+        for (const auto& command : reader_commands) {
+            runs.push_back(std::make_unique<BackgroundDriver>(
+                command, std::vector<std::string>{"KORVANE_OPEN_STEP_DELAY_US=" + std::to_string(random() % 30000)}));
+        }
+        const std::size_t victim = random() % runs.size();
+        ::usleep(static_cast<useconds_t>(random() % 40000));
+        runs[victim]->kill();
+        std::vector<int> status(runs.size());
+        for (std::size_t k = 0; k < runs.size(); ++k) status[k] = runs[k]->finish();
+        const auto killed = [&](std::size_t k) { return WIFSIGNALED(status[k]); };
+        if (killed(victim)) ++(victim < writers.size() ? writer_kills : reader_kills);
+
+        // Every order of some of the writers that holds every successful one.
+        std::vector<std::vector<const std::vector<std::string>*>> orders{{}};
+        for (std::size_t a = 0; a < writers.size(); ++a) {
+            orders.push_back({writers[a]});
+            for (std::size_t b = 0; b < writers.size(); ++b) {
+                if (b != a) orders.push_back({writers[a], writers[b]});
+            }
+        }
+        const auto holds_every_success = [&](const std::vector<const std::vector<std::string>*>& order) {
+            for (std::size_t k = 0; k < writers.size(); ++k) {
+                const bool in = std::find(order.begin(), order.end(), writers[k]) != order.end();
+                if (succeeded(status[k]) && !in) return false;
+                if (!succeeded(status[k]) && !killed(k) && in) return false;  // refused: wrote nothing
+            }
+            return true;
+        };
+        for (std::size_t k = 0; k < writers.size(); ++k) {
+            if (succeeded(status[k])) ++successful_writers;
+            if (!succeeded(status[k]) && !killed(k)) {
+                ++refused_writers;
+                EXPECT_NE(runs[k]->output.find("message: "), std::string::npos) << "status " << status[k] << ": " << runs[k]->output;
+            }
+        }
+        const auto base_games = players(work("base"));
+        ASSERT_TRUE(std::holds_alternative<std::vector<std::string>>(base_games))
+            << "round " << round << ": " << std::get<std::string>(base_games);
+        bool serial = false;
+        for (const auto& order : orders) {
+            std::vector<std::vector<std::string>> commands;
+            for (const auto* command : order) commands.push_back(*command);
+            if (holds_every_success(order) && games_after(commands) == std::get<std::vector<std::string>>(base_games)) {
+                serial = true;
+            }
+        }
+        EXPECT_TRUE(serial) << "round " << round << ": the base holds no serial order of the writes";
+
+        for (std::size_t r = 0; r < reader_commands.size(); ++r) {
+            const std::size_t k = writers.size() + r;
+            if (killed(k)) continue;
+            if (!succeeded(status[k])) {
+                ++readers_refused;
+                // The PGN export prints its messages to the error output.
+                if (r > 0) {
+                    EXPECT_NE(runs[k]->output.find("message"), std::string::npos) << runs[k]->output;
+                }
+                continue;
+            }
+            ++readers_checked;
+            const std::string seen = reader_output(r, folder, round, runs[k]->output);
+            bool whole = false;
+            for (const auto& order : orders) {
+                if (outputs_after(order)[r] == seen) whole = true;
+            }
+            EXPECT_TRUE(whole) << "round " << round << ": reader " << r << " saw no whole base\n"
+                               << runs[k]->output;
+        }
+    }
+    std::cout << rounds << " rounds: " << writer_kills << " writers and " << reader_kills << " readers killed, "
+              << successful_writers << " writes succeeded, " << refused_writers << " refused, " << readers_checked
+              << " reader outputs checked, " << readers_refused << " readers refused\n";
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "database/record_copy.h"
 #include "database/write_targets.h"
 #include "database_fixture.h"
+#include "pgn/pgn_import.h"
 
 namespace korvane::database {
 namespace {
@@ -213,7 +214,7 @@ TEST(DatabaseWrites, ExportFollowsTheListOrderAndTheMarks) {
     const auto index = std::get<gf::CbiIndex>(gf::read_cbi_index_file(codec, target));
     std::vector<std::string> players;
     for (std::int64_t g = 1; g <= 3; ++g) {
-        players.push_back(std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, target, index, g)).player);
+        players.push_back(std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, target, g)).player);
     }
     EXPECT_EQ(players, (std::vector<std::string>{"White5-Black5", "White3-Black3", "White1-Black1"}));
     EXPECT_TRUE(std::none_of(h.db.state.game_marks.begin(), h.db.state.game_marks.end(), [](bool m) { return m; }));
@@ -313,12 +314,12 @@ TEST(DatabaseWrites, CleanRewritesTheBaseInListOrder) {
     gf::CbfCodecState codec;
     const auto index = std::get<gf::CbiIndex>(gf::read_cbi_index_file(codec, h.base));
     ASSERT_EQ(index.game_count, 3);
-    const auto cleaned = std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, h.base, index, 2));
+    const auto cleaned = std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, h.base, 2));
     EXPECT_EQ(cleaned.player, "White2-Black2");
     EXPECT_EQ(cleaned.source, "Event 2");
     EXPECT_EQ(cleaned.move_bytes, (std::vector<std::uint8_t>{5, 9}));
     EXPECT_TRUE(cleaned.comments_block.empty());
-    EXPECT_EQ(std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, h.base, index, 1)).player, "White3-Black3");
+    EXPECT_EQ(std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, h.base, 1)).player, "White3-Black3");
     EXPECT_EQ(h.db.state.game_count, 3);
     EXPECT_EQ(h.db.state.list_columns, (std::vector<std::int64_t>{1, 2, 3}));
 }
@@ -355,7 +356,7 @@ TEST(DatabaseWrites, SaveGameIndexWordsIntoANewBase) {
     EXPECT_EQ(h.db.state.game_count, 2);
     gf::CbfCodecState codec;
     const auto index = std::get<gf::CbiIndex>(gf::read_cbi_index_file(codec, target));
-    EXPECT_EQ(std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, target, index, 2)).player, "Smith,J");
+    EXPECT_EQ(std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, target, 2)).player, "Smith,J");
 }
 
 TEST(DatabaseWrites, SaveGameRefusalsChangeNothing) {
@@ -761,7 +762,7 @@ TEST(DatabaseWrites, SaveGameIntoANewBaseMadeMeanwhileAddsTheGameToIt) {
     gf::CbfCodecState codec;
     const auto index = std::get<gf::CbiIndex>(gf::read_cbi_index_file(codec, target));
     ASSERT_EQ(index.game_count, 3);
-    EXPECT_EQ(std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, target, index, 2)).player, "White2-Black2");
+    EXPECT_EQ(std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, target, 2)).player, "White2-Black2");
 }
 
 class NewTargetMadeMeanwhile : public ::testing::TestWithParam<ListCommand> {};
@@ -909,6 +910,116 @@ std::vector<LongPathCase> long_path_cases() {
 
 INSTANTIATE_TEST_SUITE_P(Commands, LongPaths, ::testing::ValuesIn(long_path_cases()),
                          [](const auto& param_info) { return long_path_case_name(param_info.param); });
+
+
+// --- a source record that does not decode --------------------------------------------
+
+// A source whose game 2 is cut to its header and one byte (its strings then
+// overrun it): the index is sound, the record does not decode.
+void write_source_with_undecodable_game(const fs::path& base) {
+    gf::CbfCodecState codec;
+    std::vector<std::uint8_t> data;
+    std::vector<std::int64_t> offsets(1, 0);
+    const auto records = numbered_records(3);
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        offsets.push_back(static_cast<std::int64_t>(data.size()));
+        auto bytes = gf::encode_record(codec, records[k]);
+        if (k == 1) bytes.resize(gf::cbf_header_size + 1);
+        data.insert(data.end(), bytes.begin(), bytes.end());
+    }
+    offsets.push_back(static_cast<std::int64_t>(data.size()));
+    ASSERT_FALSE(gf::write_cbf_pair(base, data, gf::encode_cbi_index(codec, offsets)).has_value());
+}
+
+struct UndecodableCopy {
+    const char* name;
+    bool target_exists;
+    std::function<bool(WriteHarness&, const fs::path& source, const fs::path& target)> run;
+};
+
+class UndecodableSourceRecord : public ::testing::TestWithParam<UndecodableCopy> {};
+
+TEST_P(UndecodableSourceRecord, StopsTheCopyAndLeavesTheTargetByteForByte) {
+    WriteHarness h;
+    const fs::path source = h.path("source");
+    const fs::path target = h.path("target");
+    write_source_with_undecodable_game(source);
+    if (GetParam().target_exists) write_database(target, numbered_records(2));
+    const auto data = bytes_of(gf::cbf_path(target));
+    const auto index = bytes_of(gf::cbi_path(target));
+    EXPECT_FALSE(GetParam().run(h, source, target));
+    const std::string expected_start = "Damaged game record:\r\n" + gf::cbf_path(source).string() + "\r\ngame 2: ";
+    EXPECT_TRUE(std::any_of(h.window.messages.begin(), h.window.messages.end(),
+                            [&](const std::string& m) { return m.rfind(expected_start, 0) == 0; }))
+        << ::testing::PrintToString(h.window.messages);
+    for (const std::string& message : h.window.messages) {
+        EXPECT_EQ(message.find(" games "), std::string::npos) << message;  // no count of games written
+    }
+    EXPECT_EQ(fs::exists(gf::cbf_path(target)), GetParam().target_exists);
+    EXPECT_EQ(bytes_of(gf::cbf_path(target)), data);
+    EXPECT_EQ(bytes_of(gf::cbi_path(target)), index);
+    for (const char* leftover : {".cbf.new", ".cbi.new", ".cbi.pending", ".cbi.lock"}) {
+        EXPECT_FALSE(fs::exists(target.string() + leftover)) << leftover;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, UndecodableSourceRecord,
+    ::testing::Values(
+        UndecodableCopy{"MergeAppend", true,
+                        [](WriteHarness& h, const fs::path& source, const fs::path& target) {
+                            return merge_databases(h.db, h.dw, h.options, gf::cbf_path(source).string(),
+                                                   target.string(), h.answer(TargetAnswer::append))
+                                .written;
+                        }},
+        UndecodableCopy{"MergeOverwrite", true,
+                        [](WriteHarness& h, const fs::path& source, const fs::path& target) {
+                            return merge_databases(h.db, h.dw, h.options, gf::cbf_path(source).string(),
+                                                   target.string(), h.answer(TargetAnswer::overwrite))
+                                .written;
+                        }},
+        UndecodableCopy{"ExportAppend", true,
+                        [](WriteHarness& h, const fs::path& source, const fs::path& target) {
+                            h.open(gf::cbf_path(source));
+                            return export_game_range(h.db, h.dw, h.options, target.string(),
+                                                     h.answer(TargetAnswer::append), 0, 0)
+                                .written;
+                        }},
+        UndecodableCopy{"SaveDatabaseAs", false,
+                        [](WriteHarness& h, const fs::path& source, const fs::path& target) {
+                            h.open(gf::cbf_path(source));
+                            return save_database_as(h.db, h.dw, h.options, gf::cbf_path(target).string());
+                        }}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// Delete game and delete marked rewrite the base into itself: a damaged
+// record of the base's own (not the one deleted) stays as it was and is
+// reported, as clean keeps it; nothing new is damaged.
+class OwnUndecodableRecord : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(OwnUndecodableRecord, StaysAsItWasAndIsReported) {
+    WriteHarness h;
+    write_source_with_undecodable_game(h.base);
+    h.open(gf::cbf_path(h.base));
+    const auto data = bytes_of(gf::cbf_path(h.base));
+    h.window.yes_no_answers = {true};
+    if (std::string(GetParam()) == "DeleteGame") {
+        EXPECT_TRUE(delete_game(h.db, h.dw, h.options, 3));
+    } else {
+        h.db.state.game_marks[2] = true;
+        EXPECT_TRUE(delete_marked_games(h.db, h.dw, h.options));
+    }
+    EXPECT_EQ(h.db.state.game_count, 2);
+    const auto after = bytes_of(gf::cbf_path(h.base));
+    ASSERT_LT(after.size(), data.size());
+    EXPECT_TRUE(std::equal(after.begin(), after.end(), data.begin())) << "games 1 and 2 are kept as stored";
+    EXPECT_NE(std::find(h.window.messages.begin(), h.window.messages.end(), std::string(pgn::error_in_game_message) + "2"),
+              h.window.messages.end())
+        << ::testing::PrintToString(h.window.messages);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, OwnUndecodableRecord, ::testing::Values("DeleteGame", "DeleteMarked"),
+                         [](const auto& param_info) { return std::string(param_info.param); });
 
 }  // namespace
 }  // namespace korvane::database

@@ -69,7 +69,7 @@ std::vector<std::string> whole_column(Harness& h, int column) {
     gf::CbfCodecState codec;
     const auto index = std::get<gf::CbiIndex>(gf::read_cbi_index_file(codec, h.path("base")));
     gf::CbfRecordReader reader;
-    EXPECT_FALSE(reader.open(h.path("base"), index).has_value());
+    EXPECT_FALSE(reader.open(codec, h.path("base")).has_value());
     std::vector<std::string> texts;
     for (const std::int64_t g : h.db.state.list_columns) {
         const auto record = std::get<gf::CbfRecord>(reader.read(codec, g));
@@ -210,7 +210,7 @@ TEST(MastersDoubles, KarpovAndKasparovAgreeWithPgnExtract) {
     gf::CbfCodecState codec;
     const auto index = std::get<gf::CbiIndex>(gf::read_cbi_index_file(codec, h.path("base")));
     gf::CbfRecordReader reader;
-    ASSERT_FALSE(reader.open(h.path("base"), index).has_value());
+    ASSERT_FALSE(reader.open(codec, h.path("base")).has_value());
     const auto key_of = [&](std::int64_t record) {
         return doubles_key(std::get<gf::CbfRecord>(reader.read(codec, record)));
     };

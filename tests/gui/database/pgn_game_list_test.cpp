@@ -125,7 +125,7 @@ TEST(PgnGameList, GameNOfTheListIsGameNOfTheConverter) {
             gf::CbfCodecState codec;
             auto index = std::get<gf::CbiIndex>(gf::read_cbi_index_file(codec, h.path("temp")));
             auto record =
-                std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, h.path("temp"), index, 1));
+                std::get<gf::CbfRecord>(gf::read_cbf_record_file(codec, h.path("temp"), 1));
             const auto& v = listing.values[static_cast<std::size_t>(n - 1)];
             EXPECT_EQ(record.player, v[0] + "-" + v[2]) << "game " << n;
         }

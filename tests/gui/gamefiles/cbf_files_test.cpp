@@ -1,10 +1,13 @@
 #include "gamefiles/cbf_files.h"
+#include "gamefiles/cbf_pair_writer.h"
+#include "gamefiles/cbf_record_reader.h"
 
 #include "test_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace korvane::gamefiles {
@@ -109,12 +112,12 @@ TEST_F(CbfFiles, WrittenPairReadsBackGameByGame)
     EXPECT_EQ(std::get<CbiIndex>(index).game_count, 3);
     EXPECT_EQ(state.game_offset, std::get<CbiIndex>(index).offsets);
     for (int n = 1; n <= 3; ++n) {
-        auto record = read_cbf_record_file(state, base, std::get<CbiIndex>(index), n);
+        auto record = read_cbf_record_file(state, base, n);
         ASSERT_TRUE(std::holds_alternative<CbfRecord>(record)) << std::get<std::string>(record);
         EXPECT_EQ(std::get<CbfRecord>(record).player, game(n).player);
         EXPECT_EQ(std::get<CbfRecord>(record).move_bytes, game(n).move_bytes);
     }
-    auto past_end = read_cbf_record_file(state, base, std::get<CbiIndex>(index), 4);
+    auto past_end = read_cbf_record_file(state, base, 4);
     EXPECT_EQ(std::get<std::string>(past_end), "Game file not found");
 }
 
@@ -220,11 +223,11 @@ TEST_F(CbfFiles, DamagedRecordIsReportedWithItsGame)
     put_file(cbf_path(base), data);
     auto index = read_cbi_index_file(state, base);
     ASSERT_TRUE(std::holds_alternative<CbiIndex>(index));
-    auto record = read_cbf_record_file(state, base, std::get<CbiIndex>(index), 1);
+    auto record = read_cbf_record_file(state, base, 1);
     ASSERT_TRUE(std::holds_alternative<std::string>(record));
     EXPECT_TRUE(std::get<std::string>(record).starts_with("Damaged game record:\r\n")) << std::get<std::string>(record);
     EXPECT_NE(std::get<std::string>(record).find("game 1: the record's parts need"), std::string::npos);
-    EXPECT_TRUE(std::holds_alternative<CbfRecord>(read_cbf_record_file(state, base, std::get<CbiIndex>(index), 2)));
+    EXPECT_TRUE(std::holds_alternative<CbfRecord>(read_cbf_record_file(state, base, 2)));
 }
 
 TEST_F(CbfFiles, RecordFollowedByBytesNoReaderNeedsIsRead)
@@ -238,7 +241,7 @@ TEST_F(CbfFiles, RecordFollowedByBytesNoReaderNeedsIsRead)
     ASSERT_FALSE(write_cbf_pair(base, data, encode_cbi_index(state, offsets)).has_value());
     auto index = read_cbi_index_file(state, base);
     ASSERT_TRUE(std::holds_alternative<CbiIndex>(index));
-    auto record = read_cbf_record_file(state, base, std::get<CbiIndex>(index), 1);
+    auto record = read_cbf_record_file(state, base, 1);
     ASSERT_TRUE(std::holds_alternative<CbfRecord>(record));
     EXPECT_EQ(std::get<CbfRecord>(record).move_bytes, game(5).move_bytes);
     EXPECT_EQ(state.cbf_pos, record_length);
@@ -308,6 +311,96 @@ TEST_F(CbfFiles, FailedIndexWriteKeepsTheOldPair)
     EXPECT_EQ(file_bytes(cbi_path(base)), index_before);
     EXPECT_FALSE(fs::exists(cbf_new_path(base)));
 }
+
+// Another writer acts at a step of a reader's opening of the pair: the
+// reader then reads the old pair or the new one, whole.
+struct ReplacedWhileOpening {
+    const char* name;
+    int step;  // 1: the index is open, the data file not yet; 2: the pair is open
+    std::function<void(const fs::path& base)> act;
+    bool new_games;  // the reader reads the pair the writer left
+};
+
+class PairReplacedWhileOpening : public CbfFiles, public ::testing::WithParamInterface<ReplacedWhileOpening> {
+protected:
+    void TearDown() override { set_pair_open_hook({}); }
+};
+
+// The player strings of games first..last.
+std::vector<std::string> game_players(int first, int last)
+{
+    std::vector<std::string> out;
+    for (int n = first; n <= last; ++n) out.push_back(game(n).player);
+    return out;
+}
+
+// A new pair of games 3..9 in the safe order, stopped before its index is
+// in place when complete is false.
+void replace_with_other_games(const fs::path& base, bool complete)
+{
+    CbfCodecState state;
+    std::vector<std::uint8_t> data;
+    std::vector<std::int64_t> offsets{0};
+    for (int n = 3; n <= 9; ++n) {
+        offsets.push_back(static_cast<std::int64_t>(data.size()));
+        const auto record = encode_record(state, game(n));
+        data.insert(data.end(), record.begin(), record.end());
+    }
+    offsets.push_back(static_cast<std::int64_t>(data.size()));
+    if (complete) {
+        ASSERT_FALSE(write_cbf_pair(base, data, encode_cbi_index(state, offsets)).has_value());
+        return;
+    }
+    put_file(cbi_new_path(base), encode_cbi_index(state, offsets));
+    put_file(cbf_new_path(base), data);
+    fs::rename(cbi_new_path(base), cbi_pending_path(base));
+    fs::rename(cbf_new_path(base), cbf_path(base));
+}
+
+TEST_P(PairReplacedWhileOpening, TheReaderReadsTheOldOrTheNewPairWhole)
+{
+    write_database(base, 6);
+    int steps = 0;
+    bool acting = false;
+    set_pair_open_hook([&] {
+        if (acting || ++steps != GetParam().step) return;
+        acting = true;
+        GetParam().act(base);
+        acting = false;
+    });
+    CbfCodecState state;
+    CbfRecordReader reader;
+    const auto failure = reader.open(state, base);
+    set_pair_open_hook({});
+    ASSERT_FALSE(failure.has_value()) << *failure;
+    std::vector<std::string> players;
+    for (std::int64_t g = 1; g <= reader.game_count(); ++g) {
+        auto record = reader.read(state, g);
+        ASSERT_TRUE(std::holds_alternative<CbfRecord>(record)) << std::get<std::string>(record);
+        players.push_back(std::get<CbfRecord>(record).player);
+    }
+    EXPECT_EQ(players, GetParam().new_games ? game_players(3, 9) : game_players(1, 6));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, PairReplacedWhileOpening,
+    ::testing::Values(
+        ReplacedWhileOpening{"NewPairBetweenTheOpens", 1, [](const fs::path& b) { replace_with_other_games(b, true); },
+                             true},
+        ReplacedWhileOpening{"IndexPendingBetweenTheOpens", 1,
+                             [](const fs::path& b) { replace_with_other_games(b, false); }, true},
+        ReplacedWhileOpening{"NewPairOnceOpen", 2, [](const fs::path& b) { replace_with_other_games(b, true); },
+                             false},
+        ReplacedWhileOpening{"GamesAppendedOnceOpen", 2,
+                             [](const fs::path& b) {
+                                 CbfCodecState state;
+                                 CbfPairWriter writer;
+                                 ASSERT_FALSE(writer.begin_append(state, b).has_value());
+                                 ASSERT_FALSE(writer.add_record(encode_record(state, game(7))).has_value());
+                                 ASSERT_FALSE(writer.finish(state).has_value());
+                             },
+                             false}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace korvane::gamefiles

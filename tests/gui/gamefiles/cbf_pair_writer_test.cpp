@@ -92,7 +92,7 @@ std::variant<std::vector<std::string>, std::string> players(const fs::path& base
         return *failure;
     }
     CbfRecordReader reader;
-    if (auto failure = reader.open(base, std::get<CbiIndex>(index))) {
+    if (auto failure = reader.open(state, base)) {
         return *failure;
     }
     std::vector<std::string> names;
@@ -366,7 +366,7 @@ TEST_F(CbfPairWriting, RecordReaderGivesEachGameAndItsStoredBytes)
     const auto index = std::get<CbiIndex>(read_cbi_index_file(state, base));
     const auto data = pair_file_bytes(cbf_path(base));
     CbfRecordReader reader;
-    ASSERT_FALSE(reader.open(base, index).has_value());
+    ASSERT_FALSE(reader.open(state, base).has_value());
     // Out of order on purpose: the read-ahead block must follow.
     for (std::int64_t g : {1, 2, 30, 5, 4, 29, 17}) {
         auto stored = reader.stored(g);
@@ -378,7 +378,7 @@ TEST_F(CbfPairWriting, RecordReaderGivesEachGameAndItsStoredBytes)
                                data.begin() + static_cast<std::ptrdiff_t>(end)));
         auto record = reader.read(state, g);
         ASSERT_TRUE(std::holds_alternative<CbfRecord>(record));
-        EXPECT_EQ(std::get<CbfRecord>(record), std::get<CbfRecord>(read_cbf_record_file(state, base, index, g)));
+        EXPECT_EQ(std::get<CbfRecord>(record), std::get<CbfRecord>(read_cbf_record_file(state, base, g)));
         EXPECT_EQ(std::get<CbfRecord>(record).player, pair_game(static_cast<int>(g)).player);
     }
     EXPECT_EQ(std::get<std::string>(reader.read(state, 0)), "Game file not found");
@@ -389,10 +389,10 @@ TEST_F(CbfPairWriting, RecordReaderReportsADataFileCutShort)
 {
     ASSERT_FALSE(stream_games(base, 1, 10).has_value());
     CbfCodecState state;
-    const auto index = std::get<CbiIndex>(read_cbi_index_file(state, base));
-    fs::resize_file(cbf_path(base), static_cast<std::uintmax_t>(index.offsets[9] + 3));
+    // Cut after the pair was opened: the index opened with it still counts the bytes.
     CbfRecordReader reader;
-    ASSERT_FALSE(reader.open(base, index).has_value());
+    ASSERT_FALSE(reader.open(state, base).has_value());
+    fs::resize_file(cbf_path(base), static_cast<std::uintmax_t>(reader.index().offsets[9] + 3));
     EXPECT_TRUE(std::holds_alternative<CbfRecord>(reader.read(state, 8)));
     auto cut = reader.read(state, 9);
     ASSERT_TRUE(std::holds_alternative<std::string>(cut));

@@ -144,7 +144,7 @@ TEST(SetUpGame, CastlingAfterASetUpPositionSurvivesTheRoundTrip)
     CbfCodecState reader;
     auto index = read_cbi_index_file(reader, folder.path() / "temp1");
     ASSERT_TRUE(std::holds_alternative<CbiIndex>(index));
-    auto record = read_cbf_record_file(reader, folder.path() / "temp1", std::get<CbiIndex>(index), 1);
+    auto record = read_cbf_record_file(reader, folder.path() / "temp1", 1);
     ASSERT_TRUE(std::holds_alternative<CbfRecord>(record));
     EXPECT_EQ(std::get<CbfRecord>(record).header.flags, 1 + 8 + 16);
 
@@ -176,7 +176,7 @@ TEST_F(ShownGame, EnteredGameIsWrittenAsItsRecord)
     CbfCodecState reader;
     auto index = read_cbi_index_file(reader, temp_base());
     ASSERT_TRUE(std::holds_alternative<CbiIndex>(index));
-    auto record = read_cbf_record_file(reader, temp_base(), std::get<CbiIndex>(index), 1);
+    auto record = read_cbf_record_file(reader, temp_base(), 1);
     ASSERT_TRUE(std::holds_alternative<CbfRecord>(record));
     const CbfRecord& r = std::get<CbfRecord>(record);
     EXPECT_EQ(r.player, "Anna-Bert");

@@ -44,7 +44,7 @@ protected:
         if (!std::holds_alternative<CbiIndex>(index)) {
             return {};
         }
-        auto record = read_cbf_record_file(reader, base(), std::get<CbiIndex>(index), 1);
+        auto record = read_cbf_record_file(reader, base(), 1);
         EXPECT_TRUE(std::holds_alternative<CbfRecord>(record));
         return std::holds_alternative<CbfRecord>(record) ? std::get<CbfRecord>(record) : CbfRecord{};
     }

@@ -56,7 +56,7 @@ std::vector<std::vector<std::uint8_t>> records_of(const fs::path& base) {
     EXPECT_TRUE(std::holds_alternative<gf::CbiIndex>(index));
     if (!std::holds_alternative<gf::CbiIndex>(index)) return out;
     gf::CbfRecordReader reader;
-    EXPECT_FALSE(reader.open(base, std::get<gf::CbiIndex>(index)).has_value());
+    EXPECT_FALSE(reader.open(codec, base).has_value());
     for (std::int64_t n = 1; n <= reader.game_count(); ++n) {
         const auto span = std::get<std::span<const std::uint8_t>>(reader.stored(n));
         out.emplace_back(span.begin(), span.end());

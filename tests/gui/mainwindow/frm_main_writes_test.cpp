@@ -267,7 +267,7 @@ int storedMoveCount(const fs::path& base, std::int64_t game) {
     gf::CbfCodecState codec;
     auto index = gf::read_cbi_index_file(codec, base);
     if (!std::holds_alternative<gf::CbiIndex>(index)) return -1;
-    auto record = gf::read_cbf_record_file(codec, base, std::get<gf::CbiIndex>(index), game);
+    auto record = gf::read_cbf_record_file(codec, base, game);
     if (!std::holds_alternative<gf::CbfRecord>(record)) return -1;
     return std::get<gf::CbfRecord>(record).header.byte12;
 }

@@ -178,7 +178,7 @@ TEST(BoardMoveEntry, EnteredMovesAreWrittenToTheScratchGame) {
     auto index = gamefiles::read_cbi_index_file(state, base);
     ASSERT_TRUE(std::holds_alternative<gamefiles::CbiIndex>(index))
         << std::get<std::string>(index);
-    auto record = gamefiles::read_cbf_record_file(state, base, std::get<gamefiles::CbiIndex>(index), 1);
+    auto record = gamefiles::read_cbf_record_file(state, base, 1);
     ASSERT_TRUE(std::holds_alternative<gamefiles::CbfRecord>(record))
         << std::get<std::string>(record);
     const auto& bytes = std::get<gamefiles::CbfRecord>(record).move_bytes;

@@ -186,7 +186,7 @@ TEST(EcoAgreement, ShippedBookAgainstPgnExtractAndScid)
         auto index = gamefiles::read_cbi_index_file(codec, dir / pgn::import_scratch_base);
         ASSERT_TRUE(std::holds_alternative<gamefiles::CbiIndex>(index));
         gamefiles::CbfRecordReader reader;
-        ASSERT_FALSE(reader.open(dir / pgn::import_scratch_base, std::get<gamefiles::CbiIndex>(index)).has_value());
+        ASSERT_FALSE(reader.open(codec, dir / pgn::import_scratch_base).has_value());
         for (std::int64_t r = 1; r <= imported.games_written; ++r) {
             auto record = reader.read(codec, r);
             ASSERT_TRUE(std::holds_alternative<gamefiles::CbfRecord>(record));

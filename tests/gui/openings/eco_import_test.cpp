@@ -121,7 +121,7 @@ TEST(EcoImport, CastlingAndBadMoves)
     ASSERT_TRUE(std::holds_alternative<gamefiles::CbiIndex>(index));
     const auto& checked = std::get<gamefiles::CbiIndex>(index);
     ASSERT_EQ(checked.game_count, 2);
-    auto record = gamefiles::read_cbf_record_file(codec, dir / "temp_eco", checked, 1);
+    auto record = gamefiles::read_cbf_record_file(codec, dir / "temp_eco", 1);
     ASSERT_TRUE(std::holds_alternative<gamefiles::CbfRecord>(record));
     const auto& r = std::get<gamefiles::CbfRecord>(record);
     EXPECT_EQ(r.move_bytes.size(), 7U);

@@ -98,7 +98,7 @@ class CbfMutation : public ::testing::Test {
                 EXPECT_EQ(checked->offsets.size(), static_cast<std::size_t>(count + 2)) << what;
             }
             for (std::int64_t k = 1; k <= count; ++k) {
-                auto record = gamefiles::read_cbf_record_file(codec, base, *checked, k);
+                auto record = gamefiles::read_cbf_record_file(codec, base, k);
                 if (auto* message = std::get_if<std::string>(&record)) {
                     EXPECT_FALSE(message->empty()) << what;
                 }
@@ -261,6 +261,7 @@ TEST_F(CbfMutation, ExportOfAListOrderWithBadNumbers) {
     EXPECT_FALSE(r.failure.has_value());
     EXPECT_EQ(r.games_written, 4);
     EXPECT_EQ(r.issues.size(), 4U);
+    EXPECT_EQ(r.games_unread, 4);
     EXPECT_EQ(read_file(gamefiles::cbf_path(base)), *cbf_);
 }
 

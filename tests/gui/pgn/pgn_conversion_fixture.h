@@ -55,7 +55,7 @@ inline std::vector<gamefiles::CbfRecord> read_pair(const std::filesystem::path& 
     }
     const auto& index = std::get<gamefiles::CbiIndex>(indexed);
     gamefiles::CbfRecordReader reader;
-    if (auto failure = reader.open(base, index)) {
+    if (auto failure = reader.open(codec, base)) {
         ADD_FAILURE() << *failure;
         return records;
     }

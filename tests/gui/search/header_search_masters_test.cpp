@@ -91,7 +91,7 @@ Keys keys_of_base(const fs::path& base) {
     auto index = gf::read_cbi_index_file(codec, base);
     if (!std::holds_alternative<gf::CbiIndex>(index)) return keys;
     gf::CbfRecordReader reader;
-    if (reader.open(base, std::get<gf::CbiIndex>(index))) return keys;
+    if (reader.open(codec, base)) return keys;
     for (std::int64_t g = 1; g <= reader.game_count(); ++g) {
         auto record = reader.read(codec, g);
         if (!std::holds_alternative<gf::CbfRecord>(record)) continue;

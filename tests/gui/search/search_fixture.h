@@ -34,7 +34,7 @@ inline std::vector<std::vector<std::uint8_t>> stored_records(const fs::path& bas
     EXPECT_TRUE(std::holds_alternative<gamefiles::CbiIndex>(index)) << base;
     if (!std::holds_alternative<gamefiles::CbiIndex>(index)) return records;
     gamefiles::CbfRecordReader reader;
-    EXPECT_FALSE(reader.open(base, std::get<gamefiles::CbiIndex>(index)).has_value());
+    EXPECT_FALSE(reader.open(codec, base).has_value());
     for (std::int64_t n = 1; n <= reader.game_count(); ++n) {
         auto stored = reader.stored(n);
         EXPECT_TRUE(std::holds_alternative<std::span<const std::uint8_t>>(stored));

@@ -60,7 +60,7 @@ std::vector<Bytes> stored_games(const fs::path& base) {
     auto index = gf::read_cbi_index_file(codec, base);
     if (!std::holds_alternative<gf::CbiIndex>(index)) return {};
     gf::CbfRecordReader reader;
-    if (reader.open(base, std::get<gf::CbiIndex>(index))) return {};
+    if (reader.open(codec, base)) return {};
     std::vector<Bytes> games;
     for (std::int64_t g = 1; g <= reader.game_count(); ++g) {
         auto stored = reader.stored(g);

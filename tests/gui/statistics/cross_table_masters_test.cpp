@@ -51,7 +51,7 @@ TEST(CrossTableMasters, EveryRunOfOneSourceIsOneTable)
     auto index = gamefiles::read_cbi_index_file(codec, base);
     ASSERT_TRUE(std::holds_alternative<gamefiles::CbiIndex>(index));
     gamefiles::CbfRecordReader reader;
-    ASSERT_FALSE(reader.open(base, std::get<gamefiles::CbiIndex>(index)).has_value());
+    ASSERT_FALSE(reader.open(codec, base).has_value());
     const std::int64_t count = reader.game_count();
     ASSERT_EQ(count, 35277);
     std::vector<std::string> sources(static_cast<std::size_t>(count) + 1);

@@ -163,7 +163,7 @@ TEST(EcoData, ImportedBaseEndsWherePgnExtractEnds)
         const auto& checked = std::get<gamefiles::CbiIndex>(index);
         ASSERT_EQ(checked.game_count, 3807);
         gamefiles::CbfRecordReader reader;
-        ASSERT_FALSE(reader.open(fs::path(DATA_DIR) / base, checked).has_value());
+        ASSERT_FALSE(reader.open(codec, fs::path(DATA_DIR) / base).has_value());
         std::multiset<std::string> ours;
         auto g = std::make_unique<chess::GameState>();
         for (std::int64_t i = 1; i <= checked.game_count; ++i) {

@@ -6,13 +6,20 @@
 //   db-merge <chosen> <target> <answer>                      merges (chosen may name "$")
 //   db-save-as <open path> <chosen>                          saves the open database under a new name
 //   db-save-game <base> <game> <target path>                 appends a game of base to the target
+//   db-list <base>                                           opens the base and prints every row of its list
+//   db-search <base> <player> <target>                       header search of base for the player into a
+//                                                            new target base
 // <answer> is what frmMessage answers when the target exists: overwrite,
 // append, cancel or new:<base>. order and marked are comma-separated game
 // numbers (the list order; the marked games). Every question is answered
 // Yes. Environment: KORVANE_CRASH_AFTER_STEP=k ends the program after the
 // k-th file step of a replacement; KORVANE_PAUSE_AFTER_STEP=k prints
 // "paused" after the k-th step and goes on when standard input ends (the
-// command then holds the base while another runs); KORVANE_LOCK_WAIT_MS=n
+// command then holds the base while another runs); KORVANE_PAUSE_AT_OPEN=k
+// does the same at the k-th step of opening a pair for reading (odd steps:
+// the index is open, the data file not yet; even steps: the pair is open and
+// checked); KORVANE_OPEN_STEP_DELAY_US=n sleeps n microseconds at each of
+// those steps (widening the moments a writer may act in); KORVANE_LOCK_WAIT_MS=n
 // is how long a writer waits for another writer of its base;
 // KORVANE_STOP_AFTER=k gives the stop command after k polls. Messages are
 // printed as "message: ..." lines.
@@ -31,10 +38,13 @@
 #include "database/merge_databases.h"
 #include "database/open_database.h"
 #include "database/save_game.h"
+#include "database/list_pages.h"
 #include "gamefiles/cbf_files.h"
+#include "gamefiles/cbf_record_reader.h"
 #include "gamefiles/file_replacing.h"
 #include "gamefiles/game_loader.h"
 #include "pgn/conversion_services.h"
+#include "search/header_search.h"
 
 namespace korvane::driver {
 
@@ -92,31 +102,47 @@ struct Session {
         return database::database_loaded(db.state);
     }
     // Opening the database does not count for the crash hook.
-    void arm_crash_hook() {
-        if (const char* wait = std::getenv("KORVANE_LOCK_WAIT_MS")) {
-            gamefiles::set_pair_lock_wait(std::chrono::milliseconds(std::atoll(wait)));
-        }
-        static int steps = 0;
-        static int crash_limit = 0;
-        static int pause_limit = 0;
-        if (const char* crash = std::getenv("KORVANE_CRASH_AFTER_STEP")) crash_limit = std::atoi(crash);
-        if (const char* pause = std::getenv("KORVANE_PAUSE_AFTER_STEP")) pause_limit = std::atoi(pause);
-        if (crash_limit == 0 && pause_limit == 0) return;
-        gamefiles::set_file_step_hook([] {
-            ++steps;
-            if (steps == crash_limit) ::_exit(9);
-            if (steps == pause_limit) {
-                std::cout.flush();
-                (void)!::write(1, "paused\n", 7);
-                char ignored[64];
-                while (::read(0, ignored, sizeof ignored) > 0) {
-                }
-            }
-        });
-    }
+    void arm_crash_hook() { arm_step_hooks(); }
 };
 
+// Prints "paused" and waits until standard input ends.
+void pause_here() {
+    std::cout.flush();
+    (void)!::write(1, "paused\n", 7);
+    char ignored[64];
+    while (::read(0, ignored, sizeof ignored) > 0) {
+    }
+}
+
 }  // namespace
+
+void arm_step_hooks() {
+    if (const char* wait = std::getenv("KORVANE_LOCK_WAIT_MS")) {
+        gamefiles::set_pair_lock_wait(std::chrono::milliseconds(std::atoll(wait)));
+    }
+    static int steps = 0;
+    static int crash_limit = 0;
+    static int pause_limit = 0;
+    static int open_steps = 0;
+    static int open_pause = 0;
+    if (const char* crash = std::getenv("KORVANE_CRASH_AFTER_STEP")) crash_limit = std::atoi(crash);
+    if (const char* pause = std::getenv("KORVANE_PAUSE_AFTER_STEP")) pause_limit = std::atoi(pause);
+    if (const char* pause = std::getenv("KORVANE_PAUSE_AT_OPEN")) open_pause = std::atoi(pause);
+    static long open_delay_us = 0;
+    if (const char* delay = std::getenv("KORVANE_OPEN_STEP_DELAY_US")) open_delay_us = std::atol(delay);
+    if (open_pause > 0 || open_delay_us > 0) {
+        gamefiles::set_pair_open_hook([] {
+            if (++open_steps == open_pause) pause_here();
+            if (open_delay_us > 0) ::usleep(static_cast<useconds_t>(open_delay_us));
+        });
+    }
+    if (crash_limit == 0 && pause_limit == 0) return;
+    gamefiles::set_file_step_hook([] {
+        ++steps;
+        if (steps == crash_limit) ::_exit(9);
+        if (steps == pause_limit) pause_here();
+    });
+}
 
 int run_database_command(const std::vector<std::string>& args) {
     const std::string& command = args[0];
@@ -190,6 +216,29 @@ int run_database_command(const std::vector<std::string>& args) {
         dialogs.choose_new_file = [target]() -> std::optional<std::string> { return target; };
         dialogs.edit_header = [] { return true; };
         return database::save_game(s.db, s.dw, s.options, game, dialogs) ? 0 : 1;
+    }
+    if (command == "db-list" && args.size() == 2) {
+        Session s(args[1]);
+        s.arm_crash_hook();
+        s.db.state.list_page_rows = 1000000;  // the whole list on one page
+        if (!s.open(args[1] + ".cbf")) return 1;
+        for (const database::ListRow& row : s.db.model.rows()) {
+            std::cout << "row " << row.game;
+            for (const std::string& text : row.texts) std::cout << "|" << text;
+            std::cout << "\n";
+        }
+        std::cout << "games listed " << s.db.model.rows().size() << " of " << s.db.state.game_count << "\n";
+        return s.db.model.rows().size() == static_cast<std::size_t>(s.db.state.game_count) ? 0 : 1;
+    }
+    if (command == "db-search" && args.size() == 4) {
+        Session s(args[3]);
+        s.arm_crash_hook();
+        search::SearchCriteria criteria;
+        criteria.search_player1 = args[2];
+        const auto outcome = search::run_header_search(s.db, s.dw, s.options, args[1] + ".cbf", args[3],
+                                                       answering("cancel"), criteria, false);
+        std::cout << "games found " << outcome.matches << "\n";
+        return outcome.written ? 0 : 1;
     }
     return -1;
 }

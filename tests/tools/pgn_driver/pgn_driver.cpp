@@ -6,7 +6,8 @@
 //   korvane_pgn_driver eco-base <base> <move>...          the ECO base's openings of the position
 //                                                         after the coordinate moves (classify_game1)
 //   korvane_pgn_driver db-... (the database commands that write, database_commands.cpp)
-// Prints what the run reports; the exit code is 0 when the run did its work.
+// Prints what the run reports; the exit code is 0 when the run did its work
+// (an export, when it wrote every game it was asked for).
 #include <cctype>
 #include <cstdlib>
 #include <memory>
@@ -87,6 +88,7 @@ int run_import(const std::string& file, const std::string& folder, std::int64_t 
 }
 
 int run_export(const std::string& base, const std::string& file) {
+    korvane::driver::arm_step_hooks();
     chess::HeadlessWindow window;
     pgn::HeadlessConversionServices progress;
     pgn::ExportRequest request;
@@ -98,7 +100,8 @@ int run_export(const std::string& base, const std::string& file) {
         std::cout << "row " << issue.row << ": " << issue.reason << "\n";
     }
     for (const std::string& message : window.messages) std::cerr << "message: " << message << "\n";
-    return result.failure ? 1 : 0;
+    // A game that could not be read is not exported: the run did not do its work.
+    return result.failure || result.games_unread > 0 ? 1 : 0;
 }
 
 int run_zip_list(const std::string& archive) {
