@@ -480,7 +480,7 @@ std::string game_header_line(const GameState& g)
     if (leading_number(h.hdr_white_elo) > rating_shown_above) line += concat({"(", h.hdr_white_elo, ")"});
     line += concat({" - ", h.hdr_black});
     if (leading_number(h.hdr_black_elo) > rating_shown_above) line += concat({"(", h.hdr_black_elo, ")"});
-    line += concat({"; game", std::string(1, game_mark_char), std::to_string(g.current_game), " ", crlf});
+    line += concat({"; game ", std::to_string(g.current_game), " ", crlf});
     return line;
 }
 

@@ -9,7 +9,7 @@ namespace {
 
 using Tokens = std::vector<std::string>;
 
-const std::string header = concat({"White - Black; game", std::string(1, game_mark_char), "7 \r\n"});
+const std::string header = std::string("White - Black; game 7 \r\n");
 
 struct Game {
     std::unique_ptr<GameState> g = std::make_unique<GameState>();
@@ -69,7 +69,7 @@ TEST(ShowGame, RatingsAboveUnratedAreShown)
     Game game({"e4"});
     game.g->header.hdr_white_elo = "2450";
     game.g->header.hdr_black_elo = "1600";
-    EXPECT_EQ(game_header_line(*game.g), concat({"White(2450) - Black; game", std::string(1, game_mark_char), "7 \r\n"}));
+    EXPECT_EQ(game_header_line(*game.g), std::string("White(2450) - Black; game 7 \r\n"));
 }
 
 TEST(ShowGame, ShortAndLongComments)
