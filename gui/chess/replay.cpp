@@ -147,6 +147,7 @@ void Renderer::start()
     } else {
         setup_position_from_bytes(g_);
         pos.level_ply = g_.setup_bytes[32] + (pos.white_to_move ? 1 : 2);
+        pos.halfmove_clock = g_.setup_halfmove_clock;
     }
     (void)save_position(g_, first_ply);
     if (full()) w_.draw_board(g_);

@@ -299,8 +299,8 @@ TEST(ShowGame, SetUpPositionWithBlackToMoveIsMoveOne)
     show_game(*g);
     end_setup_wait(*g, true);
     EXPECT_EQ(window.drawn_fen, "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1");
-    const char* after[] = {"8/3k4/8/8/8/8/4P3/4K3 w - - 0 2", "8/3k4/8/8/4P3/8/8/4K3 b - e3 0 2",
-                           "8/8/2k5/8/4P3/8/8/4K3 w - - 0 3"};
+    const char* after[] = {"8/3k4/8/8/8/8/4P3/4K3 w - - 1 2", "8/3k4/8/8/4P3/8/8/4K3 b - e3 0 2",
+                           "8/8/2k5/8/4P3/8/8/4K3 w - - 1 3"};
     for (int ply = 0; ply < 3; ++ply) {
         ASSERT_FALSE(restore_position(*g, ply));
         EXPECT_EQ(fen_of(g->level()), after[ply]) << ply;
