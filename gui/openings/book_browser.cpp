@@ -122,11 +122,13 @@ namespace {
 struct ShownGamePosition {
     chess::Position board;
     int ply = chess::first_ply;
+    std::string pending_move;  // the move the move panel names
 
     void take(const chess::GameState& g)
     {
         board = g.level();
         ply = g.current_ply;
+        pending_move = g.pending_move;
     }
 
     // Puts the board, the current ply, the move panel and the move-text
@@ -137,6 +139,7 @@ struct ShownGamePosition {
         chess::WindowServices& w = g.services();
         g.current_ply = ply;
         g.level() = board;
+        g.pending_move = pending_move;
         w.draw_board(g);
         if (ply >= 0 && ply <= chess::last_ply && ply < g.ply_count) {
             w.select_move_text(g.ply_text_pos[ply] - 1, g.ply_text_len[ply]);

@@ -146,11 +146,19 @@ TEST_P(BookWalk, TheSavedGameHoldsTheMovesShown) {
         missing.push_back(wanted);
         return openings::browse_exit;
     };
+    const int plies_before = w.g().ply_count;
+    const QString move_panel_before = w.win->StatusBar1->panelText(2);
+    const QString fen_before = w.win->Text7->text();
     w.win->show_book_position(record, c.set_board);
     EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
     EXPECT_TRUE(clicks.empty());
-    // The board shows the game's own position again.
+    // The board shows the game's own position again; with the game left
+    // alone, the move panel and the FEN box show what they showed before.
     EXPECT_TRUE(openings::board_shows_game_position(w.g()));
+    if (w.g().ply_count == plies_before) {
+        EXPECT_EQ(w.win->StatusBar1->panelText(2).toStdString(), move_panel_before.toStdString());
+        EXPECT_EQ(w.win->Text7->text().toStdString(), fen_before.toStdString());
+    }
     for (const auto& [from, to] : c.board_moves) w.drag(from, to);
     const std::vector<std::string> shown = shown_moves(w);
     EXPECT_EQ(::testing::PrintToString(shown), ::testing::PrintToString(move_tokens(c.expected)));
