@@ -59,6 +59,7 @@ void setup_start_position(GameState& g)
     pos.ep_capture_open = false;
     pos.white_to_move = true;
     pos.level_ply = 0;
+    pos.halfmove_clock = 0;
     g.pending_move.clear();
     g.services().set_status_panel(move_panel, "");
 }

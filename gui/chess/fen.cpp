@@ -84,6 +84,24 @@ ChessStatus read_placement(std::string_view placement, Position& pos)
 
 }  // namespace
 
+std::optional<int> fen_count(std::string_view field)
+{
+    if (field.empty() || field.size() > 4) return std::nullopt;
+    int value = 0;
+    for (const char c : field) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+int fen_move_number(std::string_view text)
+{
+    const std::vector<std::string_view> fields = split_fields(text);
+    const std::optional<int> number = fields.size() > 5 ? fen_count(fields[5]) : std::nullopt;
+    return number.value_or(1);
+}
+
 int full_move_number(const Position& pos)
 {
     const int k = pos.level_ply;
@@ -132,7 +150,9 @@ std::string fen_of(const Position& pos)
     } else {
         fen += " -";
     }
-    fen += " 0 ";
+    fen += ' ';
+    fen += std::to_string(pos.halfmove_clock);
+    fen += ' ';
     fen += std::to_string(full_move_number(pos));
     return fen;
 }
@@ -174,6 +194,7 @@ ChessStatus read_fen(GameState& g, std::string_view text)
     if (!ep.empty() && ep[0] >= 'a' && ep[0] <= 'h') level0.ep_file = ep[0] - 'a' + first_square_index;
     level0.ep_capture_open = level0.ep_file != 0;
     level0.level_ply = 0;
+    level0.halfmove_clock = fen_count(field(4)).value_or(0);
     level0.white_ep_marker = 0;
     level0.black_ep_marker = 0;
     return std::nullopt;

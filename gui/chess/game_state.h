@@ -59,6 +59,9 @@ struct GameState {
     int variation_depth = 0;  // nesting depth of the variation a replay is walking
     bool setup_flag = false;  // the game starts from a set-up position
     std::array<std::uint8_t, setup_bytes_size> setup_bytes{};
+    // The half-move clock of the set-up position as its FEN gave it (game
+    // files do not store it: a set-up game read from a file starts at 0).
+    int setup_halfmove_clock = 0;
     GameHeader header;
 
     // Per-ply arrays, indexed by stream position -1..2047.

@@ -126,6 +126,11 @@ void play_squares(Position& pos, char letter, std::string_view m, const Squares&
         clear_corner_right(pos, s.to_rank, s.to_file);
     }
 
+    // A pawn move or a capture starts the half-move clock again.
+    const std::uint8_t moving = pos.at(s.from_rank, s.from_file);
+    const bool pawn_or_capture = piece_type(moving) == pawn_type || is_piece(pos.at(s.to_rank, s.to_file));
+    pos.halfmove_clock = pawn_or_capture ? 0 : pos.halfmove_clock + 1;
+
     pos.ep_file = 0;
     pos.ep_capture_open = false;
     if (m.size() == 5 && pos.at(s.from_rank, s.from_file) == (white ? white_pawn : black_pawn)) {
@@ -162,6 +167,7 @@ void play_squares(Position& pos, char letter, std::string_view m, const Squares&
             pos.black_castle_short = pos.black_castle_long = false;
         }
         pos.ep_capture_open = false;
+        ++pos.halfmove_clock;
         return std::nullopt;
     }
     const char letter = move[0];

@@ -33,6 +33,7 @@ struct Position {
     int white_ep_marker = 0;  // 0 or 1: adds the dummy entry for a White pawn on a5
     int black_ep_marker = 0;  // 0 or 1: the same for a Black pawn on a4
     bool ep_capture_open = false;
+    int halfmove_clock = 0;   // plies since the last capture or pawn move (the FEN's fifth field)
 
     // Cell at rank index r and file index f, both 1..12.
     std::uint8_t& at(int r, int f)

@@ -147,6 +147,7 @@ void Renderer::start()
     } else {
         setup_position_from_bytes(g_);
         pos.level_ply = g_.setup_bytes[32] + (pos.white_to_move ? 1 : 2);
+        pos.halfmove_clock = g_.setup_halfmove_clock;
     }
     (void)save_position(g_, first_ply);
     if (full()) w_.draw_board(g_);
@@ -480,7 +481,7 @@ std::string game_header_line(const GameState& g)
     if (leading_number(h.hdr_white_elo) > rating_shown_above) line += concat({"(", h.hdr_white_elo, ")"});
     line += concat({" - ", h.hdr_black});
     if (leading_number(h.hdr_black_elo) > rating_shown_above) line += concat({"(", h.hdr_black_elo, ")"});
-    line += concat({"; game", std::string(1, game_mark_char), std::to_string(g.current_game), " ", crlf});
+    line += concat({"; game ", std::to_string(g.current_game), " ", crlf});
     return line;
 }
 

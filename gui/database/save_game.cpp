@@ -136,6 +136,9 @@ bool save_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& o
             return false;
         }
     }
+    // The game shown is now the stored one: its heading names its number there.
+    g.current_game = count;
+    chess::show_header_change(g);
     // 9. The target is the open base; its list shows the page ending with the new game.
     if (db.state.database_name != base || db.state.database_type != type_cbf) {
         show_written_database(db, dw, options, base, type_cbf);

@@ -87,6 +87,7 @@ std::vector<std::string> apply_cbf_game(chess::GameState& g, GameFilesState& fil
 
     // 3. Set-up state of the level that the replay starts from.
     g.setup_flag = (info.flags & cbf_flag_setup) != 0;
+    g.setup_halfmove_clock = 0;  // not stored in the record
     if (g.setup_flag) {
         const CbfSetupState setup = setup_state_from_header(info.flags, info.eco_sub);
         chess::Position& level = g.board[0];

@@ -37,15 +37,31 @@ bool has_both_kings(const chess::Position& pos)
     return white && black;
 }
 
-// Makes level 0 the start snapshot and describes it in the set-up bytes.
+// Makes level 0 the start snapshot and describes it in the set-up bytes
+// (its move-number byte from the level's ply counter, which a replay turns
+// back into the same counter).
 void make_start_position(chess::GameState& g)
 {
     (void)chess::save_position(g, chess::first_ply);
     g.setup_flag = true;
     g.setup_bytes = setup_block(g.level());
+    g.setup_bytes[setup_move_number_byte] = move_number_byte(g.level());
+    g.setup_halfmove_clock = g.level().halfmove_clock;
 }
 
 }  // namespace
+
+std::uint8_t move_number_byte(const chess::Position& pos)
+{
+    const int first = pos.white_to_move ? 1 : 2;
+    return static_cast<std::uint8_t>(std::clamp(pos.level_ply - first, 0, max_move_number_byte));
+}
+
+int first_move_ply(int fen_move_number, bool white_to_move)
+{
+    const int number = std::clamp(fen_move_number, 1, max_move_number_byte / 2 + 1);
+    return 2 * (number - 1) + (white_to_move ? 1 : 2);
+}
 
 std::array<std::uint8_t, cbf_setup_size> setup_block(const chess::Position& pos)
 {
@@ -176,6 +192,8 @@ std::optional<std::string> end_setup(chess::GameState& g, bool white_to_move)
     if (chess::gives_check(pos, white_to_move)) return std::string(side_not_to_move_in_check_message);
     pos.white_to_move = white_to_move;
     pos.ep_file = 0;
+    pos.level_ply = first_move_ply(1, white_to_move);
+    pos.halfmove_clock = 0;
     normalise_start_rights(pos);
     make_start_position(g);
     return std::nullopt;
@@ -195,6 +213,9 @@ void set_fen_position(chess::GameState& g, std::string_view fen, bool ics_follow
     if (!ics_follow && !fen.empty()) {
         if (chess::read_fen(g, fen)) return;
         normalise_start_rights(g.level());
+        // The move number given (its sixth field; 1 without one) numbers the
+        // first move and is kept in the set-up bytes.
+        g.level().level_ply = first_move_ply(chess::fen_move_number(fen), g.level().white_to_move);
     }
     make_start_position(g);
 }

@@ -26,6 +26,17 @@ inline constexpr const char* side_not_to_move_in_check_message = "The side not t
 // each the low four bits of its piece code; byte 32 (the move-number byte) 0.
 std::array<std::uint8_t, cbf_setup_size> setup_block(const chess::Position& pos);
 
+// The move-number byte (the last of the set-up bytes) and its largest value:
+// a replay starts the ply counter of the set-up position at the byte + 1
+// with White to move, + 2 with Black to move.
+inline constexpr std::size_t setup_move_number_byte = cbf_setup_size - 1;
+inline constexpr int max_move_number_byte = 254;
+// The move-number byte that gives pos's ply counter back (0 for a counter below the first).
+std::uint8_t move_number_byte(const chess::Position& pos);
+// The ply counter of a set-up position whose first move has the number
+// fen_move_number (kept within 1..128, what the byte can hold).
+int first_move_ply(int fen_move_number, bool white_to_move);
+
 // The square (rank and file index) of a press at pixel (x, y) of the board
 // picture: whole squares from the border, turned for the board's
 // orientation. Indices may lie outside 3..10 beside the board.

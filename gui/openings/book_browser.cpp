@@ -6,6 +6,7 @@
 #include "chess/make_move.h"
 #include "chess/movegen.h"
 #include "chess/notation.h"
+#include "chess/replay.h"
 
 #include <algorithm>
 #include <cctype>
@@ -113,8 +114,64 @@ bool board_shows_game_position(const chess::GameState& g)
     return stored.cells == shown.cells && side_to_move == shown.white_to_move;
 }
 
+namespace {
+
+// What the board showed of the game before the walk, or after the last move
+// the walk added to it: the walk ends with the board showing it again, so
+// that a move made on the board afterwards is entered in the position shown.
+struct ShownGamePosition {
+    chess::Position board;
+    int ply = chess::first_ply;
+    std::string pending_move;  // the move the move panel names
+
+    void take(const chess::GameState& g)
+    {
+        board = g.level();
+        ply = g.current_ply;
+        pending_move = g.pending_move;
+    }
+
+    // Puts the board, the current ply, the move panel and the move-text
+    // selection back when the walk left another position on the board.
+    void put_back(chess::GameState& g) const
+    {
+        if (g.level() == board && g.current_ply == ply) return;
+        chess::WindowServices& w = g.services();
+        g.current_ply = ply;
+        g.level() = board;
+        g.pending_move = pending_move;
+        w.draw_board(g);
+        if (ply >= 0 && ply <= chess::last_ply && ply < g.ply_count) {
+            w.select_move_text(g.ply_text_pos[ply] - 1, g.ply_text_len[ply]);
+            w.show_move_status(g, g.level().white_to_move);
+        } else {
+            w.select_move_text(0, 0);
+            w.set_status_panel(chess::move_panel, chess::start_move_status(g));
+        }
+    }
+};
+
+// The steps of one walk from record n (show_book_position without the end).
+void walk_book(std::int32_t n, bool set_board, chess::GameState& g, const std::string& book_name,
+               const BrowseHost& host, ShownGamePosition& shown);
+
+}  // namespace
+
 void show_book_position(std::int32_t n, bool set_board, chess::GameState& g, const std::string& book_name,
                         const BrowseHost& host)
+{
+    // The browser shows the book's positions on the board without making
+    // them the game's: the walk's end shows the game's position again.
+    ShownGamePosition shown;
+    shown.take(g);
+    walk_book(n, set_board, g, book_name, host, shown);
+    shown.put_back(g);
+}
+
+namespace {
+
+void walk_book(std::int32_t n, bool set_board, chess::GameState& g, const std::string& book_name,
+               const BrowseHost& host, ShownGamePosition& shown)
 {
     chess::WindowServices& window = g.services();
     // The ply of the line played to the record shown (record-ply units: -1
@@ -186,6 +243,8 @@ void show_book_position(std::int32_t n, bool set_board, chess::GameState& g, con
             if (!chess::enter_move(g, move, code)) {
                 window.set_move_text_visible(true);
                 if (host.write_temp_game) host.write_temp_game();
+                // The board shows the game's new last position.
+                shown.take(g);
             }
         } else {
             const bool white = level.white_to_move;
@@ -218,6 +277,8 @@ void show_book_position(std::int32_t n, bool set_board, chess::GameState& g, con
         line_ply = numbered + 1;
     }
 }
+
+}  // namespace
 
 std::int32_t typed_record_number(const std::string& answer)
 {

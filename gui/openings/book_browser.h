@@ -63,7 +63,11 @@ bool board_shows_game_position(const chess::GameState& g);
 // show_book_position: one walk from record n. set_board: the board is set
 // to the record's position first (else the caller guarantees it shows it,
 // and the moves are numbered on from the board's ply counter). n = 0 shows
-// nothing; a number outside the book shows its message.
+// nothing; a number outside the book shows its message. The board shows the
+// book's positions only while the walk lasts: at its end the board, the
+// current ply and the move panel show the game's position again (the one
+// shown before the walk, or the game's new end after moves the walk added
+// to it), so a move made on the board is always made in the game's position.
 void show_book_position(std::int32_t n, bool set_board, chess::GameState& g, const std::string& book_name,
                         const BrowseHost& host);
 

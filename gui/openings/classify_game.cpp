@@ -36,6 +36,12 @@ int main_line_ply(const chess::GameState& g, int k)
     return -1;
 }
 
+std::string player_and_source_line(const std::string& player, const std::string& source)
+{
+    const bool apart = player.empty() || source.empty() || player.back() == ' ' || source.front() == ' ';
+    return apart ? player + source : player + " " + source;
+}
+
 std::string book_base(const std::string& book_name, const std::string& database_name)
 {
     if (file_exists(gamefiles::cbf_path(book_name)) && file_exists(gamefiles::cbi_path(book_name))) return book_name;
@@ -133,7 +139,7 @@ ClassifyGameResult classify_game_opening(chess::GameState& g, const std::string&
                 return result;
             }
             const auto& game_record = std::get<gamefiles::CbfRecord>(read);
-            player_and_source = game_record.player + game_record.source;
+            player_and_source = player_and_source_line(game_record.player, game_record.source);
         }
     }
     // 8.

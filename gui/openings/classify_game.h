@@ -25,6 +25,12 @@ struct ClassifyGameResult {
 // level is 0 and whose move text is not empty; -1 when there is none.
 int main_line_ply(const chess::GameState& g, int k);
 
+// The line of the result text that names the first game of the position
+// found: its player text ("White - Black") and its source text (the ECO code
+// and the opening's name), as stored, with a blank between them when
+// neither has one there.
+std::string player_and_source_line(const std::string& player, const std::string& source);
+
 // The book base of a book: book_name when its .cbf and .cbi both exist,
 // else database_name when the base names agree (letter case ignored), else "".
 std::string book_base(const std::string& book_name, const std::string& database_name);

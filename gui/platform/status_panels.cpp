@@ -56,6 +56,20 @@ QString fittedPath(const QString& path, const QFontMetrics& metrics, int room) {
     return (folder.isEmpty() ? QString(kEllipsis) : folder) + name;
 }
 
+// text as it fits into room pixels: whole when it fits, else as many of its
+// first words as fit with an ellipsis after them (a word is never cut, but
+// a first word that does not fit alone loses its end).
+QString fittedWords(const QString& text, const QFontMetrics& metrics, int room) {
+    if (metrics.horizontalAdvance(text) <= room) return text;
+    for (qsizetype blank = text.lastIndexOf(QLatin1Char(' ')); blank > 0;
+         blank = text.lastIndexOf(QLatin1Char(' '), blank - 1)) {
+        const QString words = text.left(blank).trimmed();
+        if (words.isEmpty()) break;
+        if (metrics.horizontalAdvance(words + kEllipsis) <= room) return words + kEllipsis;
+    }
+    return metrics.elidedText(text, Qt::ElideRight, room);
+}
+
 // A panel's label. It asks the bar for a width of its own choosing (the
 // path panel: as much as its file name needs) and fits its text again
 // whenever the bar gives it another width.
@@ -101,7 +115,7 @@ StatusPanels::StatusPanels(QWidget* parent) : QStatusBar(parent) {
         label->setTextFormat(Qt::PlainText);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setMinimumWidth(0);
-        if (i + 1 == kPathPanel || i + 1 == kMessagePanel) {
+        if (i + 1 == kPathPanel || i + 1 == kMovePanel || i + 1 == kMessagePanel) {
             const int panel = i + 1;
             label->on_width_change = [this, panel] { showText(panel); };
         }
@@ -145,25 +159,29 @@ void StatusPanels::showText(int panel) {
         label->setToolTip(shown == text ? QString() : text);
         return;
     }
-    if (panel != kPathPanel) {
+    if (panel != kPathPanel && panel != kMovePanel) {
         label->setText(text);
         return;
     }
-    // The panel is as wide as set, or wider when the file name needs it and
-    // the bar has the room; the text is fitted to the width it has now.
+    // The panel is as wide as set, or wider when the file name (the move
+    // line) needs it and the bar has the room; the text is fitted to the
+    // width it has now.
     auto* path_label = static_cast<PanelLabel*>(label);
     const QFontMetrics metrics = label->fontMetrics();
     const int set_width = twipsToPixels(panelWidthTwips(panel), logicalDpiX());
-    const int wanted = std::max(set_width, pathNeed(text, metrics) + textChrome(*label));
+    const int need = panel == kPathPanel ? pathNeed(text, metrics) : metrics.horizontalAdvance(text);
+    const int wanted = std::max(set_width, need + textChrome(*label));
     // (Widths that stay as they are cause no new layout of the bar.)
     if (label->minimumWidth() > wanted) label->setMinimumWidth(set_width);
     label->setMaximumWidth(wanted);
     label->setMinimumWidth(set_width);
     path_label->setWantedWidth(wanted);
     const int width = std::clamp(label->width(), set_width, wanted);
-    const QString shown = fittedPath(text, metrics, textRoom(*label, width));
+    const int room = textRoom(*label, width);
+    const QString shown =
+        panel == kPathPanel ? fittedPath(text, metrics, room) : fittedWords(text, metrics, room);
     label->setText(shown);
-    // A shortened path can be read whole in the panel's tool tip.
+    // A shortened text can be read whole in the panel's tool tip.
     label->setToolTip(shown == text ? QString() : text);
 }
 
@@ -211,6 +229,7 @@ void StatusPanels::changeEvent(QEvent* event) {
     // Another font needs other widths for the same texts.
     applyWidth(kMessagePanel);
     showText(kPathPanel);
+    showText(kMovePanel);
 }
 
 void StatusPanels::applyWidth(int panel) {
@@ -222,7 +241,7 @@ void StatusPanels::applyWidth(int panel) {
         label->setMaximumWidth(QWIDGETSIZE_MAX);
         return;
     }
-    if (panel == kPathPanel) {
+    if (panel == kPathPanel || panel == kMovePanel) {
         showText(panel);  // sets the widths for the text
         return;
     }

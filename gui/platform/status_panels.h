@@ -24,6 +24,10 @@ class StatusPanels : public QStatusBar {
     // The panel that names the open database: a path too long for it shows
     // the file name whole and the folder shortened in its middle.
     static constexpr int kPathPanel = 1;
+    // The panel that shows the move in hand and the material balance: a
+    // line too long for it widens it when the bar has room, else it shows
+    // its first words whole with an ellipsis.
+    static constexpr int kMovePanel = 2;
     // Widths of panels 1 to 9 in twips: database label, game count or move
     // line, "hm" ply, "v" level, ply count, engine name, engine state,
     // opening book, running count or ECO code.

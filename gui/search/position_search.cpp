@@ -12,6 +12,8 @@ namespace korvane::search {
 namespace {
 
 const std::string crlf = "\r\n";
+constexpr const char* eco_first = "A00";
+constexpr const char* eco_last = "E99";
 constexpr int window_reach = 2;  // plies either side of the target's counter
 constexpr std::uint8_t end_of_game = 0;
 constexpr std::uint8_t variation_start = 255;
@@ -40,11 +42,15 @@ std::string_view eco_code_text(int n, std::array<char, 3>& buffer)
 EcoWindow position_eco_window(const std::string& hdr_eco, int position_search_mode)
 {
     const std::string code = first_chars(hdr_eco, 3);
+    // A game without a code (a new or set-up game) has no code to search
+    // around: its window is every code, so that the search still finds the
+    // games that reach the position.
+    if (code.empty() && position_search_mode >= 1 && position_search_mode <= 3) return {eco_first, eco_last};
     switch (position_search_mode) {
     case 1: return {code, code};
     case 2: return {first_chars(code, 2) + "0", first_chars(code, 2) + "9"};
     case 3: return {first_chars(code, 1) + "00", first_chars(code, 1) + "99"};
-    case 4: return {"A00", "E99"};
+    case 4: return {eco_first, eco_last};
     default: return {};
     }
 }
@@ -53,7 +59,10 @@ std::string position_no_match_message(const EcoWindow& window, int position_sear
 {
     const std::string range = window.lower == window.upper ? window.lower : window.lower + "-" + window.upper;
     std::string text = "No matches found" + crlf + crlf + "Current search criteria: " + range + crlf;
-    if (position_search_mode < 4) text += "Try to enlarge your search criteria (by Options - Search options)";
+    // No hint when the window already holds every code.
+    const bool every_code = window.lower == eco_first && window.upper == eco_last;
+    if (position_search_mode < 4 && !every_code)
+        text += "Try to enlarge your search criteria (by Options - Search options)";
     return text;
 }
 

@@ -36,11 +36,13 @@ struct EcoWindow {
 // The window of position_search_mode (1 the code itself, 2 its ten codes,
 // 3 its letter, 4 A00-E99, other modes an empty window) around the shown
 // game's ECO text, of which only the first three characters count (a code
-// with a sub-code reads "B22/07").
+// with a sub-code reads "B22/07"). A game without ECO code limits nothing:
+// its window in modes 1 to 3 is A00-E99 as well.
 EcoWindow position_eco_window(const std::string& hdr_eco, int position_search_mode);
 
 // The message of a search without matches: "No matches found", the window
-// searched and, for modes below 4, the hint to enlarge it.
+// searched and, for modes below 4 with a window smaller than A00-E99, the
+// hint to enlarge it.
 std::string position_no_match_message(const EcoWindow& window, int position_search_mode);
 
 // Which positions of a game are compared with the target.

@@ -73,7 +73,8 @@ TEST(Fen, EpSquareAfterDoubleStepAnsweredByCastling)
     ASSERT_FALSE(make_move(*g, "O-O"));
     g->board[0].white_to_move = true;
     make_fen(*g);
-    EXPECT_EQ(g->current_fen, "r4rk1/8/8/8/3P4/8/8/4K3 w - d6 0 1");
+    // The castling is no pawn move and no capture: the clock counts it.
+    EXPECT_EQ(g->current_fen, "r4rk1/8/8/8/3P4/8/8/4K3 w - d6 1 1");
 }
 
 TEST(Fen, ReadPlacementOnly)

@@ -335,6 +335,8 @@ void expect_same_results(const Position& pos, const std::vector<std::string>& te
             const bool readable = !make_move(made, t).has_value();
             ASSERT_EQ(readable, reference::make_move(expected_made, t)) << where << " " << t;
             if (readable) {
+                // The plain version keeps no half-move clock.
+                expected_made.halfmove_clock = made.halfmove_clock;
                 ASSERT_TRUE(made == expected_made) << where << " " << t;
             }
         }

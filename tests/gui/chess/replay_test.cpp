@@ -9,7 +9,7 @@ namespace {
 
 using Tokens = std::vector<std::string>;
 
-const std::string header = concat({"White - Black; game", std::string(1, game_mark_char), "7 \r\n"});
+const std::string header = std::string("White - Black; game 7 \r\n");
 
 struct Game {
     std::unique_ptr<GameState> g = std::make_unique<GameState>();
@@ -69,7 +69,7 @@ TEST(ShowGame, RatingsAboveUnratedAreShown)
     Game game({"e4"});
     game.g->header.hdr_white_elo = "2450";
     game.g->header.hdr_black_elo = "1600";
-    EXPECT_EQ(game_header_line(*game.g), concat({"White(2450) - Black; game", std::string(1, game_mark_char), "7 \r\n"}));
+    EXPECT_EQ(game_header_line(*game.g), std::string("White(2450) - Black; game 7 \r\n"));
 }
 
 TEST(ShowGame, ShortAndLongComments)
@@ -299,8 +299,8 @@ TEST(ShowGame, SetUpPositionWithBlackToMoveIsMoveOne)
     show_game(*g);
     end_setup_wait(*g, true);
     EXPECT_EQ(window.drawn_fen, "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1");
-    const char* after[] = {"8/3k4/8/8/8/8/4P3/4K3 w - - 0 2", "8/3k4/8/8/4P3/8/8/4K3 b - e3 0 2",
-                           "8/8/2k5/8/4P3/8/8/4K3 w - - 0 3"};
+    const char* after[] = {"8/3k4/8/8/8/8/4P3/4K3 w - - 1 2", "8/3k4/8/8/4P3/8/8/4K3 b - e3 0 2",
+                           "8/8/2k5/8/4P3/8/8/4K3 w - - 1 3"};
     for (int ply = 0; ply < 3; ++ply) {
         ASSERT_FALSE(restore_position(*g, ply));
         EXPECT_EQ(fen_of(g->level()), after[ply]) << ply;

@@ -129,6 +129,20 @@ TEST(PositionSearchCommands, PositionAndPawnSearchesExportTheGamesFound) {
     w.win->mnuSearchPosition->trigger();
     EXPECT_EQ(w.messages.texts.back(), search::position_no_match_message(search::position_eco_window("B20", 1), 1));
     EXPECT_EQ(records_of(target).size(), 3u);
+
+    // A new game has no code: mode 1 limits nothing and finds the game.
+    show_target();
+    w.g().header.hdr_eco.clear();
+    w.win->mnuSearchPosition->trigger();
+    EXPECT_EQ(w.messages.texts.back(), "1 games saved to " + target.string());
+    EXPECT_EQ(records_of(target).size(), 1u);
+    // Where nothing reaches the position, the message names the codes searched.
+    show_target();
+    w.g().header.hdr_eco.clear();
+    w.startFrom("rnbqkbnr/pppppppp/8/8/3P4/8/PPP1PPPP/RNBQKBNR b KQkq - 0 1");
+    w.g().board[0].level_ply = 1;
+    w.win->mnuSearchPosition->trigger();
+    EXPECT_EQ(w.messages.texts.back(), "No matches found\r\n\r\nCurrent search criteria: A00-E99\r\n");
 }
 
 TEST(PositionSearchCommands, ClassifyAllGamesWithTheEcoQuestion) {

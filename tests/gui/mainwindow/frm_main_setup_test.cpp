@@ -23,11 +23,15 @@
 #include "gamefiles/position_setup.h"
 #include "gamefiles/temp_game_writer.h"
 #include "main_window_fixture.h"
+#include "../gamefiles/run_program.h"
+#include "frm_game_header.h"
+#include "write_dialogs.h"
 
 namespace korvane::mainwindow {
 namespace {
 
 using namespace korvane::mainwindow::test;
+namespace fs = std::filesystem;
 
 // The first four fields of a FEN (placement, side, castling, e.p.).
 std::string firstFields(const std::string& fen, int count = 4) {
@@ -141,7 +145,7 @@ TEST(PositionSetup, EveryPerftPositionThroughTheFenBoxAndTheScratchDatabase) {
         EXPECT_EQ(firstFields(shownFen(w)), firstFields(fen)) << fen;
         EXPECT_EQ(w.g().ply_count, 0);
         EXPECT_TRUE(w.g().setup_flag);
-        // Written and loaded back, the game starts from the same position at move 1.
+        // Written and loaded back, the game starts from the same position at its move number.
         ASSERT_FALSE(gamefiles::write_temp_game(w.g(), w.win->gameFiles()).has_value());
         const gamefiles::LoadResult loaded = gamefiles::load_cbf_game(
             w.g(), w.win->gameFiles(), w.dir / "temp1", 1);
@@ -150,10 +154,74 @@ TEST(PositionSetup, EveryPerftPositionThroughTheFenBoxAndTheScratchDatabase) {
         std::istringstream fields(shownFen(w));
         std::string field;
         for (int k = 0; k < 6; ++k) fields >> field;
-        EXPECT_EQ(field, "1") << shownFen(w);
+        EXPECT_EQ(field, std::to_string(chess::fen_move_number(fen))) << shownFen(w);
     }
     EXPECT_GT(count, 100);
 }
+
+// "Set FEN position" keeps the half-move clock and the move number given:
+// the FEN box shows them and counts on from them after a move, and the game
+// saved starts at that move number (the stored game has no clock: its FEN
+// tag gives 0), read back with pgn-extract.
+struct FenNumberCase {
+    const char* name;
+    const char* fen;          // typed into the FEN box
+    const char* shown;        // the FEN box after "Set FEN position"
+    const char* from;         // the move dragged
+    const char* to;
+    const char* after;        // the FEN box after it
+    const char* saved_fen;    // the FEN tag of the game saved
+    const char* saved_moves;  // its movetext as pgn-extract writes it
+};
+
+void PrintTo(const FenNumberCase& c, std::ostream* os) { *os << c.name; }
+
+class FenNumbers : public ::testing::TestWithParam<FenNumberCase> {};
+
+TEST_P(FenNumbers, KeptFromTheFenBoxToTheSavedGame) {
+    const FenNumberCase& c = GetParam();
+    if (std::string(PGN_EXTRACT).empty() || std::string(PGN_EXTRACT).find("NOTFOUND") != std::string::npos)
+        GTEST_SKIP() << "pgn-extract is not installed";
+    Window w;
+    w.win->Text7->setText(QString::fromLatin1(c.fen));
+    w.win->mnuSetFENPosition->trigger();
+    ASSERT_TRUE(w.messages.texts.empty()) << w.messages.texts.front();
+    EXPECT_EQ(shownFen(w), c.shown);
+    w.drag(c.from, c.to);
+    ASSERT_EQ(w.g().ply_count, 1);
+    EXPECT_EQ(shownFen(w), c.after);
+    // Saved as the only game of a new base, exported and read by pgn-extract.
+    const fs::path base = w.dir / "saved";
+    WriteDialogPresenters presenters;
+    presenters.new_database_file = [&](QWidget*, const QString&) {
+        return std::optional<QString>(QString::fromStdString(base.string() + ".cbf"));
+    };
+    const WriteDialogPresenters previous = setWriteDialogPresenters(presenters);
+    const GameHeaderPresenter previous_header = setGameHeaderPresenter([](frmGameHeader& dialog) { dialog.cmdOK_Click(); });
+    w.win->mnuSavegame->trigger();
+    setGameHeaderPresenter(previous_header);
+    setWriteDialogPresenters(previous);
+    const fs::path pgn = w.dir / "saved.pgn";
+    ASSERT_TRUE(gamefiles::run_program({KORVANE_PGN_DRIVER, "export", base.string(), pgn.string()}).has_value());
+    const auto read = gamefiles::run_program({PGN_EXTRACT, "-s", "-Wsan", pgn.string()});
+    ASSERT_TRUE(read.has_value());
+    EXPECT_NE(read->find(std::string("[FEN \"") + c.saved_fen + "\"]"), std::string::npos) << *read;
+    EXPECT_NE(read->find(c.saved_moves), std::string::npos) << *read;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PositionSetup, FenNumbers,
+    ::testing::Values(
+        FenNumberCase{"ClockAndNumberKept", "4k3/8/8/8/8/8/4P3/4K3 w - - 3 3", "4k3/8/8/8/8/8/4P3/4K3 w - - 3 3",
+                      "e1", "d1", "4k3/8/8/8/8/8/4P3/3K4 b - - 4 3", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 3", "3. Kd1"},
+        FenNumberCase{"BlackToMove", "4k3/8/8/8/8/8/4P3/4K3 b - - 7 12", "4k3/8/8/8/8/8/4P3/4K3 b - - 7 12", "e8",
+                      "d8", "3k4/8/8/8/8/8/4P3/4K3 w - - 8 13", "4k3/8/8/8/8/8/4P3/4K3 b - - 0 12", "12... Kd8"},
+        FenNumberCase{"APawnMoveStartsTheClockAgain", "4k3/8/8/8/8/8/4P3/4K3 w - - 5 40",
+                      "4k3/8/8/8/8/8/4P3/4K3 w - - 5 40", "e2", "e4", "4k3/8/8/8/4P3/8/8/4K3 b - e3 0 40",
+                      "4k3/8/8/8/8/8/4P3/4K3 w - - 0 40", "40. e4"},
+        FenNumberCase{"NoCountsGiven", "4k3/8/8/8/8/8/4P3/4K3 w - -", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "e1", "f1",
+                      "4k3/8/8/8/8/8/4P3/5K2 b - - 1 1", "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "1. Kf1"}),
+    [](const ::testing::TestParamInfo<FenNumberCase>& p) { return std::string(p.param.name); });
 
 TEST(PositionSetup, EnPassantKeptAndDropped) {
     struct Case {

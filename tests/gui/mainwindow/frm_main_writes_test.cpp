@@ -365,6 +365,7 @@ struct SavedHeaderCase {
     const char* black;
     const char* heading;      // the move text's first line up to the game number
     const char* white_label;  // beside the board
+    int games_before = 0;     // games in the base saved into before the save
 };
 
 class SavedHeader : public ::testing::TestWithParam<SavedHeaderCase> {};
@@ -391,16 +392,21 @@ TEST_P(SavedHeader, IsShownAfterTheSave) {
     const std::vector<std::string> before = moveTexts();
     ASSERT_EQ(before.size(), 41u);  // 40 main-line moves and the variation's
 
+    if (c.games_before > 0) write_base(w.dir / "saved", c.games_before);
     saveIntoNewBase(w, [&c](frmGameHeader& dialog) {
         dialog.txtWhite->setText(QString::fromLatin1(c.white));
         dialog.txtWhiteELO->setText(QString::fromLatin1(c.white_elo));
         dialog.txtBlack->setText(QString::fromLatin1(c.black));
         dialog.cmdOK_Click();
     });
-    ASSERT_EQ(games_in(w.dir / "saved"), 1) << ::testing::PrintToString(answers.texts);
+    const int stored_as = c.games_before + 1;
+    ASSERT_EQ(games_in(w.dir / "saved"), stored_as) << ::testing::PrintToString(answers.texts);
 
     const std::string text = w.win->move_text_plain();
     EXPECT_EQ(text.substr(0, text.find("; game")), c.heading);
+    // The heading names the game's number in the base it was stored in.
+    EXPECT_EQ(text.substr(0, text.find('\n') + 1),
+              std::string(c.heading) + "; game " + std::to_string(stored_as) + " \r\n");
     EXPECT_EQ(moveTexts(), before);
     EXPECT_EQ(w.win->Label2->text().toStdString(), c.white_label);
     const auto selected = [&] {
@@ -421,7 +427,8 @@ INSTANTIATE_TEST_SUITE_P(
         SavedHeaderCase{"LongerNames", "Anderssen, A.", "", "Kieseritzky, L.", "Anderssen,A - Kieseritzky,L",
                         "Anderssen,A"},
         SavedHeaderCase{"ShorterNames", "Tal", "", "Na", "Tal - Na", "Tal"},
-        SavedHeaderCase{"RatingShown", "Karpov", "2705", "Korchnoi", "Karpov(2705) - Korchnoi", "Karpov (2705)"}),
+        SavedHeaderCase{"RatingShown", "Karpov", "2705", "Korchnoi", "Karpov(2705) - Korchnoi", "Karpov (2705)"},
+        SavedHeaderCase{"AppendedAsGame215", "White,A", "", "Black,B", "White,A - Black,B", "White,A", 214}),
     korvane::testing::NamedCase{});
 
 TEST(WriteCommands, TargetQuestionDialog) {

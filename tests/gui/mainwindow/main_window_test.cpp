@@ -228,7 +228,7 @@ TEST(BoardMoveEntry, RealMouseEventsEnterAMove) {
     QTest::mouseRelease(board, Qt::LeftButton, Qt::NoModifier, b);
     EXPECT_EQ(w.g().ply_count, 1);
     EXPECT_EQ(w.win->Text7->text().toStdString(),
-              "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 0 1");
+              "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 1 1");
     EXPECT_TRUE(w.win->Text1->isVisible());
     // The knight is written as the chess font's figurine when the font was found.
     const std::string knight =

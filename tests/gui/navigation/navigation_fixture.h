@@ -161,7 +161,7 @@ inline void expect_same_position(const std::string& ours, const std::string& ora
     if (compare_ep) {
         EXPECT_EQ(a[3], b[3]) << where << " e.p.";
     }
-    EXPECT_EQ(a[4], "0") << where;
+    EXPECT_EQ(a[4], b[4]) << where << " half-move clock";
     EXPECT_EQ(a[5], b[5]) << where << " move number";
 }
 

@@ -99,5 +99,59 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{"MoveOutOfTheBook", after_d4, initial_position, true, {1, 1, 1}, {"1.e2-e4", "1...e7-e5", "2.Bf1-c4", "2.Bf1-c4"}}),
     [](const ::testing::TestParamInfo<NumberCase>& param_info) { return std::string(param_info.param.name); });
 
+// After a walk the board shows the game's position again: the one shown
+// before the walk when the game was left alone, its new last position when
+// the walk added moves to it.
+struct EndCase {
+    const char* name;
+    std::string game_fen;
+    std::string start;
+    bool set_board;
+    std::vector<int> answers;
+    int plies;  // the game's plies after the walk
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class BrowserEnd : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(BrowserEnd, ShowsTheGamesPositionAgain)
+{
+    const EndCase& c = GetParam();
+    korvane::testing::ScratchDir dir;
+    const std::string book = write_transposing_book(dir);
+    chess::HeadlessWindow window;
+    auto g = game_at(c.game_fen, window);
+    const chess::Position before = g->level();
+    const std::int32_t first = record_of(book, c.start);
+    ASSERT_GT(first, 0);
+    std::deque<int> answers(c.answers.begin(), c.answers.end());
+    BrowseHost host;
+    host.show = [&](const BrowseView&) {
+        if (answers.empty()) return browse_exit;
+        const int a = answers.front();
+        answers.pop_front();
+        return a;
+    };
+    show_book_position(first, c.set_board, *g, book, host);
+    EXPECT_EQ(g->ply_count, c.plies);
+    EXPECT_EQ(g->current_ply, c.plies - 1);
+    EXPECT_TRUE(board_shows_game_position(*g));
+    if (c.plies == 0) {
+        EXPECT_EQ(g->level(), before);
+    } else {
+        EXPECT_EQ(g->level().cells, g->ply_history[c.plies - 1].cells);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Book, BrowserEnd,
+    ::testing::Values(
+        EndCase{"AwayFromTheGame", after_d4, initial_position, true, {1, 1}, 0},
+        EndCase{"BackAndDownAgain", after_d4, initial_position, true, {1, browse_back, 1}, 0},
+        EndCase{"MovesEnterTheGame", initial_position, initial_position, false, {1, 1}, 2},
+        EndCase{"EnteredThenBackAway", initial_position, initial_position, false, {1, browse_back, browse_back}, 1}),
+    [](const ::testing::TestParamInfo<EndCase>& param_info) { return std::string(param_info.param.name); });
+
 }  // namespace
 }  // namespace korvane::openings

@@ -60,7 +60,7 @@ TEST(ClassifyGame, DeepestPositionInTheBookWins)
     EXPECT_EQ(game.g->current_ply, 4);  // after 3.Bb5
     EXPECT_EQ(game.window.messages.size(), 1U);
     EXPECT_EQ(result.message, "opening:  C60\r\n\r\nbook: " + book.name + ".cbk\r\n\r\nfile: " + book.name +
-                                  ".cbf\r\ngame: 2\r\nwhite - blackC60 Ruy Lopez\r\n");
+                                  ".cbf\r\ngame: 2\r\nwhite - black C60 Ruy Lopez\r\n");
 }
 
 TEST(ClassifyGame, MissPutsTheGameBack)
@@ -115,6 +115,30 @@ TEST(ClassifyGame, FirstGameOutsideTheBase)
     EXPECT_EQ(result.message, "opening:  A40\r\n\r\nbook: " + book.name + ".cbk\r\n\r\nfile: " + book.name +
                                   ".cbf\r\ngame: 3\r\n\r\n");
 }
+
+struct LineCase {
+    const char* name;
+    const char* player;
+    const char* source;
+    const char* line;
+};
+
+class PlayerAndSource : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(PlayerAndSource, OneBlankBetween)
+{
+    const LineCase& c = GetParam();
+    EXPECT_EQ(player_and_source_line(c.player, c.source), c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, PlayerAndSource,
+    ::testing::Values(LineCase{"Both", "white - black", "B90 Sicilian", "white - black B90 Sicilian"},
+                      LineCase{"BlankAfterThePlayers", "white - black ", "B90", "white - black B90"},
+                      LineCase{"BlankBeforeTheSource", "white - black", " B90", "white - black B90"},
+                      LineCase{"NoSource", "white - black", "", "white - black"},
+                      LineCase{"NoPlayers", "", "B90 Sicilian", "B90 Sicilian"}, LineCase{"Neither", "", "", ""}),
+    [](const ::testing::TestParamInfo<LineCase>& p) { return std::string(p.param.name); });
 
 TEST(ClassifyGame, MainLinePlies)
 {

@@ -120,6 +120,53 @@ INSTANTIATE_TEST_SUITE_P(
                  QStringLiteral(".cbf "), false}),
     korvane::testing::NamedCase{});
 
+// The move line of panel 2 is never cut inside a word: a line longer than
+// the panel's set width widens the panel when the bar has room and shows
+// whole; at the bar's least width it shows its first words whole and an
+// ellipsis, the whole line in the tool tip.
+struct MoveCase {
+    std::string name;
+    QString line;
+    bool least_width;  // the bar at its least width, else 1600 pixels
+    bool whole;        // the line is shown whole
+    bool widened;      // the panel is wider than its set width
+};
+
+class MovePanel : public ::testing::TestWithParam<MoveCase> {};
+
+TEST_P(MovePanel, ShowsWholeWords) {
+    const MoveCase& c = GetParam();
+    StatusPanels bar;
+    layOut(bar, 1600);
+    if (c.least_width) layOut(bar, bar.minimumSizeHint().width());
+    bar.setPanelText(StatusPanels::kMovePanel, c.line);
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
+    const QLabel* label = bar.panelLabel(StatusPanels::kMovePanel);
+    const QString shown = label->text();
+    const int set_width = twipsToPixels(bar.panelWidthTwips(StatusPanels::kMovePanel), bar.logicalDpiX());
+    EXPECT_EQ(bar.panelText(StatusPanels::kMovePanel), c.line);
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), roomOf(*label)) << shown.toStdString();
+    EXPECT_EQ(shown == c.line, c.whole) << shown.toStdString();
+    if (!c.whole) {
+        // Whole words: what stands before the ellipsis ends where a word of the line ends.
+        ASSERT_TRUE(shown.endsWith(kEllipsis)) << shown.toStdString();
+        const QString words = shown.chopped(1);
+        EXPECT_TRUE(c.line.startsWith(words + QLatin1Char(' '))) << shown.toStdString();
+        EXPECT_EQ(label->toolTip(), c.line);
+    }
+    EXPECT_EQ(label->width() > set_width, c.widened) << label->width() << " " << set_width;
+    EXPECT_GE(label->width(), set_width);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StatusPanels, MovePanel,
+    ::testing::Values(MoveCase{"ShortLine", QStringLiteral("1.e4"), false, true, false},
+                      MoveCase{"LongLineWidensThePanel", QStringLiteral("14...Be7 black has BBN vs RPP"), false, true, true},
+                      MoveCase{"LongLineAtTheLeastWidthKeepsWholeWords",
+                               QStringLiteral("14...Be7 black has BBN vs RPP"), true, false, false}),
+    korvane::testing::NamedCase{});
+
 // At the bar's least width the message panel still holds its least text
 // whole (the longest activity), in any font of the bar; a longer message
 // (that activity with its running count) loses its middle, not its end.

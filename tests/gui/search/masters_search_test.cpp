@@ -232,6 +232,61 @@ TEST_F(Masters, PositionAndPawnSearchesAgainstPgnExtract)
     }
 }
 
+// The Najdorf after 5...a6 searched for from a game with and without an ECO
+// code (mode 1): without a code every game that reaches the position is
+// found, with one the games of that code and those without a code.
+TEST_F(Masters, PositionSearchWithAndWithoutTheGamesEcoCode)
+{
+    SKIP_WITHOUT_SHARED_DATA();
+    if (std::string(PGN_EXTRACT).empty()) GTEST_SKIP() << "pgn-extract is not installed";
+    const std::string najdorf = "rnbqkb1r/1p2pppp/p2p1n2/8/3NP3/2N5/PPP2PPP/R1BQKB1R w KQkq - 0 6";
+    const std::string board = board_field(najdorf);
+    const int t = 10;
+    // The ECO tag of every game of the file.
+    std::map<int, std::string> eco;
+    {
+        std::ifstream in(*dir_ / "masters.pgn", std::ios::binary);
+        int game = 0;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("[GameNo \"", 0) == 0) game = std::stoi(line.substr(9));
+            if (line.rfind("[ECO \"", 0) == 0) eco[game] = line.substr(6, 3);
+        }
+    }
+    // pgn-extract's positions: the games with the board after plies t - 1 .. t + 3.
+    std::set<int> reaching;
+    for (const auto& [game, list] : positions()) {
+        for (int k = t - 1; k <= static_cast<int>(list.size()) && k <= t + 3; ++k) {
+            if (board_field(list[static_cast<std::size_t>(k - 1)]) == board) reaching.insert(game);
+        }
+    }
+    ASSERT_GT(reaching.size(), 100u);
+    auto shown = std::make_unique<chess::GameState>();
+    ASSERT_FALSE(chess::read_fen(*shown, najdorf).has_value());
+    shown->board[0].level_ply = t;
+    struct Case {
+        const char* code;
+        std::size_t at_least;  // games expected, at least
+    };
+    for (const Case c : {Case{"", 100}, Case{"B90", 50}, Case{"B20", 0}}) {
+        SCOPED_TRACE(std::string("ECO \"") + c.code + "\"");
+        shown->header.hdr_eco = c.code;
+        std::set<int> expected;
+        for (const int game : reaching) {
+            const auto tag = eco.find(game);
+            const std::string code = tag == eco.end() ? std::string() : tag->second;
+            if (std::string(c.code).empty() || code.empty() || code == c.code) expected.insert(game);
+        }
+        const PositionTarget target = make_position_target(*shown, PositionSearchKind::position, 1);
+        EXPECT_EQ(target.eco.lower, std::string(c.code).empty() ? "A00" : c.code);
+        EXPECT_EQ(target.eco.upper, std::string(c.code).empty() ? "E99" : c.code);
+        const std::set<int> ours = search(target);
+        EXPECT_EQ(ours, expected);
+        EXPECT_GE(ours.size(), c.at_least);
+        std::cout << "ECO \"" << c.code << "\": " << ours.size() << " of the " << reaching.size()
+                  << " games that reach the position\n";
+    }
+}
+
 TEST_F(Masters, ClassificationWithTheShippedBook)
 {
     SKIP_WITHOUT_SHARED_DATA();

@@ -43,8 +43,10 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowCase{"OtherMode", "B22", 0, "", ""},
                       WindowCase{"SubCodeCut", "B22/07", 1, "B22", "B22"},
                       WindowCase{"SubCodeTens", "B22/07", 2, "B20", "B29"},
-                      WindowCase{"NoCodeMode1", "", 1, "", ""}, WindowCase{"NoCodeMode2", "", 2, "0", "9"},
-                      WindowCase{"NoCodeMode3", "", 3, "00", "99"}, WindowCase{"NoCodeMode4", "", 4, "A00", "E99"}),
+                      // A game without code limits nothing.
+                      WindowCase{"NoCodeMode1", "", 1, "A00", "E99"}, WindowCase{"NoCodeMode2", "", 2, "A00", "E99"},
+                      WindowCase{"NoCodeMode3", "", 3, "A00", "E99"}, WindowCase{"NoCodeMode4", "", 4, "A00", "E99"},
+                      WindowCase{"NoCodeOtherMode", "", 0, "", ""}),
     [](const ::testing::TestParamInfo<WindowCase>& p) { return std::string(p.param.name); });
 
 TEST(PositionSearchMessage, HintOnlyBelowModeFour)
@@ -57,6 +59,9 @@ TEST(PositionSearchMessage, HintOnlyBelowModeFour)
     EXPECT_EQ(position_no_match_message(position_eco_window("C20", 2), 2),
               "No matches found\r\n\r\nCurrent search criteria: C20-C29\r\n"
               "Try to enlarge your search criteria (by Options - Search options)");
+    // A game without code searched every code: the line names them, no hint.
+    EXPECT_EQ(position_no_match_message(position_eco_window("", 1), 1),
+              "No matches found\r\n\r\nCurrent search criteria: A00-E99\r\n");
 }
 
 // Numbers (1-based) of the games of records that the search finds; the
@@ -193,8 +198,10 @@ TEST(PositionSearch, EcoWindowAndSetUpGames)
     EXPECT_EQ(with("C20", 2), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(with("C20", 3), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(with("C20", 4), (std::vector<int>{1, 2, 3, 4, 5}));
-    EXPECT_EQ(with("", 1), (std::vector<int>{1}));
-    EXPECT_EQ(with("", 2), (std::vector<int>{1}));
+    // A game without code (a new or set-up game) searches every code.
+    EXPECT_EQ(with("", 1), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(with("", 2), (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_EQ(with("", 3), (std::vector<int>{1, 2, 3, 4, 5}));
     EXPECT_EQ(with("C20/07", 1), (std::vector<int>{1, 2}));
     EXPECT_EQ(with("C20", 7), (std::vector<int>{1}));
 }
