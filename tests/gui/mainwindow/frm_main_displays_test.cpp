@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <cctype>
 #include <functional>
 #include <memory>
 
@@ -34,6 +35,9 @@
 #include "frm_options.h"
 #include "frm_time_control.h"
 #include "gamefiles/game_loader.h"
+#include "chess/position_key.h"
+#include "openings/book_browser.h"
+#include "openings/book_file.h"
 #include "main_window_fixture.h"
 #include "status_panels.h"
 
@@ -108,6 +112,65 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     false, true}),
     korvane::testing::NamedCase{});
+
+// --- panel 2 after a move in the book browser ---------------------------------------
+
+// A move played in the browser away from the game's end: panel 2 names it
+// with the number its button showed ("1...e6" for the button "1...e7-e6").
+struct BrowserMoveCase {
+    const char* name;
+    std::vector<int> walk;  // the browser's answers: move slots, Back; Exit ends it
+};
+
+class BrowserMovePanel : public ::testing::TestWithParam<BrowserMoveCase> {};
+
+// The move number that starts a text such as "12...Nf6" or "3.e4": "12..." or "3.".
+std::string moveNumberOf(const std::string& text) {
+    std::size_t end = 0;
+    while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) != 0)) ++end;
+    while (end < text.size() && text[end] == '.') ++end;
+    return text.substr(0, end);
+}
+
+TEST_P(BrowserMovePanel, NamesTheMoveWithItsButtonsNumber) {
+    Window w;
+    frmMain& win = *w.win;
+    const std::string book = std::string(KORVANE_SOURCE_DATA_DIR) + "/books/ECOMast";
+    win.set_book_name(book);
+    // The start position's record; then a game of two moves, at its end.
+    w.startFrom("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    chess::make_position_key(win.game());
+    openings::BookMoves moves{};
+    std::string eco;
+    chess::HeadlessWindow quiet;
+    const std::int32_t record = openings::probe_book(book, win.game().current_cbk_entry, moves, eco, quiet);
+    ASSERT_GT(record, 0);
+    w.drag("e2", "e4");
+    w.drag("e7", "e5");
+    ASSERT_EQ(win.game().ply_count, 2);
+    std::vector<int> answers = GetParam().walk;
+    answers.push_back(openings::browse_exit);
+    std::vector<std::string> clicked;  // the number of each move button pressed
+    std::vector<std::string> shown;    // panel 2 when the next record shows
+    win.browse_presenter = [&](const openings::BrowseView& view) {
+        if (clicked.size() > shown.size()) shown.push_back(moveNumberOf(panelText(win, 2)));
+        const int answer = answers.front();
+        answers.erase(answers.begin());
+        if (answer >= 1 && answer <= 8) clicked.push_back(moveNumberOf(view.buttons[static_cast<std::size_t>(answer - 1)]));
+        return answer;
+    };
+    // The browser shows the start with the board set to it: away from the game.
+    win.show_book_position(record, true);
+    ASSERT_FALSE(clicked.empty());
+    EXPECT_EQ(shown, clicked);
+    EXPECT_EQ(win.game().ply_count, 2);  // the game is left as it was
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, BrowserMovePanel,
+                         ::testing::Values(BrowserMoveCase{"ThreeMoves", {1, 1, 1}},
+                                           BrowserMoveCase{"SecondChoices", {2, 2, 1, 2}},
+                                           BrowserMoveCase{"MoveBackMove", {1, 1, openings::browse_back, 2}}),
+                         korvane::testing::NamedCase{});
 
 // --- panel 9: the count of a run is that run's -------------------------------------------
 
