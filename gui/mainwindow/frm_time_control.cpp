@@ -89,10 +89,13 @@ frmTimeControl::frmTimeControl(engineplay::TimeControl& tc, chess::EngineGameSta
             scroll->setObjectName(QStringLiteral("VScroll%1_%2").arg(t).arg(i));
             scroll->setRange(0, engineplay::field_maximum(t, i));
             // Beside a one-line box the bar would have no room for its
-            // slider between its arrows: it is as long as its arrows, the
-            // slider and as much room again for the slider to move.
-            scroll->setMinimumHeight(scroll->sizeHint().height() +
-                                     scroll->style()->pixelMetric(QStyle::PM_ScrollBarSliderMin, nullptr, scroll));
+            // slider between its arrows: it is as long as its arrows and the
+            // slider, with a third of the slider's length again for the
+            // slider to move in (the long-game tab's eight rows still fit
+            // a screen 768 pixels high).
+            scroll->setMinimumHeight(
+                scroll->sizeHint().height() +
+                scroll->style()->pixelMetric(QStyle::PM_ScrollBarSliderMin, nullptr, scroll) / 3);
             edit->setValidator(new FieldValidator(scroll->maximum(), edit));
             edit->installEventFilter(this);
             connect(edit, &QLineEdit::textEdited, this, [this, t, i]() { Text_Change(t, i); });

@@ -247,13 +247,15 @@ INSTANTIATE_TEST_SUITE_P(
     korvane::testing::NamedCase{});
 
 // Every bar of the time-control dialog is long enough to show its slider
-// between its arrows, with room for the slider to move.
+// between its arrows, with room for the slider to move; the dialog still
+// fits a screen 768 pixels high.
 TEST(Displays, TimeControlBarsShowTheirSlider) {
     engineplay::TimeControl tc;
     chess::EngineGameState engine;
     frmTimeControl dialog(tc, engine);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_LE(dialog.frameGeometry().height(), 740);
     for (int tab = 1; tab <= 3; ++tab) {
         dialog.TabStrip1->setCurrentIndex(tab - 1);
         QTest::qWait(20);
@@ -276,7 +278,7 @@ TEST(Displays, TimeControlBarsShowTheirSlider) {
             SCOPED_TRACE("tab " + std::to_string(tab) + " field " + std::to_string(i));
             EXPECT_GE(slider.height(), least);
             EXPECT_TRUE(groove.contains(slider));
-            EXPECT_GE(groove.height(), 2 * slider.height());
+            EXPECT_GE(groove.height(), slider.height() + least / 4);
         }
     }
 }
