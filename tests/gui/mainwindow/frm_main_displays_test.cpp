@@ -156,7 +156,8 @@ TEST_P(BrowserMovePanel, NamesTheMoveWithItsButtonsNumber) {
         if (clicked.size() > shown.size()) shown.push_back(moveNumberOf(panelText(win, 2)));
         const int answer = answers.front();
         answers.erase(answers.begin());
-        if (answer >= 1 && answer <= 8) clicked.push_back(moveNumberOf(view.buttons[static_cast<std::size_t>(answer - 1)]));
+        if (answer >= 1 && answer <= 8)
+            clicked.push_back(moveNumberOf(view.buttons[static_cast<std::size_t>(answer - 1)]));
         return answer;
     };
     // The browser shows the start with the board set to it: away from the game.
