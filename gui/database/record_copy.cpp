@@ -34,12 +34,17 @@ WriteProgress::WriteProgress(DatabaseWindow& dw, std::int64_t steps, const char*
 }
 
 WriteProgress::~WriteProgress() {
+    // The running count ends on the last step taken, which its every
+    // hundredth step may not have shown.
+    if (last_step_ % write_progress_step != 0)
+        dw_.window.set_status_panel(pgn::game_number_panel, std::to_string(last_step_));
     dw_.progress.set_progress_visible(false);
     dw_.window.set_status_panel(activity_panel, "");
     dw_.window.set_busy_pointer(false);
 }
 
 bool WriteProgress::step(std::int64_t i) {
+    last_step_ = i;
     if (i % write_progress_step == 0) {
         dw_.progress.set_progress_value(
             std::clamp<std::int64_t>(static_cast<std::int64_t>(static_cast<double>(i) * scale_), 1,

@@ -33,7 +33,8 @@ struct DamagedGames {
 };
 
 // Progress of a run over a known number of steps: ProgressBar1 scaled to at
-// most 32767, moved every 100 steps; panel 10 the activity text.
+// most 32767, moved every 100 steps with the step in panel 9, which ends on
+// the last step taken; panel 10 the activity text.
 class WriteProgress {
   public:
     WriteProgress(DatabaseWindow& dw, std::int64_t steps, const char* activity);
@@ -47,6 +48,7 @@ class WriteProgress {
   private:
     DatabaseWindow& dw_;
     double scale_ = 1.0;
+    std::int64_t last_step_ = 0;  // the step last taken (0: none)
 };
 
 // Adds the stored records of games (numbers of the source pair, in the

@@ -678,6 +678,7 @@ void EnginePlay::newGameCommon(bool play_position) {
     const chess::Position restored = g_.level();
     const bool initial_position = g_.current_ply == chess::first_ply && !g_.setup_flag;
     w_.forget_loaded_comment_page();
+    w_.new_game_displays();
     gamefiles::new_game_reset(g_, mnu_reverse_checked);
     if (play_position) {
         // The header stays, but not the result of the game it came from:

@@ -76,6 +76,10 @@ class EngineWindow {
     // A new game or a set-up position: the comment code page of a loaded
     // game no longer holds.
     virtual void forget_loaded_comment_page() {}
+    // A new game (or a new game from the position shown): what showed the
+    // game before goes with it, its evaluation chart, its ply count and the
+    // analysis lines of the output pane.
+    virtual void new_game_displays() {}
     // The topic the Help command shows.
     virtual void set_help_context(int /*topic*/) {}
     // "Set FEN position" while a client's log is followed: a new game from

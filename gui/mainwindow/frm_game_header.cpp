@@ -236,6 +236,14 @@ bool showGameHeader(QWidget* parent, chess::GameHeader& header, const QString& t
         dialog.cmdOK->hide();
         dialog.cmdCancel->setText(QStringLiteral("OK"));
         dialog.cmdCancel->setDefault(true);
+        // Shown for viewing only: nothing typed would be stored, so the
+        // fields take no typing (their texts can still be selected and
+        // copied) and the lists do not open.
+        for (QLineEdit* field : dialog.findChildren<QLineEdit*>()) field->setReadOnly(true);
+        for (QComboBox* list : dialog.findChildren<QComboBox*>()) {
+            if (QLineEdit* field = list->lineEdit()) field->setReadOnly(true);
+            list->setEnabled(false);
+        }
     }
     if (presenter()) {
         presenter()(dialog);

@@ -431,6 +431,7 @@ class frmMain : public QMainWindow,
     std::optional<engineplay::BookProbe> probe_book() override;
     bool book_exists() const override;
     void forget_loaded_comment_page() override;
+    void new_game_displays() override;
     void set_help_context(int topic) override;
     void set_fen_position_from_board() override;
     // Engine play's state and commands.
@@ -678,6 +679,9 @@ class frmMain : public QMainWindow,
     bool add_font();
     // Stops the running engines (the shutdown's part of engine play).
     void stopEngines();
+    // Panel 9 after another database is opened: the ECO code of the game
+    // shown, in place of the count a run over the last database left there.
+    void showShownGameEco();
     // Sets the game list's font (rows and headers) and its row height.
     void applyListFont(const QFont& font);
     // What the game list takes besides its rows: frame, header, horizontal bar.

@@ -27,6 +27,7 @@
 #include "database/list_pages.h"
 #include "database/open_database.h"
 #include "engineplay/engine_play.h"
+#include "gamefiles/game_loader.h"
 #include "frm_main.h"
 #include "move_text_view.h"
 #include "open_dialog.h"
@@ -75,10 +76,15 @@ void frmMain::set_progress_visible(bool visible) {
 
 // --- opening ---------------------------------------------------------------------------
 
+void frmMain::showShownGameEco() {
+    set_status_panel(gamefiles::eco_panel, game_->header.hdr_eco + game_->header.hdr_eco_sub);
+}
+
 bool frmMain::open_database(const std::string& path) {
     const database::OpenResult result = database::open_database(db_, dw_, game_->options, path);
     showGameList();
     if (!result.opened) return false;
+    showShownGameEco();
     // A book beside a CBF base takes the place of the default book.
     if (!db_.state.book_name.empty()) set_book_name(db_.state.book_name);
     saveSettings();
@@ -94,6 +100,7 @@ void frmMain::mnuOpendb_Click() {
         options_.open_dir = std::filesystem::path(path).parent_path().string();
         const database::OpenResult result = database::open_database(db_, dw_, game_->options, path);
         showGameList();
+        if (result.opened) showShownGameEco();
         // Only a database that opened enters the recent list (an archive
         // under its own path, so that its entry opens the same games again).
         if (result.opened) {

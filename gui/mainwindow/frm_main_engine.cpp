@@ -26,6 +26,7 @@
 #include "gamefiles/temp_game_writer.h"
 #include "move_text_view.h"
 #include "status_panels.h"
+#include "write_dialogs.h"
 
 namespace korvane::mainwindow {
 
@@ -125,9 +126,9 @@ std::optional<std::string> frmMain::chooseEngine(const QString& title, const std
     QString folder = current.empty() ? QString() : QFileInfo(qpath(current)).absolutePath();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = qpath(paths_.engine_path.parent_path().string());
-    const QString chosen = QFileDialog::getOpenFileName(this, title, folder, QStringLiteral("All files (*)"));
-    if (chosen.isEmpty()) return std::nullopt;
-    std::string path = QFile::encodeName(chosen).toStdString();
+    const auto chosen = askFileName(this, title, folder, {QStringLiteral("All files (*)")}, false);
+    if (!chosen || chosen->isEmpty()) return std::nullopt;
+    std::string path = QFile::encodeName(*chosen).toStdString();
     // Engine programs have no ".exe" on Linux; one that does keeps working.
     return path;
 }

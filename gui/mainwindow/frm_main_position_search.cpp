@@ -40,8 +40,10 @@ void frmMain::setupPositionSearchCommands() {
 
 void frmMain::runPositionSearch(search::PositionSearchKind kind) {
     if (db_.busy) return;
+    // No file is named at first: the dialog lists every file of the filter
+    // (a name such as "*.*" in the name box would be no file to search).
     const auto chosen = askSearchFile(this, QString::fromLatin1(search::search_dialog_title),
-                                      toQString(options_.open_dir), cbf_and_zip_filters(), 1, QStringLiteral("*.*"));
+                                      toQString(options_.open_dir), cbf_and_zip_filters(), 1, QString());
     if (!chosen) return;
     const std::string path = toPath(*chosen);
     options_.open_dir = std::filesystem::path(path).parent_path().string();

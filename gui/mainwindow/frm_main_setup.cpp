@@ -23,10 +23,10 @@ void setChecked(QAction* on, QAction* off) {
 }
 
 // The window's part of the new-game reset (steps 1 and 6), around the game's.
-// What showed the game before goes with it: the chart is empty and hidden
-// as at start-up until the new game has moves; the header, the player
-// labels, the move, ply-count and ECO panels, the analysis labels and the
-// clocks of a finished played game are those of no game.
+// What showed the game before goes with it: the chart, the ply count and
+// the analysis lines (as "New game" drops them); the header, the player
+// labels, the move and ECO panels, the analysis labels and the clocks of a
+// finished played game are those of no game.
 void resetForNewGame(frmMain& w, chess::GameState& g, gamefiles::GameFilesState& files,
                             bool reverse_sides) {
     w.set_move_text_height(w.notation_height());
@@ -34,12 +34,10 @@ void resetForNewGame(frmMain& w, chess::GameState& g, gamefiles::GameFilesState&
     gamefiles::forget_loaded_comment_page(files);
     gamefiles::new_game_reset(g, reverse_sides);
     w.stop_engines();
-    w.MSChart1->setEmptyChart(EvalChartView::kStartRows);
-    w.MSChart1->hide();
+    w.new_game_displays();
     w.set_status_panel(2, "");
     gamefiles::clear_game_header(g.header);
     w.show_player_labels(g.header);
-    w.set_status_panel(gamefiles::ply_count_panel, "");
     w.set_status_panel(gamefiles::eco_panel, "");
     w.enginePlay().another_game_shown();
 }
@@ -50,6 +48,15 @@ void showSideToMove(frmMain& w, const chess::GameState& g) {
 }
 
 }  // namespace
+
+void frmMain::new_game_displays() {
+    // The chart is empty and hidden as at start-up until a game with moves
+    // is shown again.
+    MSChart1->setEmptyChart(EvalChartView::kStartRows);
+    MSChart1->hide();
+    set_status_panel(gamefiles::ply_count_panel, "");
+    output_clear();
+}
 
 void frmMain::mnuSetposition_Click() {
     mnuSetposition->setEnabled(false);

@@ -2,7 +2,7 @@
 
 #include <QCheckBox>
 #include <QFile>
-#include <QFileDialog>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,6 +20,7 @@
 #include "chess_text.h"
 #include "gamefiles/leading_number.h"
 #include "help_window.h"
+#include "write_dialogs.h"
 
 namespace korvane::mainwindow {
 
@@ -359,10 +360,12 @@ void frmOptions::cmdSearchDefault_Click() {
 }
 
 void frmOptions::cmdExportFile_Click() {
-    const QString chosen = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Export file"), Text23->text(), QStringLiteral("CBF files (*.cbf)"),
-        nullptr, QFileDialog::DontConfirmOverwrite);
-    if (!chosen.isEmpty()) Text23->setText(chosen);
+    const QString text = Text23->text();
+    const QFileInfo current(text);
+    const auto chosen =
+        askFileName(this, QStringLiteral("Export file"), text.isEmpty() ? QString() : current.absolutePath(),
+                    {QStringLiteral("CBF files (*.cbf)")}, true, text.isEmpty() ? QString() : current.fileName());
+    if (chosen && !chosen->isEmpty()) Text23->setText(*chosen);
 }
 
 OptionsPresenter setOptionsPresenter(OptionsPresenter replacement) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QValidator>
@@ -87,6 +88,14 @@ frmTimeControl::frmTimeControl(engineplay::TimeControl& tc, chess::EngineGameSta
             auto* scroll = new QScrollBar(Qt::Vertical, page);
             scroll->setObjectName(QStringLiteral("VScroll%1_%2").arg(t).arg(i));
             scroll->setRange(0, engineplay::field_maximum(t, i));
+            // Beside a one-line box the bar would have no room for its
+            // slider between its arrows: it is as long as its arrows and the
+            // slider, with a third of the slider's length again for the
+            // slider to move in (the long-game tab's eight rows still fit
+            // a screen 768 pixels high).
+            scroll->setMinimumHeight(
+                scroll->sizeHint().height() +
+                scroll->style()->pixelMetric(QStyle::PM_ScrollBarSliderMin, nullptr, scroll) / 3);
             edit->setValidator(new FieldValidator(scroll->maximum(), edit));
             edit->installEventFilter(this);
             connect(edit, &QLineEdit::textEdited, this, [this, t, i]() { Text_Change(t, i); });
@@ -254,6 +263,13 @@ void frmTimeControl::cmdDefaults_Click() {
 
 void frmTimeControl::chkSame_Click(int index) {
     tc_.same_time_both = chkSame[static_cast<std::size_t>(index)]->isChecked();
+    if (!tc_.same_time_both) return;
+    // Ticked, the box makes Black's time that of White at once: each White
+    // field of the tab gives its value to its Black twin.
+    const int tab = index + 1;
+    for (int i = 0; i < engineplay::field_count(tab); ++i) {
+        if (engineplay::field_twin(tab, i) >= 0) copyToTwin(tab, i, text(tab, i)->text().toInt());
+    }
 }
 
 void frmTimeControl::cmdOK_Click() {

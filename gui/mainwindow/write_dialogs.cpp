@@ -41,10 +41,11 @@ std::optional<QString> execFileDialog(QWidget* parent, const QString& title, con
                                       const QStringList& filters, QFileDialog::AcceptMode mode,
                                       const QString& label = {}, const QString& suffix = {},
                                       const QString& first_name = {}, int help_topic = 0,
-                                      bool confirm_overwrite = true) {
+                                      bool confirm_overwrite = true,
+                                      QFileDialog::FileMode file_mode = QFileDialog::AnyFile) {
     QFileDialog dialog(parent, title, folder);
     dialog.setAcceptMode(mode);
-    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setFileMode(file_mode);
     dialog.setNameFilters(filters);
     if (mode == QFileDialog::AcceptOpen || !confirm_overwrite)
         dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
@@ -56,6 +57,28 @@ std::optional<QString> execFileDialog(QWidget* parent, const QString& title, con
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().first();
 }
+
+// The dialog of the searches: a name with a wildcard ("*.cbf", "*.*")
+// typed into the name box is a filter, as on the file-type list: the dialog
+// then lists the folder's files that match it and stays open. Such a name
+// is never taken as a file to search.
+class SearchFileDialog final : public QFileDialog {
+  public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override {
+        auto* name = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        const QString typed = name != nullptr ? name->text().trimmed() : QString();
+        if (!typed.contains(QLatin1Char('*')) && !typed.contains(QLatin1Char('?'))) {
+            QFileDialog::accept();
+            return;
+        }
+        const QFileInfo pattern(typed);
+        if (typed.contains(QLatin1Char('/'))) setDirectory(pattern.path());
+        setNameFilter(pattern.fileName());
+        name->clear();
+    }
+};
 
 }  // namespace
 
@@ -258,11 +281,17 @@ std::optional<QString> askMergeFile(QWidget* parent, const QString& folder, bool
     return chosen;
 }
 
+std::optional<QString> askFileName(QWidget* parent, const QString& title, const QString& folder,
+                                   const QStringList& filters, bool save, const QString& first_name) {
+    return execFileDialog(parent, title, folder, filters, save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen,
+                          {}, {}, first_name, 0, false, save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+}
+
 std::optional<QString> askSearchFile(QWidget* parent, const QString& title, const QString& folder,
                                      const QStringList& filters, int filter_index, const QString& first_name) {
     if (installed().search_file)
         return installed().search_file(parent, title, folder, filters, filter_index, first_name);
-    QFileDialog dialog(parent, title, folder);
+    SearchFileDialog dialog(parent, title, folder);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(filters);

@@ -131,10 +131,16 @@ std::optional<QString> askMergeFile(QWidget* parent, const QString& folder, bool
 std::optional<std::pair<std::int64_t, std::int64_t>> askExportRange(QWidget* parent, std::int64_t game_count);
 // frmMessage's ECO question; cancelled when it was closed without an answer.
 EcoAnswer askEcoQuestion(QWidget* parent);
+// A file chosen in the program's file dialog (prepared as every other one):
+// an existing file to open, or a name to save under (an existing file is
+// not questioned: the caller decides), first_name preselected.
+std::optional<QString> askFileName(QWidget* parent, const QString& title, const QString& folder,
+                                   const QStringList& filters, bool save, const QString& first_name = {});
 // The open dialog of the searches and the classification of files: filters
 // like "Chess Base (*.cbf *.CBF)", filter_index 1-based, first_name the
 // initial file name. A name typed without an extension gets the one of the
-// filter chosen ("$" alone: every file of that kind).
+// filter chosen ("$" alone: every file of that kind); a name typed with a
+// wildcard ("*.cbf") filters the list and leaves the dialog open.
 std::optional<QString> askSearchFile(QWidget* parent, const QString& title, const QString& folder,
                                      const QStringList& filters, int filter_index, const QString& first_name);
 

@@ -251,9 +251,11 @@ void walk_book(std::int32_t n, bool set_board, chess::GameState& g, const std::s
             g.current_cbk_entry = entry;
             chess::read_position_key(g);
             level.white_to_move = white;
-            level.level_ply = numbered;
+            // The level's counter is the plies played to it, one more than the
+            // record ply; the move played counts, so that the move panel
+            // numbers it as its button did.
+            level.level_ply = numbered + 2;
             (void)chess::make_move(g, g.pending_move);
-            window.show_move_status(g, level.white_to_move);
             level.white_to_move = !level.white_to_move;
             if (!set_board) {
                 animate(g, g.pending_move, white);

@@ -29,6 +29,9 @@ SearchDialogPresenter& presenter() {
     return installed;
 }
 
+// The Elo bound OK stores for an empty box: the lowest rating, no limit.
+constexpr const char* no_elo_bound = "1600";
+
 QString plain(const std::string& text) { return platform::windows1252ToQString(text); }
 std::string stored(const QString& text) { return platform::qStringToChessText(text); }
 
@@ -261,8 +264,12 @@ frmSearch::frmSearch(SearchCriteria& criteria, const QString& chess_font, QWidge
     txtSource->setText(plain(criteria_.search_source));
     txtAnnotator->setText(plain(criteria_.search_annotator));
     txtRound->setText(plain(criteria_.search_round));
-    txtWhiteELO[0]->setText(plain(criteria_.search_elo_from));
-    txtWhiteELO[1]->setText(plain(criteria_.search_elo_to));
+    // OK stores an empty Elo box as 1600, the lowest rating, which limits
+    // nothing: such a bound shows as the empty box it was left.
+    for (std::size_t k = 0; k < 2; ++k) {
+        const std::string& bound = k == 0 ? criteria_.search_elo_from : criteria_.search_elo_to;
+        txtWhiteELO[k]->setText(bound == no_elo_bound ? QString() : plain(bound));
+    }
     cmbECO[0]->setEditText(plain(criteria_.search_eco_from.substr(0, 1)));
     cmbECO[1]->setEditText(plain(criteria_.search_eco_to.substr(0, 1)));
     txtECO[0]->setText(plain(criteria_.search_eco_from.size() > 1 ? criteria_.search_eco_from.substr(1, 2) : ""));

@@ -128,6 +128,14 @@ SearchOutcome run_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const c
     db_::BadRecords bad;
     UnpackedFolders unpacked;
     bool failed = false;
+    // The match count is this run's: a count left by the run before goes,
+    // and the run ends with its final number, which the running count
+    // (shown every match_count_step matches) may not have reached.
+    if (command.match_count_panel != 0) dw.window.set_status_panel(command.match_count_panel, "");
+    const auto show_final_count = [&] {
+        if (command.match_count_panel != 0 && outcome.matches > 0)
+            dw.window.set_status_panel(command.match_count_panel, std::to_string(outcome.matches));
+    };
 
     // One file: its games tested in turn, the matches written.
     const auto search_file = [&](const std::string& base) -> FileEnd {
@@ -216,6 +224,7 @@ SearchOutcome run_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const c
             writer.abandon();
             outcome.cancelled = true;
             dw.window.set_status_panel(db_::activity_panel, "");
+            show_final_count();
             return outcome;
         }
         if (failed) {
@@ -231,6 +240,7 @@ SearchOutcome run_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const c
         if (end == FileEnd::failed) break;
     }
     dw.window.set_status_panel(db_::activity_panel, "");
+    show_final_count();
 
     // Final stage: the target is completed only when games were written.
     bad.report(dw.window);

@@ -18,7 +18,8 @@
 //  - `no_matches_text`, when not empty, replaces "no matches found".
 //  - `activity` is panel 10's text while a file is searched;
 //    `match_count_panel` shows the number of matches every
-//    `match_count_step` matches (panel 9 every 10 unless changed; 0: none);
+//    `match_count_step` matches (panel 9 every 10 unless changed; 0: none),
+//    is emptied when the walk starts and shows the final number at its end;
 //    with `show_game_count` panel 2 shows each file's number of games.
 // The frame asks the target question, unpacks archives into fresh folders of
 // the private temp folder, reads each index, runs the games under a long

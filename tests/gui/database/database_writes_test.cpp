@@ -4,6 +4,7 @@
 // a replacement left pending, an index without its header, and a base
 // changed on disk after its list was loaded (every command that takes games
 // by list row, a click on a row included).
+#include "case_names.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -201,6 +202,32 @@ TEST(DatabaseWrites, ExportIntoANewTargetThenAppend) {
     EXPECT_EQ(h.db.state.game_count, 8);
     EXPECT_EQ(h.window.messages.back(), "4 games appended to " + target.string());
 }
+
+// Panel 9 counts the games of an export every hundred games and ends on the
+// last one: 250 games read 250, not 200.
+struct ExportCountCase {
+    const char* name;
+    int games;
+    const char* shown;
+};
+
+class ExportFinalCount : public ::testing::TestWithParam<ExportCountCase> {};
+
+TEST_P(ExportFinalCount, PanelNineEndsOnTheLastGame) {
+    WriteHarness h;
+    h.write_and_open(numbered_records(GetParam().games));
+    const fs::path target = h.path("out");
+    const auto outcome =
+        export_game_range(h.db, h.dw, h.options, target.string(), h.answer(TargetAnswer::cancelled), 0, 0);
+    ASSERT_TRUE(outcome.written);
+    EXPECT_EQ(h.window.status_panel(9), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(DatabaseWrites, ExportFinalCount,
+                         ::testing::Values(ExportCountCase{"PastAHundred", 250, "250"},
+                                           ExportCountCase{"AHundred", 200, "200"},
+                                           ExportCountCase{"BelowAHundred", 7, "7"}),
+                         korvane::testing::NamedCase{});
 
 TEST(DatabaseWrites, ExportFollowsTheListOrderAndTheMarks) {
     WriteHarness h;

@@ -100,7 +100,7 @@ TEST(PositionSearchCommands, PositionAndPawnSearchesExportTheGamesFound) {
         EXPECT_EQ(title, QStringLiteral("Select files to search in"));
         EXPECT_EQ(filters.size(), 2);
         EXPECT_EQ(index, 1);
-        EXPECT_EQ(first, QStringLiteral("*.*"));
+        EXPECT_TRUE(first.isEmpty());  // no "*.*" that Return would take as a file
         return std::optional<QString>(QString::fromStdString(base.string() + ".cbf"));
     };
     files.target = [](QWidget*, const database::TargetQuestion&, const QString&) {

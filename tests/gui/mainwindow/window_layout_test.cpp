@@ -474,6 +474,82 @@ TEST(WindowLayout, ProgressBarCoversNothing) {
     w.win->set_progress_visible(false);
 }
 
+// Counts the pending events that run while the window handles a resize of
+// its client or of the list's viewport. Such a resize comes from inside Qt's
+// own layout pass over the window, whose geometry change of the client runs
+// as an animation: events run there can finish and free that animation under
+// its feet (Maximise with a game loaded ended the program so). The window's
+// own event filter on each of the two is put between two of the watch's:
+// the first marks the start of the handling and posts a probe event, the
+// second marks its end. A probe delivered between the two was run by
+// events let through inside the handling.
+class ResizeWatch : public QObject {
+  public:
+    explicit ResizeWatch(frmMain& win) {
+        for (QObject* watched : {static_cast<QObject*>(win.centralWidget()),
+                                 static_cast<QObject*>(win.ListView1->viewport())}) {
+            // Filters run last installed first: start, the window's, end.
+            watched->removeEventFilter(&win);
+            watched->installEventFilter(&end_);
+            watched->installEventFilter(&win);
+            watched->installEventFilter(&start_);
+        }
+    }
+    int resizesHandled() const { return resizes_; }
+    int eventsRunInsideAResize() const { return inside_; }
+
+  protected:
+    bool event(QEvent* event) override {
+        if (event->type() != kProbe) return QObject::event(event);
+        if (depth_ > 0) ++inside_;
+        return true;
+    }
+
+  private:
+    static constexpr QEvent::Type kProbe = QEvent::User;
+    // One side of the window's filter: the start or the end of a resize.
+    class Marker : public QObject {
+      public:
+        Marker(ResizeWatch& watch, bool start) : watch_(watch), start_(start) {}
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() != QEvent::Resize) return QObject::eventFilter(watched, event);
+            if (start_) {
+                ++watch_.depth_;
+                ++watch_.resizes_;
+                QCoreApplication::postEvent(&watch_, new QEvent(kProbe));
+            } else {
+                --watch_.depth_;
+            }
+            return false;
+        }
+
+      private:
+        ResizeWatch& watch_;
+        bool start_;
+    };
+    Marker start_{*this, true};
+    Marker end_{*this, false};
+    int depth_ = 0;
+    int resizes_ = 0;
+    int inside_ = 0;
+};
+
+// Enlarging a window whose list shows a database reads the list's page
+// again from inside the resize; no pending event runs meanwhile.
+TEST(WindowLayout, NoEventsRunInsideAResize) {
+    Window w({QString::fromStdString(std::string(KORVANE_SOURCE_DATA_DIR) + "/sample/Morphy.cbf")});
+    ASSERT_EQ(w.win->gameDatabase().state.game_count, 211);
+    w.win->ListView1_Click(0, false);
+    settle();
+    ResizeWatch watch(*w.win);
+    for (const SizeCase& size : kSizes) {
+        w.resize(size.width, size.height);
+        w.resize(1600, 1200);
+    }
+    EXPECT_GT(watch.resizesHandled(), 0);
+    EXPECT_EQ(watch.eventsRunInsideAResize(), 0);
+}
+
 // Under a real X server with a window manager, a window showing a game is
 // enlarged in one step, maximised and restored, at every board size and
 // with a larger list font: the window survives each (the client's resize
@@ -499,6 +575,11 @@ TEST(WindowUnderAWindowManager, EnlargeAndMaximiseWithAGameLoaded) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.win.get()));
     const std::int64_t games = w.win->gameDatabase().state.game_count;
     ASSERT_EQ(games, 211);
+    // The crash came from events run inside the window's resize, and a run
+    // of the steps below often survives them: none may run there. (With
+    // events let through there, the watch's probe, one pending event more,
+    // also brings the crash at the first enlargement.)
+    ResizeWatch watch(*w.win);
     const auto maximise = [&](const std::string& where) {
         SCOPED_TRACE(where);
         w.win->showMaximized();
@@ -537,6 +618,8 @@ TEST(WindowUnderAWindowManager, EnlargeAndMaximiseWithAGameLoaded) {
     settle();
     maximise("list font 14");
     setListFontSize(w, 9);
+    EXPECT_GT(watch.resizesHandled(), 0);
+    EXPECT_EQ(watch.eventsRunInsideAResize(), 0);
 }
 
 }  // namespace

@@ -232,6 +232,41 @@ TEST(frmSearch, ReopeningShowsTheStoredCriteria) {
     EXPECT_EQ(again, criteria);
 }
 
+// Elo boxes left empty are stored as 1600, which limits nothing: reopened,
+// the dialog shows them empty again (not "1600 to 1600"), and an OK then
+// stores the same criteria; a bound typed shows as stored.
+struct EloReopenCase {
+    const char* name;
+    const char* from;  // typed into the boxes before the first OK
+    const char* to;
+    const char* shown_from;  // the boxes at the reopening
+    const char* shown_to;
+};
+
+class frmSearchEloReopened : public ::testing::TestWithParam<EloReopenCase> {};
+
+TEST_P(frmSearchEloReopened, ShowsTheBoxesAsLeft) {
+    const EloReopenCase& c = GetParam();
+    SearchCriteria criteria = after_ok([&c](frmSearch& d) {
+        d.txtWhiteELO[0]->setText(QString::fromLatin1(c.from));
+        d.txtWhiteELO[1]->setText(QString::fromLatin1(c.to));
+    });
+    frmSearch reopened(criteria, QString());
+    EXPECT_EQ(reopened.txtWhiteELO[0]->text().toStdString(), c.shown_from);
+    EXPECT_EQ(reopened.txtWhiteELO[1]->text().toStdString(), c.shown_to);
+    SearchCriteria again = criteria;
+    frmSearch unchanged(again, QString());
+    unchanged.cmdOK_Click();
+    EXPECT_EQ(again, criteria);
+}
+
+INSTANTIATE_TEST_SUITE_P(frmSearch, frmSearchEloReopened,
+                         ::testing::Values(EloReopenCase{"BothEmpty", "", "", "", ""},
+                                           EloReopenCase{"LowerOnly", "2300", "", "2300", ""},
+                                           EloReopenCase{"Range", "2200", "2400", "2200", "2400"},
+                                           EloReopenCase{"LowestTyped", "1600", "2000", "", "2000"}),
+                         korvane::testing::NamedCase{});
+
 TEST(frmSearch, ClearAllThenCancelKeepsTheRecord) {
     SearchCriteria criteria = after_ok([](frmSearch& d) {
         d.txtWhite->setText(QStringLiteral("Tal"));

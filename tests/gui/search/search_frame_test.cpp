@@ -172,6 +172,40 @@ TEST(SearchFrame, StatusPanelsCountTheMatchesWhereTheCommandSays) {
     }
 }
 
+// Panel 9 ends on the run's final count, which its every tenth match may not
+// have reached, and shows no count of a run before: 3,907 matches read 3907,
+// not 3900.
+struct FinalCountCase {
+    const char* name;
+    int games;
+    int every;            // games 1, 1 + every, 1 + 2 * every ... match; 0: none
+    const char* shown;    // panel 9 after the run
+};
+
+class SearchFrameFinalCount : public ::testing::TestWithParam<FinalCountCase> {};
+
+TEST_P(SearchFrameFinalCount, PanelNineShowsTheFinalNumber) {
+    const FinalCountCase& c = GetParam();
+    FrameHarness h;
+    write_database(h.path("club"), named_records("W", c.games));
+    h.window.set_status_panel(9, "3900");  // left by the run before
+    const int every = c.every;
+    const SearchOutcome outcome =
+        h.run(h.path("club.cbf").string(),
+              h.command([every](const SearchGame& g) { return every > 0 && (g.number - 1) % every == 0; }));
+    EXPECT_EQ(h.window.status_panel(9), c.shown);
+    if (outcome.matches > 0) {
+        EXPECT_EQ(std::to_string(outcome.matches), c.shown);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SearchFrame, SearchFrameFinalCount,
+                         ::testing::Values(FinalCountCase{"PastATen", 37, 1, "37"},
+                                           FinalCountCase{"BelowTen", 17, 3, "6"},
+                                           FinalCountCase{"ATen", 20, 1, "20"},
+                                           FinalCountCase{"NoMatch", 12, 0, ""}),
+                         korvane::testing::NamedCase{});
+
 TEST(SearchFrame, AllFilesNameSearchesTheFolderInNameOrderWithoutTheTarget) {
     FrameHarness h;
     fs::create_directories(h.path("games"));
