@@ -166,6 +166,8 @@ void show_book_position(std::int32_t n, bool set_board, chess::GameState& g, con
     shown.take(g);
     walk_book(n, set_board, g, book_name, host, shown);
     shown.put_back(g);
+    // The ECO panel named the records shown; it names the game's code again.
+    g.services().set_status_panel(result_panel, g.header.hdr_eco + g.header.hdr_eco_sub);
 }
 
 namespace {

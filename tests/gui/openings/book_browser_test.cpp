@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // After a walk the board shows the game's position again: the one shown
 // before the walk when the game was left alone, its new last position when
-// the walk added moves to it.
+// the walk added moves to it; the ECO panel names the game's code again.
 struct EndCase {
     const char* name;
     std::string game_fen;
@@ -122,6 +122,7 @@ TEST_P(BrowserEnd, ShowsTheGamesPositionAgain)
     const std::string book = write_transposing_book(dir);
     chess::HeadlessWindow window;
     auto g = game_at(c.game_fen, window);
+    g->header.hdr_eco = "A40";
     const chess::Position before = g->level();
     const std::int32_t first = record_of(book, c.start);
     ASSERT_GT(first, 0);
@@ -137,6 +138,7 @@ TEST_P(BrowserEnd, ShowsTheGamesPositionAgain)
     EXPECT_EQ(g->ply_count, c.plies);
     EXPECT_EQ(g->current_ply, c.plies - 1);
     EXPECT_TRUE(board_shows_game_position(*g));
+    EXPECT_EQ(window.status_panel(9), "A40") << "the ECO panel names the game's code again";
     if (c.plies == 0) {
         EXPECT_EQ(g->level(), before);
     } else {
