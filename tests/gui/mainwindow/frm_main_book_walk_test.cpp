@@ -9,11 +9,10 @@
 
 #include "../gamefiles/run_program.h"
 #include "chess/board.h"
-#include "frm_game_header.h"
 #include "main_window_fixture.h"
+#include "saved_game_export.h"
 #include "openings/book_browser.h"
 #include "openings/book_moves.h"
-#include "write_dialogs.h"
 
 namespace korvane::mainwindow {
 namespace book_walk {
@@ -60,18 +59,7 @@ std::vector<std::string> shown_moves(Window& w) {
 // Saves the game shown as the only game of a new base and returns the moves
 // pgn-extract reads from that base's PGN export.
 std::vector<std::string> saved_moves(Window& w) {
-    const fs::path base = w.dir / "saved";
-    WriteDialogPresenters presenters;
-    presenters.new_database_file = [&](QWidget*, const QString&) {
-        return std::optional<QString>(QString::fromStdString(base.string() + ".cbf"));
-    };
-    const WriteDialogPresenters previous = setWriteDialogPresenters(presenters);
-    const GameHeaderPresenter previous_header = setGameHeaderPresenter([](frmGameHeader& dialog) { dialog.cmdOK_Click(); });
-    w.win->mnuSavegame->trigger();
-    setGameHeaderPresenter(previous_header);
-    setWriteDialogPresenters(previous);
-    const fs::path pgn = w.dir / "saved.pgn";
-    EXPECT_TRUE(gamefiles::run_program({KORVANE_PGN_DRIVER, "export", base.string(), pgn.string()}).has_value());
+    const fs::path pgn = save_shown_game_and_export(w);
     const auto read = gamefiles::run_program({PGN_EXTRACT, "-s", "--notags", "-Wsan", "-w", "10000", pgn.string()});
     EXPECT_TRUE(read.has_value());
     return move_tokens(read.value_or(""));

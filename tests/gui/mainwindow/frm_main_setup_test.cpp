@@ -23,9 +23,7 @@
 #include "gamefiles/position_setup.h"
 #include "gamefiles/temp_game_writer.h"
 #include "main_window_fixture.h"
-#include "../gamefiles/run_program.h"
-#include "frm_game_header.h"
-#include "write_dialogs.h"
+#include "saved_game_export.h"
 
 namespace korvane::mainwindow {
 namespace {
@@ -191,18 +189,7 @@ TEST_P(FenNumbers, KeptFromTheFenBoxToTheSavedGame) {
     ASSERT_EQ(w.g().ply_count, 1);
     EXPECT_EQ(shownFen(w), c.after);
     // Saved as the only game of a new base, exported and read by pgn-extract.
-    const fs::path base = w.dir / "saved";
-    WriteDialogPresenters presenters;
-    presenters.new_database_file = [&](QWidget*, const QString&) {
-        return std::optional<QString>(QString::fromStdString(base.string() + ".cbf"));
-    };
-    const WriteDialogPresenters previous = setWriteDialogPresenters(presenters);
-    const GameHeaderPresenter previous_header = setGameHeaderPresenter([](frmGameHeader& dialog) { dialog.cmdOK_Click(); });
-    w.win->mnuSavegame->trigger();
-    setGameHeaderPresenter(previous_header);
-    setWriteDialogPresenters(previous);
-    const fs::path pgn = w.dir / "saved.pgn";
-    ASSERT_TRUE(gamefiles::run_program({KORVANE_PGN_DRIVER, "export", base.string(), pgn.string()}).has_value());
+    const fs::path pgn = save_shown_game_and_export(w);
     const auto read = gamefiles::run_program({PGN_EXTRACT, "-s", "-Wsan", pgn.string()});
     ASSERT_TRUE(read.has_value());
     EXPECT_NE(read->find(std::string("[FEN \"") + c.saved_fen + "\"]"), std::string::npos) << *read;
