@@ -625,6 +625,11 @@ void EnginePlay::human_moved() {
     play_move();
 }
 
+bool EnginePlay::engine_to_move() const {
+    const chess::EngineGameState& eg = g_.engine;
+    return eg.play_game_mode && eg.game_running && !eg.game_over && (eg.engine_vs_engine || colourTurn() == 1);
+}
+
 void EnginePlay::clearAnalysisDisplay() {
     for (int label = 6; label <= 11; ++label) w_.set_engine_label(label, "");
     w_.output_clear();

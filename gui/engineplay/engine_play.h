@@ -130,6 +130,9 @@ class EnginePlay : public QObject {
     // the board's mouse handler): starts the game on its first move,
     // credits the clock and lets the engine answer.
     void human_moved();
+    // True while a played game runs and an engine is to move (always between
+    // two engines): a move on the board then is not the human's to make.
+    bool engine_to_move() const;
     // Another game than the one the engines worked on is shown (a game of
     // the list, a set-up position): the analysis labels and the output pane
     // are emptied and, unless a played game runs, the clocks and engine

@@ -1047,6 +1047,9 @@ void frmMain::Picture1_MouseUp(Qt::MouseButton /*button*/, double x, double y) {
     // 4.-5. The piece goes back onto its square; the move, if legal, is shown from there.
     Picture1->endDrag();
     press_.dragging = false;
+    // In a played game an engine's move comes from the engine: a piece
+    // dragged while an engine is to move goes back and nothing is entered.
+    if (engine_ != nullptr && engine_->engine_to_move()) return;
     // 6. A pawn of the side to move on its seventh rank asks for the new piece.
     const chess::Position& pos = g.level();
     const std::uint8_t code = pos.at(press_.drag_from_rank, press_.drag_from_file);

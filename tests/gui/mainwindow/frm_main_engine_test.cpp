@@ -301,6 +301,30 @@ std::string fakeEngine(const ScratchDir& dir, const std::string& script) {
     return program.string();
 }
 
+// A played game against the human: while the engine is to move, a piece
+// dragged on the board goes back and no move is entered for the engine;
+// between two engines no drag enters a move at all.
+TEST(EngineCommands, APieceDraggedWhileAnEngineIsToMoveGoesBack) {
+    Window w;
+    frmMain& win = *w.win;
+    // A position no book holds: the engine thinks (until it is stopped).
+    w.startFrom("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
+    win.enginePlay().load_engine(fakeEngine(w.dir, "@wait-stop\nbestmove e8d8\n"));
+    win.mnuPlaygame->trigger();
+    ASSERT_TRUE(win.game().engine.play_game_mode);
+    w.drag("e2", "e4");
+    ASSERT_EQ(win.game().ply_count, 1);
+    ASSERT_TRUE(win.game().engine.game_running);
+    w.drag("e8", "f7");
+    EXPECT_EQ(win.game().ply_count, 1) << "a move entered for the engine";
+    win.game().engine.engine_vs_engine = true;
+    win.game().engine.reverse_sides = !win.game().engine.reverse_sides;  // the human's colour is an engine's now
+    w.drag("e8", "f7");
+    EXPECT_EQ(win.game().ply_count, 1) << "a move entered between two engines";
+    win.mnuStop->trigger();
+    EXPECT_TRUE(w.messages.texts.empty()) << w.messages.texts.front();
+}
+
 struct RowClickCase {
     const char* name;
     bool vlek;  // vlek analyses; else the fake engine
