@@ -885,11 +885,9 @@ TEST(EnginePlay, InsertVariantShowsTheMovesItEnters) {
     f.play->mnuStop_Click();
 }
 
-// A book move against the human is the move in hand when the board shows
-// it: the move panel names it, not the human's move before it.
-TEST(EnginePlay, ABookMoveIsTheMoveShown) {
-    EnginePlayFixture f;
-    f.useFakeEngine(0, "info depth 1 score cp 0 pv c7c5\n@wait-stop\nbestmove c7c5\n");
+// A game against the human with the book beside the base: the human plays
+// 1.e4 and the book (its one move, played at once) answers 1...c6.
+void humanPlaysE4AndTheBookAnswersC6(EnginePlayFixture& f) {
     f.window.book_file = true;
     f.window.book_of = [&f](const chess::GameState& g) -> std::optional<BookProbe> {
         if (g.ply_count != 1) return std::nullopt;
@@ -904,6 +902,14 @@ TEST(EnginePlay, ABookMoveIsTheMoveShown) {
     f.play->mnuPlaygame_Click();
     enter(f, "e2-e4");
     f.play->human_moved();
+}
+
+// A book move against the human is the move in hand when the board shows
+// it: the move panel names it, not the human's move before it.
+TEST(EnginePlay, ABookMoveIsTheMoveShown) {
+    EnginePlayFixture f;
+    f.useFakeEngine(0, "info depth 1 score cp 0 pv c7c5\n@wait-stop\nbestmove c7c5\n");
+    humanPlaysE4AndTheBookAnswersC6(f);
     ASSERT_EQ(f.game->ply_count, 2);
     EXPECT_EQ(f.game->move_text[1], "c7-c6");
     ASSERT_FALSE(f.window.shown_moves.empty());
@@ -1084,19 +1090,7 @@ TEST(EnginePlay, MoveNowOnTheHumansTurnMovesForTheHuman) {
 TEST(EnginePlay, AfterABookMoveTheEngineIsNotThinking) {
     EnginePlayFixture f;
     f.useFakeEngine(0, "@wait-stop\nbestmove c7c5\n");
-    f.window.book_file = true;
-    f.window.book_of = [&f](const chess::GameState& g) -> std::optional<BookProbe> {
-        if (g.ply_count != 1) return std::nullopt;
-        BookProbe probe;
-        probe.moves[0] = indexOf(f, "c7-c6");
-        probe.count = 1;
-        return probe;
-    };
-    f.play->options.use_book = true;
-    f.play->options.book_single_odds = 1.0;
-    f.play->mnuPlaygame_Click();
-    enter(f, "e2-e4");
-    f.play->human_moved();
+    humanPlaysE4AndTheBookAnswersC6(f);
     ASSERT_EQ(f.game->ply_count, 2);
     ASSERT_TRUE(waitFor([&] { return f.received(0, "readyok"); }));
     drainEvents(100);
