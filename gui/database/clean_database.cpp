@@ -108,12 +108,13 @@ bool clean_database(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptio
                     clean_record(*cleaned, no_comments, no_variations);
                     message = writer.add_record(gf::encode_record(codec, *cleaned));
                 } else {
-                    // A damaged record is taken unchanged and reported.
+                    // A damaged record is taken unchanged and reported by its number in the
+                    // rewritten base.
                     auto stored = reader.stored(g);
                     if (auto* failure = std::get_if<std::string>(&stored)) {
                         message = *failure;
                     } else {
-                        damaged.games.push_back(g);
+                        damaged.games.push_back(writer.game_count() + 1);
                         message = writer.add_record(std::get<std::span<const std::uint8_t>>(stored));
                     }
                 }

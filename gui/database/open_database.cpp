@@ -83,19 +83,21 @@ OpenResult fail(chess::WindowServices& window, OpenResult result, std::string me
 OpenResult open_cbf(GameDatabase& db, chess::WindowServices& window,
                     const chess::GameOptions& options, const DatabasePath& chosen,
                     OpenResult result) {
-    // A replacement that a kill interrupted is finished first, so that the
-    // checks below see the pair it left.
-    gf::finish_pending_replacement(chosen.base);
-    if (!file_exists(gf::cbi_path(chosen.base))) {
-        return fail(window, result, std::string(cbi_missing_message) + crlf + chosen.base);
-    }
-    if (!file_exists(gf::cbf_path(chosen.base))) {
-        return fail(window, result, std::string(cbf_missing_message) + crlf + chosen.base);
-    }
-    // The index must be sound before anything changes.
+    // The index must be sound before anything changes. Opening the pair
+    // first finishes a replacement that a kill interrupted (waiting, within
+    // the one wait of the open, for a writer installing its own), so that
+    // the checks of a failed open see the pair it left.
     gf::CbfCodecState probe;
     gf::CbfRecordReader pair;
-    if (auto message = pair.open(probe, chosen.base)) return fail(window, result, *message);
+    if (auto message = pair.open(probe, chosen.base)) {
+        if (!file_exists(gf::cbi_path(chosen.base))) {
+            return fail(window, result, std::string(cbi_missing_message) + crlf + chosen.base);
+        }
+        if (!file_exists(gf::cbf_path(chosen.base))) {
+            return fail(window, result, std::string(cbf_missing_message) + crlf + chosen.base);
+        }
+        return fail(window, result, *message);
+    }
     if (pair.game_count() == 0) {
         std::ifstream in(gf::cbi_path(chosen.base), std::ios::binary);
         char word[4] = {};

@@ -87,7 +87,7 @@ CopyRun copy_stored_records(DatabaseWindow& dw, gf::CbfRecordReader& source, con
                 run.failed = true;
                 return run;
             }
-            kept->games.push_back(game);
+            kept->games.push_back(writer.game_count() + 1);  // its number in the rewritten base
         }
         if (auto failure = writer.add_record(std::get<std::span<const std::uint8_t>>(stored))) {
             dw.window.message_box(*failure);

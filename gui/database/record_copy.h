@@ -25,7 +25,7 @@ inline constexpr std::int64_t write_progress_step = 100;
 
 // Games of a clean whose record's parts overrun its length: kept in the
 // base as they were, reported once at the end of a run as "error in game: "
-// and the number.
+// and the number each has in the rewritten base.
 struct DamagedGames {
     std::vector<std::int64_t> games;
     // Shows the report when there is one.
@@ -60,7 +60,7 @@ class WriteProgress {
 // which leaves the target as it was. The one exception is a rewrite of the
 // source itself (delete game, delete marked): given `kept`, a record that
 // reads but does not decode stays as it was, as clean keeps it, and its
-// number is noted there for the report; nothing new is damaged.
+// number in the target is noted there for the report; nothing new is damaged.
 struct CopyRun {
     std::int64_t added = 0;
     bool stopped = false;

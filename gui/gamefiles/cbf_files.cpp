@@ -222,30 +222,47 @@ void complete_interrupted_replacement(const fs::path& base)
 
 }  // namespace
 
-void finish_pending_replacement(const fs::path& base)
+PendingReplacement finish_pending_replacement(const fs::path& base, std::chrono::milliseconds wait)
 {
     std::error_code error;
     const bool pending = fs::exists(cbi_pending_path(base), error);
     if (!pending && !fs::exists(cbf_new_path(base), error) && !fs::exists(cbi_new_path(base), error)) {
-        return;
+        return PendingReplacement::none;
     }
     // Only a holder of the lock touches these files. A writer that is
     // installing its pending index is done within moments, so that is
     // waited for; new files without one are a live writer's work in
     // progress while it holds the lock, and are left to it.
     WriterLock lock;
-    switch (lock.take(pair_lock_path(base), pending ? pair_lock_wait() : std::chrono::milliseconds(0),
-                      pair_rights_source(base))) {
+    const fs::path lock_file = pair_lock_path(base);
+    bool writer_seen = true;
+    switch (lock.take(lock_file, pending ? wait : std::chrono::milliseconds(0), pair_rights_source(base))) {
     case WriterLock::Outcome::taken:
         complete_interrupted_replacement(base);
+        writer_seen = false;
         break;
-    // A lock file this user cannot open may be held by a live writer (and
-    // where none can be made, the user could not rename the files either).
+    // A lock file this user cannot open may be held by a live writer; where
+    // there is none, no writer holds the pair (and none can be made here).
     case WriterLock::Outcome::failed:
+        writer_seen = fs::exists(fs::symlink_status(lock_file, error));
+        break;
     case WriterLock::Outcome::nested:  // this thread's own write, which began with the cleanup
     case WriterLock::Outcome::busy:
         break;
     }
+    if (!fs::exists(cbi_pending_path(base), error)) {
+        return PendingReplacement::none;
+    }
+    return writer_seen ? PendingReplacement::writer_busy : PendingReplacement::unfinished;
+}
+
+std::string pair_pending_failure(const fs::path& base, PendingReplacement left)
+{
+    if (left == PendingReplacement::unfinished) {
+        return "The database holds an unfinished change that the next program to write it completes: " +
+               cbf_path(base).string();
+    }
+    return pair_busy_failure(base);
 }
 
 std::optional<std::string> lock_pair(WriterLock& lock, const fs::path& base)

@@ -102,12 +102,27 @@ std::optional<std::string> lock_pair(WriterLock& lock, const std::filesystem::pa
 // links put them apart), so that renames inside them reach the disk.
 void sync_pair_folders(const std::filesystem::path& base);
 
+// What is left of a pair's replacement once a reader has tried to finish it.
+enum class PendingReplacement {
+    none,         // no index pending: the pair is whole
+    writer_busy,  // a live writer holds the pair's lock (or may: a lock file this user cannot open)
+    unfinished,   // a killed writer's, which no writer holds and this user cannot complete
+};
+
 // Completes a pair replacement that was interrupted after its index became
 // pending, and removes temporary files of one that was not. The files of a
 // writer that is still at work are left to it: a pending replacement is
-// waited for (up to pair_lock_wait), the new files of a writer that holds
-// the lock, or of one whose lock file this user cannot open, are not touched.
-void finish_pending_replacement(const std::filesystem::path& base);
+// waited for (up to wait), the new files of a writer that holds the lock, or
+// of one whose lock file this user cannot open, are not touched. Returns
+// what is left pending.
+PendingReplacement finish_pending_replacement(const std::filesystem::path& base,
+                                              std::chrono::milliseconds wait = pair_lock_wait());
+
+// The message for a reader that finds a replacement left pending (a
+// writer_busy one: pair_busy_failure). An unfinished one: "The database
+// holds an unfinished change that the next program to write it completes: "
+// and the data file.
+std::string pair_pending_failure(const std::filesystem::path& base, PendingReplacement left);
 
 // Reads and checks the index of a pair (after finishing a pending
 // replacement), opening the pair as one (cbf_record_reader.h). Only for

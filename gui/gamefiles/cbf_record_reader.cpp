@@ -113,9 +113,13 @@ std::optional<std::string> CbfRecordReader::open(CbfCodecState& state, const fs:
     index_ = CbiIndex();
     // Writers replace a pair within moments; one that keeps replacing it
     // for longer than a writer waits for another makes the reader give up.
+    // The attempts share that one wait.
     const auto deadline = std::chrono::steady_clock::now() + pair_lock_wait();
     for (int attempt = 1;; ++attempt) {
-        finish_pending_replacement(base);
+        const auto wait_left = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                            deadline - std::chrono::steady_clock::now()),
+                                        std::chrono::milliseconds(0));
+        const PendingReplacement left_pending = finish_pending_replacement(base, wait_left);
         const fs::path index_path = cbi_path(base);
         data_path_ = cbf_path(base);
         const int index_fd = ::open(index_path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -138,8 +142,10 @@ std::optional<std::string> CbfRecordReader::open(CbfCodecState& state, const fs:
         if (!one_pair) {
             ::close(index_fd);
             close();
-            if (attempt >= min_open_tries && std::chrono::steady_clock::now() > deadline) {
-                return pair_busy_failure(base);
+            // A replacement that no writer is at work on is not waited for.
+            if (attempt >= min_open_tries &&
+                (left_pending == PendingReplacement::unfinished || std::chrono::steady_clock::now() > deadline)) {
+                return pair_pending_failure(base, left_pending);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(attempt < min_open_tries ? 0 : 1));
             continue;

@@ -42,10 +42,13 @@ public:
 
     // Opens the pair at base as one (see above; after finishing a pending
     // replacement) and reads and checks its index through the codec state.
+    // All its tries together wait at most one writer wait (pair_lock_wait).
     // Returns the message for the user or nothing: "File is locked - cannot
     // access:" or the system's description of an open failure, "Damaged
-    // index:" with the path and the cause, or the busy message of the pair
-    // when writers kept replacing it through every try.
+    // index:" with the path and the cause, or pair_pending_failure: the busy
+    // message of the pair when writers kept replacing it through that wait,
+    // the unfinished one for a killed writer's replacement that this user
+    // cannot complete.
     std::optional<std::string> open(CbfCodecState& state, const std::filesystem::path& base);
     void close();
     // Closes the data file and hands the index over (a big base's offsets

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <climits>
 #include <fstream>
+#include <chrono>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <map>
 
@@ -21,6 +23,7 @@
 #include "database/list_events.h"
 #include "database/list_marks.h"
 #include "database/list_pages.h"
+#include "database/list_sorting.h"
 #include "database/merge_databases.h"
 #include "database/open_database.h"
 #include "database/save_game.h"
@@ -539,6 +542,42 @@ TEST(DatabaseWrites, OpenAndSaveGameFinishAReplacementLeftPending) {
     }
 }
 
+// A writer that holds the base with its index pending for longer than a
+// reader waits (one stopped at its last steps): opening the base for its
+// list waits one writer wait in all, then says that another program changes
+// the base. The cleanup before the open and each of the open's three tries
+// waited a whole wait before.
+TEST(DatabaseWrites, OpenWaitsOneWriterWaitInAllForAWriterHoldingItsIndexPending) {
+    using namespace std::chrono_literals;
+    WriteHarness h;
+    write_database(h.base, numbered_records(3));
+    const auto writer_wait = 600ms;
+    const auto old_wait = gf::pair_lock_wait();
+    gf::set_pair_lock_wait(writer_wait);
+    // The writer, in a thread of its own (the lock nests within a thread).
+    std::promise<void> holding;
+    std::promise<void> done;
+    auto writer = std::async(std::launch::async, [&] {
+        gf::WriterLock lock;
+        const auto outcome = lock.take(gf::pair_lock_path(h.base), 0ms);
+        fs::copy_file(gf::cbi_path(h.base), gf::cbi_pending_path(h.base));
+        holding.set_value();
+        done.get_future().wait();
+        fs::remove(gf::cbi_pending_path(h.base));
+        return outcome;
+    });
+    holding.get_future().wait();
+    const auto start = std::chrono::steady_clock::now();
+    const auto opened = open_database(h.db, h.dw, h.options, gf::cbf_path(h.base).string());
+    const auto waited = std::chrono::steady_clock::now() - start;
+    done.set_value();
+    EXPECT_EQ(writer.get(), gf::WriterLock::Outcome::taken);
+    gf::set_pair_lock_wait(old_wait);
+    EXPECT_FALSE(opened.opened);
+    EXPECT_EQ(opened.message, "The database is being changed by another program: " + gf::cbf_path(h.base).string());
+    EXPECT_LT(waited, 2 * writer_wait);
+}
+
 struct HeaderlessIndex {
     const char* name;
     std::string bytes;
@@ -1019,34 +1058,74 @@ INSTANTIATE_TEST_SUITE_P(
                         }}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
-// Delete game and delete marked rewrite the base into itself: a damaged
-// record of the base's own (not the one deleted) stays as it was and is
-// reported, as clean keeps it; nothing new is damaged.
-class OwnUndecodableRecord : public ::testing::TestWithParam<const char*> {};
+// Delete game, delete marked and clean rewrite the base into itself: a
+// damaged record of the base's own (not one deleted) stays as it was and is
+// reported by the number it has after the command; nothing new is damaged.
+struct OwnDamage {
+    const char* name;
+    std::function<bool(WriteHarness&)> run;
+    std::vector<std::int64_t> order;  // the games of the base (game 2 does not decode) as the command leaves them
+    std::int64_t reported;            // the damaged game's number after the command
+};
+
+class OwnUndecodableRecord : public ::testing::TestWithParam<OwnDamage> {};
 
 TEST_P(OwnUndecodableRecord, StaysAsItWasAndIsReported) {
+    const OwnDamage& c = GetParam();
     WriteHarness h;
     write_source_with_undecodable_game(h.base);
     h.open(gf::cbf_path(h.base));
     const auto data = bytes_of(gf::cbf_path(h.base));
+    gf::CbfCodecState codec;
+    const auto offsets = std::get<gf::CbiIndex>(gf::read_cbi_index_file(codec, h.base)).offsets;
     h.window.yes_no_answers = {true};
-    if (std::string(GetParam()) == "DeleteGame") {
-        EXPECT_TRUE(delete_game(h.db, h.dw, h.options, 3));
-    } else {
-        h.db.state.game_marks[2] = true;
-        EXPECT_TRUE(delete_marked_games(h.db, h.dw, h.options));
+    EXPECT_TRUE(c.run(h));
+    EXPECT_EQ(h.db.state.game_count, static_cast<std::int64_t>(c.order.size()));
+    // Every record is kept as stored, in the order the command leaves.
+    std::vector<std::uint8_t> kept;
+    for (const std::int64_t g : c.order) {
+        kept.insert(kept.end(), data.begin() + offsets[static_cast<std::size_t>(g)],
+                    data.begin() + offsets[static_cast<std::size_t>(g + 1)]);
     }
-    EXPECT_EQ(h.db.state.game_count, 2);
-    const auto after = bytes_of(gf::cbf_path(h.base));
-    ASSERT_LT(after.size(), data.size());
-    EXPECT_TRUE(std::equal(after.begin(), after.end(), data.begin())) << "games 1 and 2 are kept as stored";
-    EXPECT_NE(std::find(h.window.messages.begin(), h.window.messages.end(), std::string(pgn::error_in_game_message) + "2"),
-              h.window.messages.end())
+    EXPECT_EQ(bytes_of(gf::cbf_path(h.base)), kept);
+    const std::string report = pgn::error_in_game_message + std::to_string(c.reported);
+    EXPECT_EQ(std::count_if(h.window.messages.begin(), h.window.messages.end(),
+                            [](const std::string& m) { return m.starts_with(pgn::error_in_game_message); }),
+              1)
+        << ::testing::PrintToString(h.window.messages);
+    EXPECT_NE(std::find(h.window.messages.begin(), h.window.messages.end(), report), h.window.messages.end())
         << ::testing::PrintToString(h.window.messages);
 }
 
-INSTANTIATE_TEST_SUITE_P(Commands, OwnUndecodableRecord, ::testing::Values("DeleteGame", "DeleteMarked"),
-                         [](const auto& param_info) { return std::string(param_info.param); });
+// Deletes the game with the given number, by its row or by its mark.
+std::function<bool(WriteHarness&)> delete_one(std::int64_t game, bool marked) {
+    return [game, marked](WriteHarness& h) {
+        if (!marked) return delete_game(h.db, h.dw, h.options, game);
+        h.db.state.game_marks[static_cast<std::size_t>(game - 1)] = true;
+        return delete_marked_games(h.db, h.dw, h.options);
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, OwnUndecodableRecord,
+    ::testing::Values(OwnDamage{"DeleteGame", delete_one(3, false), {1, 2}, 2},
+                      OwnDamage{"DeleteMarked", delete_one(3, true), {1, 2}, 2},
+                      OwnDamage{"DeleteGameBefore", delete_one(1, false), {2, 3}, 1},
+                      OwnDamage{"DeleteMarkedBefore", delete_one(1, true), {2, 3}, 1},
+                      // Clean writes the games in the order of the list: game 3 first.
+                      OwnDamage{"CleanAfterASort",
+                                [](WriteHarness& h) {
+                                    // The marked game comes first.
+                                    h.db.state.game_marks[1] = true;
+                                    if (!sort_games_by_clipboard(h.db, h.window, h.options)) return false;
+                                    EXPECT_EQ(std::vector<std::int64_t>(h.db.state.list_columns.begin(),
+                                                                        h.db.state.list_columns.end()),
+                                              (std::vector<std::int64_t>{2, 3, 1}));
+                                    return clean_database(h.db, h.dw, h.options, true, true);
+                                },
+                                {2, 3, 1},
+                                1}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
 }  // namespace korvane::database

@@ -25,6 +25,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 namespace korvane::gamefiles {
@@ -945,6 +946,74 @@ TEST_F(CbfPairWriting, AWriterFinishesAKilledWritersReplacementWhenItTakesTheLoc
     expect_no_leftovers();
 }
 
+// A killed writer's replacement in a folder that the reader may not write:
+// the reader cannot complete it, and no program is at work on it. It is told
+// so (whether the writer's lock file is still there or not), at once, and
+// leaves the files to the next writer, which completes the change.
+struct KilledWriterLeft {
+    const char* name;
+    bool lock_file;  // the killed writer's lock file is still there
+};
+
+class UnfinishedReplacement : public CbfPairWriting, public ::testing::WithParamInterface<KilledWriterLeft> {};
+
+TEST_P(UnfinishedReplacement, AReaderThatMayNotWriteTheFolderSaysTheBaseHoldsAnUnfinishedChange)
+{
+    ASSERT_FALSE(stream_games(base, 1, 5).has_value());
+    const int status = in_child([&] {
+        int steps = 0;
+        set_file_step_hook([&] {
+            if (++steps == 4) {
+                ::_exit(9);
+            }
+        });
+        (void)stream_games(base, 30, 31);
+    });
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+    ASSERT_TRUE(fs::exists(cbi_pending_path(base)));
+    ASSERT_TRUE(fs::exists(pair_lock_path(base)));
+    if (!GetParam().lock_file) {
+        fs::remove(pair_lock_path(base));
+    }
+    // Every file may be read by all; the folder may be written by none but root.
+    for (const auto& entry : fs::directory_iterator(folder.path())) {
+        fs::permissions(entry.path(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                          fs::perms::others_read);
+    }
+    fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                       fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    std::optional<std::string> refused;
+    {
+        // Root writes any folder: the reader then takes the rights of a made-up user.
+        korvane::testing::MadeUpUser reader_user(korvane::testing::free_user_id(),
+                                                 korvane::testing::free_group_id());
+        if (::geteuid() == 0) {
+            GTEST_SKIP() << "root writes any folder, and the rights of a made-up user cannot be taken";
+        }
+        CbfCodecState state;
+        CbfRecordReader reader;
+        refused = reader.open(state, base);
+    }
+    fs::permissions(folder.path(), fs::perms::owner_all);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(*refused, "The database holds an unfinished change that the next program to write it completes: " +
+                            cbf_path(base).string());
+    EXPECT_TRUE(fs::exists(cbi_pending_path(base)));
+    CbfCodecState state;
+    CbfPairWriter writer;
+    const auto failure = writer.begin_append(state, base);
+    ASSERT_FALSE(failure.has_value()) << *failure;
+    EXPECT_EQ(writer.game_count(), 2);
+    writer.abandon();
+    EXPECT_EQ(pair_players(base), players_of(30, 31));
+    expect_no_leftovers();
+}
+
+INSTANTIATE_TEST_SUITE_P(Writers, UnfinishedReplacement,
+                         ::testing::Values(KilledWriterLeft{"LockFileLeft", true},
+                                           KilledWriterLeft{"LockFileGone", false}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
 // A reader that finds the pending index of a writer at its last steps waits
 // for it: when the reader goes on, the index is in place.
 TEST_F(CbfPairWriting, AReaderWaitsForAWriterInstallingItsPendingIndex)
@@ -971,6 +1040,43 @@ TEST_F(CbfPairWriting, AReaderWaitsForAWriterInstallingItsPendingIndex)
     EXPECT_FALSE(failure.has_value()) << *failure;
     ASSERT_TRUE(reader.valid());
     EXPECT_FALSE(reader.get()) << "the reader went on while the index was pending";
+    EXPECT_EQ(pair_players(base), players_of(30, 30));
+}
+
+// A writer that keeps its index pending for longer than a reader waits (one
+// stopped while it holds the pair): the reader's tries to open the pair
+// share one writer wait, then it is told that another program changes the
+// base. Each try waited the whole wait before, three in all.
+TEST_F(CbfPairWriting, AReaderWaitsOneWriterWaitInAllForAWriterThatKeepsItsIndexPending)
+{
+    ASSERT_FALSE(stream_games(base, 1, 5).has_value());
+    const std::chrono::milliseconds writer_wait(600);
+    ShortLockWait wait(writer_wait);
+    CbfCodecState state;
+    CbfPairWriter writer;
+    ASSERT_FALSE(writer.begin_new(base).has_value());
+    ASSERT_FALSE(writer.add_record(encode_record(state, pair_game(30))).has_value());
+    std::optional<std::string> refused;
+    std::chrono::steady_clock::duration waited{};
+    int steps = 0;
+    set_file_step_hook([&] {
+        // The 4th step of a new pair: the new data is in place, its index pending.
+        if (++steps == 4) {
+            std::tie(refused, waited) = in_other_thread([&] {
+                const auto start = std::chrono::steady_clock::now();
+                CbfCodecState reading;
+                CbfRecordReader reader;
+                auto failure = reader.open(reading, base);
+                return std::pair(failure, std::chrono::steady_clock::now() - start);
+            });
+        }
+    });
+    const auto failure = writer.finish(state);
+    set_file_step_hook({});
+    EXPECT_FALSE(failure.has_value()) << *failure;
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(*refused, "The database is being changed by another program: " + cbf_path(base).string());
+    EXPECT_LT(waited, 2 * writer_wait);
     EXPECT_EQ(pair_players(base), players_of(30, 30));
 }
 

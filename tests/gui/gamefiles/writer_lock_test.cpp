@@ -4,12 +4,15 @@
 
 #include "gamefiles/writer_lock.h"
 
+#include "made_up_user.h"
 #include "test_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <csignal>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <memory>
 #include <sys/stat.h>
@@ -164,6 +167,43 @@ TEST(WriterLock, AWaiterWhoseLockFileWasRemovedTakesTheNewOne)
     EXPECT_EQ(take_elsewhere(file, 0ms), WriterLock::Outcome::busy);
     checked.set_value();
     EXPECT_EQ(waiter.get(), WriterLock::Outcome::taken);
+}
+
+// A lock file that is there but cannot be opened yet (its creator has not
+// given it its rights) is tried again through the wait: once it can be
+// opened, the lock is taken.
+TEST(WriterLock, ALockFileThatCannotBeOpenedYetIsTakenOnceItCan)
+{
+    TestFolder folder;
+    const fs::path file = folder.path() / "games.cbi.lock";
+    // Root opens any file: the test takes the rights of a made-up user, who
+    // owns the folder.
+    const uid_t user = korvane::testing::free_user_id();
+    const gid_t group = korvane::testing::free_group_id();
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(folder.path().c_str(), user, group), 0);
+    }
+    korvane::testing::MadeUpUser as_user(user, group);
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "root opens any file, and the rights of a made-up user cannot be taken";
+    }
+    { std::ofstream(file) << ""; }
+    fs::permissions(file, fs::perms::none);
+    const int refused = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (refused >= 0) {
+        ::close(refused);
+        GTEST_SKIP() << "this user opens a file without rights";
+    }
+    auto rights_given = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(200ms);
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    });
+    WriterLock lock;
+    const auto outcome = lock.take(file, 60s);
+    rights_given.get();
+    EXPECT_EQ(outcome, WriterLock::Outcome::taken) << std::strerror(lock.error());
+    lock.release();
+    EXPECT_FALSE(fs::exists(file));
 }
 
 // Whoever may write the guarded file may take its lock: with a umask of 077
