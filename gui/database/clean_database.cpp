@@ -72,21 +72,23 @@ bool clean_database(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptio
     // The base is held from the check of the list to the end of the rewrite.
     gf::WriterLock lock;
     if (!lock_base(dw, db.state.database_name, lock)) return false;
-    if (!list_still_current(db, dw, options)) return false;
     const std::string base = state.database_name;
-    const std::vector<std::int64_t> games = export_rows(state, 0, 0, ExportMode::all);
+    gf::CbfCodecState codec;
+    gf::CbfRecordReader reader;
+    if (auto message = reader.open(codec, base)) {
+        dw.window.message_box(*message);
+        return false;
+    }
+    // The games are taken in list order from the pair opened: it must be the one listed.
+    const auto list = check_list(db, dw, options, reader.index());
+    if (!list) return false;
+    const std::vector<std::int64_t> games = list->games(ListRows{});
     bool written = false;
     DamagedGames damaged;
     {
         LongOperation running(db);
-        gf::CbfCodecState codec;
-        gf::CbfRecordReader reader;
         gf::CbfPairWriter writer;
         // A clean never makes a record longer, so the base's own size fits.
-        if (auto message = reader.open(codec, base)) {
-            dw.window.message_box(*message);
-            return false;
-        }
         if (auto message = writer.begin_new(base)) {
             dw.window.message_box(*message);
             return false;

@@ -45,6 +45,9 @@ struct DatabaseState {
     std::string book_name;
 
     // --- the game list's model -------------------------------------------
+    // The marks and the list order name games by number. The list's display,
+    // sorts and marking use them here; a command that takes games by list
+    // row or by mark reads them only through check_list (list_check.h).
     // Rows of one page, set by the window layout.
     std::int64_t list_page_rows = 20;
     // List direction: a PGN list walks its positions downwards when false.

@@ -5,7 +5,7 @@
 #include <optional>
 #include <variant>
 
-#include "database/export_games.h"
+#include "database/list_check.h"
 #include "database/list_pages.h"
 #include "database/record_scan.h"
 #include "gamefiles/cbf_files.h"
@@ -136,19 +136,19 @@ DoublesResult mark_doubles(GameDatabase& db, DatabaseWindow& dw, const chess::Ga
     if (!reader) return result;
     // The rows name their games by number: a list whose base changed on disk
     // since it was loaded is loaded again instead of marking other games.
-    if (!list_still_current(db, dw, options, reader->index())) return result;
+    const auto list = check_list(db, dw, options, reader->index());
+    if (!list) return result;
     result.ran = true;
 
     // Rows of the list order that exist in the base, the criteria kept
     // within it.
-    const std::int64_t n =
-        std::min(reader->index().game_count, static_cast<std::int64_t>(state.list_columns.size()));
+    const std::int64_t n = std::min(reader->index().game_count, list->row_count());
     const std::int64_t start = std::clamp<std::int64_t>(criteria.start_game, 1, std::max<std::int64_t>(n, 1));
     const std::int64_t window_rows = std::clamp<std::int64_t>(criteria.window, 0, n);
     const auto record_length = [&](std::int64_t g) {
         return reader->index().offsets[static_cast<std::size_t>(g + 1)] - reader->index().offsets[static_cast<std::size_t>(g)];
     };
-    const auto game_of_row = [&](std::int64_t r) { return state.list_columns[static_cast<std::size_t>(r - 1)]; };
+    const auto game_of_row = [&](std::int64_t r) { return list->game_at(r); };
     const auto read_line = [&](std::int64_t g) -> std::optional<std::vector<std::uint8_t>> {
         auto record = reader->read(db.codec, g);
         if (auto* r = std::get_if<gf::CbfRecord>(&record)) return main_line(r->move_bytes);

@@ -18,19 +18,6 @@ bool cbf_open_with_games(const DatabaseState& state) {
     return !state.database_name.empty() && state.database_type == type_cbf && state.game_count > 0;
 }
 
-// Reads and checks the index of base into checked; shows the message and
-// returns false when it cannot be read.
-bool read_index(DatabaseWindow& dw, const std::string& base, gf::CbiIndex& checked) {
-    gf::CbfCodecState codec;
-    auto index = gf::read_cbi_index_file(codec, base);
-    if (auto* message = std::get_if<std::string>(&index)) {
-        dw.window.message_box(*message);
-        return false;
-    }
-    checked = std::move(std::get<gf::CbiIndex>(index));
-    return true;
-}
-
 // The total length of the stored records of games in the checked index.
 std::int64_t stored_bytes(const gf::CbiIndex& checked, const std::vector<std::int64_t>& games) {
     std::int64_t bytes = 0;
@@ -44,68 +31,29 @@ std::int64_t stored_bytes(const gf::CbiIndex& checked, const std::vector<std::in
 
 }  // namespace
 
-std::vector<std::int64_t> export_rows(const DatabaseState& state, std::int64_t from_row, std::int64_t to_row,
-                                      ExportMode mode) {
-    const auto rows = static_cast<std::int64_t>(state.list_columns.size());
-    if (from_row <= 0) from_row = 1;
-    if (to_row <= 0 || to_row > rows) to_row = rows;
-    std::vector<std::int64_t> games;
-    for (std::int64_t r = from_row; r <= to_row; ++r) {
-        const std::int64_t g = state.list_columns[static_cast<std::size_t>(r - 1)];
-        const bool marked = g >= 1 && g <= static_cast<std::int64_t>(state.game_marks.size()) &&
-                            state.game_marks[static_cast<std::size_t>(g - 1)];
-        if (mode == ExportMode::all || (mode == ExportMode::marked && marked) ||
-            (mode == ExportMode::unmarked && !marked)) {
-            games.push_back(g);
-        }
-    }
-    return games;
-}
-
-bool list_still_current(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options) {
-    return current_list_index(db, dw, options).has_value();
-}
-
-std::optional<gf::CbiIndex> current_list_index(GameDatabase& db, DatabaseWindow& dw,
-                                               const chess::GameOptions& options) {
-    gf::CbiIndex index;
-    if (!read_index(dw, db.state.database_name, index)) return std::nullopt;
-    if (!list_still_current(db, dw, options, index)) return std::nullopt;
-    return index;
-}
-
-bool list_still_current(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
-                        const gf::CbiIndex& index) {
-    if (list_matches_disk(db, dw.window, index)) return true;
-    open_database(db, dw, options, db.state.database_name + "." + type_cbf);
-    return false;
-}
-
 void show_written_database(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
                            const std::string& base, const std::string& type) {
     open_database(db, dw, options, base + "." + type);
 }
 
 ExportOutcome export_games(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
-                           const WriteTarget& chosen, const std::vector<std::int64_t>& games, bool stop_abandons,
+                           const WriteTarget& chosen, const ListRows& rows, bool stop_abandons,
                            gf::WriterLock* held) {
     ExportOutcome outcome;
     WriteTarget target = chosen;
     if (db.busy) return outcome;
     const std::string source = db.state.database_name;
-    if (games.empty()) {
-        dw.window.message_box(no_matches_message);
-        outcome.ran = true;
-        return outcome;
-    }
     // The source is opened before the target is waited for; its games are
     // read through the pair opened. They are numbers of the list: the pair
     // must be the one listed.
     gf::CbfRecordReader pair;
     if (!open_source(dw, source, pair)) return outcome;
-    if (!list_matches_disk(db, dw.window, pair.index())) {
-        pair.close();
-        open_database(db, dw, options, source + "." + type_cbf);
+    const auto list = check_list(db, dw, options, pair.index());
+    if (!list) return outcome;
+    const std::vector<std::int64_t> games = list->games(rows);
+    if (games.empty()) {
+        dw.window.message_box(no_matches_message);
+        outcome.ran = true;
         return outcome;
     }
     // Delete marked rewrites the base into itself: a damaged record of its
@@ -169,8 +117,7 @@ ExportOutcome export_game_range(GameDatabase& db, DatabaseWindow& dw, const ches
     if (!range) return {};
     const auto [from_row, to_row] = *range;
     if (to_row > 0 && to_row < from_row) return {};
-    if (!list_still_current(db, dw, options)) return {};
-    return export_games(db, dw, options, *target, export_rows(db.state, from_row, to_row, ExportMode::all));
+    return export_games(db, dw, options, *target, ListRows{from_row, to_row, ExportMode::all});
 }
 
 ExportOutcome export_game_range(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
@@ -191,9 +138,8 @@ ExportOutcome export_marked_games(GameDatabase& db, DatabaseWindow& dw, const ch
     const auto target = choose_write_target(export_file, type_cbf, db.state.database_name,
                                             db.state.database_type, dialog);
     if (!target) return {};
-    if (!list_still_current(db, dw, options)) return {};
     const ExportOutcome outcome =
-        export_games(db, dw, options, *target, export_rows(db.state, 0, 0, ExportMode::marked));
+        export_games(db, dw, options, *target, ListRows{0, 0, ExportMode::marked});
     std::fill(db.state.game_marks.begin(), db.state.game_marks.end(), false);
     return outcome;
 }
@@ -219,7 +165,8 @@ bool delete_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions&
     // The base is held from the check of the list to the end of the rewrite.
     gf::WriterLock lock;
     if (!lock_base(dw, db.state.database_name, lock)) return false;
-    if (!list_still_current(db, dw, options)) return false;
+    const auto list = check_list(db, dw, options);
+    if (!list) return false;
     std::vector<std::int64_t> games;
     games.reserve(static_cast<std::size_t>(db.state.game_count));
     for (std::int64_t g = 1; g <= db.state.game_count; ++g) {
@@ -228,13 +175,16 @@ bool delete_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions&
     const std::string base = db.state.database_name;
     bool written = false;
     DamagedGames damaged;  // the base's own damaged records, kept as they were
+    bool changed = false;  // the pair opened is not the one listed
     {
         LongOperation running(db);
         gf::CbfCodecState codec;
         gf::CbfPairWriter writer;
         gf::CbfRecordReader pair;
         WriteTarget rewrite{base, false};
-        if (open_source(dw, base, pair) &&
+        const bool opened = open_source(dw, base, pair);
+        changed = opened && !list->still_listed(pair.index());
+        if (opened && !changed &&
             begin_target(dw, codec, rewrite, static_cast<std::int64_t>(games.size()),
                          stored_bytes(pair.index(), games), writer)) {
             CopyRun run;
@@ -253,6 +203,10 @@ bool delete_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions&
         }
     }
     lock.release();
+    if (changed) {
+        reload_changed_list(db, dw, options);
+        return false;
+    }
     show_written_database(db, dw, options, base, type_cbf);
     if (written) damaged.report(dw.window);
     return written;
@@ -267,10 +221,9 @@ bool delete_marked_games(GameDatabase& db, DatabaseWindow& dw, const chess::Game
     if (!dw.window.ask_yes_no(delete_marked_warning)) return false;
     gf::WriterLock lock;
     if (!lock_base(dw, db.state.database_name, lock)) return false;
-    if (!list_still_current(db, dw, options)) return false;
     const std::string base = db.state.database_name;
     const ExportOutcome outcome = export_games(db, dw, options, WriteTarget{base, false},
-                                               export_rows(db.state, 0, 0, ExportMode::unmarked), true, &lock);
+                                               ListRows{0, 0, ExportMode::unmarked}, true, &lock);
     if (!outcome.written) show_written_database(db, dw, options, base, type_cbf);
     return outcome.written;
 }

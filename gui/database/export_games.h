@@ -12,6 +12,7 @@
 
 #include "chess/game_options.h"
 #include "database/game_database.h"
+#include "database/list_check.h"
 #include "database/write_targets.h"
 #include "gamefiles/cbi_index.h"
 #include "gamefiles/writer_lock.h"
@@ -26,9 +27,6 @@ inline constexpr const char* delete_marked_warning =
     "Are you sure ?\r\nAn export procedure will start.\r\nYou will be able to stop it; the file then stays as it "
     "was.\r\nIt is wise to save a copy before.\r\n";
 
-// Which rows of the range are taken.
-enum class ExportMode { all = 0, marked = 1, unmarked = 2 };
-
 struct ExportOutcome {
     bool ran = false;       // the export ran to its end (also when nothing matched)
     std::int64_t added = 0;  // games written
@@ -36,22 +34,18 @@ struct ExportOutcome {
     bool written = false;   // the target was replaced or appended to and is now open
 };
 
-// The game numbers of list rows from_row..to_row (0 = first / last row;
-// beyond the list = last row) of the open CBF list in list order, taken by
-// mode.
-std::vector<std::int64_t> export_rows(const DatabaseState& state, std::int64_t from_row, std::int64_t to_row,
-                                      ExportMode mode);
-
 // Copies the stored records of the chosen rows of the open CBF base into
-// target, in list order. With stop_abandons a stop leaves the target as it
-// was; else the games copied before the stop are kept. When games were
+// target, in list order; the rows become game numbers through the list's
+// check against the pair the records are read from (a list changed on disk
+// is loaded again and nothing is written). With stop_abandons a stop leaves
+// the target as it was; else the games copied before the stop are kept. When games were
 // written the target becomes the open base with its first page listed and
 // the closing message is shown; nothing matched gives "no matches found".
 // held, when given, is the writer lock the caller took on the target before
 // it chose the games; it is let go once the write is over, before the
 // messages wait for the user.
 ExportOutcome export_games(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
-                           const WriteTarget& target, const std::vector<std::int64_t>& games,
+                           const WriteTarget& target, const ListRows& rows,
                            bool stop_abandons = false, gamefiles::WriterLock* held = nullptr);
 
 // The rows of "Export games" as the user gives them (from, to), asked with
@@ -60,8 +54,7 @@ using RangeDialog = std::function<std::optional<std::pair<std::int64_t, std::int
 
 // "Export games": the target export_file is asked about through dialog when
 // it exists, then the rows through ask_range; a range that ends before it
-// starts does nothing. The list is checked against the base on disk last,
-// right before the rows become game numbers.
+// starts does nothing.
 ExportOutcome export_game_range(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
                                 const std::string& export_file, const TargetDialog& dialog,
                                 const RangeDialog& ask_range);
@@ -82,22 +75,6 @@ std::string delete_game_question(const GameDatabase& db, std::int64_t game);
 bool delete_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options, std::int64_t game);
 // "Delete all marked games", after Yes to the warning.
 bool delete_marked_games(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options);
-
-// Reads the open base's index and compares it with the one its list was
-// loaded from: true when they agree. When they differ the message is shown
-// and the list loaded again, so that its numbers name the games on disk;
-// false then, and when the index cannot be read (its message shown). The
-// commands that write by the list's game numbers ask this first.
-bool list_still_current(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options);
-// The same, giving the index read for the check when the list is current
-// (a command that goes on to read records can confirm with it, through
-// pair_stamp, that the files have not been replaced since).
-std::optional<gamefiles::CbiIndex> current_list_index(GameDatabase& db, DatabaseWindow& dw,
-                                                      const chess::GameOptions& options);
-// The same with the index the command has read already (the one it takes
-// the games' records by), so that the check and the command see one index.
-bool list_still_current(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
-                        const gamefiles::CbiIndex& index);
 
 // Opens base.cbf (or base.pgn) as the open database, as the open command
 // does; used by every command after it wrote its target.

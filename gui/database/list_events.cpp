@@ -1,30 +1,13 @@
 #include "database/list_events.h"
 
 #include "chess/replay.h"
-#include "database/export_games.h"
+#include "database/list_check.h"
 #include "database/list_pages.h"
 #include "database/open_database.h"
 #include "gamefiles/game_loader.h"
 #include "pgn/pgn_import.h"
 
 namespace korvane::database {
-
-namespace {
-
-// True unless the list was read from the headers of a PGN file that has
-// changed since (a game's row then names it by a line that may now hold
-// another game, or none): the message is shown, the file listed again, and
-// false returned.
-bool pgn_list_current(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options) {
-    const DatabaseState& state = db.state;
-    const std::filesystem::path file = state.database_name + "." + type_pgn;
-    if (state.pgn_listed_converted || state.list_stamp.empty() || file_stamp(file) == state.list_stamp) return true;
-    show_list_out_of_date(dw.window, file);
-    open_database(db, dw, options, file.string());
-    return false;
-}
-
-}  // namespace
 
 std::optional<std::filesystem::path> convert_clicked_pgn_game(GameDatabase& db, DatabaseWindow& dw,
                                                               const chess::GameOptions& options,
@@ -47,18 +30,13 @@ ClickResult game_list_click(GameDatabase& db, DatabaseWindow& dw, chess::GameSta
     const std::int64_t game = db.model.rows()[static_cast<std::size_t>(row)].game;
     if (game <= 0) return result;
     DatabaseState& state = db.state;
-    // A CBF row names its game by number: when the base on disk is no longer
-    // the one the list was loaded from, that number may name another game.
+    // A row names its game by number: when the base (or the PGN file of a
+    // list read from its headers) on disk is no longer the one the list was
+    // loaded from, that number may name another game.
     // Such a click is refused (the message is shown and the list loaded
     // again) before anything changes.
-    std::optional<gamefiles::CbiIndex> listed_index;
-    if (state.database_type == type_cbf) {
-        listed_index = current_list_index(db, dw, g.options);
-        if (!listed_index) {
-            result.list_reloaded = true;
-            return result;
-        }
-    } else if (state.database_type == type_pgn && !pgn_list_current(db, dw, g.options)) {
+    const auto list = check_list(db, dw, g.options);
+    if (!list) {
         result.list_reloaded = true;
         return result;
     }
@@ -78,12 +56,10 @@ ClickResult game_list_click(GameDatabase& db, DatabaseWindow& dw, chess::GameSta
         // The files may be replaced between the check and the read: the game
         // is taken only when they are still the listed ones once it is read.
         const std::string base = state.database_name;
-        const auto still_listed = [&] {
-            return state.list_stamp.empty() || pair_stamp(base, *listed_index) == state.list_stamp;
-        };
+        const auto still_listed = [&] { return list->still_listed(*list->index()); };
         const auto loaded = gamefiles::load_cbf_game(g, files, base, game, still_listed);
         if (!loaded.loaded && loaded.error.empty()) {
-            list_still_current(db, dw, g.options);
+            reload_changed_list(db, dw, g.options);
             result.list_reloaded = true;
         }
         result.action = loaded.loaded ? ClickAction::loaded : ClickAction::not_loaded;
@@ -106,7 +82,8 @@ ClickResult game_list_click(GameDatabase& db, DatabaseWindow& dw, chess::GameSta
             }
             // The file may change while the game is converted: the game is
             // taken only when the file is still the listed one.
-            if (!pgn_list_current(db, dw, g.options)) {
+            if (!list->still_listed()) {
+                reload_changed_list(db, dw, g.options);
                 result.action = ClickAction::not_loaded;
                 result.list_reloaded = true;
                 return result;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <variant>
 
-#include "database/export_games.h"
+#include "database/list_check.h"
 #include "database/list_columns.h"
 #include "database/list_events.h"
 #include "database/list_pages.h"
@@ -118,18 +118,17 @@ std::string next_change_value(const gf::CbfRecord& record, NextChangeKind kind,
 
 bool find_next_game_change(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
                            const std::string& base, std::int64_t start, NextChangeKind kind) {
-    DatabaseState& state = db.state;
     chess::WindowServices& window = dw.window;
     if (db.busy) return false;
     auto reader = open_record_scan(db, window, base);
     if (!reader) return false;
     // The rows name their games by number: a CBF list whose base changed on
     // disk since it was loaded is loaded again instead.
-    if (state.database_type == type_cbf && !list_still_current(db, dw, options, reader->index())) return false;
-    const std::int64_t s = list_position_of(state, start);
+    const auto list = check_list(db, dw, options, reader->index());
+    if (!list) return false;
+    const std::int64_t s = list->row_of(start);
     if (s == 0) return false;
-    const std::int64_t last_row =
-        std::min(s + next_change_limit, static_cast<std::int64_t>(state.list_columns.size()));
+    const std::int64_t last_row = std::min(s + next_change_limit, list->row_count());
     BadRecords bad;
     std::int64_t target = last_row;
     {
@@ -142,7 +141,7 @@ bool find_next_game_change(GameDatabase& db, DatabaseWindow& dw, const chess::Ga
                 dw.progress.clear_stop_request();
                 return false;
             }
-            const std::int64_t g = state.list_columns[static_cast<std::size_t>(i - 1)];
+            const std::int64_t g = list->game_at(i);
             std::string value;
             auto record = reader->read(db.codec, g);
             if (auto* r = std::get_if<gf::CbfRecord>(&record)) {

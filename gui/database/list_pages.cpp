@@ -62,13 +62,6 @@ void show_list_out_of_date(chess::WindowServices& window, const std::filesystem:
     window.message_box(std::string(list_out_of_date_message) + "\r\n" + file.string() + "\r\n" + list_reloaded_note);
 }
 
-bool list_matches_disk(const GameDatabase& db, chess::WindowServices& window, const gf::CbiIndex& index) {
-    const DatabaseState& state = db.state;
-    if (state.list_stamp.empty() || state.list_stamp == pair_stamp(state.database_name, index)) return true;
-    show_list_out_of_date(window, gf::cbf_path(state.database_name));
-    return false;
-}
-
 bool load_game_list(GameDatabase& db, chess::WindowServices& window,
                     const chess::GameOptions& options, const std::string& base, std::int64_t first,
                     std::int64_t last, bool reload) {

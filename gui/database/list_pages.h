@@ -31,13 +31,6 @@ std::string file_stamp(const std::filesystem::path& file);
 // that the list has been loaded again.
 void show_list_out_of_date(chess::WindowServices& window, const std::filesystem::path& file);
 
-// True when the open CBF base on disk is the one its list was loaded from
-// (index, the index read for the command, is compared with the list's).
-// Otherwise shows list_out_of_date_message and returns false; the caller
-// then reloads the list instead of writing.
-bool list_matches_disk(const GameDatabase& db, chess::WindowServices& window, const gamefiles::CbiIndex& index);
-
-
 // Builds list positions first..last (last cut to the game count) of the CBF
 // base at base (path without extension). With reload the list model starts
 // afresh for a newly opened or changed base (no marks, file order, the

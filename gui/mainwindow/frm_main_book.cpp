@@ -9,6 +9,7 @@
 #include "book_dialog.h"
 #include "input_box.h"
 #include "chess/text_utils.h"
+#include "database/list_check.h"
 #include "database/list_pages.h"
 #include "frm_main.h"
 #include "gamefiles/cbf_files.h"
@@ -108,9 +109,21 @@ void frmMain::mnuCreateBook_Click()
         request.filter = QStringLiteral("Korvane position (*.cbk)");
         request.save = true;
         if (const std::optional<QString> chosen = askBookFile(this, request); chosen && !chosen->isEmpty()) {
+            // The games are read in list order: a list whose base changed on
+            // disk since it was loaded is loaded again instead.
+            const auto list = database::check_list(db_, dw_, game_->options);
+            if (!list) {
+                afterWrite();
+                return;
+            }
+            bool changed = false;  // the index the book was built from is not the one listed
             openings::CreateBookRequest create;
             create.database_name = s.database_name;
-            create.list_order.assign(s.list_columns.begin(), s.list_columns.end());
+            create.list_order = list->games(database::ListRows{});
+            create.still_listed = [&](const gamefiles::CbiIndex& index) {
+                changed = !list->still_listed(index);
+                return !changed;
+            };
             create.book_name = without_extension(encoded(*chosen));
             create.book_depth = game_->options.book_depth;
             create.stop_on_errors = game_->options.stop_on_errors;
@@ -118,6 +131,11 @@ void frmMain::mnuCreateBook_Click()
             {
                 database::LongOperation operation(db_);
                 result = openings::create_book(create, *this, *this);
+            }
+            if (changed) {
+                database::reload_changed_list(db_, dw_, game_->options);
+                afterWrite();
+                return;
             }
             if (result.written) set_book_name(create.book_name);
         }

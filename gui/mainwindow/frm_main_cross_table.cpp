@@ -8,7 +8,7 @@
 
 #include "chess/game_state.h"
 #include "chess_text.h"
-#include "database/export_games.h"
+#include "database/list_check.h"
 #include "flex_grid.h"
 #include "frm_main.h"
 #include "statistics/cross_table_build.h"
@@ -41,12 +41,6 @@ void frmMain::setupCrossTableCommands()
 void frmMain::mnuCrossTable_Click()
 {
     if (db_.busy) return;
-    // The clicked row names its game by number: a list whose base changed on
-    // disk since it was loaded is loaded again instead.
-    if (db_.state.database_type == database::type_cbf && !database::list_still_current(db_, dw_, game_->options)) {
-        afterWrite();
-        return;
-    }
     make_cross_table(db_.state.database_name, clicked_game_);
 }
 
@@ -55,10 +49,27 @@ void frmMain::mnuShowCrossTable_Click() { make_cross_table(db_.state.database_na
 bool frmMain::make_cross_table(const std::string& base, std::int64_t game)
 {
     if (db_.busy) return false;
+    // The table walks the list's rows around the game: a list whose base
+    // changed on disk since it was loaded is loaded again instead.
+    std::optional<database::CheckedList> list;
+    if (db_.state.database_type == database::type_cbf) {
+        list = database::check_list(db_, dw_, game_->options);
+        if (!list) {
+            afterWrite();
+            return false;
+        }
+    }
     statistics::CrossTableRequest request;
     request.base = base;
     request.game = game;
     request.spelling_tolerant = options_.spelling_tolerant;
+    bool changed = false;  // the index the table read is not the one listed
+    if (list) {
+        request.still_listed = [&](const gamefiles::CbiIndex& index) {
+            changed = !list->still_listed(index);
+            return !changed;
+        };
+    }
     // A table shown earlier closes whatever happens next.
     const auto unload = [this] {
         if (frmCrossTable1 == nullptr) return;
@@ -70,6 +81,11 @@ bool frmMain::make_cross_table(const std::string& base, std::int64_t game)
     {
         database::LongOperation operation(db_);
         table = statistics::make_cross_table(request, db_.state, *this, unload);
+    }
+    if (changed) {
+        database::reload_changed_list(db_, dw_, game_->options);
+        afterWrite();
+        return false;
     }
     if (!table) return false;
 

@@ -28,6 +28,7 @@ CreateBookResult create_book(const CreateBookRequest& request, chess::WindowServ
         return result;
     }
     const auto& checked = reader.index();
+    if (request.still_listed && !request.still_listed(checked)) return result;
     if (checked.game_count == 0) {
         window.message_box("No games:" + crlf + gamefiles::cbi_path(request.database_name).string());
         return result;

@@ -5,11 +5,13 @@
 #pragma once
 
 #include "chess/window_services.h"
+#include "gamefiles/cbi_index.h"
 #include "openings/book_builder.h"
 #include "pgn/conversion_services.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,9 @@ struct CreateBookRequest {
     int book_depth = 40;
     bool stop_on_errors = true;
     std::int64_t capacity = book_capacity_max;  // at most 1,000,000
+    // When set, asked with the index read whether the base is still the one
+    // list_order was taken from; when not, nothing is written or shown.
+    std::function<bool(const gamefiles::CbiIndex&)> still_listed;
 };
 
 struct CreateBookResult {

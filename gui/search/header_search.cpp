@@ -27,8 +27,9 @@ namespace {
 
 bool is_blank_line(const std::string& line) { return line.find_first_not_of(" \t") == std::string::npos; }
 
-bool marked(const std::vector<bool>& marks, std::int64_t game) {
-    return game >= 1 && static_cast<std::size_t>(game) <= marks.size() && marks[static_cast<std::size_t>(game - 1)];
+// The search takes the open list's marks: "Only clipboard" or "Not clipboard".
+bool takes_marks(const SearchCriteria& criteria) {
+    return criteria.search_only_clipboard || criteria.search_no_clipboard;
 }
 
 // The PGN files of the chosen path, with the target's own file left out of "$".
@@ -58,6 +59,18 @@ SearchOutcome run_pgn_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, con
         dw.window.message_box(db_::no_matches_message);
         return outcome;
     }
+    const auto is_open_database = [&db](const std::string& source) {
+        return db.state.database_type == db_::type_pgn &&
+               db_::same_database_file(source.substr(0, source.size() - 4), db.state.database_name,
+                                       db_::type_pgn);
+    };
+    // Marks name the open list's games by number: its list is checked
+    // first, and again once its file has been read.
+    std::optional<db_::CheckedList> list;
+    if (takes_marks(criteria) && std::any_of(sources.begin(), sources.end(), is_open_database)) {
+        list = db_::check_list(db, dw, options);
+        if (!list) return outcome;
+    }
 
     auto running = std::make_unique<db_::LongOperation>(db);
     chess::BusyPointer busy(dw.window);
@@ -84,14 +97,12 @@ SearchOutcome run_pgn_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, con
             break;  // the games found so far are kept
         }
         pgn::PgnGameReader& reader = std::get<pgn::PgnGameReader>(opened);
-        const bool open_database = db.state.database_type == db_::type_pgn &&
-                                   db_::same_database_file(source.substr(0, source.size() - 4),
-                                                           db.state.database_name, db_::type_pgn);
+        const db_::CheckedList* marks = list && is_open_database(source) ? &*list : nullptr;
         pgn::PgnGame game;
         bool failed = false;
         while (reader.next_game(game)) {
             TestedHeader tested = pgn_tested_header(game);
-            tested.marked = open_database && marked(db.state.game_marks, game.number);
+            tested.marked = marks != nullptr && marks->marked(game.number);
             if (header_matches(criteria, tested, spelling_tolerant)) {
                 if (auto failure = db_::write_pgn_game(out, game)) {
                     out.abandon();
@@ -115,6 +126,15 @@ SearchOutcome run_pgn_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, con
             dw.window.message_box(reader.error());
             failed = true;
         }
+        // The games read must be the listed ones for their marks to count.
+        if (marks != nullptr && !marks->still_listed()) {
+            out.abandon();
+            dw.window.set_status_panel(db_::activity_panel, "");
+            outcome.matches = 0;
+            running.reset();
+            db_::reload_changed_list(db, dw, options);
+            return outcome;
+        }
         if (failed) break;
     }
     dw.window.set_status_panel(db_::activity_panel, "");
@@ -137,17 +157,17 @@ SearchOutcome run_pgn_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, con
 
 }  // namespace
 
-SearchCommand header_search_command(const SearchCriteria& criteria, bool spelling_tolerant,
-                                    const std::vector<bool>& open_marks) {
+SearchCommand header_search_command(const SearchCriteria& criteria, bool spelling_tolerant) {
     SearchCommand command;
     auto codec = std::make_shared<gf::CbfCodecState>();
     auto tested = std::make_shared<TestedHeader>();
-    command.test = [criteria, spelling_tolerant, open_marks, codec, tested](SearchGame& game) {
+    command.takes_marks = takes_marks(criteria);
+    command.test = [criteria, spelling_tolerant, codec, tested](SearchGame& game) {
         auto stored = game.records.stored(game.number);
         if (std::holds_alternative<std::string>(stored)) return GameVerdict::error;
         if (read_cbf_tested_header(*codec, std::get<std::span<const std::uint8_t>>(stored), *tested))
             return GameVerdict::error;
-        tested->marked = game.open_database && marked(open_marks, game.number);
+        tested->marked = game.list != nullptr && game.list->marked(game.number);
         return header_matches(criteria, *tested, spelling_tolerant) ? GameVerdict::match : GameVerdict::no_match;
     };
     return command;
@@ -197,9 +217,8 @@ SearchOutcome run_header_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, 
     if (db.busy) return {};
     if (chess::lower_extension(chosen) == db_::type_pgn)
         return run_pgn_search(db, dw, options, chosen, export_file, dialog, criteria, spelling_tolerant);
-    // The command keeps its own copy of the marks: the run may open another list.
     return run_search(db, dw, options, chosen, export_file, dialog,
-                      header_search_command(criteria, spelling_tolerant, db.state.game_marks));
+                      header_search_command(criteria, spelling_tolerant));
 }
 
 }  // namespace korvane::search

@@ -18,10 +18,9 @@ namespace korvane::search {
 inline constexpr const char* header_search_filter = "Chess Base (*.cbf)|*.cbf|PGN (*.pgn)|*.pgn|ZIP (*.zip)|*.zip";
 
 // The frame's per-game test: the header and strings of game n read from its
-// stored record and tested. open_marks are the open database's marks
-// (game_marks), which count only for the open database itself.
-SearchCommand header_search_command(const SearchCriteria& criteria, bool spelling_tolerant,
-                                    const std::vector<bool>& open_marks);
+// stored record and tested. The open database's marks count only for the
+// open database itself, taken from its checked list.
+SearchCommand header_search_command(const SearchCriteria& criteria, bool spelling_tolerant);
 
 // The tested values of a PGN game: its tags up to its first line that is no
 // tag line (exact names only; values start empty for each game), names as

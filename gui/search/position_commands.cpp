@@ -126,9 +126,8 @@ db_::ExportOutcome load_book_line_games(db_::GameDatabase& db, db_::DatabaseWind
     if (!target) return {};
     // The export takes the marked games in list order: a list whose base
     // changed on disk since it was loaded is loaded again instead.
-    if (!db_::list_still_current(db, dw, options)) return {};
     const db_::ExportOutcome outcome =
-        db_::export_games(db, dw, options, *target, db_::export_rows(db.state, 0, 0, db_::ExportMode::marked));
+        db_::export_games(db, dw, options, *target, db_::ListRows{0, 0, db_::ExportMode::marked});
     std::fill(marks.begin(), marks.end(), false);
     return outcome;
 }

@@ -72,8 +72,9 @@ class FileProgress {
     db_::ProgressScale scale_;
 };
 
-// How the walk through a file ended.
-enum class FileEnd { done, stopped, cancelled, failed };
+// How the walk through a file ended (list_changed: the open database's
+// pair is not the one its list was loaded from).
+enum class FileEnd { done, stopped, cancelled, failed, list_changed };
 
 }  // namespace
 
@@ -114,6 +115,21 @@ SearchOutcome run_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const c
         dw.window.message_box(no_matches);
         return outcome;
     }
+    // Marks name the open database's games by number: its list is checked
+    // first, and the walk confirms it against the pair it opens.
+    std::optional<db_::CheckedList> list;
+    const auto is_open_database = [&db](const std::string& base) {
+        return db.state.database_type == db_::type_cbf &&
+               db_::same_database_file(base, db.state.database_name, db_::type_cbf);
+    };
+    if (command.takes_marks &&
+        std::any_of(sources.begin(), sources.end(), [&](const std::string& source) {
+            return chess::lower_extension(source) != db_::type_zip &&
+                   is_open_database(without_extension(source));
+        })) {
+        list = db_::check_list(db, dw, options);
+        if (!list) return outcome;
+    }
 
     // The walk and the target's completion run as one long operation; the
     // target is opened after it.
@@ -150,8 +166,9 @@ SearchOutcome run_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const c
         if (checked.game_count == 0) return FileEnd::done;  // nothing to search: the next file follows
         if (command.show_game_count)
             dw.window.set_status_panel(db_::game_count_panel, std::to_string(checked.game_count) + " games");
-        const bool open_database = db.state.database_type == db_::type_cbf &&
-                                   db_::same_database_file(base, db.state.database_name, db_::type_cbf);
+        const bool open_database = is_open_database(base);
+        const db_::CheckedList* marks = open_database && list ? &*list : nullptr;
+        if (marks != nullptr && !marks->still_listed(checked)) return FileEnd::list_changed;
         FileProgress progress(dw, checked.game_count, command.activity);
         for (std::int64_t n = 1; n <= checked.game_count; ++n) {
             dw.window.process_events();
@@ -160,7 +177,7 @@ SearchOutcome run_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const c
                 return FileEnd::stopped;
             }
             progress.step(n);
-            SearchGame game{n, reader, base, open_database};
+            SearchGame game{n, reader, base, open_database, marks};
             const GameVerdict verdict = command.test(game);
             if (verdict == GameVerdict::cancel) return FileEnd::cancelled;
             if (verdict == GameVerdict::error) bad.add(n);
@@ -227,10 +244,14 @@ SearchOutcome run_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const c
             show_final_count();
             return outcome;
         }
-        if (failed) {
+        if (failed || end == FileEnd::list_changed) {
             writer.abandon();
             outcome.matches = 0;
             dw.window.set_status_panel(db_::activity_panel, "");
+            if (end == FileEnd::list_changed) {
+                running.reset();
+                db_::reload_changed_list(db, dw, options);
+            }
             return outcome;
         }
         if (end == FileEnd::stopped) {

@@ -15,6 +15,10 @@
 //  - `write`, when set, takes the place of the raw copy of a matching game:
 //    it adds the game's record(s) to the target writer itself and returns a
 //    failure message or nothing.
+//  - `takes_marks`: the open database's list is checked before the walk and
+//    against the pair the walk opens; a list changed on disk ends the run
+//    with the "changed on disk" message and the list loaded again, nothing
+//    written.
 //  - `no_matches_text`, when not empty, replaces "no matches found".
 //  - `activity` is panel 10's text while a file is searched;
 //    `match_count_panel` shows the number of matches every
@@ -36,6 +40,7 @@
 
 #include "chess/game_options.h"
 #include "database/game_database.h"
+#include "database/list_check.h"
 #include "database/record_copy.h"
 #include "database/write_targets.h"
 #include "gamefiles/cbf_pair_writer.h"
@@ -55,6 +60,9 @@ struct SearchGame {
     gamefiles::CbfRecordReader& records;     // the file's records and index
     const std::string& base;                 // the searched pair's path without extension
     bool open_database = false;              // the file is the open database (its marks apply)
+    // The open database's checked list when the command takes its marks and
+    // the file is that database; else null.
+    const database::CheckedList* list = nullptr;
 };
 
 enum class GameVerdict { no_match, match, error, cancel };
@@ -67,6 +75,8 @@ struct SearchCommand {
     int match_count_panel = pgn::game_number_panel;
     std::int64_t match_count_step = 10;
     bool show_game_count = true;
+    // The test reads the open database's marks (SearchGame::list).
+    bool takes_marks = false;
 };
 
 struct SearchOutcome {

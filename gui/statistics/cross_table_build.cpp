@@ -468,6 +468,7 @@ std::optional<CrossTable> make_cross_table(const CrossTableRequest& request, con
         return std::nullopt;
     }
     const gf::CbiIndex& index = reader.index();
+    if (request.still_listed && !request.still_listed(index)) return std::nullopt;
     if (index.game_count <= 0) {
         window.message_box("No games:" + std::string(crlf) + gf::cbi_path(request.base).string(),
                            chess::MessageIcon::critical);

@@ -20,6 +20,9 @@ class WindowServices;
 namespace korvane::database {
 struct DatabaseState;
 }
+namespace korvane::gamefiles {
+struct CbiIndex;
+}
 
 namespace korvane::statistics {
 
@@ -125,11 +128,14 @@ CrossTableState cross_table_state(const CrossTable& table, const std::string& da
 // list order, builds the table. Shows its messages through window
 // and gives nothing after any. unload_window runs (closing a table shown
 // earlier) once the database is known to be a CBF one. The current game and
-// the database state are not changed.
+// the database state are not changed. still_listed, when set, is asked
+// with the index read whether it is the one the list was loaded from; when
+// not, nothing is built and nothing shown (the caller loads the list again).
 struct CrossTableRequest {
     std::string base;
     std::int64_t game = 0;
     bool spelling_tolerant = false;
+    std::function<bool(const gamefiles::CbiIndex&)> still_listed;
 };
 std::optional<CrossTable> make_cross_table(const CrossTableRequest& request, const database::DatabaseState& state,
                                            chess::WindowServices& window,

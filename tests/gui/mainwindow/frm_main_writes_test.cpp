@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@
 #include <functional>
 #include <iterator>
 
+#include "book_dialog.h"
 #include "database/game_database.h"
 #include "database/open_database.h"
 #include "frm_game_header.h"
@@ -32,6 +34,7 @@
 #include "database/list_pages.h"
 #include "main_window_fixture.h"
 #include "openings/classify_game.h"
+#include "search/frm_search.h"
 #include "write_dialogs.h"
 
 namespace korvane::mainwindow {
@@ -57,6 +60,15 @@ void write_base(const fs::path& base, int n, int first = 1) {
     }
     offsets.push_back(static_cast<std::int64_t>(data.size()));
     ASSERT_FALSE(gf::write_cbf_pair(base, data, gf::encode_cbi_index(codec, offsets)).has_value());
+}
+
+// A PGN file of n games "White<k>" - "Black<k>" at base.pgn, k from first on.
+void write_pgn(const fs::path& base, int n, int first = 1) {
+    std::ofstream out(base.string() + ".pgn", std::ios::binary | std::ios::trunc);
+    for (int k = first; k < first + n; ++k) {
+        out << "[Event \"Event\"]\n[White \"White" << k << "\"]\n[Black \"Black" << k
+            << "\"]\n[Result \"1-0\"]\n\n1. e4 e5 1-0\n\n";
+    }
 }
 
 std::int64_t games_in(const fs::path& base) {
@@ -147,13 +159,15 @@ TEST(WriteCommands, DeleteGameFromTheListsMenu) {
 
 // --- a list made stale by another program ------------------------------------------
 
-// A command of the window that takes games by list row. before runs while
-// the list still matches the base (a right click that opens the list's
-// menu, marks); command runs after another program deleted game 1.
+// A command of the window that takes games by list row or by mark. before
+// runs while the list still matches the base (a right click that opens the
+// list's menu, marks); command runs after another program deleted game 1.
+// A PGN case lists a PGN file read from its headers.
 struct StaleListCase {
     const char* name;
     std::function<void(Window&)> before;
     std::function<void(Window&)> command;
+    bool pgn = false;
 };
 
 void rightClick(Window& w, int row) {
@@ -161,20 +175,69 @@ void rightClick(Window& w, int row) {
     w.win->mnuPopup2->close();
 }
 
+// Games 2 and 3 marked.
+void markSecondAndThird(Window& w) {
+    w.win->gameDatabase().state.game_marks[1] = true;
+    w.win->gameDatabase().state.game_marks[2] = true;
+}
+
+// "Search header" in the open database with clipboard choice k of the
+// criteria dialog (1 "Not clipboard", 2 "Only clipboard").
+void searchHeader(Window& w, int k) {
+    WriteDialogPresenters files;
+    files.search_file = [&w](QWidget*, const QString&, const QString&, const QStringList&, int,
+                             const QString&) {
+        const database::DatabaseState& state = w.win->gameDatabase().state;
+        return std::optional<QString>(
+            QString::fromStdString(state.database_name + "." + state.database_type));
+    };
+    const WriteDialogPresenters previous_files = setWriteDialogPresenters(files);
+    const search::SearchDialogPresenter previous_dialog =
+        search::setSearchDialogPresenter([k](search::frmSearch& d) {
+            d.optClipboard[static_cast<std::size_t>(k)]->setChecked(true);
+            d.cmdOK_Click();
+        });
+    w.win->mnuSearchHeader->trigger();
+    search::setSearchDialogPresenter(previous_dialog);
+    setWriteDialogPresenters(previous_files);
+}
+
+// "Create book" of the open base into book.cbk beside it.
+void createBook(Window& w) {
+    const BookDialogPresenter previous =
+        setBookDialogPresenter([&w](QWidget*, const BookDialogRequest&) {
+            return std::optional<QString>(QString::fromStdString((w.dir / "book.cbk").string()));
+        });
+    w.win->mnuCreateBook->trigger();
+    setBookDialogPresenter(previous);
+}
+
 const StaleListCase stale_list_cases[] = {
     {"ExportGames", nullptr, [](Window& w) { w.win->mnuExportGames->trigger(); }},
     {"ExportClipboard", [](Window& w) { w.win->gameDatabase().state.game_marks[1] = true; },
      [](Window& w) { w.win->mnuExportClipboard->trigger(); }},
-    {"DeleteGame", [](Window& w) { rightClick(w, 1); }, [](Window& w) { w.win->mnuDelete1->trigger(); }},
+    {"DeleteGame", [](Window& w) { rightClick(w, 1); },
+     [](Window& w) { w.win->mnuDelete1->trigger(); }},
     {"DeleteMarked", [](Window& w) { w.win->gameDatabase().state.game_marks[1] = true; },
      [](Window& w) { w.win->mnuDeleteMarked->trigger(); }},
     {"CleanAll", nullptr, [](Window& w) { w.win->mnuCleanAll->trigger(); }},
     {"ClickOnRow4", nullptr, [](Window& w) { w.win->ListView1_Click(3, false); }},
     {"RightClickOnRow4", nullptr, [](Window& w) { rightClick(w, 3); }},
-    {"CrossTable", [](Window& w) { rightClick(w, 1); }, [](Window& w) { w.win->mnuCrossTable->trigger(); }},
-    {"NextSource", [](Window& w) { rightClick(w, 1); }, [](Window& w) { w.win->mnuMoveToNextSource->trigger(); }},
+    {"CrossTable", [](Window& w) { rightClick(w, 1); },
+     [](Window& w) { w.win->mnuCrossTable->trigger(); }},
+    {"NextSource", [](Window& w) { rightClick(w, 1); },
+     [](Window& w) { w.win->mnuMoveToNextSource->trigger(); }},
     {"NextOpening", [](Window& w) { rightClick(w, 1); },
      [](Window& w) { w.win->mnuMoveToNextOpening->trigger(); }},
+    {"ShowCrossTable", nullptr, [](Window& w) { w.win->mnuShowCrossTable->trigger(); }},
+    {"CreateBook", nullptr, createBook},
+    {"SearchHeaderOnlyClipboard", markSecondAndThird, [](Window& w) { searchHeader(w, 2); }},
+    {"SearchHeaderNotClipboard", markSecondAndThird, [](Window& w) { searchHeader(w, 1); }},
+    {"PgnClickOnRow4", nullptr, [](Window& w) { w.win->ListView1_Click(3, false); }, true},
+    {"PgnSearchHeaderOnlyClipboard", markSecondAndThird, [](Window& w) { searchHeader(w, 2); },
+     true},
+    {"PgnSearchHeaderNotClipboard", markSecondAndThird, [](Window& w) { searchHeader(w, 1); },
+     true},
 };
 
 class StaleList : public ::testing::TestWithParam<StaleListCase> {};
@@ -185,8 +248,13 @@ TEST_P(StaleList, IsRefusedWithTheMessageAndLoadedAgain) {
     YesMessages answers;
     const fs::path base = w.dir / "games";
     const fs::path target = w.dir / "out";
-    write_base(base, 6);
-    ASSERT_TRUE(w.win->open_database((base.string() + ".cbf")));
+    const std::string file = base.string() + (c.pgn ? ".pgn" : ".cbf");
+    if (c.pgn) {
+        write_pgn(base, 6);
+    } else {
+        write_base(base, 6);
+    }
+    ASSERT_TRUE(w.win->open_database(file));
     w.win->options().export_file = target.string();
     WriteDialogPresenters presenters;
     presenters.export_range = [](QWidget*, std::int64_t) {
@@ -198,19 +266,30 @@ TEST_P(StaleList, IsRefusedWithTheMessageAndLoadedAgain) {
     answers.texts.clear();
 
     // Another program deletes game 1: each game now stands one row higher.
-    write_base(base, 5, 2);
-    std::ifstream data_file(base.string() + ".cbf", std::ios::binary);
+    if (c.pgn) {
+        write_pgn(base, 5, 2);
+    } else {
+        write_base(base, 5, 2);
+    }
+    std::ifstream data_file(file, std::ios::binary);
     const std::string data((std::istreambuf_iterator<char>(data_file)), std::istreambuf_iterator<char>());
     c.command(w);
 
-    const std::string stale = std::string(database::list_out_of_date_message) + "\r\n" + base.string() + ".cbf\r\n" +
-                              database::list_reloaded_note;
+    const std::string stale = std::string(database::list_out_of_date_message) + "\r\n" + file +
+                              "\r\n" + database::list_reloaded_note;
     EXPECT_EQ(std::count(answers.texts.begin(), answers.texts.end(), stale), 1)
         << ::testing::PrintToString(answers.texts);
-    EXPECT_EQ(games_in(base), 5);
-    std::ifstream again(base.string() + ".cbf", std::ios::binary);
+    if (!c.pgn) {
+        EXPECT_EQ(games_in(base), 5);
+    }
+    std::ifstream again(file, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(again)), std::istreambuf_iterator<char>()), data);
-    EXPECT_FALSE(fs::exists(target.string() + ".cbf"));
+    // Nothing written, and no count said.
+    for (const char* extension : {".cbf", ".cbi", ".pgn"})
+        EXPECT_FALSE(fs::exists(target.string() + extension));
+    EXPECT_FALSE(fs::exists(w.dir / "book.cbk"));
+    for (const std::string& text : answers.texts)
+        EXPECT_EQ(text.find(" saved"), std::string::npos) << text;
     EXPECT_EQ(w.g().header.hdr_white, white_before);
     // The list shows the base on disk.
     const database::GameDatabase& db = w.win->gameDatabase();

@@ -3,13 +3,16 @@
 // nothing matched, marks of the open PGN list, "$" over PGN files only.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "database/list_pages.h"
 #include "database/open_database.h"
 #include "database_fixture.h"
 #include "search/header_search.h"
+#include "search_fixture.h"
 
 namespace korvane::search {
 namespace {
@@ -95,6 +98,36 @@ TEST(PgnSearch, MarksOfTheOpenPgnListCount) {
     outcome = run_header_search(h.db, h.dw, h.options, h.path("copy.pgn").string(), h.path("found2").string(),
                                 answer(database::TargetAnswer::overwrite), c, false);
     EXPECT_FALSE(outcome.written);
+}
+
+TEST(PgnSearch, MarksOfAFileChangedAfterTheListsCheckWriteNothing) {
+    Harness h;
+    const std::string file = h.path("games.pgn").string();
+    write_file(file, three_games);
+    ASSERT_TRUE(database::open_database(h.db, h.dw, h.options, file).opened);
+    h.db.state.game_marks.assign(3, false);
+    h.db.state.game_marks[1] = true;
+    // Another program deletes game 1 after the list was checked, before the file is read.
+    test::StepAtFileWindow window;
+    window.text = file;
+    window.step = [&] {
+        write_file(file,
+                   std::string(three_games).substr(std::string(three_games).find("[Event", 1)));
+    };
+    database::DatabaseWindow dw{window, h.progress};
+    SearchCriteria c;
+    c.search_only_clipboard = true;
+    const std::string target = h.path("found").string();
+    const SearchOutcome outcome = run_header_search(
+        h.db, dw, h.options, file, target, answer(database::TargetAnswer::overwrite), c, false);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_EQ(outcome.matches, 0);
+    EXPECT_FALSE(fs::exists(target + ".pgn"));
+    ASSERT_EQ(window.messages.size(), 1U) << ::testing::PrintToString(window.messages);
+    EXPECT_EQ(window.messages.front().rfind(database::list_out_of_date_message, 0), 0U)
+        << window.messages.front();
+    EXPECT_EQ(h.db.state.game_count, 2);
+    EXPECT_EQ(std::count(h.db.state.game_marks.begin(), h.db.state.game_marks.end(), true), 0);
 }
 
 TEST(PgnSearch, AllFilesNameTakesThePgnFilesOnly) {

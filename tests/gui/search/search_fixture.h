@@ -9,6 +9,8 @@
 #include "chess/make_move.h"
 #include "chess/movegen.h"
 #include "chess/san_match.h"
+#include "chess/window_services.h"
+#include "database/database_state.h"
 #include "gamefiles/cbf_files.h"
 #include "gamefiles/cbf_record.h"
 #include "gamefiles/cbf_record_reader.h"
@@ -16,14 +18,29 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace korvane::search::test {
 
 namespace fs = std::filesystem;
+
+// A window that runs a step once, when status panel 1 is next set to text:
+// a search names each file there right before it opens it.
+struct StepAtFileWindow : chess::HeadlessWindow {
+    std::string text;
+    std::function<void()> step;
+    void set_status_panel(int panel, std::string_view shown) override {
+        if (panel == database::database_label_panel && shown == text && step)
+            std::exchange(step, nullptr)();
+        chess::HeadlessWindow::set_status_panel(panel, shown);
+    }
+};
 
 // The stored records of the pair at base, in order.
 inline std::vector<std::vector<std::uint8_t>> stored_records(const fs::path& base)

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -13,16 +14,20 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "case_names.h"
+#include "database/list_columns.h"
+#include "database/list_pages.h"
 #include "database_fixture.h"
 #include "database/open_database.h"
 #include "gamefiles/cbf_files.h"
 #include "gamefiles/cbf_record_reader.h"
 #include "gamefiles/file_replacing.h"
 #include "search/header_search.h"
+#include "search_fixture.h"
 
 namespace korvane::search {
 namespace {
@@ -481,6 +486,39 @@ TEST(SearchFrame, OpenDatabaseFlagFollowsTheFileNotTheName) {
     h.run(h.path("club.cbf").string(), c);
     h.run(h.path("other.cbf").string(), c);
     EXPECT_EQ(flags, (std::vector<bool>{true, true, false, false}));
+}
+
+TEST(SearchFrame, MarksOfABaseReplacedAfterTheListsCheckWriteNothing) {
+    FrameHarness h;
+    const fs::path base = h.path("club");
+    write_database(base, named_records("W", 5));
+    ASSERT_TRUE(database::open_database(h.db, h.dw, h.options, gf::cbf_path(base).string()).opened);
+    h.db.state.game_marks[1] = true;
+    h.db.state.game_marks[2] = true;
+    // Another program deletes game 1 after the list was checked, before the walk opens the base.
+    auto others = named_records("W", 6);
+    others.erase(others.begin());
+    test::StepAtFileWindow window;
+    window.text = gf::cbf_path(base).string();
+    window.step = [&] { write_database(base, others); };
+    database::DatabaseWindow dw{window, h.progress};
+    SearchCriteria only_marked;
+    only_marked.search_only_clipboard = true;
+    const SearchOutcome outcome =
+        run_header_search(h.db, dw, h.options, gf::cbf_path(base).string(), h.target,
+                          h.answer(TargetAnswer::overwrite), only_marked, false);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_EQ(outcome.matches, 0);
+    EXPECT_FALSE(fs::exists(gf::cbf_path(h.target)));
+    EXPECT_FALSE(fs::exists(gf::cbi_path(h.target)));
+    ASSERT_EQ(window.messages.size(), 1U) << ::testing::PrintToString(window.messages);
+    EXPECT_EQ(window.messages.front().rfind(database::list_out_of_date_message, 0), 0U)
+        << window.messages.front();
+    // The list shows the base on disk, without marks.
+    EXPECT_EQ(h.db.state.database_name, base.string());
+    EXPECT_EQ(h.db.state.game_count, 5);
+    EXPECT_EQ(database::testing::cell(h.db, 0, database::col_white), "W2");
+    EXPECT_EQ(std::count(h.db.state.game_marks.begin(), h.db.state.game_marks.end(), true), 0);
 }
 
 // A run in a child process killed by SIGKILL at a chosen moment; the target
