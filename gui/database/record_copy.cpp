@@ -59,11 +59,35 @@ bool WriteProgress::step(std::int64_t i) {
     return false;
 }
 
+std::optional<RefusedRecord> add_checked_record(gf::CbfRecordReader& source, std::int64_t game,
+                                                gf::CbfPairWriter& writer, std::span<const std::uint8_t> made,
+                                                DamagedGames* kept) {
+    // The bytes are read before they are decoded, and decoded before they
+    // are added: a damaged record would stay in the target for good.
+    std::span<const std::uint8_t> bytes = made;
+    if (made.empty()) {
+        auto stored = source.stored(game);
+        if (const std::string* message = std::get_if<std::string>(&stored))
+            return RefusedRecord{RecordRefusal::damaged, *message};
+        bytes = std::get<std::span<const std::uint8_t>>(stored);
+    }
+    gf::CbfCodecState codec;
+    auto decoded = source.decode(codec, game, bytes);
+    if (const std::string* damage = std::get_if<std::string>(&decoded)) {
+        // A base rewritten into itself keeps its own damaged record as it was.
+        if (kept == nullptr || !made.empty()) return RefusedRecord{RecordRefusal::damaged, *damage};
+        kept->games.push_back(writer.game_count() + 1);  // its number in the rewritten base
+    }
+    if (!writer.fits(1, static_cast<std::int64_t>(bytes.size())))
+        return RefusedRecord{RecordRefusal::target_full, gf::index_limit_failure(writer.base())};
+    if (auto failure = writer.add_record(bytes)) return RefusedRecord{RecordRefusal::write_failed, *failure};
+    return std::nullopt;
+}
+
 CopyRun copy_stored_records(DatabaseWindow& dw, gf::CbfRecordReader& source, const std::vector<std::int64_t>& games,
                             gf::CbfPairWriter& writer, WriteProgress& progress, std::int64_t progress_offset,
                             DamagedGames* kept) {
     CopyRun run;
-    gf::CbfCodecState codec;
     std::int64_t i = progress_offset;
     for (const std::int64_t game : games) {
         if (progress.step(++i)) {
@@ -71,26 +95,8 @@ CopyRun copy_stored_records(DatabaseWindow& dw, gf::CbfRecordReader& source, con
             break;
         }
         if (game < 1 || game > source.game_count()) continue;
-        // The record is copied as stored, once it decodes: a damaged record
-        // would stay in the target for good. A base rewritten into itself
-        // keeps its own damaged record as it was.
-        auto stored = source.stored(game);
-        if (const std::string* message = std::get_if<std::string>(&stored)) {
-            dw.window.message_box(*message);
-            run.failed = true;
-            return run;
-        }
-        auto decoded = source.read(codec, game);
-        if (const std::string* damage = std::get_if<std::string>(&decoded)) {
-            if (kept == nullptr) {
-                dw.window.message_box(*damage);
-                run.failed = true;
-                return run;
-            }
-            kept->games.push_back(writer.game_count() + 1);  // its number in the rewritten base
-        }
-        if (auto failure = writer.add_record(std::get<std::span<const std::uint8_t>>(stored))) {
-            dw.window.message_box(*failure);
+        if (auto refused = add_checked_record(source, game, writer, {}, kept)) {
+            dw.window.message_box(refused->message);
             run.failed = true;
             return run;
         }

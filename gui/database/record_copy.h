@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -51,16 +53,40 @@ class WriteProgress {
     std::int64_t last_step_ = 0;  // the step last taken (0: none)
 };
 
+// Why a game's record did not go into a target: its record cannot be read
+// or what would be written does not decode (the message names the source's
+// data file and the game), the target's index has no room for it, or the
+// target could not be written (the writer is then abandoned).
+enum class RecordRefusal { damaged, target_full, write_failed };
+struct RefusedRecord {
+    RecordRefusal cause = RecordRefusal::damaged;
+    std::string message;
+};
+
+// The one road by which a stored game record of one base goes into another
+// base: adds the record of game (1-based, of source) to writer, which has
+// begun, once what is written decodes. `made`, when not empty, is written
+// in place of the stored record (the record with its header rewritten) and
+// is what is decoded. A rewrite of the source into itself passes `kept`: a
+// record that reads but does not decode is then added as it was and its
+// number in the target noted there. Returns nothing once the record is added.
+std::optional<RefusedRecord> add_checked_record(gamefiles::CbfRecordReader& source, std::int64_t game,
+                                                gamefiles::CbfPairWriter& writer,
+                                                std::span<const std::uint8_t> made = {},
+                                                DamagedGames* kept = nullptr);
+
 // Adds the stored records of games (numbers of the source pair, in the
-// order given) to a writer that has begun. Numbers outside the source are
-// passed over. On a stop returns with stopped set and the games added so
-// far. A record that cannot be read, or that does not decode, is never
-// written: its message (naming the source's data file and the game) is
-// shown and the run returns failed; the caller then abandons the writer,
-// which leaves the target as it was. The one exception is a rewrite of the
-// source itself (delete game, delete marked): given `kept`, a record that
-// reads but does not decode stays as it was, as clean keeps it, and its
-// number in the target is noted there for the report; nothing new is damaged.
+// order given) to a writer that has begun, each through
+// add_checked_record. Numbers outside the source are passed over. On a stop
+// returns with stopped set and the games added so far. A record that cannot
+// be read, or that does not decode, is never written: its message (naming
+// the source's data file and the game) is shown and the run returns failed;
+// the caller then abandons the writer, which leaves the target as it was.
+// The one exception is a rewrite of the source itself (delete game, delete
+// marked): given `kept`, a record that reads but does not decode stays as
+// it was, as clean keeps it, and its number in the target is noted there
+// for the report; nothing new is damaged. Any other refusal (a full index,
+// a failed write) fails the run the same way.
 struct CopyRun {
     std::int64_t added = 0;
     bool stopped = false;

@@ -3,6 +3,7 @@
 #include "gamefiles/cbf_files.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -252,9 +253,15 @@ std::variant<CbfRecord, std::string> CbfRecordReader::read(CbfCodecState& state,
     if (const std::string* failure = std::get_if<std::string>(&bytes)) {
         return *failure;
     }
-    const auto record_bytes = std::get<std::span<const std::uint8_t>>(bytes);
+    return decode(state, game, std::get<std::span<const std::uint8_t>>(bytes));
+}
+
+std::variant<CbfRecord, std::string> CbfRecordReader::decode(CbfCodecState& state, std::int64_t game,
+                                                             std::span<const std::uint8_t> bytes) const
+{
+    assert(game >= 1 && game <= index_.game_count);
     state.cbf_pos = index_.offsets[static_cast<std::size_t>(game)];
-    auto record = decode_record(state, record_bytes);
+    auto record = decode_record(state, bytes);
     if (const std::string* cause = std::get_if<std::string>(&record)) {
         if (*cause == "Game file not found") {
             return *cause;

@@ -65,6 +65,10 @@ public:
     // read_cbf_record_file. Bytes past the longest record a header can
     // describe are not decoded.
     std::variant<CbfRecord, std::string> read(CbfCodecState& state, std::int64_t game);
+    // Decodes bytes as the record of game (1-based): its stored bytes, or
+    // bytes made from them. The same messages as read.
+    std::variant<CbfRecord, std::string> decode(CbfCodecState& state, std::int64_t game,
+                                                std::span<const std::uint8_t> bytes) const;
 
     std::int64_t game_count() const { return index_.game_count; }
     const CbiIndex& index() const { return index_; }

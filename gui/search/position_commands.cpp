@@ -156,8 +156,9 @@ SearchOutcome run_classify_files(db_::GameDatabase& db, db_::DatabaseWindow& dw,
         return answer;
     };
     SearchCommand command;
-    // Every game is written: the test classifies it (or ends the run when
-    // the ECO question is closed), the write adds what the test produced.
+    // Every game whose record decodes is written: the test classifies it
+    // (or ends the run when the ECO question is closed), the write adds
+    // what the test produced.
     command.test = [=, &dw](SearchGame& game) {
         auto stored = game.records.stored(game.number);
         if (std::holds_alternative<std::string>(stored)) return GameVerdict::error;
@@ -165,7 +166,8 @@ SearchOutcome run_classify_files(db_::GameDatabase& db, db_::DatabaseWindow& dw,
         *last = classifier->classify(bytes, *answers, ask);
         switch (last->outcome) {
         case ClassifyOutcome::cancelled: return GameVerdict::cancel;
-        case ClassifyOutcome::damaged:
+        // A damaged record does not decode: the frame leaves it out and names it with its bad games.
+        case ClassifyOutcome::damaged: break;
         case ClassifyOutcome::beyond_model: reported->add(game.number); break;
         case ClassifyOutcome::classified:
             ++*classified;
@@ -175,11 +177,7 @@ SearchOutcome run_classify_files(db_::GameDatabase& db, db_::DatabaseWindow& dw,
         }
         return GameVerdict::match;
     };
-    command.write = [last, book](SearchGame&, gamefiles::CbfPairWriter& writer) -> std::optional<std::string> {
-        if (!writer.fits(1, static_cast<std::int64_t>(last->bytes.size())))
-            return gamefiles::index_limit_failure(writer.base());
-        return writer.add_record(last->bytes);
-    };
+    command.write = [last, book](SearchGame&, const CheckedAdd& add) { return add(last->bytes); };
     command.activity = classifying_games_text;
     command.match_count_panel = 0;
     SearchOutcome outcome = run_search(db, dw, options, chosen, export_file, dialog, command);

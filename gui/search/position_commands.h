@@ -44,6 +44,7 @@ database::ExportOutcome load_book_line_games(database::GameDatabase& db, databas
 
 // The classification of every game of the chosen path with the book
 // book_name into export_file; question asks about a game that has a code.
+// A game whose record does not decode is left out and reported.
 // A missing or unreadable book gives its message and nothing else.
 SearchOutcome run_classify_files(database::GameDatabase& db, database::DatabaseWindow& dw,
                                  const chess::GameOptions& options, const std::string& book_name,

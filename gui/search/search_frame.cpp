@@ -170,6 +170,10 @@ SearchOutcome run_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const c
         const db_::CheckedList* marks = open_database && list ? &*list : nullptr;
         if (marks != nullptr && !marks->still_listed(checked)) return FileEnd::list_changed;
         FileProgress progress(dw, checked.game_count, command.activity);
+        std::int64_t in_hand = 0;
+        const CheckedAdd add = [&](std::span<const std::uint8_t> made) {
+            return db_::add_checked_record(reader, in_hand, writer, made);
+        };
         for (std::int64_t n = 1; n <= checked.game_count; ++n) {
             dw.window.process_events();
             if (dw.progress.stop_requested()) {
@@ -182,31 +186,20 @@ SearchOutcome run_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const c
             if (verdict == GameVerdict::cancel) return FileEnd::cancelled;
             if (verdict == GameVerdict::error) bad.add(n);
             if (verdict != GameVerdict::match) continue;
-            if (command.write) {
-                const std::int64_t before = writer.game_count();
-                if (auto failure = command.write(game, writer)) {
-                    dw.window.message_box(*failure);
-                    failed = true;
-                    return FileEnd::failed;
-                }
-                outcome.matches += writer.game_count() - before;
-            } else {
-                auto stored = reader.stored(n);
-                if (std::holds_alternative<std::string>(stored)) {
-                    bad.add(n);  // an unreadable record is that game's error
-                    continue;
-                }
-                const auto bytes = std::get<std::span<const std::uint8_t>>(stored);
-                if (!writer.fits(1, static_cast<std::int64_t>(bytes.size()))) {
-                    dw.window.message_box(gf::index_limit_failure(target->base));
-                    return FileEnd::stopped;  // the games written so far are kept
-                }
-                if (auto failure = writer.add_record(bytes)) {
-                    dw.window.message_box(*failure);
-                    failed = true;
-                    return FileEnd::failed;
-                }
-                ++outcome.matches;
+            // A match whose record does not decode is that game's error.
+            in_hand = n;
+            const std::int64_t before = writer.game_count();
+            const auto refused = command.write ? command.write(game, add) : add({});
+            outcome.matches += writer.game_count() - before;
+            if (refused && refused->cause == db_::RecordRefusal::damaged) {
+                bad.add(n);
+                continue;
+            }
+            if (refused) {
+                dw.window.message_box(refused->message);
+                if (refused->cause == db_::RecordRefusal::target_full) return FileEnd::stopped;  // the games written so far are kept
+                failed = true;
+                return FileEnd::failed;
             }
             if (command.match_count_panel != 0 && outcome.matches % command.match_count_step == 0)
                 dw.window.set_status_panel(command.match_count_panel, std::to_string(outcome.matches));

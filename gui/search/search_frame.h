@@ -12,9 +12,13 @@
 //    no_match, error (the game is named once at the end as "error in game:
 //    n") or cancel (the whole command ends at once; the target stays as it
 //    was, nothing is reported).
-//  - `write`, when set, takes the place of the raw copy of a matching game:
-//    it adds the game's record(s) to the target writer itself and returns a
-//    failure message or nothing.
+//  - A matching game goes into the target through
+//    database::add_checked_record, which writes its record only once it
+//    decodes; a game whose record does not decode is left out and named
+//    with the bad games, and the count shown is the games written.
+//    `write`, when set, takes the place of the plain copy: it hands what
+//    the game writes (bytes made from its record) to `add`, and returns
+//    the first refusal or nothing; the writer itself it never reaches.
 //  - `takes_marks`: the open database's list is checked before the walk and
 //    against the pair the walk opens; a list changed on disk ends the run
 //    with the "changed on disk" message and the list loaded again, nothing
@@ -36,6 +40,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "chess/game_options.h"
@@ -67,9 +72,14 @@ struct SearchGame {
 
 enum class GameVerdict { no_match, match, error, cancel };
 
+// Adds the record of the game in hand to the target through
+// database::add_checked_record; `made`, when not empty, in place of the
+// stored record.
+using CheckedAdd = std::function<std::optional<database::RefusedRecord>(std::span<const std::uint8_t> made)>;
+
 struct SearchCommand {
     std::function<GameVerdict(SearchGame&)> test;
-    std::function<std::optional<std::string>(SearchGame&, gamefiles::CbfPairWriter&)> write;
+    std::function<std::optional<database::RefusedRecord>(SearchGame&, const CheckedAdd& add)> write;
     std::string no_matches_text;
     const char* activity = database::searching_exporting_text;
     int match_count_panel = pgn::game_number_panel;

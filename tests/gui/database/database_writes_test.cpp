@@ -3,7 +3,9 @@
 // answers and bad input that leave the base as it was; the PGN merge's bytes,
 // a replacement left pending, an index without its header, and a base
 // changed on disk after its list was loaded (every command that takes games
-// by list row, a click on a row included).
+// by list row, a click on a row included), and a source record that does
+// not decode in every command that writes games of one base into another
+// (the searches and the book's commands too).
 #include "case_names.h"
 #include <gtest/gtest.h>
 
@@ -30,7 +32,14 @@
 #include "database/record_copy.h"
 #include "database/write_targets.h"
 #include "database_fixture.h"
+#include "gamefiles/cbf_record_reader.h"
+#include "openings/book_file.h"
+#include "openings/book_record.h"
+#include "openings/create_book.h"
 #include "pgn/pgn_import.h"
+#include "../search/search_fixture.h"
+#include "search/header_search.h"
+#include "search/position_commands.h"
 
 namespace korvane::database {
 namespace {
@@ -980,48 +989,142 @@ INSTANTIATE_TEST_SUITE_P(Commands, LongPaths, ::testing::ValuesIn(long_path_case
 
 // --- a source record that does not decode --------------------------------------------
 
-// A source whose game 2 is cut to its header and one byte (its strings then
-// overrun it): the index is sound, the record does not decode.
+// Three games of Morphy's; the second (against Anderssen, with a comment)
+// has a record longer than the bytes its index gives it.
+constexpr const char* morphy_games =
+    "[White \"Morphy\"]\n[Black \"Duke\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 d6 1-0\n\n"
+    "[White \"Morphy\"]\n[Black \"Anderssen\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 {a comment} Nc6 1-0\n\n"
+    "[White \"Morphy\"]\n[Black \"Count\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 d6 3. d4 1-0\n";
+
+// A source of those games whose game 2 holds only the start of its record:
+// header, names and moves whole, the comment cut short. The index is sound
+// and the record does not decode, while a header or position search still
+// reads it.
 void write_source_with_undecodable_game(const fs::path& base) {
+    const fs::path folder = base.string() + "_import";
+    fs::create_directories(folder);
+    korvane::testing::write_file(folder / "games.pgn", morphy_games);
+    chess::HeadlessWindow window;
+    pgn::HeadlessConversionServices progress;
+    pgn::ImportRequest request;
+    request.pgn_file = folder / "games.pgn";
+    request.private_folder = folder;
+    ASSERT_EQ(pgn::convert_pgn(request, window, progress).games_written, 3);
     gf::CbfCodecState codec;
+    gf::CbfRecordReader imported;
+    ASSERT_FALSE(imported.open(codec, pgn::import_scratch_path(folder)).has_value());
     std::vector<std::uint8_t> data;
     std::vector<std::int64_t> offsets(1, 0);
-    const auto records = numbered_records(3);
-    for (std::size_t k = 0; k < records.size(); ++k) {
+    for (std::int64_t game = 1; game <= 3; ++game) {
         offsets.push_back(static_cast<std::int64_t>(data.size()));
-        auto bytes = gf::encode_record(codec, records[k]);
-        if (k == 1) bytes.resize(gf::cbf_header_size + 1);
+        auto stored = imported.stored(game);
+        ASSERT_TRUE(std::holds_alternative<std::span<const std::uint8_t>>(stored));
+        auto bytes = std::get<std::span<const std::uint8_t>>(stored);
+        if (game == 2) {
+            bytes = bytes.first(bytes.size() - 2);
+            ASSERT_TRUE(std::holds_alternative<std::string>(gf::decode_record(codec, bytes)));
+        }
         data.insert(data.end(), bytes.begin(), bytes.end());
     }
     offsets.push_back(static_cast<std::int64_t>(data.size()));
+    imported.close();
+    fs::remove_all(folder);
     ASSERT_FALSE(gf::write_cbf_pair(base, data, gf::encode_cbi_index(codec, offsets)).has_value());
 }
+
+// What a command does with a source game whose record does not decode.
+enum class OnUndecodable {
+    refuses,     // "Damaged game record:" for game 2, nothing written
+    leaves_out,  // games 1 and 3 written, game 2 named among the bad games
+    no_match,    // game 2 was the only match: its error, the no-match text, nothing written
+};
 
 struct UndecodableCopy {
     const char* name;
     bool target_exists;
     std::function<bool(WriteHarness&, const fs::path& source, const fs::path& target)> run;
+    OnUndecodable outcome = OnUndecodable::refuses;
+    const char* no_match_text = no_matches_message;  // the start of the command's no-match text
 };
+
+void PrintTo(const UndecodableCopy& c, std::ostream* out) { *out << c.name; }
+
+// A header search for a player over the open source; the target, when it exists, appended to.
+bool header_search_for(WriteHarness& h, const fs::path& source, const fs::path& target, const char* player) {
+    h.open(gf::cbf_path(source));
+    search::SearchCriteria criteria;
+    criteria.search_both_colours = true;
+    criteria.search_player1 = player;
+    return search::run_header_search(h.db, h.dw, h.options, gf::cbf_path(source).string(), target.string(),
+                                     h.answer(TargetAnswer::append), criteria, false)
+        .written;
+}
+
+// A position or pawn-structure search for the position after the moves, over the open source.
+bool position_search_for(WriteHarness& h, const fs::path& source, const fs::path& target,
+                         search::PositionSearchKind kind, const std::string& moves) {
+    h.open(gf::cbf_path(source));
+    const auto shown = search::test::board_after(moves);
+    return search::run_position_search(h.db, h.dw, h.options, *shown, kind, 4, gf::cbf_path(source).string(),
+                                       target.string(), h.answer(TargetAnswer::overwrite))
+        .written;
+}
 
 class UndecodableSourceRecord : public ::testing::TestWithParam<UndecodableCopy> {};
 
-TEST_P(UndecodableSourceRecord, StopsTheCopyAndLeavesTheTargetByteForByte) {
+TEST_P(UndecodableSourceRecord, LeavesNothingDamagedInTheTargetAndCountsWhatItWrote) {
+    const UndecodableCopy& c = GetParam();
     WriteHarness h;
     const fs::path source = h.path("source");
     const fs::path target = h.path("target");
     write_source_with_undecodable_game(source);
-    if (GetParam().target_exists) write_database(target, numbered_records(2));
+    const std::int64_t old_games = c.target_exists ? 2 : 0;
+    if (c.target_exists) write_database(target, numbered_records(2));
     const auto data = bytes_of(gf::cbf_path(target));
     const auto index = bytes_of(gf::cbi_path(target));
-    EXPECT_FALSE(GetParam().run(h, source, target));
-    const std::string expected_start = "Damaged game record:\r\n" + gf::cbf_path(source).string() + "\r\ngame 2: ";
-    EXPECT_TRUE(std::any_of(h.window.messages.begin(), h.window.messages.end(),
-                            [&](const std::string& m) { return m.rfind(expected_start, 0) == 0; }))
-        << ::testing::PrintToString(h.window.messages);
-    for (const std::string& message : h.window.messages) {
+    const bool written = c.run(h, source, target);
+    const std::vector<std::string>& messages = h.window.messages;
+    const auto shown = [&](const std::string& start) {
+        return std::any_of(messages.begin(), messages.end(),
+                           [&](const std::string& m) { return m.rfind(start, 0) == 0; });
+    };
+    const std::string bad_game = std::string(pgn::error_in_game_message) + "2";
+    if (c.outcome == OnUndecodable::leaves_out) {
+        // Game 2 is left out and named; every game written decodes, and the
+        // one count said is the number written.
+        EXPECT_TRUE(written);
+        EXPECT_TRUE(shown(bad_game)) << ::testing::PrintToString(messages);
+        gf::CbfCodecState codec;
+        gf::CbfRecordReader written_pair;
+        ASSERT_FALSE(written_pair.open(codec, target).has_value());
+        for (std::int64_t game = 1; game <= written_pair.game_count(); ++game) {
+            const auto decoded = written_pair.read(codec, game);
+            EXPECT_TRUE(std::holds_alternative<gf::CbfRecord>(decoded))
+                << "game " << game << ": " << std::get<std::string>(decoded);
+        }
+        const std::int64_t added = written_pair.game_count() - old_games;
+        EXPECT_EQ(added, 2);
+        const std::string count = games_written_message(added, c.target_exists, target.string());
+        for (const std::string& message : messages) {
+            if (message.find(" games ") != std::string::npos) {
+                EXPECT_EQ(message, count);
+            }
+        }
+        EXPECT_TRUE(shown(count)) << ::testing::PrintToString(messages);
+        return;
+    }
+    EXPECT_FALSE(written);
+    if (c.outcome == OnUndecodable::refuses) {
+        EXPECT_TRUE(shown("Damaged game record:\r\n" + gf::cbf_path(source).string() + "\r\ngame 2: "))
+            << ::testing::PrintToString(messages);
+    } else {
+        EXPECT_TRUE(shown(bad_game)) << ::testing::PrintToString(messages);
+        EXPECT_TRUE(shown(c.no_match_text)) << ::testing::PrintToString(messages);
+    }
+    for (const std::string& message : messages) {
         EXPECT_EQ(message.find(" games "), std::string::npos) << message;  // no count of games written
     }
-    EXPECT_EQ(fs::exists(gf::cbf_path(target)), GetParam().target_exists);
+    EXPECT_EQ(fs::exists(gf::cbf_path(target)), c.target_exists);
     EXPECT_EQ(bytes_of(gf::cbf_path(target)), data);
     EXPECT_EQ(bytes_of(gf::cbi_path(target)), index);
     for (const char* leftover : {".cbf.new", ".cbi.new", ".cbi.pending", ".cbi.lock"}) {
@@ -1055,7 +1158,66 @@ INSTANTIATE_TEST_SUITE_P(
                         [](WriteHarness& h, const fs::path& source, const fs::path& target) {
                             h.open(gf::cbf_path(source));
                             return save_database_as(h.db, h.dw, h.options, gf::cbf_path(target).string());
-                        }}),
+                        }},
+        UndecodableCopy{"LoadGamesOfABookLine", true,
+                        [](WriteHarness& h, const fs::path& source, const fs::path& target) {
+                            openings::CreateBookRequest create;
+                            create.database_name = source.string();
+                            create.book_name = h.path("book").string();
+                            create.book_depth = 12;
+                            EXPECT_TRUE(openings::create_book(create, h.window, h.progress).written);
+                            // The line of 1. e4, which every game plays.
+                            auto opened = openings::BookFile::open(create.book_name);
+                            EXPECT_TRUE(std::holds_alternative<openings::BookFile>(opened));
+                            const openings::BookFile& book = std::get<openings::BookFile>(opened);
+                            std::int32_t line = 0;
+                            openings::CbkEntry entry;
+                            for (std::int32_t n = 1; n <= book.record_count() && line == 0; ++n) {
+                                if (book.read(n, entry) && openings::record_ply(entry) == 0) line = n;
+                            }
+                            EXPECT_GT(line, 0);
+                            h.open(gf::cbf_path(source));
+                            return search::load_book_line_games(h.db, h.dw, h.options, create.book_name, line,
+                                                                target.string(), h.answer(TargetAnswer::append))
+                                .written;
+                        }},
+        UndecodableCopy{"HeaderSearchAppend", true,
+                        [](WriteHarness& h, const fs::path& source, const fs::path& target) {
+                            return header_search_for(h, source, target, "Morphy");
+                        },
+                        OnUndecodable::leaves_out},
+        UndecodableCopy{"HeaderSearchOnlyThatGame", false,
+                        [](WriteHarness& h, const fs::path& source, const fs::path& target) {
+                            return header_search_for(h, source, target, "Anderssen");
+                        },
+                        OnUndecodable::no_match},
+        UndecodableCopy{"PositionSearch", false,
+                        [](WriteHarness& h, const fs::path& source, const fs::path& target) {
+                            return position_search_for(h, source, target, search::PositionSearchKind::position,
+                                                       "e4 e5 Nf3");
+                        },
+                        OnUndecodable::leaves_out},
+        UndecodableCopy{"PositionSearchOnlyThatGame", true,
+                        [](WriteHarness& h, const fs::path& source, const fs::path& target) {
+                            return position_search_for(h, source, target, search::PositionSearchKind::position,
+                                                       "e4 e5 Nf3 Nc6");
+                        },
+                        OnUndecodable::no_match, "No matches found"},
+        UndecodableCopy{"PawnStructureSearch", false,
+                        [](WriteHarness& h, const fs::path& source, const fs::path& target) {
+                            return position_search_for(h, source, target,
+                                                       search::PositionSearchKind::pawn_structure, "e4 e5");
+                        },
+                        OnUndecodable::leaves_out},
+        UndecodableCopy{"ClassifiedCopy", false,
+                        [](WriteHarness& h, const fs::path& source, const fs::path& target) {
+                            h.open(gf::cbf_path(source));
+                            return search::run_classify_files(h.db, h.dw, h.options, DATA_DIR "/books/ECOMast",
+                                                              gf::cbf_path(source).string(), target.string(),
+                                                              h.answer(TargetAnswer::overwrite), {})
+                                .written;
+                        },
+                        OnUndecodable::leaves_out}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // Delete game, delete marked and clean rewrite the base into itself: a

@@ -456,12 +456,12 @@ TEST(SearchFrame, CommandsOwnWriteAndNoMatchText) {
     // Every game written by the command itself, the second one twice.
     h.window.messages.clear();
     c.test = [](SearchGame&) { return GameVerdict::match; };
-    c.write = [](SearchGame& game, gf::CbfPairWriter& writer) -> std::optional<std::string> {
+    c.write = [](SearchGame& game, const CheckedAdd& add) -> std::optional<database::RefusedRecord> {
         auto stored = game.records.stored(game.number);
         const auto bytes = std::get<std::span<const std::uint8_t>>(stored);
         const Bytes copy(bytes.begin(), bytes.end());
-        if (auto failure = writer.add_record(copy)) return failure;
-        if (game.number == 2) return writer.add_record(copy);
+        if (auto refused = add(copy)) return refused;
+        if (game.number == 2) return add(copy);
         return std::nullopt;
     };
     const SearchOutcome outcome = h.run(h.path("club.cbf").string(), c);
