@@ -278,9 +278,9 @@ ChessStatus enter_move(GameState& g, std::string& move, int index)
     std::string t;
     if (white) {
         t = concat({std::to_string(ply_counter / 2 + 1), ".", move, sign});
-    } else if (cur == 0) {
-        t = concat({"1...", move, sign});
-    } else if (p.mode == Mode::new_variation) {
+    } else if (cur == 0 || p.mode == Mode::new_variation) {
+        // A Black move that opens the game or a variation carries its number,
+        // which the ply counter gives (a set-up game starts it at its move number).
         t = concat({std::to_string(ply_counter / 2), "...", move, sign});
     } else {
         t = concat({move, sign});

@@ -89,7 +89,12 @@ std::string letter_text(std::uint8_t code)
 
 std::string to_short_notation(std::string_view move)
 {
-    if (move.empty() || move == "--" || move == "O-O" || move == "O-O-O") return std::string(move);
+    // Castling is its own short form, also as the figurines write it ("0-0"),
+    // so that a castling shown in two steps (king, then rook) keeps its text.
+    if (move.empty() || move == "--" || move == "O-O" || move == "O-O-O" || move == "0-0" ||
+        move == "0-0-0") {
+        return std::string(move);
+    }
     if (is_piece_letter(move[0])) {
         std::string out(1, move[0]);
         out += (move.size() >= 4 && move[3] == 'x') ? from_char(move, 4) : from_char(move, 5);
@@ -197,6 +202,11 @@ std::string to_short_notation_disambiguated(std::string_view move, int rival_cou
         return out;
     }
     return std::string(move);
+}
+
+std::string shown_move(std::string_view move, bool use_figurines)
+{
+    return to_figurine(to_short_notation(move), use_figurines);
 }
 
 std::string to_figurine(std::string_view text, bool use_figurines)

@@ -17,7 +17,8 @@ inline constexpr char figurine_bishop = static_cast<char>(165);
 inline constexpr char figurine_rook = static_cast<char>(166);
 inline constexpr char figurine_pawn = static_cast<char>(167);
 
-// Short form of a long algebraic move without disambiguation.
+// Short form of a long algebraic move without disambiguation. Castling
+// ("O-O", "O-O-O", or "0-0", "0-0-0" as figurines write it) stays as it is.
 std::string to_short_notation(std::string_view move);
 
 // Other pieces of the mover's kind and colour that reach the target square.
@@ -35,6 +36,10 @@ std::string to_short_notation_disambiguated(std::string_view move, int rival_cou
 // Piece letters replaced by the chess font's figurines and "O" by "0" when
 // use_figurines is set; the text unchanged otherwise.
 std::string to_figurine(std::string_view text, bool use_figurines);
+
+// A long algebraic move in the form the move panel shows it: the short form,
+// in figurines when use_figurines is set.
+std::string shown_move(std::string_view move, bool use_figurines);
 
 // Long algebraic text of the move from (fr, ff) to (tr, tf) on the current
 // level of g, with promotion letter promo ("" for none); "" when no text

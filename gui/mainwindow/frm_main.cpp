@@ -841,8 +841,9 @@ void frmMain::animate_move(int fr, int ff, int tr, int tf, int cr, int cf,
     press_.drag_black = black;
     press_.drag_sprite = 1;
     press_.dragging = false;
-    g.pending_move =
-        chess::to_figurine(chess::to_short_notation(g.pending_move), g.options.use_figurines);
+    // The move panel shows the move as a move stepped to shows (a castling
+    // comes here twice, for the king and the rook, and keeps its text).
+    g.pending_move = chess::shown_move(g.pending_move, g.options.use_figurines);
     show_move_status(g, g.level().white_to_move);
 }
 

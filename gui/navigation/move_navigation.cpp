@@ -16,7 +16,7 @@ namespace {
 
 // The move of a ply in the form the move panel shows.
 std::string displayed_move(const GameState& g, int ply) {
-    return chess::to_figurine(chess::to_short_notation(g.move_text[ply]), g.options.use_figurines);
+    return chess::shown_move(g.move_text[ply], g.options.use_figurines);
 }
 
 bool is_forward_key(int key) {

@@ -75,6 +75,8 @@ CreateBookResult create_book(const CreateBookRequest& request, chess::WindowServ
         }
     }
     reader.close();
+    // The running count ends on the final number, which its steps of 50 may not have reached.
+    if (builder.count() != shown) window.set_status_panel(activity_panel, std::to_string(builder.count()));
     // 13. The write phase: beside the book, then renamed over it.
     progress.set_progress_range(0, builder.count());
     const std::vector<std::uint8_t> bytes = builder.book_bytes();

@@ -39,7 +39,8 @@ struct CreateBookResult {
 // the index's own, "No games:", "File too big - max 1000000 positions will
 // be saved", "error in game: " (with stop_on_errors), the write failure, and
 // at the end the number of positions and " positions saved". Panel 10 shows
-// the count of positions every 50 new ones.
+// the count of positions every 50 new ones and, when the games have been
+// read, the final count.
 CreateBookResult create_book(const CreateBookRequest& request, chess::WindowServices& window,
                              pgn::ConversionServices& progress);
 

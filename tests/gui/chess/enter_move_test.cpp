@@ -23,6 +23,12 @@ struct NewGame {
         g->current_ply = -1;
         window.rtf_append(game_line, true, game_line_colour);
     }
+    // A game set up from fen as "Set FEN position" stores it.
+    explicit NewGame(const char* fen) : NewGame()
+    {
+        test::set_up(*g, fen);
+        EXPECT_FALSE(save_position(*g, -1));
+    }
     // Enters a long move of the current position's list; returns its shown form.
     std::string enter(const char* lan)
     {
@@ -158,6 +164,48 @@ TEST(EnterMove, MateEndsTheGame)
     EXPECT_EQ(game.window.stop_engine_calls, 1);
     EXPECT_TRUE(game.g->engine.game_over);
 }
+
+// The moves entered into a set-up game are numbered from its move number,
+// with either side to move, as the stored game reads when it is shown again.
+struct SetUpMoveNumberCase {
+    const char* name;
+    const char* fen;
+    std::vector<const char*> moves;
+    const char* text;  // the move text after the game line
+};
+
+void PrintTo(const SetUpMoveNumberCase& c, std::ostream* os) { *os << c.name; }
+
+class SetUpMoveNumbers : public ::testing::TestWithParam<SetUpMoveNumberCase> {};
+
+TEST_P(SetUpMoveNumbers, EnteredAsTheStoredGameReads)
+{
+    const SetUpMoveNumberCase& c = GetParam();
+    NewGame game(c.fen);
+    for (const char* m : c.moves) game.enter(m);
+    EXPECT_EQ(game.text(), game_line + c.text);
+    // Shown again from its stored form, as a game read from a file is.
+    GameState& g = *game.g;
+    test::set_up(g, c.fen);
+    show_game(g);
+    end_setup_wait(g, true);
+    EXPECT_NE(game.text().find(c.text), std::string::npos) << game.text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EnterMove, SetUpMoveNumbers,
+    ::testing::Values(
+        SetUpMoveNumberCase{"BlackToMoveAtMoveThree",
+                            "rnbqkbnr/ppp2ppp/3p4/4p3/3PP3/5N2/PPP2PPP/RNBQKB1R b KQkq d3 0 3",
+                            {"Nb8-c6", "Bf1-b5", "Bc8-d7"},
+                            "3...Nc6 4.Bb5 Bd7 "},
+        SetUpMoveNumberCase{"WhiteToMoveAtMoveFive",
+                            "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 5",
+                            {"Bf1-b5", "Ng8-f6", "O-O"},
+                            "5.Bb5 Nf6 6.O-O "},
+        SetUpMoveNumberCase{"BlackToMoveAtMoveOne", "4k3/8/8/8/8/8/4P3/4K3 b - - 0 1", {"Ke8-d7", "e2-e4"},
+                            "1...Kd7 2.e4 "}),
+    [](const ::testing::TestParamInfo<SetUpMoveNumberCase>& p) { return std::string(p.param.name); });
 
 TEST(EnterMove, CheckLeavesTheResultAlone)
 {

@@ -17,7 +17,7 @@ TEST(ShortNotation, Table)
     } table[] = {{"Ng1-f3", "Nf3"},         {"Qd1xd7", "Qxd7"},   {"e2-e4", "e4"},     {"e4xd5", "exd5"},
                  {"e7xd8=Q", "exd8=Q"},     {"e5xd6e.p.", "exd6e.p."}, {"e7-e8=Q", "e8=Q"}, {"O-O", "O-O"},
                  {"O-O-O", "O-O-O"},        {"--", "--"},         {"", ""},            {"e4", "e4"},
-                 {"Ke1-g1", "Kg1"},         {"Ra1xa8", "Rxa8"}};
+                 {"Ke1-g1", "Kg1"},         {"Ra1xa8", "Rxa8"},   {"0-0", "0-0"},      {"0-0-0", "0-0-0"}};
     for (const auto& row : table) EXPECT_EQ(to_short_notation(row.lan), row.san) << row.lan;
 }
 
@@ -99,6 +99,21 @@ TEST(Figurine, Table)
     EXPECT_EQ(to_figurine("--", true), "--");
     EXPECT_EQ(to_figurine("", true), "");
     EXPECT_EQ(static_cast<unsigned char>(figurine_rook), 166);
+}
+
+// The move panel's form of a move; a castling passed through it a second
+// time (its king's step and then its rook's pass it on) keeps its text.
+TEST(Figurine, ShownMove)
+{
+    EXPECT_EQ(shown_move("Ng1-f3", true), concat({std::string(1, figurine_knight), "f3"}));
+    EXPECT_EQ(shown_move("Ng1-f3", false), "Nf3");
+    for (const bool figurines : {false, true}) {
+        for (const char* castling : {"O-O", "O-O-O"}) {
+            const std::string once = shown_move(castling, figurines);
+            EXPECT_EQ(once, to_figurine(castling, figurines));
+            EXPECT_EQ(shown_move(once, figurines), once) << castling;
+        }
+    }
 }
 
 TEST(CoordinateMove, Table)

@@ -8,6 +8,7 @@ namespace korvane::chess {
 namespace {
 
 using Tokens = std::vector<std::string>;
+using test::set_up;
 
 const std::string header = std::string("White - Black; game 7 \r\n");
 
@@ -242,23 +243,6 @@ TEST(ShowGame, TrainingModeLeavesThePaneEmpty)
     show_game(*game.g);
     EXPECT_EQ(game.text(), "");
     EXPECT_EQ(game.g->move_text[1], "e7-e5");
-}
-
-// Stores a FEN position into the set-up bytes and level 0's side and rights.
-void set_up(GameState& g, const char* fen)
-{
-    auto f = test::game_from_fen(fen);
-    const Position& p = f->board[0];
-    for (int rank = 0; rank < 8; ++rank) {
-        for (int pair = 0; pair < 4; ++pair) {
-            const int hi = p.at(3 + rank, 3 + 2 * pair) & 15;
-            const int lo = p.at(3 + rank, 4 + 2 * pair) & 15;
-            g.setup_bytes[static_cast<std::size_t>(rank * 4 + pair)] = static_cast<std::uint8_t>(hi << 4 | lo);
-        }
-    }
-    g.setup_bytes[32] = 0;
-    g.setup_flag = true;
-    g.board[0] = p;
 }
 
 TEST(ShowGame, SetUpPositionWaitsForAClick)

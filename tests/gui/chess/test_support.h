@@ -39,6 +39,25 @@ inline std::unique_ptr<GameState> empty_game()
     return g;
 }
 
+// Makes g a game set up from a FEN position: the set-up bytes hold its
+// squares and its move number (the sixth field, 1 without one), as "Set FEN
+// position" stores them, and level 0 its side and rights.
+inline void set_up(GameState& g, const char* fen)
+{
+    auto f = game_from_fen(fen);
+    const Position& p = f->board[0];
+    for (int rank = 0; rank < 8; ++rank) {
+        for (int pair = 0; pair < 4; ++pair) {
+            const int hi = p.at(3 + rank, 3 + 2 * pair) & 15;
+            const int lo = p.at(3 + rank, 4 + 2 * pair) & 15;
+            g.setup_bytes[static_cast<std::size_t>(rank * 4 + pair)] = static_cast<std::uint8_t>(hi << 4 | lo);
+        }
+    }
+    g.setup_bytes[32] = static_cast<std::uint8_t>(2 * (fen_move_number(fen) - 1));
+    g.setup_flag = true;
+    g.board[0] = p;
+}
+
 // Board indices of a square text such as "e4".
 inline int rank_of(const char* sq) { return sq[1] - '0' + 2; }
 inline int file_of(const char* sq) { return sq[0] - 'a' + 3; }

@@ -325,6 +325,58 @@ TEST(EngineCommands, APieceDraggedWhileAnEngineIsToMoveGoesBack) {
     EXPECT_TRUE(w.messages.texts.empty()) << w.messages.texts.front();
 }
 
+// An engine's castling in a played game shows in the move panel as the same
+// move stepped to afterwards shows, numbered from the move number set, for
+// both sides and both wings, with the chess font's figurines (which write
+// castling "0-0").
+struct EngineCastlingCase {
+    const char* name;
+    const char* fen;        // set with "Set FEN position"
+    const char* from;       // the human's move
+    const char* to;
+    const char* bestmove;   // the engine's answer
+    const char* shown;      // the move panel's text begins with it
+};
+
+void PrintTo(const EngineCastlingCase& c, std::ostream* os) { *os << c.name; }
+
+class EngineCastling : public ::testing::TestWithParam<EngineCastlingCase> {};
+
+TEST_P(EngineCastling, TheMovePanelShowsItAsASteppedToMove) {
+    const EngineCastlingCase& c = GetParam();
+    Window w;
+    frmMain& win = *w.win;
+    win.game().options.use_figurines = true;
+    win.Text7->setText(QString::fromLatin1(c.fen));
+    win.mnuSetFENPosition->trigger();
+    win.enginePlay().load_engine(fakeEngine(w.dir, std::string("bestmove ") + c.bestmove + "\n"));
+    win.mnuPlaygame->trigger();
+    w.drag(c.from, c.to);
+    ASSERT_TRUE(waitFor([&] { return win.game().ply_count == 2; }));
+    const std::string entered = win.StatusBar1->panelText(2).toStdString();
+    EXPECT_EQ(entered.rfind(c.shown, 0), 0U) << entered;
+    win.mnuStop->trigger();
+    win.cmdIndietro_Click();
+    ASSERT_EQ(win.game().current_ply, 0);
+    win.cmdAvanti_Click();
+    ASSERT_EQ(win.game().current_ply, 1);
+    EXPECT_EQ(win.StatusBar1->panelText(2).toStdString(), entered);
+    EXPECT_TRUE(w.messages.texts.empty()) << w.messages.texts.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EngineCommands, EngineCastling,
+    ::testing::Values(
+        EngineCastlingCase{"BlackShort", "r3k2r/ppp2ppp/8/8/8/8/PPP2PPP/R3K2R w KQkq - 0 5", "a2", "a3", "e8g8",
+                           "5...0-0 "},
+        EngineCastlingCase{"BlackLong", "r3k2r/ppp2ppp/8/8/8/8/PPP2PPP/R3K2R w KQkq - 0 5", "a2", "a3", "e8c8",
+                           "5...0-0-0 "},
+        EngineCastlingCase{"WhiteShort", "r3k2r/ppp2ppp/8/8/8/8/PPP2PPP/R3K2R b KQkq - 0 5", "a7", "a6", "e1g1",
+                           "6.0-0 "},
+        EngineCastlingCase{"WhiteLong", "r3k2r/ppp2ppp/8/8/8/8/PPP2PPP/R3K2R b KQkq - 0 5", "a7", "a6", "e1c1",
+                           "6.0-0-0 "}),
+    [](const ::testing::TestParamInfo<EngineCastlingCase>& p) { return std::string(p.param.name); });
+
 struct RowClickCase {
     const char* name;
     bool vlek;  // vlek analyses; else the fake engine

@@ -181,6 +181,7 @@ TEST_P(FenNumbers, KeptFromTheFenBoxToTheSavedGame) {
     if (std::string(PGN_EXTRACT).empty() || std::string(PGN_EXTRACT).find("NOTFOUND") != std::string::npos)
         GTEST_SKIP() << "pgn-extract is not installed";
     Window w;
+    w.g().options.use_figurines = false;
     w.win->Text7->setText(QString::fromLatin1(c.fen));
     w.win->mnuSetFENPosition->trigger();
     ASSERT_TRUE(w.messages.texts.empty()) << w.messages.texts.front();
@@ -188,6 +189,12 @@ TEST_P(FenNumbers, KeptFromTheFenBoxToTheSavedGame) {
     w.drag(c.from, c.to);
     ASSERT_EQ(w.g().ply_count, 1);
     EXPECT_EQ(shownFen(w), c.after);
+    // The move text and the move panel number the move as the saved game does.
+    std::string numbered = c.saved_moves;
+    numbered.erase(numbered.find(' '), 1);
+    EXPECT_NE(w.win->move_text_plain().find(numbered + " "), std::string::npos) << w.win->move_text_plain();
+    EXPECT_EQ(w.win->StatusBar1->panelText(2).toStdString().rfind(numbered + " ", 0), 0U)
+        << w.win->StatusBar1->panelText(2).toStdString();
     // Saved as the only game of a new base, exported and read by pgn-extract.
     const fs::path pgn = save_shown_game_and_export(w);
     const auto read = gamefiles::run_program({PGN_EXTRACT, "-s", "-Wsan", pgn.string()});

@@ -16,8 +16,18 @@ std::string file_text(const std::filesystem::path& path)
     return text.str();
 }
 
+// A window that keeps every text written to the count panel (panel 10).
+struct CountRecordingWindow : chess::HeadlessWindow {
+    std::vector<std::string> counts;
+    void set_status_panel(int panel, std::string_view text) override
+    {
+        if (panel == 10) counts.emplace_back(text);
+        chess::HeadlessWindow::set_status_panel(panel, text);
+    }
+};
+
 struct Build {
-    chess::HeadlessWindow window;
+    CountRecordingWindow window;
     pgn::HeadlessConversionServices progress;
     CreateBookResult run(const CreateBookRequest& request) { return create_book(request, window, progress); }
 };
@@ -44,25 +54,62 @@ TEST(CreateBook, WritesTheBookAndSaysHowManyPositions)
     EXPECT_FALSE(b.progress.progress_visible);
 }
 
-TEST(CreateBook, PanelTenShowsTheCountAtMultiplesOfFifty)
+// Games of white first moves, each answered by every one of black_replies:
+// with depth 2 the book holds the initial position, one position for each
+// first move and one for each game.
+std::vector<test::TestGame> first_move_games(std::size_t white_moves, const std::vector<const char*>& black_replies)
 {
-    korvane::testing::ScratchDir dir;
-    // 20 first moves with 3 replies each: the initial position, 20 and 60
-    // positions, 81 in all; the count passes 50 inside a game.
     const std::vector<std::string> first = {"a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3",
                                             "d2d4", "e2e3", "e2e4", "f2f3", "f2f4", "g2g3", "g2g4",
                                             "h2h3", "h2h4", "b1a3", "b1c3", "g1f3", "g1h3"};
     std::vector<test::TestGame> games;
-    for (const std::string& white : first) {
-        for (const char* black : {"a7a6", "h7h6", "b8c6"}) games.push_back({white + " " + black});
+    for (std::size_t i = 0; i < white_moves && i < first.size(); ++i) {
+        for (const char* black : black_replies) games.push_back({first[i] + " " + black});
     }
-    test::write_games(dir / "games", games);
+    return games;
+}
+
+// Panel 10 shows the count of positions each time it reaches a multiple of
+// 50 and, when the games are read (all of them or up to a stop), ends on
+// the number the closing message says.
+struct CountCase {
+    const char* name;
+    std::size_t white_moves;
+    std::vector<const char*> black_replies;
+    int stop_after_polls;            // -1: no stop
+    std::vector<std::string> shown;  // the texts of panel 10 in turn
+};
+
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
+
+class CountPanel : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(CountPanel, EndsOnTheFinalCount)
+{
+    const CountCase& c = GetParam();
+    korvane::testing::ScratchDir dir;
+    test::write_games(dir / "games", first_move_games(c.white_moves, c.black_replies));
     Build b;
+    b.progress.stop_after_polls = c.stop_after_polls;
     const CreateBookResult result = b.run(request_for(dir, 2));
     ASSERT_TRUE(result.written);
-    EXPECT_EQ(result.positions, 81);
-    EXPECT_EQ(b.window.status_panel(10), "50");
+    EXPECT_EQ(b.window.counts, c.shown);
+    EXPECT_EQ(b.window.messages.back(), c.shown.back() + " positions saved");
+    EXPECT_EQ(std::to_string(result.positions), c.shown.back());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CreateBook, CountPanel,
+    ::testing::Values(
+        // 1 + 20 + 60 positions: the count passes 50 inside a game.
+        CountCase{"PastAMultipleOfFifty", 20, {"a7a6", "h7h6", "b8c6"}, -1, {"50", "81"}},
+        // 1 + 11 + 88 positions: the last step is the final count, written once.
+        CountCase{"OnAMultipleOfFifty", 11,
+                  {"a7a6", "a7a5", "b7b6", "b7b5", "g8f6", "g8h6", "b8c6", "b8a6"}, -1, {"50", "100"}},
+        CountCase{"BelowFifty", 3, {"a7a6", "h7h6"}, -1, {"10"}},
+        // Stopped after 45 of 60 games: 1 + 15 + 45 positions are written.
+        CountCase{"Stopped", 20, {"a7a6", "h7h6", "b8c6"}, 45, {"50", "61"}}),
+    [](const ::testing::TestParamInfo<CountCase>& p) { return std::string(p.param.name); });
 
 TEST(CreateBook, ListOrderDecidesTheFirstGame)
 {
