@@ -338,8 +338,10 @@ void EnginePlay::mnuStop_Click() {
     started = {false, false};
     mate_in = 0;
     w_.set_engine_button(false);
-    // 5.
+    // 5. A game that ran stays stopped: no engine answers a move on the
+    // board until the game is taken up again.
     if (g_.engine.play_game_mode) {
+        if (g_.engine.game_running) g_.engine.game_stopped = true;
         g_.engine.game_running = false;
         g_.engine.game_over = false;
     }
@@ -390,6 +392,8 @@ void EnginePlay::mnuShowAnalysis_Click() {
 void EnginePlay::mnuStart_Click() {
     applyAnalysisWindow();
     chess::EngineGameState& eg = g_.engine;
+    // Start takes up a stopped game again (an ended one stays ended).
+    eg.game_stopped = false;
     if (eg.play_game_mode && eg.game_running) {
         play_move();
         help_context = 570;
@@ -606,8 +610,9 @@ void EnginePlay::nameHumanGame(bool engine_white) {
 
 void EnginePlay::human_moved() {
     chess::EngineGameState& eg = g_.engine;
-    // A move after the game's end is an edit of the game, not a played move.
-    if (!eg.play_game_mode || eg.game_over) return;
+    // A move after the game's end, or after Stop, is an edit of the game,
+    // not a played move.
+    if (!eg.play_game_mode || eg.game_over || eg.game_stopped) return;
     w_.set_timer_enabled(false);
     w_.set_clocks_visible(true);
     if (!eg.game_running && !eg.game_over) {
@@ -754,6 +759,7 @@ void EnginePlay::mnuMoveNow_Click() {
     // On the engine's turn its search ends now with the best move so far;
     // on the human's turn engine 1 moves for the human (and then answers).
     engine_turn = colourTurn();
+    g_.engine.game_stopped = false;
     if (g_.engine.game_running) {
         const int e = movingEngine();
         SearchState& s = search[static_cast<std::size_t>(e)];

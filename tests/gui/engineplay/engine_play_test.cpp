@@ -703,6 +703,88 @@ INSTANTIATE_TEST_SUITE_P(
                      "go wtime 15000 btime 15000"}),
     [](const ::testing::TestParamInfo<NextGameCase>& p) { return p.param.name; });
 
+// --- Stop in a played game ---------------------------------------------------------------------
+
+// The engine's answer to 1.e4, half a second after its search began.
+constexpr const char* kSlowE5 = "info depth 1 score cp 5 pv e7e5\n@sleep 500\nbestmove e7e5\n";
+
+struct StopCase {
+    const char* name;
+    bool between_engines;                          // else the human has White
+    std::function<void(EnginePlayFixture&)> then;  // what follows Stop
+    int plies;                                     // in the game afterwards
+    int searches;                                  // searches sent after Stop
+};
+
+class StopInAPlayedGame : public ::testing::TestWithParam<StopCase> {};
+
+// Stop while the engine thinks over 1...e5: no engine move is entered
+// afterwards, not even in answer to a move on the board, until Start or
+// a new game takes the game up; then the engine answers the search it was
+// given, once.
+TEST_P(StopInAPlayedGame, NoEngineMovesUntilTheGameIsTakenUp) {
+    const StopCase& c = GetParam();
+    EnginePlayFixture f;
+    f.play->options.human_player_name = kHumanName;
+    f.useFakeEngine(0, kSlowE5);
+    f.play->mnuPlaygame_Click();
+    if (c.between_engines) {
+        f.useFakeEngine(1, "bestmove e2e4\n---\nbestmove g1f3\n");
+        f.play->mnuEngineAgainst_Click(std::string(FAKE_UCI_ENGINE));
+        f.play->mnuNewgame_Click();
+    } else {
+        f.play->mnuNewgame_Click();
+        enter(f, "e2-e4");
+        f.play->human_moved();
+    }
+    ASSERT_TRUE(waitFor([&] { return f.received(0, "info"); }));
+    ASSERT_EQ(f.game->ply_count, 1);
+    f.play->mnuStop_Click();
+    const std::size_t stopped_at = f.events.size();
+    c.then(f);
+    if (c.searches > 0) {
+        EXPECT_TRUE(waitFor([&] { return f.game->ply_count == c.plies; }));
+    }
+    drainEvents(1200);
+    EXPECT_EQ(f.game->ply_count, c.plies);
+    EXPECT_EQ(f.game->move_text[1], "e7-e5");
+    int searches = 0;
+    for (std::size_t i = stopped_at; i < f.events.size(); ++i) {
+        if (f.events[i].sent && f.events[i].line.rfind("go", 0) == 0) ++searches;
+    }
+    EXPECT_EQ(searches, c.searches);
+    f.expectOneSearchAtATime();
+    EXPECT_TRUE(f.window.messages.empty());
+    f.play->mnuStop_Click();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stop, StopInAPlayedGame,
+    ::testing::Values(
+        StopCase{"AMoveOnTheBoardIsAnEdit", false,
+                 [](EnginePlayFixture& f) {
+                     enter(f, "e7-e5");
+                     f.play->human_moved();
+                 },
+                 2, 0},
+        StopCase{"BetweenEnginesAMoveOnTheBoardIsAnEdit", true,
+                 [](EnginePlayFixture& f) {
+                     enter(f, "e7-e5");
+                     f.play->human_moved();
+                 },
+                 2, 0},
+        StopCase{"StartTakesTheGameUp", false, [](EnginePlayFixture& f) { f.play->mnuStart_Click(); }, 2, 1},
+        StopCase{"MoveNowTakesTheGameUp", false, [](EnginePlayFixture& f) { f.play->mnuMoveNow_Click(); }, 2,
+                 1},
+        StopCase{"NewGameBeginsAgain", false,
+                 [](EnginePlayFixture& f) {
+                     f.play->mnuNewgame_Click();
+                     enter(f, "e2-e4");
+                     f.play->human_moved();
+                 },
+                 2, 1}),
+    [](const ::testing::TestParamInfo<StopCase>& p) { return p.param.name; });
+
 // --- automatic insertion up to the end of the game -------------------------------------------
 
 // The UCI text of a long algebraic move ("Ra1-a8" gives "a1a8").
