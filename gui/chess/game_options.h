@@ -62,6 +62,9 @@ struct EngineGameState {
     bool play_game_mode = false;             // a game against an engine is being played
     bool game_running = false;
     bool game_over = false;
+    // A played game that Stop interrupted: a move on the board is then an
+    // edit that no engine answers, until Start, Move now or a new game.
+    bool game_stopped = false;
     // Consecutive positions the opening book did not hold while an engine
     // analysed; the book is left alone from 10 on. A new game, a loaded
     // game and a click in the move text start the count again.

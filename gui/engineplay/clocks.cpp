@@ -34,6 +34,38 @@ std::int64_t take_elapsed(ClockState& clocks, std::int64_t now_ms) {
     return elapsed < 0 ? 0 : elapsed;
 }
 
+std::optional<std::int64_t> clock_base(const TimeControl& tc, int side, int level_ply) {
+    const auto s = static_cast<std::size_t>(side);
+    switch (tc.clock_mode) {
+        case blitz_mode:
+            return tc.blitz_time[s];
+        case long_game_mode: {
+            const std::int64_t n = level_ply / 2;
+            std::int64_t allowance = tc.period1_time[s];
+            if (n >= tc.period1_moves[s]) {
+                allowance += tc.period2_time[s];
+                if (n >= tc.period1_moves[s] + tc.period2_moves[s]) allowance += tc.period3_time[s];
+            }
+            return allowance;
+        }
+        case move_time_mode:
+            return tc.move_time[s];
+        default:
+            return std::nullopt;
+    }
+}
+
+std::array<ClockButton, 2> starting_clocks(const TimeControl& tc) {
+    std::array<ClockButton, 2> buttons;
+    for (int side : {white_side, black_side}) {
+        ClockButton& button = buttons[static_cast<std::size_t>(side)];
+        button.colour = ClockColour::face;
+        if (const std::optional<std::int64_t> base = clock_base(tc, side, 0))
+            button.caption = clock_caption(*base);
+    }
+    return buttons;
+}
+
 TickResult clock_tick(const TimeControl& tc, ClockState& clocks, chess::EngineGameState& engine,
                       const TickInputs& in) {
     TickResult result;
@@ -50,7 +82,8 @@ TickResult clock_tick(const TimeControl& tc, ClockState& clocks, chess::EngineGa
     engine.clock_used_ms[static_cast<std::size_t>(mover)] += elapsed;
     result.buttons[static_cast<std::size_t>(mover)].colour = ClockColour::green;
     result.buttons[static_cast<std::size_t>(other)].colour = ClockColour::face;
-    // 5. Remaining times and flags.
+    // 5. Remaining times and flags; a long game shows the mover's clock
+    // only, against the allowance it has reached.
     std::array<bool, 2> flag{false, false};
     auto show = [&](int side, std::int64_t base) {
         const std::int64_t r =
@@ -58,27 +91,13 @@ TickResult clock_tick(const TimeControl& tc, ClockState& clocks, chess::EngineGa
         result.buttons[static_cast<std::size_t>(side)].caption = clock_caption(r);
         if (r <= 0) flag[static_cast<std::size_t>(side)] = true;
     };
-    switch (tc.clock_mode) {
-        case blitz_mode:
-            for (int s : {white_side, black_side}) show(s, tc.blitz_time[static_cast<std::size_t>(s)]);
-            break;
-        case long_game_mode: {
-            const auto s = static_cast<std::size_t>(mover);
-            const std::int64_t n = in.level_ply / 2;
-            std::int64_t allowance = tc.period1_time[s];
-            if (n >= tc.period1_moves[s]) {
-                allowance += tc.period2_time[s];
-                if (n >= tc.period1_moves[s] + tc.period2_moves[s]) allowance += tc.period3_time[s];
-            }
-            engine.time_allowance[s] = allowance;
-            show(mover, allowance);
-            break;
-        }
-        case move_time_mode:
-            for (int s : {white_side, black_side}) show(s, tc.move_time[static_cast<std::size_t>(s)]);
-            break;
-        default:
-            break;
+    if (tc.clock_mode == long_game_mode) {
+        const std::int64_t allowance = *clock_base(tc, mover, in.level_ply);
+        engine.time_allowance[static_cast<std::size_t>(mover)] = allowance;
+        show(mover, allowance);
+    } else {
+        for (int s : {white_side, black_side})
+            if (const std::optional<std::int64_t> base = clock_base(tc, s, in.level_ply)) show(s, *base);
     }
     if (flag[0]) {
         result.flag_fell = white_side;

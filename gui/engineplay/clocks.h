@@ -76,6 +76,15 @@ struct TickInputs {
     int level_ply = 0;             // plies since the game's start position
 };
 
+// The seconds a side's clock counts down from once level_ply plies of the
+// game have been played: its blitz time or its time per move, or in a long
+// game the allowance of the periods it has reached; none for another mode.
+std::optional<std::int64_t> clock_base(const TimeControl& tc, int side, int level_ply);
+
+// The clock buttons of a game not yet begun: each side's whole time on the
+// face colour (the caption is kept for a mode without a time).
+std::array<ClockButton, 2> starting_clocks(const TimeControl& tc);
+
 // One tick after the log following: credits the time since the last tick
 // that ran to the side to move, updates the allowance of the side to move in
 // a long game, and gives each clock's caption and colour and the side whose

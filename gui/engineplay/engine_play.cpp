@@ -8,6 +8,7 @@
 #include "chess/make_move.h"
 #include "chess/movegen.h"
 #include "chess/notation.h"
+#include "chess/replay.h"
 #include "chess/text_utils.h"
 #include "database/quick_sort.h"
 #include "engine_process.h"
@@ -337,8 +338,10 @@ void EnginePlay::mnuStop_Click() {
     started = {false, false};
     mate_in = 0;
     w_.set_engine_button(false);
-    // 5.
+    // 5. A game that ran stays stopped: no engine answers a move on the
+    // board until the game is taken up again.
     if (g_.engine.play_game_mode) {
+        if (g_.engine.game_running) g_.engine.game_stopped = true;
         g_.engine.game_running = false;
         g_.engine.game_over = false;
     }
@@ -389,6 +392,8 @@ void EnginePlay::mnuShowAnalysis_Click() {
 void EnginePlay::mnuStart_Click() {
     applyAnalysisWindow();
     chess::EngineGameState& eg = g_.engine;
+    // Start takes up a stopped game again (an ended one stays ended).
+    eg.game_stopped = false;
     if (eg.play_game_mode && eg.game_running) {
         play_move();
         help_context = 570;
@@ -605,8 +610,9 @@ void EnginePlay::nameHumanGame(bool engine_white) {
 
 void EnginePlay::human_moved() {
     chess::EngineGameState& eg = g_.engine;
-    // A move after the game's end is an edit of the game, not a played move.
-    if (!eg.play_game_mode || eg.game_over) return;
+    // A move after the game's end, or after Stop, is an edit of the game,
+    // not a played move.
+    if (!eg.play_game_mode || eg.game_over || eg.game_stopped) return;
     w_.set_timer_enabled(false);
     w_.set_clocks_visible(true);
     if (!eg.game_running && !eg.game_over) {
@@ -674,7 +680,6 @@ void EnginePlay::newGameCommon(bool play_position) {
     if (!play_position) {
         g_.position_changed = true;
         g_.engine.book_miss_count = 0;
-        ws.set_status_panel(panel_book, "");
     }
     // 2.-3. The game arrays, the board and the first line of the move text
     // (the reset that position set-up shares). Play position starts from
@@ -686,9 +691,11 @@ void EnginePlay::newGameCommon(bool play_position) {
     w_.new_game_displays();
     gamefiles::new_game_reset(g_, mnu_reverse_checked);
     if (play_position) {
-        // The header stays, but not the result of the game it came from:
-        // the new game has none yet.
+        // The header stays, but not the result and the ECO code of the game
+        // it came from: the new game has none yet.
         g_.header.hdr_result.clear();
+        g_.header.hdr_eco.clear();
+        g_.header.hdr_eco_sub.clear();
         g_.board[0] = restored;
         g_.board[0].level_ply = 0;
         if (initial_position) {
@@ -703,12 +710,19 @@ void EnginePlay::newGameCommon(bool play_position) {
         // 4. The header.
         gamefiles::clear_game_header(g_.header);
     }
-    // 5.
+    // 5. The move panel shows what it shows at the start of the new game.
     ws.draw_board(g_);
+    ws.set_status_panel(chess::move_panel, chess::start_move_status(g_));
     // The analysis of the game before no longer applies.
     clearAnalysisDisplay();
-    // 7.
-    for (int side : {white_side, black_side}) w_.set_clock(side, ClockButton{std::nullopt, ClockColour::face});
+    // 7. The clocks show the new game's whole times, not the last game's.
+    const std::array<ClockButton, 2> clocks = starting_clocks(time_control);
+    for (int side : {white_side, black_side}) {
+        const auto s = static_cast<std::size_t>(side);
+        if (const std::optional<std::int64_t> base = clock_base(time_control, side, 0))
+            eg.time_allowance[s] = *base;
+        w_.set_clock(side, clocks[s]);
+    }
     // 8.
     if (!play_position) {
         eg.eval_score = 0.0F;
@@ -716,14 +730,18 @@ void EnginePlay::newGameCommon(bool play_position) {
     }
     // 10.
     if (started[0] || started[1]) mnuStop_Click();
-    // 11.
+    // 11. The player labels name the new game's players (none yet after
+    // New game; the engines' names once they begin).
     if (!eg.play_game_mode) {
         w_.set_clocks_visible(false);
         chess::GameHeader empty;
         ws.show_player_labels(empty);
-    } else if (eg.engine_vs_engine) {
-        eg.game_running = true;
-        play_move();
+    } else {
+        ws.show_player_labels(g_.header);
+        if (eg.engine_vs_engine) {
+            eg.game_running = true;
+            play_move();
+        }
     }
     w_.write_temp_game();
     w_.engine_state_changed();
@@ -741,6 +759,7 @@ void EnginePlay::mnuMoveNow_Click() {
     // On the engine's turn its search ends now with the best move so far;
     // on the human's turn engine 1 moves for the human (and then answers).
     engine_turn = colourTurn();
+    g_.engine.game_stopped = false;
     if (g_.engine.game_running) {
         const int e = movingEngine();
         SearchState& s = search[static_cast<std::size_t>(e)];

@@ -128,7 +128,8 @@ class EnginePlay : public QObject {
     void start_engine();
     // The human's move on the board has entered the game (the play step of
     // the board's mouse handler): starts the game on its first move,
-    // credits the clock and lets the engine answer.
+    // credits the clock and lets the engine answer. After the game's end or
+    // Stop the move is an edit that no engine answers.
     void human_moved();
     // True while a played game runs and an engine is to move (always between
     // two engines): a move on the board then is not the human's to make.

@@ -77,8 +77,8 @@ class EngineWindow {
     // game no longer holds.
     virtual void forget_loaded_comment_page() {}
     // A new game (or a new game from the position shown): what showed the
-    // game before goes with it, its evaluation chart, its ply count and the
-    // analysis lines of the output pane.
+    // game before goes with it, its evaluation chart, its ply count, its ECO
+    // code and the analysis lines of the output pane.
     virtual void new_game_displays() {}
     // The topic the Help command shows.
     virtual void set_help_context(int /*topic*/) {}

@@ -115,6 +115,7 @@ void new_game_reset(chess::GameState& g, bool reverse_sides)
     g.engine.clock_used_ms = {0, 0};
     g.engine.game_running = false;
     g.engine.game_over = false;
+    g.engine.game_stopped = false;
     g.engine.reverse_sides = reverse_sides;
 }
 

@@ -23,10 +23,10 @@ void setChecked(QAction* on, QAction* off) {
 }
 
 // The window's part of the new-game reset (steps 1 and 6), around the game's.
-// What showed the game before goes with it: the chart, the ply count and
-// the analysis lines (as "New game" drops them); the header, the player
-// labels, the move and ECO panels, the analysis labels and the clocks of a
-// finished played game are those of no game.
+// What showed the game before goes with it: the chart, the ply count, the
+// ECO panel and the analysis lines (as "New game" drops them); the header,
+// the player labels, the move panel, the analysis labels and the clocks of
+// a finished played game are those of no game.
 void resetForNewGame(frmMain& w, chess::GameState& g, gamefiles::GameFilesState& files,
                             bool reverse_sides) {
     w.set_move_text_height(w.notation_height());
@@ -38,7 +38,6 @@ void resetForNewGame(frmMain& w, chess::GameState& g, gamefiles::GameFilesState&
     w.set_status_panel(2, "");
     gamefiles::clear_game_header(g.header);
     w.show_player_labels(g.header);
-    w.set_status_panel(gamefiles::eco_panel, "");
     w.enginePlay().another_game_shown();
 }
 
@@ -55,6 +54,7 @@ void frmMain::new_game_displays() {
     MSChart1->setEmptyChart(EvalChartView::kStartRows);
     MSChart1->hide();
     set_status_panel(gamefiles::ply_count_panel, "");
+    set_status_panel(gamefiles::eco_panel, "");
     output_clear();
 }
 

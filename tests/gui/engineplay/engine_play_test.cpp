@@ -232,8 +232,9 @@ TEST(EnginePlay, StalemateEndsAPlayedGame) {
 
 // "Play position" in the middle of a game starts a set-up game from the
 // position shown: the scratch game written after the next move reads back
-// with that start and that move. At the start of a game without a set-up
-// the initial position stays the start.
+// with that start and that move; the header keeps the players, not the
+// result or the ECO code. At the start of a game without a set-up the
+// initial position stays the start.
 TEST(EnginePlay, PlayPositionStartsASetUpGame) {
     EnginePlayFixture f;
     for (const char* move : {"e2-e4", "e7-e5", "Ng1-f3"}) enter(f, move);
@@ -242,6 +243,7 @@ TEST(EnginePlay, PlayPositionStartsASetUpGame) {
     const chess::Position shown = f.game->level();
     f.game->header.hdr_white = "White player";
     f.game->header.hdr_result = "1-0";
+    f.game->header.hdr_eco = "C44";
     f.play->mnuPlayPosition_Click();
     chess::GameState& g = *f.game;
     EXPECT_EQ(g.ply_count, 0);
@@ -252,6 +254,7 @@ TEST(EnginePlay, PlayPositionStartsASetUpGame) {
     EXPECT_EQ(g.setup_bytes, gamefiles::setup_block(shown));
     EXPECT_EQ(g.header.hdr_white, "White player");
     EXPECT_TRUE(g.header.hdr_result.empty());
+    EXPECT_TRUE(g.header.hdr_eco.empty());
     enter(f, "Ng1-f3");
     f.window.write_temp_game();
     auto read_game = std::make_unique<chess::GameState>();
@@ -629,6 +632,158 @@ INSTANTIATE_TEST_SUITE_P(
                          [](EnginePlayFixture& f) { f.play->mnuMoveNow_Click(); }, 1, "d7-d5",
                          true}),
     [](const ::testing::TestParamInfo<EngineBeginsCase>& p) { return p.param.name; });
+
+// --- the next game after a game against the engine -------------------------------------------
+
+struct NextGameCase {
+    const char* name;
+    std::function<void(EnginePlayFixture&)> time_control;  // before the first game
+    std::function<void(EnginePlay&)> start;                // New game or Play position
+    const char* clock;      // both clocks' caption then
+    bool keeps_header;      // the labels name the players of the header kept
+    const char* next_move;  // the human's move in the new game
+    const char* go;         // the search it sends: both whole times
+};
+
+class NextGame : public ::testing::TestWithParam<NextGameCase> {};
+
+// After 1.e4 e5 against the engine, with ten seconds gone on White's clock,
+// New game or Play position shows at once the new game's players and both
+// clocks at their whole time on the face colour, and the engine's first
+// search in it gets the whole times.
+TEST_P(NextGame, ShowsItsPlayersAndWholeClocksAtOnce) {
+    const NextGameCase& c = GetParam();
+    EnginePlayFixture f;
+    f.play->options.human_player_name = kHumanName;
+    f.useFakeEngine(0, kAnswersE5);
+    c.time_control(f);
+    f.play->mnuPlaygame_Click();
+    f.play->mnuNewgame_Click();
+    enter(f, "e2-e4");
+    f.play->human_moved();
+    ASSERT_TRUE(waitFor([&] { return f.game->ply_count == 2; }));
+    f.play->Timer1_Timer(0);
+    f.play->Timer1_Timer(10000);
+    ASSERT_EQ(f.window.white_label, kHumanName);
+    ASSERT_EQ(f.window.clocks[white_side].colour, ClockColour::green);
+    ASSERT_NE(f.window.clocks[white_side].caption, c.clock);
+    c.start(*f.play);
+    for (int side : {white_side, black_side}) {
+        EXPECT_EQ(f.window.clocks[static_cast<std::size_t>(side)].caption, c.clock) << side;
+        EXPECT_EQ(f.window.clocks[static_cast<std::size_t>(side)].colour, ClockColour::face) << side;
+    }
+    EXPECT_EQ(f.window.white_label, c.keeps_header ? kHumanName : "");
+    EXPECT_EQ(f.window.black_label, c.keeps_header ? "fake_uci_engine " : "");
+    enter(f, c.next_move);
+    f.play->human_moved();
+    ASSERT_TRUE(waitFor([&] { return f.count(0, true, "go wtime") == 2; }));
+    EXPECT_EQ(f.lines(0, true).back(), c.go);
+    f.play->mnuStop_Click();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clocks, NextGame,
+    ::testing::Values(
+        NextGameCase{"NewGameBlitz", [](EnginePlayFixture&) {}, [](EnginePlay& p) { p.mnuNewgame_Click(); },
+                     "0:05:00", false, "e2-e4", "go wtime 300000 btime 300000"},
+        // The game before had reached its second period on both clocks.
+        NextGameCase{"NewGameLongGame",
+                     [](EnginePlayFixture& f) {
+                         f.play->time_control.clock_mode = long_game_mode;
+                         f.game->engine.time_allowance = {10800, 10800};
+                     },
+                     [](EnginePlay& p) { p.mnuNewgame_Click(); }, "2:00:00", false, "d2-d4",
+                     "go wtime 7200000 btime 7200000"},
+        NextGameCase{"PlayPositionTimePerMove",
+                     [](EnginePlayFixture& f) {
+                         f.play->time_control.clock_mode = move_time_mode;
+                         f.game->engine.time_allowance = {15, 15};
+                     },
+                     [](EnginePlay& p) { p.mnuPlayPosition_Click(); }, "0:00:15", true, "Ng1-f3",
+                     "go wtime 15000 btime 15000"}),
+    [](const ::testing::TestParamInfo<NextGameCase>& p) { return p.param.name; });
+
+// --- Stop in a played game ---------------------------------------------------------------------
+
+// The engine's answer to 1.e4, half a second after its search began.
+constexpr const char* kSlowE5 = "info depth 1 score cp 5 pv e7e5\n@sleep 500\nbestmove e7e5\n";
+
+struct StopCase {
+    const char* name;
+    bool between_engines;                          // else the human has White
+    std::function<void(EnginePlayFixture&)> then;  // what follows Stop
+    int plies;                                     // in the game afterwards
+    int searches;                                  // searches sent after Stop
+};
+
+class StopInAPlayedGame : public ::testing::TestWithParam<StopCase> {};
+
+// Stop while the engine thinks over 1...e5: no engine move is entered
+// afterwards, not even in answer to a move on the board, until Start or
+// a new game takes the game up; then the engine answers the search it was
+// given, once.
+TEST_P(StopInAPlayedGame, NoEngineMovesUntilTheGameIsTakenUp) {
+    const StopCase& c = GetParam();
+    EnginePlayFixture f;
+    f.play->options.human_player_name = kHumanName;
+    f.useFakeEngine(0, kSlowE5);
+    f.play->mnuPlaygame_Click();
+    if (c.between_engines) {
+        f.useFakeEngine(1, "bestmove e2e4\n---\nbestmove g1f3\n");
+        f.play->mnuEngineAgainst_Click(std::string(FAKE_UCI_ENGINE));
+        f.play->mnuNewgame_Click();
+    } else {
+        f.play->mnuNewgame_Click();
+        enter(f, "e2-e4");
+        f.play->human_moved();
+    }
+    ASSERT_TRUE(waitFor([&] { return f.received(0, "info"); }));
+    ASSERT_EQ(f.game->ply_count, 1);
+    f.play->mnuStop_Click();
+    const std::size_t stopped_at = f.events.size();
+    c.then(f);
+    if (c.searches > 0) {
+        EXPECT_TRUE(waitFor([&] { return f.game->ply_count == c.plies; }));
+    }
+    drainEvents(1200);
+    EXPECT_EQ(f.game->ply_count, c.plies);
+    EXPECT_EQ(f.game->move_text[1], "e7-e5");
+    int searches = 0;
+    for (std::size_t i = stopped_at; i < f.events.size(); ++i) {
+        if (f.events[i].sent && f.events[i].line.rfind("go", 0) == 0) ++searches;
+    }
+    EXPECT_EQ(searches, c.searches);
+    f.expectOneSearchAtATime();
+    EXPECT_TRUE(f.window.messages.empty());
+    f.play->mnuStop_Click();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stop, StopInAPlayedGame,
+    ::testing::Values(
+        StopCase{"AMoveOnTheBoardIsAnEdit", false,
+                 [](EnginePlayFixture& f) {
+                     enter(f, "e7-e5");
+                     f.play->human_moved();
+                 },
+                 2, 0},
+        StopCase{"BetweenEnginesAMoveOnTheBoardIsAnEdit", true,
+                 [](EnginePlayFixture& f) {
+                     enter(f, "e7-e5");
+                     f.play->human_moved();
+                 },
+                 2, 0},
+        StopCase{"StartTakesTheGameUp", false, [](EnginePlayFixture& f) { f.play->mnuStart_Click(); }, 2, 1},
+        StopCase{"MoveNowTakesTheGameUp", false, [](EnginePlayFixture& f) { f.play->mnuMoveNow_Click(); }, 2,
+                 1},
+        StopCase{"NewGameBeginsAgain", false,
+                 [](EnginePlayFixture& f) {
+                     f.play->mnuNewgame_Click();
+                     enter(f, "e2-e4");
+                     f.play->human_moved();
+                 },
+                 2, 1}),
+    [](const ::testing::TestParamInfo<StopCase>& p) { return p.param.name; });
 
 // --- automatic insertion up to the end of the game -------------------------------------------
 

@@ -1,6 +1,6 @@
 // What the window shows belongs to the game and the operation of now: a new
-// game drops the chart, the ply count and the analysis lines of the game
-// before, and panel 9 holds no count of an earlier run once another base is
+// game drops the chart, the ply count, the move and ECO panels and the
+// analysis lines of the game before, and panel 9 holds no count of an earlier run once another base is
 // opened or another game shown. And the controls that did half their job:
 // "Same time for both colors", the time-control bars, the game header shown
 // for viewing, the file dialogs of the position search, of the engine and
@@ -58,7 +58,7 @@ struct NewGameCase {
     const char* name;
     std::function<void(Window&)> start;  // starts the new game
     bool plays_moves;                    // moves are then entered on the board
-    bool clears_eco;                     // panel 9 (the ECO code) is emptied
+    const char* move_panel;              // panel 2 then: the new game's start
 };
 
 class NewGameDisplays : public ::testing::TestWithParam<NewGameCase> {};
@@ -76,15 +76,20 @@ TEST_P(NewGameDisplays, ShowNothingOfTheGameBefore) {
     ASSERT_GT(win.MSChart1->rowCount(), plies);
     win.output_append("1. e4 e5 2. Nf3 depth 12\r\n");
     win.set_engine_label(6, "score cp:0.35");
+    // Three plies stepped: panel 2 names the last of them; panel 9 names
+    // an opening (the book's, as engine play shows it).
+    for (int step = 0; step < 3; ++step) win.step_forward();
+    ASSERT_EQ(win.game().current_ply, 2);
+    ASSERT_NE(panelText(win, 2), "");
+    win.set_status_panel(gamefiles::eco_panel, "C41 Philidor");
     c.start(w);
+    EXPECT_EQ(panelText(win, 2), c.move_panel);
+    EXPECT_EQ(panelText(win, gamefiles::eco_panel), "");
     EXPECT_EQ(panelText(win, gamefiles::ply_count_panel), "");
     EXPECT_FALSE(win.MSChart1->isVisible());
     EXPECT_EQ(win.MSChart1->rowCount(), EvalChartView::kStartRows);
     EXPECT_TRUE(win.txtOutput->toPlainText().isEmpty()) << win.txtOutput->toPlainText().toStdString();
     for (const QLabel* label : win.engine_labels) EXPECT_EQ(label->text(), QString());
-    if (c.clears_eco) {
-        EXPECT_EQ(panelText(win, gamefiles::eco_panel), "");
-    }
     if (!c.plays_moves) return;
     // Eight plies entered, then stepped through: the chart that shows is
     // the empty one, the count is never the old game's.
@@ -102,15 +107,17 @@ TEST_P(NewGameDisplays, ShowNothingOfTheGameBefore) {
 INSTANTIATE_TEST_SUITE_P(
     Displays, NewGameDisplays,
     ::testing::Values(
-        NewGameCase{"NewGame", [](Window& w) { w.win->mnuNewgame->trigger(); }, true, true},
-        NewGameCase{"PlayPosition", [](Window& w) { w.win->mnuPlayPosition->trigger(); }, false, false},
-        NewGameCase{"SetPosition", [](Window& w) { w.win->mnuSetposition->trigger(); }, false, true},
+        NewGameCase{"NewGame", [](Window& w) { w.win->mnuNewgame->trigger(); }, true, ""},
+        // Three plies in: a set-up game with Black to move.
+        NewGameCase{"PlayPosition", [](Window& w) { w.win->mnuPlayPosition->trigger(); }, false,
+                    "Black to move"},
+        NewGameCase{"SetPosition", [](Window& w) { w.win->mnuSetposition->trigger(); }, false, ""},
         NewGameCase{"SetFenPosition",
                     [](Window& w) {
                         w.win->Text7->setText(QStringLiteral("4k3/8/8/8/8/8/4P3/4K3 w - - 0 1"));
                         w.win->mnuSetFENPosition->trigger();
                     },
-                    false, true}),
+                    false, "White to move"}),
     korvane::testing::NamedCase{});
 
 // --- panel 2 after a move in the book browser ---------------------------------------
