@@ -197,7 +197,8 @@ SearchOutcome run_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const c
             }
             if (refused) {
                 dw.window.message_box(refused->message);
-                if (refused->cause == db_::RecordRefusal::target_full) return FileEnd::stopped;  // the games written so far are kept
+                // A full index keeps the games written so far.
+                if (refused->cause == db_::RecordRefusal::target_full) return FileEnd::stopped;
                 failed = true;
                 return FileEnd::failed;
             }
