@@ -154,6 +154,24 @@ protected:
         EXPECT_FALSE(fs::exists(cbi_new_path(base)));
         EXPECT_FALSE(fs::exists(cbi_pending_path(base)));
     }
+
+    // Games 1-5, then a writer of games 30-31 killed once its new data is in
+    // place and its index pending.
+    void kill_a_writer_with_its_index_pending()
+    {
+        ASSERT_FALSE(stream_games(base, 1, 5).has_value());
+        const int status = in_child([&] {
+            int steps = 0;
+            set_file_step_hook([&] {
+                if (++steps == 4) {
+                    ::_exit(9);
+                }
+            });
+            (void)stream_games(base, 30, 31);
+        });
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+        ASSERT_TRUE(fs::exists(cbi_pending_path(base)));
+    }
 };
 
 TEST_F(CbfPairWriting, StreamedPairReadsBackAndEndsAtItsEndOfData)
@@ -922,18 +940,10 @@ TEST_F(CbfPairWriting, AFailedAppendKeepsTheDataAnotherIndexCounts)
 // reads under its lock, where no reader finishes anything, is the new one.
 TEST_F(CbfPairWriting, AWriterFinishesAKilledWritersReplacementWhenItTakesTheLock)
 {
-    ASSERT_FALSE(stream_games(base, 1, 5).has_value());
-    const int status = in_child([&] {
-        int steps = 0;
-        set_file_step_hook([&] {
-            if (++steps == 4) {
-                ::_exit(9);
-            }
-        });
-        (void)stream_games(base, 30, 31);
-    });
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
-    ASSERT_TRUE(fs::exists(cbi_pending_path(base)));
+    kill_a_writer_with_its_index_pending();
+    if (HasFatalFailure()) {
+        return;
+    }
     CbfCodecState state;
     CbfPairWriter writer;
     const auto failure = writer.begin_append(state, base);
@@ -959,18 +969,10 @@ class UnfinishedReplacement : public CbfPairWriting, public ::testing::WithParam
 
 TEST_P(UnfinishedReplacement, AReaderThatMayNotWriteTheFolderSaysTheBaseHoldsAnUnfinishedChange)
 {
-    ASSERT_FALSE(stream_games(base, 1, 5).has_value());
-    const int status = in_child([&] {
-        int steps = 0;
-        set_file_step_hook([&] {
-            if (++steps == 4) {
-                ::_exit(9);
-            }
-        });
-        (void)stream_games(base, 30, 31);
-    });
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
-    ASSERT_TRUE(fs::exists(cbi_pending_path(base)));
+    kill_a_writer_with_its_index_pending();
+    if (HasFatalFailure()) {
+        return;
+    }
     ASSERT_TRUE(fs::exists(pair_lock_path(base)));
     if (!GetParam().lock_file) {
         fs::remove(pair_lock_path(base));
