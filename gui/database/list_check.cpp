@@ -1,12 +1,12 @@
 #include "database/list_check.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
 #include <variant>
 
 #include "database/list_pages.h"
 #include "database/open_database.h"
+#include "database/record_scan.h"
 #include "gamefiles/cbf_files.h"
 
 namespace korvane::database {
@@ -38,11 +38,7 @@ std::int64_t CheckedList::game_at(std::int64_t row) const {
     return listed_game(*state_, row);
 }
 
-std::int64_t CheckedList::row_of(std::int64_t game) const {
-    const auto& rows = state_->list_columns;
-    const auto found = std::find(rows.begin(), rows.end(), game);
-    return found == rows.end() ? 0 : static_cast<std::int64_t>(found - rows.begin()) + 1;
-}
+std::int64_t CheckedList::row_of(std::int64_t game) const { return list_position_of(*state_, game); }
 
 bool CheckedList::marked(std::int64_t game) const {
     const std::vector<bool>& marks = state_->game_marks;
@@ -71,6 +67,13 @@ bool CheckedList::still_listed(const gf::CbiIndex& index) const {
     if (state.database_type == type_pgn) return pgn_file_listed(state);
     if (state.database_type != type_cbf) return true;
     return state.list_stamp.empty() || state.list_stamp == pair_stamp(state.database_name, index);
+}
+
+std::function<bool(const gf::CbiIndex&)> CheckedList::confirmation(bool& changed) const {
+    return [this, &changed](const gf::CbiIndex& index) {
+        changed = !still_listed(index);
+        return !changed;
+    };
 }
 
 bool CheckedList::still_listed() const {

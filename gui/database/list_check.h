@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -59,6 +60,9 @@ class CheckedList {
     // reload_changed_list once its long operation is over.
     bool still_listed(const gamefiles::CbiIndex& index) const;
     bool still_listed() const;
+    // still_listed(index) for a command that reads the index itself; sets
+    // changed when the index is not the listed one.
+    std::function<bool(const gamefiles::CbiIndex&)> confirmation(bool& changed) const;
 
   private:
     CheckedList(const DatabaseState& state, std::optional<gamefiles::CbiIndex> index)

@@ -120,10 +120,7 @@ void frmMain::mnuCreateBook_Click()
             openings::CreateBookRequest create;
             create.database_name = s.database_name;
             create.list_order = list->games(database::ListRows{});
-            create.still_listed = [&](const gamefiles::CbiIndex& index) {
-                changed = !list->still_listed(index);
-                return !changed;
-            };
+            create.still_listed = list->confirmation(changed);
             create.book_name = without_extension(encoded(*chosen));
             create.book_depth = game_->options.book_depth;
             create.stop_on_errors = game_->options.stop_on_errors;

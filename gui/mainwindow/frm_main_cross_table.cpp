@@ -64,12 +64,7 @@ bool frmMain::make_cross_table(const std::string& base, std::int64_t game)
     request.game = game;
     request.spelling_tolerant = options_.spelling_tolerant;
     bool changed = false;  // the index the table read is not the one listed
-    if (list) {
-        request.still_listed = [&](const gamefiles::CbiIndex& index) {
-            changed = !list->still_listed(index);
-            return !changed;
-        };
-    }
+    if (list) request.still_listed = list->confirmation(changed);
     // A table shown earlier closes whatever happens next.
     const auto unload = [this] {
         if (frmCrossTable1 == nullptr) return;
