@@ -705,23 +705,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Stop in a played game ---------------------------------------------------------------------
 
-// The engine's answer to 1.e4, half a second after its search began.
-constexpr const char* kSlowE5 = "info depth 1 score cp 5 pv e7e5\n@sleep 500\nbestmove e7e5\n";
+// The engine's answer to 1.e4, half a second after its search began, and
+// its answer to 2.Nf3 after that.
+constexpr const char* kSlowE5 =
+    "info depth 1 score cp 5 pv e7e5\n@sleep 500\nbestmove e7e5\n---\n"
+    "info depth 1 score cp 5 pv b8c6\nbestmove b8c6\n";
 
 struct StopCase {
     const char* name;
     bool between_engines;                          // else the human has White
     std::function<void(EnginePlayFixture&)> then;  // what follows Stop
-    int plies;                                     // in the game afterwards
-    int searches;                                  // searches sent after Stop
+    bool plays_on;  // the engine's answer is followed by 2.Nf3, which it answers
+    int plies;      // in the game afterwards
+    int searches;   // searches sent after Stop
 };
 
 class StopInAPlayedGame : public ::testing::TestWithParam<StopCase> {};
 
 // Stop while the engine thinks over 1...e5: no engine move is entered
-// afterwards, not even in answer to a move on the board, until Start or
-// a new game takes the game up; then the engine answers the search it was
-// given, once.
+// afterwards, not even in answer to a move on the board, until Start, Move
+// now or a new game takes the game up; then the engine answers the search
+// it was given, once, and the game goes on: the player's next move is
+// answered too.
 TEST_P(StopInAPlayedGame, NoEngineMovesUntilTheGameIsTakenUp) {
     const StopCase& c = GetParam();
     EnginePlayFixture f;
@@ -742,12 +747,20 @@ TEST_P(StopInAPlayedGame, NoEngineMovesUntilTheGameIsTakenUp) {
     f.play->mnuStop_Click();
     const std::size_t stopped_at = f.events.size();
     c.then(f);
+    if (c.plays_on) {
+        ASSERT_TRUE(waitFor([&] { return f.game->ply_count == 2; }));
+        enter(f, "Ng1-f3");
+        f.play->human_moved();
+    }
     if (c.searches > 0) {
         EXPECT_TRUE(waitFor([&] { return f.game->ply_count == c.plies; }));
     }
     drainEvents(1200);
     EXPECT_EQ(f.game->ply_count, c.plies);
     EXPECT_EQ(f.game->move_text[1], "e7-e5");
+    if (c.plays_on) {
+        EXPECT_EQ(f.game->move_text[3], "Nb8-c6");
+    }
     int searches = 0;
     for (std::size_t i = stopped_at; i < f.events.size(); ++i) {
         if (f.events[i].sent && f.events[i].line.rfind("go", 0) == 0) ++searches;
@@ -766,23 +779,24 @@ INSTANTIATE_TEST_SUITE_P(
                      enter(f, "e7-e5");
                      f.play->human_moved();
                  },
-                 2, 0},
+                 false, 2, 0},
         StopCase{"BetweenEnginesAMoveOnTheBoardIsAnEdit", true,
                  [](EnginePlayFixture& f) {
                      enter(f, "e7-e5");
                      f.play->human_moved();
                  },
-                 2, 0},
-        StopCase{"StartTakesTheGameUp", false, [](EnginePlayFixture& f) { f.play->mnuStart_Click(); }, 2, 1},
-        StopCase{"MoveNowTakesTheGameUp", false, [](EnginePlayFixture& f) { f.play->mnuMoveNow_Click(); }, 2,
-                 1},
+                 false, 2, 0},
+        StopCase{"StartTakesTheGameUp", false,
+                 [](EnginePlayFixture& f) { f.play->mnuStart_Click(); }, true, 4, 2},
+        StopCase{"MoveNowTakesTheGameUp", false,
+                 [](EnginePlayFixture& f) { f.play->mnuMoveNow_Click(); }, true, 4, 2},
         StopCase{"NewGameBeginsAgain", false,
                  [](EnginePlayFixture& f) {
                      f.play->mnuNewgame_Click();
                      enter(f, "e2-e4");
                      f.play->human_moved();
                  },
-                 2, 1}),
+                 true, 4, 2}),
     [](const ::testing::TestParamInfo<StopCase>& p) { return p.param.name; });
 
 // --- automatic insertion up to the end of the game -------------------------------------------
