@@ -128,10 +128,10 @@ private:
 // files cannot be named (pair_name_refusal) or whose files the user may not
 // write (pair_overwrite_refusal), takes the writer lock (waiting for another
 // writer what is left of the thread's writer wait, WriterWaitStep), then
-// finishes a replacement that a
-// killed writer left. Returns the message (pair_busy_failure, or
-// pair_lock_failure for a lock file that cannot be opened) or nothing; on
-// nothing, lock holds the pair until it is released or destroyed.
+// finishes a replacement that a killed writer left. Returns the message
+// (pair_busy_failure, or pair_lock_failure for a lock file that cannot be
+// opened) or nothing; on nothing, lock holds the pair until it is released
+// or destroyed.
 std::optional<std::string> lock_pair(WriterLock& lock, const std::filesystem::path& base);
 
 // Flushes the folders that hold the files of the pair (one, or two when

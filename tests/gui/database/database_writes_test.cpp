@@ -687,8 +687,11 @@ std::vector<HeldTargetCommand> held_target_commands() {
                                                   return save_game(h.db, h.dw, h.options, *h.game, dialogs);
                                               }},
                                              true}};
-    for (const AppendCommand& command : append_commands()) commands.push_back({command, false});
-    commands[1].command.name = "SaveGameIntoAChosenBase";
+    for (AppendCommand command : append_commands()) {
+        // The current game saved into a base chosen in frmNewfile.
+        if (std::string(command.name) == "SaveGame") command.name = "SaveGameIntoAChosenBase";
+        commands.push_back({command, false});
+    }
     return commands;
 }
 
