@@ -69,6 +69,7 @@ bool clean_database(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptio
                            : no_comments                ? clean_comments_question
                                                         : clean_variants_question;
     if (!dw.window.ask_yes_no(question)) return false;
+    gf::CommandWriterWait writer_wait;
     // The base is held from the check of the list to the end of the rewrite.
     gf::WriterLock lock;
     if (!lock_base(dw, db.state.database_name, lock)) return false;

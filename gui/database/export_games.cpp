@@ -42,6 +42,7 @@ ExportOutcome export_games(GameDatabase& db, DatabaseWindow& dw, const chess::Ga
     ExportOutcome outcome;
     WriteTarget target = chosen;
     if (db.busy) return outcome;
+    gf::CommandWriterWait writer_wait;
     const std::string source = db.state.database_name;
     // The source is opened before the target is waited for; its games are
     // read through the pair opened. They are numbers of the list: the pair
@@ -106,6 +107,9 @@ ExportOutcome export_games(GameDatabase& db, DatabaseWindow& dw, const chess::Ga
 ExportOutcome export_game_range(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
                                 const std::string& export_file, const TargetDialog& dialog,
                                 const RangeDialog& ask_range) {
+    // The check of the target and the writes after it wait for writers at
+    // work one writer wait in all.
+    gf::CommandWriterWait writer_wait;
     if (!cbf_open_with_games(db.state)) {
         dw.window.message_box(load_cbf_first_message);
         return {};
@@ -131,6 +135,7 @@ ExportOutcome export_game_range(GameDatabase& db, DatabaseWindow& dw, const ches
 
 ExportOutcome export_marked_games(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
                                   const std::string& export_file, const TargetDialog& dialog) {
+    gf::CommandWriterWait writer_wait;
     if (!cbf_open_with_games(db.state)) {
         dw.window.message_box(load_cbf_first_message);
         return {};
@@ -162,6 +167,7 @@ bool delete_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions&
     }
     if (game < 1 || game > db.state.game_count) return false;
     if (!dw.window.ask_yes_no(delete_game_question(db, game))) return false;
+    gf::CommandWriterWait writer_wait;
     // The base is held from the check of the list to the end of the rewrite.
     gf::WriterLock lock;
     if (!lock_base(dw, db.state.database_name, lock)) return false;
@@ -219,6 +225,7 @@ bool delete_marked_games(GameDatabase& db, DatabaseWindow& dw, const chess::Game
         return false;
     }
     if (!dw.window.ask_yes_no(delete_marked_warning)) return false;
+    gf::CommandWriterWait writer_wait;
     gf::WriterLock lock;
     if (!lock_base(dw, db.state.database_name, lock)) return false;
     const std::string base = db.state.database_name;

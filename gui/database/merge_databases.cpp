@@ -246,6 +246,9 @@ std::vector<std::string> merge_sources(const std::string& chosen, const std::str
 MergeOutcome merge_databases(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
                              const std::string& chosen, const std::string& export_file, const TargetDialog& dialog) {
     if (db.busy) return {};
+    // The check of the target, the sources and the target's lock wait for
+    // writers at work one writer wait in all.
+    gf::CommandWriterWait writer_wait;
     const bool pgn_merge = chess::lower_extension(chosen) == type_pgn;
     const std::string kind = pgn_merge ? type_pgn : type_cbf;
     auto target = choose_write_target(export_file, kind, db.state.database_name, db.state.database_type, dialog);

@@ -46,6 +46,9 @@ std::pair<std::string, std::string> split_extension(const std::string& chosen) {
 bool save_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options, chess::GameState& g,
                const SaveGameDialogs& dialogs) {
     if (db.busy) return false;
+    // The target's pending replacement, its index and its lock wait for a
+    // writer at work one writer wait in all.
+    gf::CommandWriterWait writer_wait;
     chess::WindowServices& window = dw.window;
     std::string base = db.state.database_name;
     bool append = true;
@@ -153,6 +156,7 @@ bool save_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& o
 bool save_database_as(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
                       const std::string& chosen) {
     if (db.busy) return false;
+    gf::CommandWriterWait writer_wait;
     chess::WindowServices& window = dw.window;
     const auto [target, target_type] = split_extension(chosen);
     const std::string source = db.state.database_name;

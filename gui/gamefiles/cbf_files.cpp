@@ -176,6 +176,55 @@ void set_pair_lock_wait(std::chrono::milliseconds wait) { lock_wait_ms = wait.co
 
 std::chrono::milliseconds pair_lock_wait() { return std::chrono::milliseconds(lock_wait_ms.load()); }
 
+namespace {
+
+// The writer wait of the command running in this thread.
+struct ThreadWriterWait {
+    int commands = 0;  // CommandWriterWaits alive
+    int steps = 0;     // WriterWaitSteps counting
+    std::chrono::steady_clock::duration left{};
+};
+
+ThreadWriterWait& thread_writer_wait()
+{
+    thread_local ThreadWriterWait wait;
+    return wait;
+}
+
+}  // namespace
+
+CommandWriterWait::CommandWriterWait()
+{
+    ThreadWriterWait& thread = thread_writer_wait();
+    if (thread.commands++ == 0) {
+        thread.left = pair_lock_wait();
+    }
+}
+
+CommandWriterWait::~CommandWriterWait() { --thread_writer_wait().commands; }
+
+WriterWaitStep::WriterWaitStep() : start_(std::chrono::steady_clock::now()), wait_(pair_lock_wait())
+{
+    ThreadWriterWait& thread = thread_writer_wait();
+    if (thread.commands > 0) {
+        wait_ = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(thread.left),
+                         std::chrono::milliseconds(0));
+    }
+    ++thread.steps;
+}
+
+void WriterWaitStep::done()
+{
+    if (!counting_) {
+        return;
+    }
+    counting_ = false;
+    ThreadWriterWait& thread = thread_writer_wait();
+    if (--thread.steps == 0 && thread.commands > 0) {
+        thread.left -= std::chrono::steady_clock::now() - start_;
+    }
+}
+
 std::optional<std::string> pair_overwrite_refusal(const fs::path& base)
 {
     if (auto refusal = overwrite_refusal(cbf_path(base))) {
@@ -221,6 +270,12 @@ void complete_interrupted_replacement(const fs::path& base)
 }
 
 }  // namespace
+
+PendingReplacement finish_pending_replacement(const fs::path& base)
+{
+    WriterWaitStep step;
+    return finish_pending_replacement(base, step.wait());
+}
 
 PendingReplacement finish_pending_replacement(const fs::path& base, std::chrono::milliseconds wait)
 {
@@ -273,7 +328,10 @@ std::optional<std::string> lock_pair(WriterLock& lock, const fs::path& base)
     if (auto refusal = pair_overwrite_refusal(base)) {
         return refusal;
     }
-    switch (lock.take(pair_lock_path(base), pair_lock_wait(), pair_rights_source(base))) {
+    WriterWaitStep step;
+    const WriterLock::Outcome taken = lock.take(pair_lock_path(base), step.wait(), pair_rights_source(base));
+    step.done();
+    switch (taken) {
     case WriterLock::Outcome::taken:
         complete_interrupted_replacement(base);
         return std::nullopt;

@@ -89,13 +89,49 @@ std::string pair_lock_failure(const std::filesystem::path& base, int error);
 void set_pair_lock_wait(std::chrono::milliseconds wait);
 std::chrono::milliseconds pair_lock_wait();
 
+// One writer wait for a whole command that writes. While one lives in a
+// thread, the thread's waits for another writer of a pair (lock_pair taking
+// the lock, finish_pending_replacement and CbfRecordReader::open waiting for
+// a pending replacement) share one writer wait: each waits for what the
+// earlier ones left, and gives up as at the end of its own wait. The time
+// between those waits (a dialog the user answers, games being copied) does
+// not count. One made while another lives in the thread shares its wait.
+class CommandWriterWait {
+public:
+    CommandWriterWait();
+    ~CommandWriterWait();
+    CommandWriterWait(const CommandWriterWait&) = delete;
+    CommandWriterWait& operator=(const CommandWriterWait&) = delete;
+};
+
+// A wait of this thread for another writer of a pair: wait() is how long it
+// may take (what the thread's CommandWriterWait has left, else one writer
+// wait); the time until done() (or its end) is taken from that command
+// wait. A wait within another is counted by the outer one.
+class WriterWaitStep {
+public:
+    WriterWaitStep();
+    ~WriterWaitStep() { done(); }
+    WriterWaitStep(const WriterWaitStep&) = delete;
+    WriterWaitStep& operator=(const WriterWaitStep&) = delete;
+
+    std::chrono::milliseconds wait() const { return wait_; }
+    void done();
+
+private:
+    std::chrono::steady_clock::time_point start_;
+    std::chrono::milliseconds wait_;
+    bool counting_ = true;
+};
+
 // Readies the pair at base for a write: refuses a base whose companion
 // files cannot be named (pair_name_refusal) or whose files the user may not
-// write (pair_overwrite_refusal), takes the writer lock (waiting up to
-// pair_lock_wait for another writer), then finishes a replacement that a
-// killed writer left. Returns the message (pair_busy_failure, or
-// pair_lock_failure for a lock file that cannot be opened) or nothing; on
-// nothing, lock holds the pair until it is released or destroyed.
+// write (pair_overwrite_refusal), takes the writer lock (waiting for another
+// writer what is left of the thread's writer wait, WriterWaitStep), then
+// finishes a replacement that a killed writer left. Returns the message
+// (pair_busy_failure, or pair_lock_failure for a lock file that cannot be
+// opened) or nothing; on nothing, lock holds the pair until it is released
+// or destroyed.
 std::optional<std::string> lock_pair(WriterLock& lock, const std::filesystem::path& base);
 
 // Flushes the folders that hold the files of the pair (one, or two when
@@ -114,9 +150,10 @@ enum class PendingReplacement {
 // writer that is still at work are left to it: a pending replacement is
 // waited for (up to wait), the new files of a writer that holds the lock, or
 // of one whose lock file this user cannot open, are not touched. Returns
-// what is left pending.
-PendingReplacement finish_pending_replacement(const std::filesystem::path& base,
-                                              std::chrono::milliseconds wait = pair_lock_wait());
+// what is left pending. Without a wait given, it waits what is left of the
+// thread's writer wait (WriterWaitStep).
+PendingReplacement finish_pending_replacement(const std::filesystem::path& base);
+PendingReplacement finish_pending_replacement(const std::filesystem::path& base, std::chrono::milliseconds wait);
 
 // The message for a reader that finds a replacement left pending (a
 // writer_busy one: pair_busy_failure). An unfinished one: "The database

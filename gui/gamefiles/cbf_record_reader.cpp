@@ -114,8 +114,9 @@ std::optional<std::string> CbfRecordReader::open(CbfCodecState& state, const fs:
     index_ = CbiIndex();
     // Writers replace a pair within moments; one that keeps replacing it
     // for longer than a writer waits for another makes the reader give up.
-    // The attempts share that one wait.
-    const auto deadline = std::chrono::steady_clock::now() + pair_lock_wait();
+    // The attempts share that one wait (what the command has left of it).
+    WriterWaitStep step;
+    const auto deadline = std::chrono::steady_clock::now() + step.wait();
     for (int attempt = 1;; ++attempt) {
         const auto wait_left = std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
                                             deadline - std::chrono::steady_clock::now()),
@@ -151,6 +152,7 @@ std::optional<std::string> CbfRecordReader::open(CbfCodecState& state, const fs:
             std::this_thread::sleep_for(std::chrono::milliseconds(attempt < min_open_tries ? 0 : 1));
             continue;
         }
+        step.done();
         auto index_bytes = read_whole_file(index_fd);
         ::close(index_fd);
         if (const int* error = std::get_if<int>(&index_bytes)) {

@@ -42,7 +42,8 @@ public:
 
     // Opens the pair at base as one (see above; after finishing a pending
     // replacement) and reads and checks its index through the codec state.
-    // All its tries together wait at most one writer wait (pair_lock_wait).
+    // All its tries together wait at most one writer wait (pair_lock_wait),
+    // or what the thread's command has left of it (WriterWaitStep).
     // Returns the message for the user or nothing: "File is locked - cannot
     // access:" or the system's description of an open failure, "Damaged
     // index:" with the path and the cause, or pair_pending_failure: the busy

@@ -92,6 +92,9 @@ SearchOutcome run_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const c
                          const db_::TargetDialog& dialog, const SearchCommand& command) {
     SearchOutcome outcome;
     if (db.busy || !command.test) return outcome;
+    // The check of the target, the sources and the target's lock wait for
+    // writers at work one writer wait in all.
+    gf::CommandWriterWait writer_wait;
     const DatabaseLabelKeeper label(db.state, dw.window, outcome);
     auto target = db_::choose_write_target(export_file, db_::type_cbf, db.state.database_name,
                                            db.state.database_type, dialog);

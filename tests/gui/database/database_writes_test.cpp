@@ -1,11 +1,11 @@
 // The commands that write a database: the index words of delete, save game,
 // export and append; the target question; the clean of one record; stops,
 // answers and bad input that leave the base as it was; the PGN merge's bytes,
-// a replacement left pending, an index without its header, and a base
-// changed on disk after its list was loaded (every command that takes games
-// by list row, a click on a row included), and a source record that does
-// not decode in every command that writes games of one base into another
-// (the searches and the book's commands too).
+// a replacement left pending, a live writer holding the target, an index
+// without its header, and a base changed on disk after its list was loaded
+// (every command that takes games by list row, a click on a row included),
+// and a source record that does not decode in every command that writes
+// games of one base into another (the searches and the book's commands too).
 #include "case_names.h"
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include <future>
 #include <iterator>
 #include <map>
+#include <thread>
 
 #include "database/clean_database.h"
 #include "database/doubles.h"
@@ -665,6 +666,106 @@ INSTANTIATE_TEST_SUITE_P(
                                          HeaderlessIndex{"ShorterThanItsHeader", std::string("\0\0\0", 3)})),
     [](const auto& param_info) {
         return std::string(std::get<0>(param_info.param).name) + std::get<1>(param_info.param).name;
+    });
+
+// --- a live writer holding the target ------------------------------------------------
+
+// A command that writes into the base "lone" (three games) while a writer of
+// another program holds it with its index pending (one stopped at its last
+// steps): the commands that append into it, and the current game saved into
+// it as the open base.
+struct HeldTargetCommand {
+    AppendCommand command;
+    bool target_open;  // "lone" is the open base
+};
+
+std::vector<HeldTargetCommand> held_target_commands() {
+    std::vector<HeldTargetCommand> commands{{{"SaveGameIntoTheOpenBase", 1,
+                                              [](WriteHarness& h) {
+                                                  SaveGameDialogs dialogs;
+                                                  dialogs.edit_header = [] { return true; };
+                                                  return save_game(h.db, h.dw, h.options, *h.game, dialogs);
+                                              }},
+                                             true}};
+    for (AppendCommand command : append_commands()) {
+        // The current game saved into a base chosen in frmNewfile.
+        if (std::string(command.name) == "SaveGame") command.name = "SaveGameIntoAChosenBase";
+        commands.push_back({command, false});
+    }
+    return commands;
+}
+
+struct HeldFor {
+    const char* name;
+    bool finishes;  // the writer finishes within a third of the writer wait, else after the command
+};
+
+class HeldTarget : public ::testing::TestWithParam<std::tuple<HeldTargetCommand, HeldFor>> {};
+
+// The command waits for the writer one writer wait in all: it goes on when
+// the writer finishes within it, else it is told that another program
+// changes the base and writes nothing. Its steps (the cleanup of the chosen
+// target, the check whether it exists, the read of its index, its lock)
+// each waited a whole wait before, two or three in a row.
+TEST_P(HeldTarget, TheCommandWaitsOneWriterWaitInAll) {
+    using namespace std::chrono_literals;
+    const auto& [held, writer_holds] = GetParam();
+    WriteHarness h;
+    const fs::path lone = h.path("lone");
+    write_database(lone, numbered_records(3));
+    if (held.target_open) h.open(gf::cbf_path(lone));
+    const auto data = bytes_of(gf::cbf_path(lone));
+    const auto index = bytes_of(gf::cbi_path(lone));
+    const auto writer_wait = 600ms;
+    const auto old_wait = gf::pair_lock_wait();
+    gf::set_pair_lock_wait(writer_wait);
+    // The writer, in a thread of its own (the lock nests within a thread).
+    std::promise<void> holding;
+    std::promise<void> done;
+    auto writer = std::async(std::launch::async, [&, finishes = writer_holds.finishes] {
+        gf::WriterLock lock;
+        const auto outcome = lock.take(gf::pair_lock_path(lone), 0ms);
+        fs::copy_file(gf::cbi_path(lone), gf::cbi_pending_path(lone));
+        holding.set_value();
+        if (finishes) {
+            std::this_thread::sleep_for(writer_wait / 3);
+        } else {
+            done.get_future().wait();
+        }
+        fs::remove(gf::cbi_pending_path(lone));
+        return outcome;
+    });
+    holding.get_future().wait();
+    const auto start = std::chrono::steady_clock::now();
+    const bool written = held.command.run(h);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    done.set_value();
+    EXPECT_EQ(writer.get(), gf::WriterLock::Outcome::taken);
+    gf::set_pair_lock_wait(old_wait);
+    EXPECT_LT(waited, writer_wait * 18 / 10);
+    if (writer_holds.finishes) {
+        EXPECT_TRUE(written) << ::testing::PrintToString(h.window.messages);
+        gf::CbfCodecState codec;
+        auto read = gf::read_cbi_index_file(codec, lone);
+        ASSERT_TRUE(std::holds_alternative<gf::CbiIndex>(read)) << std::get<std::string>(read);
+        EXPECT_EQ(std::get<gf::CbiIndex>(read).game_count, 3 + held.command.games);
+    } else {
+        EXPECT_FALSE(written);
+        ASSERT_FALSE(h.window.messages.empty());
+        EXPECT_EQ(h.window.messages.back(),
+                  "The database is being changed by another program: " + gf::cbf_path(lone).string());
+        EXPECT_EQ(bytes_of(gf::cbf_path(lone)), data);
+        EXPECT_EQ(bytes_of(gf::cbi_path(lone)), index);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LiveWriter, HeldTarget,
+    ::testing::Combine(::testing::ValuesIn(held_target_commands()),
+                       ::testing::Values(HeldFor{"KeepsItsIndexPending", false},
+                                         HeldFor{"FinishesWithinTheWait", true})),
+    [](const auto& param_info) {
+        return std::string(std::get<0>(param_info.param).command.name) + std::get<1>(param_info.param).name;
     });
 
 // --- a base changed on disk after its list was loaded ----------------------------------

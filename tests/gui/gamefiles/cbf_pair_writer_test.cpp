@@ -958,8 +958,9 @@ TEST_F(CbfPairWriting, AWriterFinishesAKilledWritersReplacementWhenItTakesTheLoc
 
 // A killed writer's replacement in a folder that the reader may not write:
 // the reader cannot complete it, and no program is at work on it. It is told
-// so (whether the writer's lock file is still there or not), at once, and
-// leaves the files to the next writer, which completes the change.
+// so (whether the writer's lock file is still there, or gone and not to be
+// made again), at once, well within a writer wait, and leaves the files to
+// the next writer, which completes the change.
 struct KilledWriterLeft {
     const char* name;
     bool lock_file;  // the killed writer's lock file is still there
@@ -985,6 +986,7 @@ TEST_P(UnfinishedReplacement, AReaderThatMayNotWriteTheFolderSaysTheBaseHoldsAnU
     fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                        fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     std::optional<std::string> refused;
+    std::chrono::steady_clock::duration waited{};
     {
         // Root writes any folder: the reader then takes the rights of a made-up user.
         korvane::testing::MadeUpUser reader_user(korvane::testing::free_user_id(),
@@ -994,10 +996,14 @@ TEST_P(UnfinishedReplacement, AReaderThatMayNotWriteTheFolderSaysTheBaseHoldsAnU
         }
         CbfCodecState state;
         CbfRecordReader reader;
+        const auto start = std::chrono::steady_clock::now();
         refused = reader.open(state, base);
+        waited = std::chrono::steady_clock::now() - start;
     }
     fs::permissions(folder.path(), fs::perms::owner_all);
     ASSERT_TRUE(refused.has_value());
+    // At once: no writer is there to wait for.
+    EXPECT_LT(waited, pair_lock_wait() / 2);
     EXPECT_EQ(*refused, "The database holds an unfinished change that the next program to write it completes: " +
                             cbf_path(base).string());
     EXPECT_TRUE(fs::exists(cbi_pending_path(base)));
