@@ -446,6 +446,45 @@ TEST(WriteCommands, AClickAfterTheStaleListWasLoadedAgainShowsTheGameItsRowNames
     EXPECT_EQ(w.g().header.hdr_white, "White5");
 }
 
+// The game shown when a list made stale by another program is loaded again:
+// a game of the list keeps its moves but no longer the number it had there,
+// which now names another game; a new game keeps its own heading.
+struct ShownAtReloadCase {
+    const char* name;
+    int clicked_row;          // the row whose game is shown, -1 a new game
+    const char* heading;      // the move text's first line, before and after
+    const char* heading_after;
+    int game_after;
+};
+
+const ShownAtReloadCase shown_at_reload_cases[] = {
+    {"AGameOfTheList", 3, "White4 - Black4; game 4 \r\n", "White4 - Black4; game 0 \r\n", 0},
+    {"ANewGame", -1, "\xB6game1 \r\n", "\xB6game1 \r\n", 1},
+};
+
+class ShownAtReload : public ::testing::TestWithParam<ShownAtReloadCase> {};
+
+TEST_P(ShownAtReload, TheHeadingNamesNoGameTheNumberNoLongerNames) {
+    const ShownAtReloadCase& c = GetParam();
+    Window w;
+    YesMessages answers;
+    const fs::path base = w.dir / "games";
+    write_base(base, 6);
+    ASSERT_TRUE(w.win->open_database((base.string() + ".cbf")));
+    if (c.clicked_row >= 0) w.win->ListView1_Click(c.clicked_row, false);
+    ASSERT_EQ(w.win->move_text_plain().rfind(c.heading, 0), 0U) << w.win->move_text_plain();
+    const std::string moves = w.win->move_text_plain().substr(std::string(c.heading).size());
+    // Another program deletes game 1; a click is refused and the list loaded again.
+    write_base(base, 5, 2);
+    w.win->ListView1_Click(1, false);
+    ASSERT_EQ(answers.texts.size(), 1U) << ::testing::PrintToString(answers.texts);
+    EXPECT_EQ(w.win->move_text_plain(), c.heading_after + moves);
+    EXPECT_EQ(w.g().current_game, c.game_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, ShownAtReload, ::testing::ValuesIn(shown_at_reload_cases),
+                         korvane::testing::NamedCase{});
+
 TEST(WriteCommands, SaveGameIntoANewBaseChosenInTheDialog) {
     Window w;
     YesMessages answers;
