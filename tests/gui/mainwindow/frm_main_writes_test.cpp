@@ -2,8 +2,11 @@
 // items with the dialogs answered by presenters: the target question
 // (frmMessage), the export range (frmExport), the delete from the list's
 // pop-up menu, Save game (the move count it stores after the game was
-// edited, the header it shows afterwards), the file dialogs, and every
-// command that takes games by list row on a list another program made stale.
+// edited, the header it shows afterwards), the file dialogs, every command
+// that takes games by list row on a list another program made stale (or
+// whose base it replaces at the command's own open), a search without marks
+// over a changed base, and the heading of the game shown once such a list is
+// loaded again.
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -451,10 +454,10 @@ TEST(WriteCommands, AClickAfterTheStaleListWasLoadedAgainShowsTheGameItsRowNames
 // which now names another game; a new game keeps its own heading.
 struct ShownAtReloadCase {
     const char* name;
-    int clicked_row;          // the row whose game is shown, -1 a new game
-    const char* heading;      // the move text's first line, before and after
-    const char* heading_after;
-    int game_after;
+    int clicked_row;            // the row whose game is shown, -1 a new game
+    const char* heading;        // the move text's first line before
+    const char* heading_after;  // and after the list is loaded again
+    int game_after;             // the game's number afterwards
 };
 
 const ShownAtReloadCase shown_at_reload_cases[] = {
