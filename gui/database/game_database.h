@@ -28,6 +28,9 @@ namespace korvane::database {
 struct DatabaseWindow {
     chess::WindowServices& window;
     pgn::ConversionServices& progress;
+    // The game shown, whose heading gives its number in the open list (none
+    // where no game is shown).
+    chess::GameState* shown_game = nullptr;
 };
 
 struct GameDatabase {

@@ -4,6 +4,7 @@
 #include <utility>
 #include <variant>
 
+#include "chess/notation_text.h"
 #include "database/list_pages.h"
 #include "database/open_database.h"
 #include "database/record_scan.h"
@@ -26,6 +27,17 @@ std::filesystem::path listed_file(const DatabaseState& state) {
 bool pgn_file_listed(const DatabaseState& state) {
     return state.pgn_listed_converted || state.list_stamp.empty() ||
            file_stamp(listed_file(state)) == state.list_stamp;
+}
+
+// The game shown keeps its moves when its list is loaded again, but not the
+// number it had in that list, which may now name another game: its heading
+// gives game 0, none of the list's. A new game's own heading (game 1 of no
+// base) stays.
+void forget_listed_number(chess::GameState& g) {
+    const std::string new_game_heading = std::string(1, chess::game_mark_char) + "game";
+    if (g.current_game == 0 || g.services().move_text_plain().starts_with(new_game_heading)) return;
+    g.current_game = 0;
+    chess::show_header_change(g);
 }
 
 }  // namespace
@@ -112,6 +124,7 @@ void reload_changed_list(GameDatabase& db, DatabaseWindow& dw, const chess::Game
     const std::filesystem::path file = listed_file(db.state);
     show_list_out_of_date(dw.window, file);
     open_database(db, dw, options, file.string());
+    if (dw.shown_game != nullptr) forget_listed_number(*dw.shown_game);
 }
 
 }  // namespace korvane::database

@@ -726,7 +726,7 @@ class frmMain : public QMainWindow,
     // Database management and the game files' working state.
     database::GameDatabase db_;
     gamefiles::GameFilesState files_;
-    database::DatabaseWindow dw_{*this, *this};
+    database::DatabaseWindow dw_{*this, *this, game_.get()};
     bool stop_request_ = false;
     // Message boxes shown through the window services so far: a command
     // tells from it whether its work ended with a message.

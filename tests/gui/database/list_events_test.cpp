@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <tuple>
+#include <utility>
+
 #include "database/list_pages.h"
 #include "database/open_database.h"
 #include "database_fixture.h"
@@ -91,9 +95,10 @@ TEST(GameListEvents, APgnListedWithTheMovesColumnLoadsFromTheConvertedBase) {
     EXPECT_EQ(h.game->header.hdr_white, "Anand");
 }
 
-// A PGN file changed after it was listed: the row's game may be gone, or
-// another game may stand where it stood. The click loads nothing, says so
-// and lists the file again; then a click shows the game its row names.
+// A PGN file changed after it was listed, before the click or while the
+// clicked game is converted: the row's game may be gone, or another game may
+// stand where it stood. The click loads nothing, says so and lists the file
+// again; then a click shows the game its row names.
 struct ChangedPgn {
     const char* name;
     const char* text;     // the file as another program wrote it
@@ -102,41 +107,65 @@ struct ChangedPgn {
     const char* white;    // White of the game the row names afterwards
 };
 
-class PgnChangedSinceListed : public ::testing::TestWithParam<ChangedPgn> {};
+// A window that runs a step once, when events are next let run: the
+// conversion of a clicked game lets them run once it has read the game.
+struct StepAtEventsWindow : chess::HeadlessWindow {
+    std::function<void()> step;
+    void process_events() override {
+        if (step) std::exchange(step, nullptr)();
+        chess::HeadlessWindow::process_events();
+    }
+};
+
+class PgnChangedSinceListed : public ::testing::TestWithParam<std::tuple<ChangedPgn, bool>> {};
 
 TEST_P(PgnChangedSinceListed, AClickLoadsNothingAndTheFileIsListedAgain) {
-    const ChangedPgn& c = GetParam();
+    const auto& [c, while_converted] = GetParam();
     Harness h;
+    StepAtEventsWindow window;
+    h.game->window = &window;
+    DatabaseWindow dw{window, h.progress};
     write_three_games(h);
-    ASSERT_TRUE(open_database(h.db, h.dw, h.options, h.path("games.pgn").string()).opened);
-    korvane::testing::write_file(h.path("games.pgn"), c.text);
-    h.window.messages.clear();
-    const ClickResult click = game_list_click(h.db, h.dw, *h.game, h.files, c.row, false);
+    ASSERT_TRUE(open_database(h.db, dw, h.options, h.path("games.pgn").string()).opened);
+    const auto change = [&] { korvane::testing::write_file(h.path("games.pgn"), c.text); };
+    if (while_converted) {
+        window.step = change;
+    } else {
+        change();
+    }
+    window.messages.clear();
+    const ClickResult click = game_list_click(h.db, dw, *h.game, h.files, c.row, false);
+    EXPECT_FALSE(window.step) << "the file was not changed";
     EXPECT_NE(click.action, ClickAction::loaded);
     EXPECT_TRUE(click.list_reloaded);
     EXPECT_EQ(h.game->header.hdr_white, "");
-    ASSERT_EQ(h.window.messages.size(), 1U) << ::testing::PrintToString(h.window.messages);
-    EXPECT_EQ(h.window.messages.front(), std::string(list_out_of_date_message) + "\r\n" + h.path("games.pgn").string() +
-                                             "\r\n" + list_reloaded_note);
+    ASSERT_EQ(window.messages.size(), 1U) << ::testing::PrintToString(window.messages);
+    EXPECT_EQ(window.messages.front(), std::string(list_out_of_date_message) + "\r\n" + h.path("games.pgn").string() +
+                                           "\r\n" + list_reloaded_note);
     ASSERT_EQ(h.db.state.game_count, c.games);
     const auto row = std::min<int>(c.row, static_cast<int>(c.games) - 1);
     EXPECT_EQ(cell(h.db, row, col_white), c.white);
-    EXPECT_EQ(game_list_click(h.db, h.dw, *h.game, h.files, row, false).action, ClickAction::loaded);
+    EXPECT_EQ(game_list_click(h.db, dw, *h.game, h.files, row, false).action, ClickAction::loaded);
     EXPECT_EQ(h.game->header.hdr_white, c.white);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, PgnChangedSinceListed,
-    ::testing::Values(ChangedPgn{"TheRowsGameIsGone", "[Event \"only\"]\n[White \"Kramnik\"]\n\n1. e4 *\n", 2, 1,
-                                 "Kramnik"},
-                      // The first game deleted: the third row's line now holds no game, the second row's another.
-                      ChangedPgn{"AnotherGameStandsWhereTheRowsStood",
-                                 "[Event \"E2\"]\n[White \"Carlsen\"]\n[Black \"Caruana\"]\n[Result \"0-1\"]\n\n"
-                                 "1. d4 d5 0-1\n\n[Event \"E3\"]\n[White \"Ding\"]\n[Black \"Nepo\"]\n"
-                                 "[Result \"*\"]\n\n"
-                                 "1. c4 *\n\n[Event \"E4\"]\n[White \"Gukesh\"]\n\n1. Nf3 *\n",
-                                 1, 3, "Ding"}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(ChangedPgn{"TheRowsGameIsGone", "[Event \"only\"]\n[White \"Kramnik\"]\n\n1. e4 *\n", 2, 1,
+                                     "Kramnik"},
+                          // The first game deleted: the third row's line now holds no game, the second row's another.
+                          ChangedPgn{"AnotherGameStandsWhereTheRowsStood",
+                                     "[Event \"E2\"]\n[White \"Carlsen\"]\n[Black \"Caruana\"]\n[Result \"0-1\"]\n\n"
+                                     "1. d4 d5 0-1\n\n[Event \"E3\"]\n[White \"Ding\"]\n[Black \"Nepo\"]\n"
+                                     "[Result \"*\"]\n\n"
+                                     "1. c4 *\n\n[Event \"E4\"]\n[White \"Gukesh\"]\n\n1. Nf3 *\n",
+                                     1, 3, "Ding"}),
+        ::testing::Bool()),
+    [](const auto& param_info) {
+        return std::string(std::get<0>(param_info.param).name) +
+               (std::get<1>(param_info.param) ? "WhileItsGameIsConverted" : "BeforeTheClick");
+    });
 
 TEST(GameListEvents, BoxesMarkCbfGamesOnly) {
     Harness h;

@@ -2,8 +2,11 @@
 // items with the dialogs answered by presenters: the target question
 // (frmMessage), the export range (frmExport), the delete from the list's
 // pop-up menu, Save game (the move count it stores after the game was
-// edited, the header it shows afterwards), the file dialogs, and every
-// command that takes games by list row on a list another program made stale.
+// edited, the header it shows afterwards), the file dialogs, every command
+// that takes games by list row on a list another program made stale (or
+// whose base it replaces at the command's own open), a search without marks
+// over a changed base, and the heading of the game shown once such a list is
+// loaded again.
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -28,6 +31,7 @@
 #include "help_window.h"
 #include "gamefiles/cbf_files.h"
 #include "gamefiles/cbf_record.h"
+#include "gamefiles/cbf_record_reader.h"
 #include "gamefiles/cbi_index.h"
 #include "case_names.h"
 #include "database/list_columns.h"
@@ -44,15 +48,16 @@ using test::Window;
 namespace fs = std::filesystem;
 namespace gf = korvane::gamefiles;
 
-// A base of n games "White<k>-Black<k>" at base, k from first on.
-void write_base(const fs::path& base, int n, int first = 1) {
+// A base of n games "White<k>-Black<k>" at base, k from first on, of the
+// source "Event" (in round k when rounds).
+void write_base(const fs::path& base, int n, int first = 1, bool rounds = false) {
     gf::CbfCodecState codec;
     std::vector<std::uint8_t> data;
     std::vector<std::int64_t> offsets{0};
     for (int k = first; k < first + n; ++k) {
         gf::CbfRecord record;
         record.player = "White" + std::to_string(k) + "-Black" + std::to_string(k);
-        record.source = "Event";
+        record.source = rounds ? "Event (" + std::to_string(k) + ")" : "Event";
         record.header.result = 1;
         offsets.push_back(static_cast<std::int64_t>(data.size()));
         const auto bytes = gf::encode_record(codec, record);
@@ -302,6 +307,132 @@ TEST_P(StaleList, IsRefusedWithTheMessageAndLoadedAgain) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, StaleList, ::testing::ValuesIn(stale_list_cases), korvane::testing::NamedCase{});
 
+// A search that takes no marks is no command of the list's rows: over a base
+// that another program changed it runs on the files as they are, with no
+// message, and finds the games on disk.
+class SearchWithoutMarks : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SearchWithoutMarks, RunsOnTheFilesAsTheyAre) {
+    const bool pgn = GetParam();
+    Window w;
+    YesMessages answers;
+    const fs::path base = w.dir / "games";
+    const fs::path target = w.dir / "out";
+    if (pgn) {
+        write_pgn(base, 6);
+    } else {
+        write_base(base, 6);
+    }
+    ASSERT_TRUE(w.win->open_database(base.string() + (pgn ? ".pgn" : ".cbf")));
+    w.win->options().export_file = target.string();
+    answers.texts.clear();
+    // Another program deletes game 1.
+    if (pgn) {
+        write_pgn(base, 5, 2);
+    } else {
+        write_base(base, 5, 2);
+    }
+    searchHeader(w, 0);  // neither "Not clipboard" nor "Only clipboard"
+    for (const std::string& text : answers.texts)
+        EXPECT_NE(text.rfind(database::list_out_of_date_message, 0), 0U) << text;
+    if (pgn) {
+        std::ifstream found(target.string() + ".pgn", std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(found)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(text.find("White1\""), std::string::npos) << text;
+        for (int k = 2; k <= 6; ++k)
+            EXPECT_NE(text.find("White" + std::to_string(k) + "\""), std::string::npos) << text;
+    } else {
+        ASSERT_EQ(games_in(target), 5) << ::testing::PrintToString(answers.texts);
+        gf::CbfCodecState codec;
+        auto first = gf::read_cbf_record_file(codec, target, 1);
+        ASSERT_TRUE(std::holds_alternative<gf::CbfRecord>(first));
+        EXPECT_EQ(std::get<gf::CbfRecord>(first).player, "White2-Black2");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SearchWithoutMarks, ::testing::Values(false, true),
+                         [](const auto& param_info) { return std::string(param_info.param ? "Pgn" : "Cbf"); });
+
+// --- a base replaced at the command's own open, after the list check ---------------
+
+// A command that checks the list and then opens the base itself, and the
+// call of the pair-open hook at which another program that takes no lock
+// replaces the base: the list check reads the index first (calls 1 and 2),
+// then the command opens the pair (3: its index open and the data file not
+// yet; 4: both open and the index read).
+struct ReplacedAtOpenCase {
+    const char* name;
+    std::function<void(Window&)> before;
+    std::function<void(Window&)> command;
+    int step;
+};
+
+void showCrossTable(Window& w) { w.win->mnuShowCrossTable->trigger(); }
+
+const ReplacedAtOpenCase replaced_at_open_cases[] = {
+    {"DeleteGameIndexOpen", [](Window& w) { rightClick(w, 1); }, [](Window& w) { w.win->mnuDelete1->trigger(); }, 3},
+    {"DeleteGamePairOpen", [](Window& w) { rightClick(w, 1); }, [](Window& w) { w.win->mnuDelete1->trigger(); }, 4},
+    {"CreateBookIndexOpen", nullptr, createBook, 3},
+    {"CreateBookPairOpen", nullptr, createBook, 4},
+    {"ShowCrossTableIndexOpen", [](Window& w) { w.win->ListView1_Click(1, false); }, showCrossTable, 3},
+    {"ShowCrossTablePairOpen", [](Window& w) { w.win->ListView1_Click(1, false); }, showCrossTable, 4},
+};
+
+class ReplacedAtTheCommandsOpen : public ::testing::TestWithParam<ReplacedAtOpenCase> {
+  protected:
+    void TearDown() override { gf::set_pair_open_hook({}); }
+};
+
+std::string fileText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_P(ReplacedAtTheCommandsOpen, IsRefusedWithTheMessageAndLoadedAgain) {
+    const ReplacedAtOpenCase& c = GetParam();
+    Window w;
+    YesMessages answers;
+    const fs::path base = w.dir / "games";
+    const fs::path other = w.dir / "other";
+    // Games in rounds, for a cross table.
+    write_base(base, 6, 1, true);
+    write_base(other, 5, 2, true);  // the base with game 1 deleted
+    const std::string data = fileText(gf::cbf_path(other));
+    const std::string index = fileText(gf::cbi_path(other));
+    ASSERT_TRUE(w.win->open_database((base.string() + ".cbf")));
+    if (c.before) c.before(w);
+    answers.texts.clear();
+
+    // The other program renames its pair into place, the data first.
+    int steps = 0;
+    gf::set_pair_open_hook([&] {
+        if (++steps != c.step) return;
+        fs::rename(gf::cbf_path(other), gf::cbf_path(base));
+        fs::rename(gf::cbi_path(other), gf::cbi_path(base));
+    });
+    c.command(w);
+    gf::set_pair_open_hook({});
+    ASSERT_FALSE(fs::exists(gf::cbf_path(other))) << "the base was not replaced";
+
+    const std::string stale = std::string(database::list_out_of_date_message) + "\r\n" + base.string() +
+                              ".cbf\r\n" + database::list_reloaded_note;
+    EXPECT_EQ(std::count(answers.texts.begin(), answers.texts.end(), stale), 1)
+        << ::testing::PrintToString(answers.texts);
+    // The new base untouched, no book, no table.
+    EXPECT_EQ(fileText(gf::cbf_path(base)), data);
+    EXPECT_EQ(fileText(gf::cbi_path(base)), index);
+    EXPECT_FALSE(fs::exists(w.dir / "book.cbk"));
+    EXPECT_EQ(w.win->crossTable(), nullptr);
+    // The list shows the base on disk.
+    const database::GameDatabase& db = w.win->gameDatabase();
+    EXPECT_EQ(db.state.game_count, 5);
+    ASSERT_FALSE(db.model.rows().empty());
+    EXPECT_EQ(db.model.rows()[0].texts[database::col_white], "White2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, ReplacedAtTheCommandsOpen, ::testing::ValuesIn(replaced_at_open_cases),
+                         korvane::testing::NamedCase{});
+
 // After the refusal the row names the game on disk and a click shows it.
 TEST(WriteCommands, AClickAfterTheStaleListWasLoadedAgainShowsTheGameItsRowNames) {
     Window w;
@@ -317,6 +448,45 @@ TEST(WriteCommands, AClickAfterTheStaleListWasLoadedAgainShowsTheGameItsRowNames
     EXPECT_EQ(w.win->gameDatabase().model.rows()[3].texts[database::col_white], "White5");
     EXPECT_EQ(w.g().header.hdr_white, "White5");
 }
+
+// The game shown when a list made stale by another program is loaded again:
+// a game of the list keeps its moves but no longer the number it had there,
+// which now names another game; a new game keeps its own heading.
+struct ShownAtReloadCase {
+    const char* name;
+    int clicked_row;            // the row whose game is shown, -1 a new game
+    const char* heading;        // the move text's first line before
+    const char* heading_after;  // and after the list is loaded again
+    int game_after;             // the game's number afterwards
+};
+
+const ShownAtReloadCase shown_at_reload_cases[] = {
+    {"AGameOfTheList", 3, "White4 - Black4; game 4 \r\n", "White4 - Black4; game 0 \r\n", 0},
+    {"ANewGame", -1, "\xB6game1 \r\n", "\xB6game1 \r\n", 1},
+};
+
+class ShownAtReload : public ::testing::TestWithParam<ShownAtReloadCase> {};
+
+TEST_P(ShownAtReload, TheHeadingNamesNoGameTheNumberNoLongerNames) {
+    const ShownAtReloadCase& c = GetParam();
+    Window w;
+    YesMessages answers;
+    const fs::path base = w.dir / "games";
+    write_base(base, 6);
+    ASSERT_TRUE(w.win->open_database((base.string() + ".cbf")));
+    if (c.clicked_row >= 0) w.win->ListView1_Click(c.clicked_row, false);
+    ASSERT_EQ(w.win->move_text_plain().rfind(c.heading, 0), 0U) << w.win->move_text_plain();
+    const std::string moves = w.win->move_text_plain().substr(std::string(c.heading).size());
+    // Another program deletes game 1; a click is refused and the list loaded again.
+    write_base(base, 5, 2);
+    w.win->ListView1_Click(1, false);
+    ASSERT_EQ(answers.texts.size(), 1U) << ::testing::PrintToString(answers.texts);
+    EXPECT_EQ(w.win->move_text_plain(), c.heading_after + moves);
+    EXPECT_EQ(w.g().current_game, c.game_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, ShownAtReload, ::testing::ValuesIn(shown_at_reload_cases),
+                         korvane::testing::NamedCase{});
 
 TEST(WriteCommands, SaveGameIntoANewBaseChosenInTheDialog) {
     Window w;
