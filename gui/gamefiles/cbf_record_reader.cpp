@@ -263,9 +263,6 @@ std::variant<CbfRecord, std::string> CbfRecordReader::decode(CbfCodecState& stat
     state.cbf_pos = index_.offsets[static_cast<std::size_t>(game)];
     auto record = decode_record(state, bytes);
     if (const std::string* cause = std::get_if<std::string>(&record)) {
-        if (*cause == "Game file not found") {
-            return *cause;
-        }
         return damaged(game, *cause);
     }
     return record;

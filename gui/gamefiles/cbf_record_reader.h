@@ -57,13 +57,14 @@ public:
 
     // The stored bytes of game (1-based): every byte from its offset to the
     // next one. Valid until the next call. Returns the message for the user
-    // ("Game file not found", or "Damaged game record:" with the path, game
-    // and cause) on failure.
+    // on failure: "Game file not found" for a game outside the index, or
+    // "Damaged game record:" with the data file, the game and the cause.
     std::variant<std::span<const std::uint8_t>, std::string> stored(std::int64_t game);
 
-    // Reads and decodes game (1-based); the same messages as
-    // read_cbf_record_file. Bytes past the longest record a header can
-    // describe are not decoded.
+    // Reads and decodes game (1-based); the same messages as stored: a
+    // record of the index that does not decode (its header zeroed among
+    // them) is "Damaged game record:". Bytes past the longest record a
+    // header can describe are not decoded.
     std::variant<CbfRecord, std::string> read(CbfCodecState& state, std::int64_t game);
     // Decodes bytes as the record of game (1-based): its stored bytes, or
     // bytes made from them. The same messages as read.
