@@ -74,6 +74,10 @@ public:
     std::int64_t game_count() const { return index_.game_count; }
     const CbiIndex& index() const { return index_; }
     const std::filesystem::path& data_path() const { return data_path_; }
+    // The name "Damaged game record:" gives the data file when it is not the
+    // file the user chose (one unpacked from an archive: the archive and its
+    // member); empty names the data file. Kept by open and close.
+    void set_shown_name(std::string name) { shown_name_ = std::move(name); }
 
 private:
     // The first limit stored bytes of game (all of them when shorter).
@@ -81,6 +85,7 @@ private:
     std::string damaged(std::int64_t game, const std::string& cause) const;
 
     std::filesystem::path data_path_;
+    std::string shown_name_;
     CbiIndex index_;
     int fd_ = -1;
     std::vector<std::uint8_t> block_;  // bytes of the data file from block_start_

@@ -1062,6 +1062,9 @@ struct UndecodableCopy {
     // command that cannot read the game at all leaves it out where one that
     // reads its head goes on with it.
     std::optional<OnUndecodable> zeroed_outcome = std::nullopt;
+    // The command reads the source from the archive source.zip beside it:
+    // messages name the archive and its member, not the copy unpacked.
+    bool from_archive = false;
 };
 
 void PrintTo(const UndecodableCopy& c, std::ostream* out) { *out << c.name; }
@@ -1150,8 +1153,10 @@ TEST_P(UndecodableSourceRecord, LeavesNothingDamagedInTheTargetAndCountsWhatItWr
     }
     EXPECT_FALSE(written);
     if (outcome == OnUndecodable::refuses) {
-        EXPECT_TRUE(shown("Damaged game record:\r\n" + gf::cbf_path(source).string() + "\r\ngame 2: "))
-            << ::testing::PrintToString(messages);
+        const std::string file = c.from_archive
+                                     ? archive_member_name(h.path("source.zip").string(), gf::cbf_path(source))
+                                     : gf::cbf_path(source).string();
+        EXPECT_TRUE(shown("Damaged game record:\r\n" + file + "\r\ngame 2: ")) << ::testing::PrintToString(messages);
     } else {
         EXPECT_EQ(bad_game_lines(), 1) << ::testing::PrintToString(messages);
         EXPECT_TRUE(shown(c.no_match_text)) << ::testing::PrintToString(messages);
@@ -1176,6 +1181,14 @@ INSTANTIATE_TEST_SUITE_P(
                                                    target.string(), h.answer(TargetAnswer::append))
                                 .written;
                         }},
+        UndecodableCopy{"MergeFromArchive", true,
+                        [](WriteHarness& h, const fs::path&, const fs::path& target) {
+                            korvane::testing::run_in(h.path(""), "zip -q source.zip source.cbf source.cbi");
+                            return merge_databases(h.db, h.dw, h.options, h.path("source.zip").string(),
+                                                   target.string(), h.answer(TargetAnswer::append))
+                                .written;
+                        },
+                        OnUndecodable::refuses, no_matches_message, std::nullopt, true},
         UndecodableCopy{"MergeOverwrite", true,
                         [](WriteHarness& h, const fs::path& source, const fs::path& target) {
                             return merge_databases(h.db, h.dw, h.options, gf::cbf_path(source).string(),
