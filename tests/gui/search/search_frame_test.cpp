@@ -22,6 +22,7 @@
 #include "database/list_columns.h"
 #include "database/list_pages.h"
 #include "database_fixture.h"
+#include "database/merge_databases.h"
 #include "database/open_database.h"
 #include "gamefiles/cbf_files.h"
 #include "gamefiles/cbf_record_reader.h"
@@ -397,8 +398,39 @@ TEST(SearchFrame, EmptyAndDamagedIndexesAreSkippedAndErrorsReportedOnce) {
     EXPECT_EQ(outcome.matches, 3);  // a:1, d:1, d:3
     ASSERT_EQ(h.window.messages.size(), 3u);
     EXPECT_EQ(h.window.messages[0].rfind("Damaged index:", 0), 0u);
-    EXPECT_EQ(h.window.messages[1], "error in game: 2\r\nerror in game: 2");
+    // A run over several files names the file of each bad game.
+    EXPECT_EQ(h.window.messages[1], h.path("games/a.cbf").string() + "\r\nerror in game: 2\r\n" +
+                                        h.path("games/d.cbf").string() + "\r\nerror in game: 2");
     EXPECT_EQ(h.window.messages[2], "3 games saved to " + h.target);
+}
+
+// "$" over archives: the report of bad games names each archive and its
+// member, not the copy unpacked from it; a run over one archive names no file.
+TEST(SearchFrame, BadGamesOfArchivesAreNamedByTheArchiveAndItsMember) {
+    const auto named = [](const FrameHarness& h, const char* archive, const char* member) {
+        return database::archive_member_name(h.path(archive).string(), member) + "\r\nerror in game: 2";
+    };
+    const struct {
+        const char* chosen;
+        std::function<std::string(const FrameHarness&)> report;
+    } cases[] = {
+        {"zips/$.zip",
+         [&](const FrameHarness& h) { return named(h, "zips/a.zip", "a.cbf") + "\r\n" + named(h, "zips/b.zip", "b.cbf"); }},
+        {"zips/a.zip", [](const FrameHarness&) { return std::string("error in game: 2"); }},
+    };
+    for (const auto& c : cases) {
+        FrameHarness h;
+        fs::create_directories(h.path("src"));
+        fs::create_directories(h.path("zips"));
+        write_database(h.path("src/a"), named_records("A", 3));
+        write_database(h.path("src/b"), named_records("B", 3));
+        korvane::testing::run_in(h.path("src"), "zip -q ../zips/a.zip a.cbf a.cbi && zip -q ../zips/b.zip b.cbf b.cbi");
+        SearchCommand command;
+        command.test = [](SearchGame& game) { return game.number == 2 ? GameVerdict::error : GameVerdict::match; };
+        EXPECT_TRUE(h.run(h.path(c.chosen).string(), command).written) << c.chosen;
+        ASSERT_EQ(h.window.messages.size(), 2u) << c.chosen << ::testing::PrintToString(h.window.messages);
+        EXPECT_EQ(h.window.messages[0], c.report(h)) << c.chosen;
+    }
 }
 
 TEST(SearchFrame, MissingFileEndsTheRunWithItsMessage) {
