@@ -153,6 +153,11 @@ SearchOutcome run_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const c
             dw.window.set_status_panel(command.match_count_panel, std::to_string(outcome.matches));
     };
 
+    // A base caught in a change (a writer at work on it, or a killed
+    // writer's change that this user cannot complete) was not searched: its
+    // message is the run's last word, without "no matches found".
+    bool caught_in_change = false;
+
     // One file: its games tested in turn, the matches written. report_file
     // names it in the report of bad games.
     const auto search_file = [&](const std::string& base, const std::string& report_file) -> FileEnd {
@@ -160,6 +165,8 @@ SearchOutcome run_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const c
         gf::CbfRecordReader reader;
         if (auto message = reader.open(index_codec, base)) {
             dw.window.message_box(*message);
+            caught_in_change = *message == gf::pair_pending_failure(base, gf::PendingReplacement::unfinished) ||
+                               *message == gf::pair_pending_failure(base, gf::PendingReplacement::writer_busy);
             // A damaged index is that file's failure; one that cannot be opened ends the run.
             return starts_with(*message, "Damaged index:") ? FileEnd::done : FileEnd::failed;
         }
@@ -264,7 +271,7 @@ SearchOutcome run_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const c
     bad.report(dw.window);
     if (outcome.matches < 1) {
         writer.abandon();
-        dw.window.message_box(no_matches);
+        if (!caught_in_change) dw.window.message_box(no_matches);
         return outcome;
     }
     if (auto failure = writer.finish(codec)) {

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <set>
 #include <string>
 #include <sys/wait.h>
@@ -25,6 +27,7 @@
 #include "database/merge_databases.h"
 #include "database/open_database.h"
 #include "gamefiles/cbf_files.h"
+#include "gamefiles/writer_lock.h"
 #include "gamefiles/cbf_record_reader.h"
 #include "gamefiles/file_replacing.h"
 #include "search/header_search.h"
@@ -439,6 +442,38 @@ TEST(SearchFrame, MissingFileEndsTheRunWithItsMessage) {
     EXPECT_FALSE(outcome.written);
     ASSERT_EQ(h.window.messages.size(), 2u);
     EXPECT_EQ(h.window.messages[1], "no matches found");
+}
+
+// A base that a writer holds with its index pending for longer than a
+// reader waits is not searched: the run ends with that message alone, no
+// "no matches found" after it, and the target stays as it was.
+TEST(SearchFrame, ABaseCaughtInAChangeEndsTheRunWithItsMessageAlone) {
+    using namespace std::chrono_literals;
+    FrameHarness h;
+    write_database(h.path("club"), named_records("W", 3));
+    const auto old_wait = gf::pair_lock_wait();
+    gf::set_pair_lock_wait(100ms);
+    // The writer, in a thread of its own (the lock nests within a thread).
+    std::promise<void> holding;
+    std::promise<void> done;
+    auto writer = std::async(std::launch::async, [&] {
+        gf::WriterLock lock;
+        const auto outcome = lock.take(gf::pair_lock_path(h.path("club")), 0ms);
+        fs::copy_file(gf::cbi_path(h.path("club")), gf::cbi_pending_path(h.path("club")));
+        holding.set_value();
+        done.get_future().wait();
+        fs::remove(gf::cbi_pending_path(h.path("club")));
+        return outcome;
+    });
+    holding.get_future().wait();
+    const SearchOutcome outcome = h.run(h.path("club.cbf").string(), h.command(every_game));
+    done.set_value();
+    EXPECT_EQ(writer.get(), gf::WriterLock::Outcome::taken);
+    gf::set_pair_lock_wait(old_wait);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_TRUE(h.tested.empty());
+    EXPECT_EQ(h.window.messages, (std::vector<std::string>{gf::pair_busy_failure(h.path("club"))}));
+    EXPECT_FALSE(fs::exists(gf::cbf_path(h.target)));
 }
 
 // Panel 1 names each file while it is searched. A header search that
