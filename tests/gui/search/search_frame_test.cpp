@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <set>
 #include <string>
@@ -27,6 +28,7 @@
 #include "database/merge_databases.h"
 #include "database/open_database.h"
 #include "gamefiles/cbf_files.h"
+#include "gamefiles/cbf_pair_writer.h"
 #include "gamefiles/writer_lock.h"
 #include "gamefiles/cbf_record_reader.h"
 #include "gamefiles/file_replacing.h"
@@ -474,6 +476,47 @@ TEST(SearchFrame, ABaseCaughtInAChangeEndsTheRunWithItsMessageAlone) {
     EXPECT_TRUE(h.tested.empty());
     EXPECT_EQ(h.window.messages, (std::vector<std::string>{gf::pair_busy_failure(h.path("club"))}));
     EXPECT_FALSE(fs::exists(gf::cbf_path(h.target)));
+}
+
+// A target whose index has room for two more games, and five matches: the
+// limit's message, and the two games that fit are kept in the target and
+// counted. The target's one old game is a sparse record just short of the
+// limit, so nothing big is written.
+TEST(SearchFrame, MatchesBeyondTheTargetsIndexLimitStopTheRunWithTheGamesThatFit) {
+    FrameHarness h;
+    write_database(h.path("club"), named_records("W", 5));
+    const auto source = stored_games(h.path("club"));
+    ASSERT_EQ(source.size(), 5u);
+    // Every index word stays below 2^31; the last is the end of the data
+    // plus the game count plus 2. With the old game ending at `end`, the
+    // first two matches fit and the third does not.
+    const std::int64_t word_limit = std::int64_t{1} << 31;
+    const auto size = [&](std::size_t k) { return static_cast<std::int64_t>(source[k].size()); };
+    const std::int64_t end = word_limit - size(0) - size(1) - 6;
+    { std::ofstream(gf::cbf_path(h.target), std::ios::binary); }
+    fs::resize_file(gf::cbf_path(h.target), static_cast<std::uintmax_t>(end));
+    gf::CbfCodecState codec;
+    const auto index = gf::encode_cbi_index(codec, std::vector<std::int64_t>{0, 0, end});
+    korvane::testing::write_file(gf::cbi_path(h.target), std::string(index.begin(), index.end()));
+
+    const SearchOutcome outcome = h.run(h.path("club.cbf").string(), h.command(every_game), TargetAnswer::append);
+    EXPECT_TRUE(outcome.written);
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_EQ(outcome.matches, 2);
+    EXPECT_EQ(h.tested.size(), 3u);  // the third match ended the run
+    const std::vector<std::string> said{gf::index_limit_failure(h.target), "2 games appended to " + h.target};
+    EXPECT_EQ(h.window.messages, said);
+    // The old game and the two that fit, whole (the old one is not read).
+    gf::CbfRecordReader written;
+    ASSERT_FALSE(written.open(codec, h.target).has_value());
+    ASSERT_EQ(written.game_count(), 3);
+    EXPECT_EQ(written.index().offsets[2], end);
+    for (std::int64_t game = 2; game <= 3; ++game) {
+        auto stored = written.stored(game);
+        ASSERT_TRUE(std::holds_alternative<std::span<const std::uint8_t>>(stored));
+        const auto bytes = std::get<std::span<const std::uint8_t>>(stored);
+        EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), source[static_cast<std::size_t>(game - 2)]) << game;
+    }
 }
 
 // Panel 1 names each file while it is searched. A header search that
