@@ -28,14 +28,21 @@ bool same_file(const fs::path& a, const fs::path& b) {
     return !error && same;
 }
 
-// The CBF base paths to copy from: archives are unpacked first. An archive
+// A CBF base to copy from, and the name its messages give its data file
+// (empty: the data file's own).
+struct CbfBase {
+    std::string base;
+    std::string shown_name;
+};
+
+// The CBF bases to copy from: archives are unpacked first. An archive
 // without a base gives its message and ends the list.
-std::vector<std::string> cbf_bases(GameDatabase& db, DatabaseWindow& dw, const std::vector<std::string>& sources,
-                                   std::vector<fs::path>& unpacked) {
-    std::vector<std::string> bases;
+std::vector<CbfBase> cbf_bases(GameDatabase& db, DatabaseWindow& dw, const std::vector<std::string>& sources,
+                               std::vector<fs::path>& unpacked) {
+    std::vector<CbfBase> bases;
     for (const std::string& source : sources) {
         if (chess::lower_extension(source) != type_zip) {
-            bases.push_back(source.substr(0, source.size() - 4));
+            bases.push_back({source.substr(0, source.size() - 4), {}});
             continue;
         }
         pgn::ZipExtractUi ui;
@@ -50,7 +57,7 @@ std::vector<std::string> cbf_bases(GameDatabase& db, DatabaseWindow& dw, const s
             return bases;
         }
         const std::string path = found->string();
-        bases.push_back(path.substr(0, path.size() - 4));
+        bases.push_back({path.substr(0, path.size() - 4), archive_member_name(source, *found)});
     }
     return bases;
 }
@@ -60,7 +67,7 @@ MergeOutcome merge_cbf(GameDatabase& db, DatabaseWindow& dw, const std::vector<s
     MergeOutcome outcome;
     LongOperation running(db);
     std::vector<fs::path> unpacked;
-    const std::vector<std::string> bases = cbf_bases(db, dw, sources, unpacked);
+    const std::vector<CbfBase> bases = cbf_bases(db, dw, sources, unpacked);
     const auto remove_unpacked = [&unpacked] {
         std::error_code ignored;
         for (const fs::path& folder : unpacked) fs::remove_all(folder, ignored);
@@ -73,9 +80,9 @@ MergeOutcome merge_cbf(GameDatabase& db, DatabaseWindow& dw, const std::vector<s
     std::int64_t games = 0;
     std::int64_t bytes = 0;
     std::vector<std::int64_t> counts;
-    for (const std::string& base : bases) {
+    for (const CbfBase& base : bases) {
         gf::CbfRecordReader pair;
-        if (!open_source(dw, base, pair)) {
+        if (!open_source(dw, base.base, pair)) {
             remove_unpacked();
             return outcome;
         }
@@ -100,9 +107,10 @@ MergeOutcome merge_cbf(GameDatabase& db, DatabaseWindow& dw, const std::vector<s
         std::int64_t done = 0;
         for (std::size_t k = 0; k < bases.size() && !outcome.stopped; ++k) {
             gf::CbfRecordReader pair;
-            const bool opened = open_source(dw, bases[k], pair);
+            pair.set_shown_name(bases[k].shown_name);
+            const bool opened = open_source(dw, bases[k].base, pair);
             const std::int64_t count = opened ? pair.game_count() : 0;
-            dw.window.set_status_panel(database_label_panel, gf::cbf_path(bases[k]).string());
+            dw.window.set_status_panel(database_label_panel, gf::cbf_path(bases[k].base).string());
             dw.window.set_status_panel(game_count_panel, std::to_string(count) + " games");
             std::vector<std::int64_t> all(static_cast<std::size_t>(count));
             for (std::int64_t g = 1; g <= count; ++g) all[static_cast<std::size_t>(g - 1)] = g;
@@ -206,6 +214,10 @@ std::optional<std::string> write_pgn_game(gf::ReplacingFile& out, const pgn::Pgn
     }
     if (!failure) failure = out.write(std::string_view("\r\n"));
     return failure;
+}
+
+std::string archive_member_name(const std::string& archive, const fs::path& member) {
+    return archive + " (" + member.filename().string() + ")";
 }
 
 fs::path fresh_unpack_folder(const fs::path& private_folder) {

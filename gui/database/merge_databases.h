@@ -46,6 +46,11 @@ std::optional<std::string> write_pgn_game(gamefiles::ReplacingFile& out, const p
 // archive.
 std::filesystem::path fresh_unpack_folder(const std::filesystem::path& private_folder);
 
+// How messages name a data file unpacked from an archive (the copy in the
+// private folder is not the user's): the archive, then its member in
+// parentheses.
+std::string archive_member_name(const std::string& archive, const std::filesystem::path& member);
+
 // Merges into export_file (asked about through dialog when it exists). The
 // target is complete before it replaces the old one; a stop keeps the games
 // merged before it. When games were merged the target becomes the open

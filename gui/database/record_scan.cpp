@@ -44,9 +44,16 @@ std::int64_t ProgressScale::value(std::int64_t step) const {
 void BadRecords::report(chess::WindowServices& window) const {
     if (games_.empty()) return;
     std::string text;
+    const std::string* file = nullptr;  // the file named last
     for (std::size_t k = 0; k < games_.size() && k < report_lines; ++k) {
+        const BadGame& bad = games_[k];
+        if (!bad.file.empty() && (file == nullptr || *file != bad.file)) {
+            if (!text.empty()) text += crlf;
+            text += bad.file;
+            file = &bad.file;
+        }
         if (!text.empty()) text += crlf;
-        text += bad_record_text + std::to_string(games_[k]);
+        text += bad_record_text + std::to_string(bad.game);
     }
     if (games_.size() > report_lines) {
         text += crlf;

@@ -36,17 +36,22 @@ struct ProgressScale {
 };
 
 // Game numbers of records that could not be decoded during one run; shown
-// once at its end as "error in game: " and the number, one line a game.
+// once at its end as "error in game: " and the number, one line a game. A
+// run over several files gives each game its file, and the report names
+// the file on a line of its own before its games.
 class BadRecords {
   public:
-    void add(std::int64_t game) { games_.push_back(game); }
+    void add(std::int64_t game, const std::string& file = {}) { games_.push_back({game, file}); }
     bool empty() const { return games_.empty(); }
-    const std::vector<std::int64_t>& games() const { return games_; }
     // Shows the message box when any record failed.
     void report(chess::WindowServices& window) const;
 
   private:
-    std::vector<std::int64_t> games_;
+    struct BadGame {
+        std::int64_t game = 0;
+        std::string file;  // empty in a run over one file
+    };
+    std::vector<BadGame> games_;
 };
 
 // The list position (1-based) of game `game` in the list order of a CBF

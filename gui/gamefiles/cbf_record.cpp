@@ -47,7 +47,7 @@ std::optional<std::string> decode_record_head(CbfCodecState& state, std::span<co
     std::copy_n(stored.begin(), cbf_header_size, state.cbf_header_buf.begin());
     if (std::all_of(state.cbf_header_buf.begin(), state.cbf_header_buf.end(),
                     [](std::uint8_t b) { return b == 0; })) {
-        return std::string("Game file not found");
+        return std::string(zero_header_cause);
     }
     unscramble_header(state);
     header_buf_to_info(state);

@@ -40,9 +40,13 @@ std::vector<std::uint8_t> encode_record(CbfCodecState& state, const CbfRecord& r
 // one: unscrambles it through the codec state (cbf_header_info,
 // player_bytes, source_bytes, comments_bytes, cbf_source_len) and returns
 // its plain parts, or a message that says what is wrong with it; cbf_pos
-// advances past the record's parts. A header of
-// 14 zero bytes gives "Game file not found".
+// advances past the record's parts. A header of 14 zero bytes is damage like
+// any other (zero_header_cause): the record has bytes, so its game is not
+// missing from the index.
 std::variant<CbfRecord, std::string> decode_record(CbfCodecState& state, std::span<const std::uint8_t> stored);
+
+// What decode_record says of a record whose 14 header bytes are all zero.
+inline constexpr const char* zero_header_cause = "its 14 header bytes are all zero";
 
 // Reads only the head of a stored record, as the scans over every game of a
 // base do: the header unscrambled into cbf_header_info and, with strings,

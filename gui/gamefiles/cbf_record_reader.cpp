@@ -86,6 +86,7 @@ void set_pair_open_hook(std::function<void()> hook) { open_hook() = std::move(ho
 
 CbfRecordReader::CbfRecordReader(CbfRecordReader&& other) noexcept
     : data_path_(std::move(other.data_path_)),
+      shown_name_(std::move(other.shown_name_)),
       index_(std::move(other.index_)),
       fd_(std::exchange(other.fd_, -1)),
       block_(std::move(other.block_)),
@@ -98,6 +99,7 @@ CbfRecordReader& CbfRecordReader::operator=(CbfRecordReader&& other) noexcept
     if (this != &other) {
         close();
         data_path_ = std::move(other.data_path_);
+        shown_name_ = std::move(other.shown_name_);
         index_ = std::move(other.index_);
         fd_ = std::exchange(other.fd_, -1);
         block_ = std::move(other.block_);
@@ -196,7 +198,8 @@ void CbfRecordReader::close()
 
 std::string CbfRecordReader::damaged(std::int64_t game, const std::string& cause) const
 {
-    return "Damaged game record:\r\n" + data_path_.string() + "\r\ngame " + std::to_string(game) + ": " + cause;
+    return "Damaged game record:\r\n" + (shown_name_.empty() ? data_path_.string() : shown_name_) + "\r\ngame " +
+           std::to_string(game) + ": " + cause;
 }
 
 std::variant<std::span<const std::uint8_t>, std::string> CbfRecordReader::stored(std::int64_t game)
@@ -265,9 +268,6 @@ std::variant<CbfRecord, std::string> CbfRecordReader::decode(CbfCodecState& stat
     state.cbf_pos = index_.offsets[static_cast<std::size_t>(game)];
     auto record = decode_record(state, bytes);
     if (const std::string* cause = std::get_if<std::string>(&record)) {
-        if (*cause == "Game file not found") {
-            return *cause;
-        }
         return damaged(game, *cause);
     }
     return record;

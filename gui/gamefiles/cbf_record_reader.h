@@ -58,13 +58,14 @@ public:
 
     // The stored bytes of game (1-based): every byte from its offset to the
     // next one. Valid until the next call. Returns the message for the user
-    // ("Game file not found", or "Damaged game record:" with the path, game
-    // and cause) on failure.
+    // on failure: "Game file not found" for a game outside the index, or
+    // "Damaged game record:" with the data file, the game and the cause.
     std::variant<std::span<const std::uint8_t>, std::string> stored(std::int64_t game);
 
-    // Reads and decodes game (1-based); the same messages as
-    // read_cbf_record_file. Bytes past the longest record a header can
-    // describe are not decoded.
+    // Reads and decodes game (1-based); the same messages as stored: a
+    // record of the index that does not decode (its header zeroed among
+    // them) is "Damaged game record:". Bytes past the longest record a
+    // header can describe are not decoded.
     std::variant<CbfRecord, std::string> read(CbfCodecState& state, std::int64_t game);
     // Decodes bytes as the record of game (1-based): its stored bytes, or
     // bytes made from them. The same messages as read.
@@ -74,6 +75,10 @@ public:
     std::int64_t game_count() const { return index_.game_count; }
     const CbiIndex& index() const { return index_; }
     const std::filesystem::path& data_path() const { return data_path_; }
+    // The name "Damaged game record:" gives the data file when it is not the
+    // file the user chose (one unpacked from an archive: the archive and its
+    // member); empty names the data file. Kept by open and close.
+    void set_shown_name(std::string name) { shown_name_ = std::move(name); }
 
 private:
     // The first limit stored bytes of game (all of them when shorter).
@@ -81,6 +86,7 @@ private:
     std::string damaged(std::int64_t game, const std::string& cause) const;
 
     std::filesystem::path data_path_;
+    std::string shown_name_;
     CbiIndex index_;
     int fd_ = -1;
     std::vector<std::uint8_t> block_;  // bytes of the data file from block_start_

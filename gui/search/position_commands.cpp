@@ -168,7 +168,7 @@ SearchOutcome run_classify_files(db_::GameDatabase& db, db_::DatabaseWindow& dw,
         case ClassifyOutcome::cancelled: return GameVerdict::cancel;
         // A damaged record does not decode: the frame leaves it out and names it with its bad games.
         case ClassifyOutcome::damaged: break;
-        case ClassifyOutcome::beyond_model: reported->add(game.number); break;
+        case ClassifyOutcome::beyond_model: reported->add(game.number, game.report_file); break;
         case ClassifyOutcome::classified:
             ++*classified;
             dw.window.set_status_panel(openings::result_panel, std::to_string(*classified));

@@ -3,6 +3,7 @@
 #include "chess/board.h"
 #include "chess/make_move.h"
 #include "chess/movegen.h"
+#include "gamefiles/cbf_record.h"
 
 #include <algorithm>
 #include <string_view>
@@ -160,9 +161,8 @@ bool PositionSearch::out_of_reach(const chess::Position& pos) const
 GameTestResult PositionSearch::test(std::span<const std::uint8_t> stored)
 {
     using namespace gamefiles;
-    if (stored.size() < static_cast<std::size_t>(cbf_header_size)) return GameTestResult::error;
-    std::copy_n(stored.begin(), cbf_header_size, codec_.cbf_header_buf.begin());
-    unscramble_header(codec_);
+    // A record shorter than its header, or one whose header is zeroed, is damaged.
+    if (decode_record_head(codec_, stored, false)) return GameTestResult::error;
     const auto& h = codec_.cbf_header_buf;
     if (!admitted(std::span<const std::uint8_t, 14>(h.data(), h.size()))) return GameTestResult::no_match;
     const std::size_t moves_at =

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "gamefiles/cbf_record.h"
 #include "gamefiles/header_decode.h"
 #include "search/number_text.h"
 #include "statistics/player_names.h"
@@ -140,21 +141,8 @@ bool header_matches(const SearchCriteria& c, const TestedHeader& game, bool spel
 
 std::optional<std::string> read_cbf_tested_header(gf::CbfCodecState& codec, std::span<const std::uint8_t> stored,
                                                   TestedHeader& game) {
-    if (stored.size() < gf::cbf_header_size) return std::string("the record is shorter than its header");
-    std::copy_n(stored.begin(), gf::cbf_header_size, codec.cbf_header_buf.begin());
-    gf::unscramble_header(codec);
-    gf::header_buf_to_info(codec);
+    if (auto cause = gf::decode_record_head(codec, stored, true)) return cause;
     const gf::CbfHeaderInfo& info = codec.cbf_header_info;
-    const std::size_t player_len = info.player_len_byte & 63;
-    const std::size_t source_len = info.source_len_byte & 63;
-    if (stored.size() < gf::cbf_header_size + player_len + source_len)
-        return std::string("the record's strings run past its end");
-    const auto strings = stored.subspan(gf::cbf_header_size);
-    codec.player_bytes.assign(strings.begin(), strings.begin() + static_cast<std::ptrdiff_t>(player_len));
-    codec.source_bytes.assign(strings.begin() + static_cast<std::ptrdiff_t>(player_len),
-                              strings.begin() + static_cast<std::ptrdiff_t>(player_len + source_len));
-    codec.cbf_source_len = static_cast<int>(source_len);
-    gf::scramble_strings(codec);
 
     chess::GameHeader& h = game.header;
     h = chess::GameHeader{};

@@ -64,7 +64,8 @@ bool header_matches(const SearchCriteria& criteria, const TestedHeader& game, bo
 
 // Fills the tested values from a stored CBF record: its header and its two
 // strings are unscrambled (the move bytes are not read). Returns the cause
-// when the record is too short for them.
+// when the record is too short for them or its header is zeroed
+// (gamefiles::decode_record_head).
 std::optional<std::string> read_cbf_tested_header(gamefiles::CbfCodecState& codec,
                                                   std::span<const std::uint8_t> stored, TestedHeader& game);
 

@@ -156,12 +156,20 @@ SearchOutcome run_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const c
             dw.window.set_status_panel(command.match_count_panel, std::to_string(outcome.matches));
     };
 
-    // One file: its games tested in turn, the matches written.
-    const auto search_file = [&](const std::string& base) -> FileEnd {
+    // A base caught in a change (a writer at work on it, or a killed
+    // writer's change that this user cannot complete) was not searched: its
+    // message is the run's last word, without "no matches found".
+    bool caught_in_change = false;
+
+    // One file: its games tested in turn, the matches written. report_file
+    // names it in the report of bad games.
+    const auto search_file = [&](const std::string& base, const std::string& report_file) -> FileEnd {
         gf::CbfCodecState index_codec;
         gf::CbfRecordReader reader;
         if (auto message = reader.open(index_codec, base)) {
             dw.window.message_box(*message);
+            caught_in_change = *message == gf::pair_pending_failure(base, gf::PendingReplacement::unfinished) ||
+                               *message == gf::pair_pending_failure(base, gf::PendingReplacement::writer_busy);
             // A damaged index is that file's failure; one that cannot be opened ends the run.
             return starts_with(*message, "Damaged index:") ? FileEnd::done : FileEnd::failed;
         }
@@ -184,10 +192,10 @@ SearchOutcome run_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const c
                 return FileEnd::stopped;
             }
             progress.step(n);
-            SearchGame game{n, reader, base, open_database, marks};
+            SearchGame game{n, reader, base, report_file, open_database, marks};
             const GameVerdict verdict = command.test(game);
             if (verdict == GameVerdict::cancel) return FileEnd::cancelled;
-            if (verdict == GameVerdict::error) bad.add(n);
+            if (verdict == GameVerdict::error) bad.add(n, report_file);
             if (verdict != GameVerdict::match) continue;
             // A match whose record does not decode is that game's error.
             in_hand = n;
@@ -195,7 +203,7 @@ SearchOutcome run_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const c
             const auto refused = command.write ? command.write(game, add) : add({});
             outcome.matches += writer.game_count() - before;
             if (refused && refused->cause == db_::RecordRefusal::damaged) {
-                bad.add(n);
+                bad.add(n, report_file);
                 continue;
             }
             if (refused) {
@@ -218,6 +226,7 @@ SearchOutcome run_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const c
             break;
         }
         std::string base = without_extension(source);
+        std::string report_file = all_files ? source : std::string();
         if (chess::lower_extension(source) == db_::type_zip) {
             pgn::ZipExtractUi ui;
             ui.let_events_run = [&dw] { dw.window.process_events(); };
@@ -230,9 +239,10 @@ SearchOutcome run_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const c
                 break;
             }
             base = without_extension(found->string());
+            if (all_files) report_file = db_::archive_member_name(source, *found);
         }
         dw.window.set_status_panel(db_::database_label_panel, gf::cbf_path(base).string());
-        const FileEnd end = search_file(base);
+        const FileEnd end = search_file(base, report_file);
         unpacked.clear();
         if (end == FileEnd::cancelled) {
             writer.abandon();
@@ -264,7 +274,7 @@ SearchOutcome run_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const c
     bad.report(dw.window);
     if (outcome.matches < 1) {
         writer.abandon();
-        dw.window.message_box(no_matches);
+        if (!caught_in_change) dw.window.message_box(no_matches);
         return outcome;
     }
     if (auto failure = writer.finish(codec)) {

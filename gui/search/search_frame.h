@@ -10,7 +10,7 @@
 //    decoded `read`) and holds the file's checked index (`index().offsets`,
 //    the 0-based start of game k for k = 1 .. count + 1). It answers match,
 //    no_match, error (the game is named once at the end as "error in game:
-//    n") or cancel (the whole command ends at once; the target stays as it
+//    n", in a run over several files under the name of its file) or cancel (the whole command ends at once; the target stays as it
 //    was, nothing is reported).
 //  - A matching game goes into the target through
 //    database::add_checked_record, which writes its record only once it
@@ -64,6 +64,10 @@ struct SearchGame {
     std::int64_t number = 0;                 // 1-based, within its file
     gamefiles::CbfRecordReader& records;     // the file's records and index
     const std::string& base;                 // the searched pair's path without extension
+    // The file as the report of bad games names it in a run over several
+    // files (the file chosen: an archive and its member); empty in a run
+    // over one.
+    const std::string& report_file;
     bool open_database = false;              // the file is the open database (its marks apply)
     // The open database's checked list when the command takes its marks and
     // the file is that database; else null.

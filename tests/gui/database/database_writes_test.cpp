@@ -1097,11 +1097,20 @@ constexpr const char* morphy_games =
     "[White \"Morphy\"]\n[Black \"Anderssen\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 {a comment} Nc6 1-0\n\n"
     "[White \"Morphy\"]\n[Black \"Count\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 d6 3. d4 1-0\n";
 
-// A source of those games whose game 2 holds only the start of its record:
-// header, names and moves whole, the comment cut short. The index is sound
-// and the record does not decode, while a header or position search still
-// reads it.
-void write_source_with_undecodable_game(const fs::path& base) {
+// How game 2 of the source is damaged. Either way the index is sound and
+// the record does not decode.
+enum class SourceDamage {
+    cut,     // only the start of its record: header, names and moves whole, the comment cut short;
+             // a header or position search still reads it
+    zeroed,  // its 14 header bytes zeroed, every other byte kept: nothing of it can be read
+};
+
+void PrintTo(SourceDamage damage, std::ostream* out) {
+    *out << (damage == SourceDamage::zeroed ? "zeroed header" : "cut record");
+}
+
+// A source of those games whose game 2 is damaged as given.
+void write_source_with_undecodable_game(const fs::path& base, SourceDamage damage = SourceDamage::cut) {
     const fs::path folder = base.string() + "_import";
     fs::create_directories(folder);
     korvane::testing::write_file(folder / "games.pgn", morphy_games);
@@ -1121,11 +1130,15 @@ void write_source_with_undecodable_game(const fs::path& base) {
         auto stored = imported.stored(game);
         ASSERT_TRUE(std::holds_alternative<std::span<const std::uint8_t>>(stored));
         auto bytes = std::get<std::span<const std::uint8_t>>(stored);
-        if (game == 2) {
-            bytes = bytes.first(bytes.size() - 2);
-            ASSERT_TRUE(std::holds_alternative<std::string>(gf::decode_record(codec, bytes)));
-        }
+        const std::size_t start = data.size();
+        if (game == 2 && damage == SourceDamage::cut) bytes = bytes.first(bytes.size() - 2);
         data.insert(data.end(), bytes.begin(), bytes.end());
+        if (game == 2 && damage == SourceDamage::zeroed)
+            std::fill_n(data.begin() + static_cast<std::ptrdiff_t>(start), gf::cbf_header_size, 0);
+        if (game == 2) {
+            const auto damaged = std::span<const std::uint8_t>(data).subspan(start);
+            ASSERT_TRUE(std::holds_alternative<std::string>(gf::decode_record(codec, damaged)));
+        }
     }
     offsets.push_back(static_cast<std::int64_t>(data.size()));
     imported.close();
@@ -1146,6 +1159,13 @@ struct UndecodableCopy {
     std::function<bool(WriteHarness&, const fs::path& source, const fs::path& target)> run;
     OnUndecodable outcome = OnUndecodable::refuses;
     const char* no_match_text = no_matches_message;  // the start of the command's no-match text
+    // The outcome when game 2's header is zeroed, where it differs: a
+    // command that cannot read the game at all leaves it out where one that
+    // reads its head goes on with it.
+    std::optional<OnUndecodable> zeroed_outcome = std::nullopt;
+    // The command reads the source from the archive source.zip beside it:
+    // messages name the archive and its member, not the copy unpacked.
+    bool from_archive = false;
 };
 
 void PrintTo(const UndecodableCopy& c, std::ostream* out) { *out << c.name; }
@@ -1171,14 +1191,18 @@ bool position_search_for(WriteHarness& h, const fs::path& source, const fs::path
         .written;
 }
 
-class UndecodableSourceRecord : public ::testing::TestWithParam<UndecodableCopy> {};
+class UndecodableSourceRecord
+    : public ::testing::TestWithParam<std::tuple<UndecodableCopy, SourceDamage>> {};
 
 TEST_P(UndecodableSourceRecord, LeavesNothingDamagedInTheTargetAndCountsWhatItWrote) {
-    const UndecodableCopy& c = GetParam();
+    const UndecodableCopy& c = std::get<0>(GetParam());
+    const SourceDamage damage = std::get<1>(GetParam());
+    const OnUndecodable outcome =
+        damage == SourceDamage::zeroed ? c.zeroed_outcome.value_or(c.outcome) : c.outcome;
     WriteHarness h;
     const fs::path source = h.path("source");
     const fs::path target = h.path("target");
-    write_source_with_undecodable_game(source);
+    write_source_with_undecodable_game(source, damage);
     const std::int64_t old_games = c.target_exists ? 2 : 0;
     if (c.target_exists) write_database(target, numbered_records(2));
     const auto data = bytes_of(gf::cbf_path(target));
@@ -1190,11 +1214,25 @@ TEST_P(UndecodableSourceRecord, LeavesNothingDamagedInTheTargetAndCountsWhatItWr
                            [&](const std::string& m) { return m.rfind(start, 0) == 0; });
     };
     const std::string bad_game = std::string(pgn::error_in_game_message) + "2";
-    if (c.outcome == OnUndecodable::leaves_out) {
-        // Game 2 is left out and named; every game written decodes, and the
-        // one count said is the number written.
+    // The lines of all messages that name game 2 as a bad game: it is named once.
+    const auto bad_game_lines = [&] {
+        int lines = 0;
+        for (const std::string& message : messages) {
+            std::size_t from = 0;
+            for (;;) {
+                const std::size_t end = message.find("\r\n", from);
+                if (message.substr(from, end - from) == bad_game) ++lines;
+                if (end == std::string::npos) break;
+                from = end + 2;
+            }
+        }
+        return lines;
+    };
+    if (outcome == OnUndecodable::leaves_out) {
+        // Game 2 is left out and named once; every game written decodes, and
+        // the one count said is the number written.
         EXPECT_TRUE(written);
-        EXPECT_TRUE(shown(bad_game)) << ::testing::PrintToString(messages);
+        EXPECT_EQ(bad_game_lines(), 1) << ::testing::PrintToString(messages);
         gf::CbfCodecState codec;
         gf::CbfRecordReader written_pair;
         ASSERT_FALSE(written_pair.open(codec, target).has_value());
@@ -1215,11 +1253,13 @@ TEST_P(UndecodableSourceRecord, LeavesNothingDamagedInTheTargetAndCountsWhatItWr
         return;
     }
     EXPECT_FALSE(written);
-    if (c.outcome == OnUndecodable::refuses) {
-        EXPECT_TRUE(shown("Damaged game record:\r\n" + gf::cbf_path(source).string() + "\r\ngame 2: "))
-            << ::testing::PrintToString(messages);
+    if (outcome == OnUndecodable::refuses) {
+        const std::string file = c.from_archive
+                                     ? archive_member_name(h.path("source.zip").string(), gf::cbf_path(source))
+                                     : gf::cbf_path(source).string();
+        EXPECT_TRUE(shown("Damaged game record:\r\n" + file + "\r\ngame 2: ")) << ::testing::PrintToString(messages);
     } else {
-        EXPECT_TRUE(shown(bad_game)) << ::testing::PrintToString(messages);
+        EXPECT_EQ(bad_game_lines(), 1) << ::testing::PrintToString(messages);
         EXPECT_TRUE(shown(c.no_match_text)) << ::testing::PrintToString(messages);
     }
     for (const std::string& message : messages) {
@@ -1235,13 +1275,21 @@ TEST_P(UndecodableSourceRecord, LeavesNothingDamagedInTheTargetAndCountsWhatItWr
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, UndecodableSourceRecord,
-    ::testing::Values(
+    ::testing::Combine(::testing::Values(
         UndecodableCopy{"MergeAppend", true,
                         [](WriteHarness& h, const fs::path& source, const fs::path& target) {
                             return merge_databases(h.db, h.dw, h.options, gf::cbf_path(source).string(),
                                                    target.string(), h.answer(TargetAnswer::append))
                                 .written;
                         }},
+        UndecodableCopy{"MergeFromArchive", true,
+                        [](WriteHarness& h, const fs::path&, const fs::path& target) {
+                            korvane::testing::run_in(h.path(""), "zip -q source.zip source.cbf source.cbi");
+                            return merge_databases(h.db, h.dw, h.options, h.path("source.zip").string(),
+                                                   target.string(), h.answer(TargetAnswer::append))
+                                .written;
+                        },
+                        OnUndecodable::refuses, no_matches_message, std::nullopt, true},
         UndecodableCopy{"MergeOverwrite", true,
                         [](WriteHarness& h, const fs::path& source, const fs::path& target) {
                             return merge_databases(h.db, h.dw, h.options, gf::cbf_path(source).string(),
@@ -1281,7 +1329,9 @@ INSTANTIATE_TEST_SUITE_P(
                             return search::load_book_line_games(h.db, h.dw, h.options, create.book_name, line,
                                                                 target.string(), h.answer(TargetAnswer::append))
                                 .written;
-                        }},
+                        },
+                        // A zeroed game is not marked: the games marked are written.
+                        OnUndecodable::refuses, no_matches_message, OnUndecodable::leaves_out},
         UndecodableCopy{"HeaderSearchAppend", true,
                         [](WriteHarness& h, const fs::path& source, const fs::path& target) {
                             return header_search_for(h, source, target, "Morphy");
@@ -1319,7 +1369,11 @@ INSTANTIATE_TEST_SUITE_P(
                                 .written;
                         },
                         OnUndecodable::leaves_out}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+                       ::testing::Values(SourceDamage::cut, SourceDamage::zeroed)),
+    [](const auto& param_info) {
+        const bool zeroed = std::get<1>(param_info.param) == SourceDamage::zeroed;
+        return std::string(std::get<0>(param_info.param).name) + (zeroed ? "ZeroedHeader" : "");
+    });
 
 // Delete game, delete marked and clean rewrite the base into itself: a
 // damaged record of the base's own (not one deleted) stays as it was and is

@@ -167,7 +167,7 @@ TEST(CbfRecord, BadRecordsGiveAMessage)
     const BadRecordCase cases[] = {
         {"parts longer than the record", 1, false, "the record's parts need 54 bytes but the record has 53"},
         {"shorter than a header", 45, false, "shorter than its 14 header bytes"},
-        {"zero header", 0, true, "Game file not found"},
+        {"zero header", 0, true, "its 14 header bytes are all zero"},
     };
     for (const auto& c : cases) {
         CbfCodecState state;

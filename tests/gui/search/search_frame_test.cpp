@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <set>
 #include <string>
 #include <sys/wait.h>
@@ -22,8 +25,11 @@
 #include "database/list_columns.h"
 #include "database/list_pages.h"
 #include "database_fixture.h"
+#include "database/merge_databases.h"
 #include "database/open_database.h"
 #include "gamefiles/cbf_files.h"
+#include "gamefiles/cbf_pair_writer.h"
+#include "gamefiles/writer_lock.h"
 #include "gamefiles/cbf_record_reader.h"
 #include "gamefiles/file_replacing.h"
 #include "search/header_search.h"
@@ -397,8 +403,39 @@ TEST(SearchFrame, EmptyAndDamagedIndexesAreSkippedAndErrorsReportedOnce) {
     EXPECT_EQ(outcome.matches, 3);  // a:1, d:1, d:3
     ASSERT_EQ(h.window.messages.size(), 3u);
     EXPECT_EQ(h.window.messages[0].rfind("Damaged index:", 0), 0u);
-    EXPECT_EQ(h.window.messages[1], "error in game: 2\r\nerror in game: 2");
+    // A run over several files names the file of each bad game.
+    EXPECT_EQ(h.window.messages[1], h.path("games/a.cbf").string() + "\r\nerror in game: 2\r\n" +
+                                        h.path("games/d.cbf").string() + "\r\nerror in game: 2");
     EXPECT_EQ(h.window.messages[2], "3 games saved to " + h.target);
+}
+
+// "$" over archives: the report of bad games names each archive and its
+// member, not the copy unpacked from it; a run over one archive names no file.
+TEST(SearchFrame, BadGamesOfArchivesAreNamedByTheArchiveAndItsMember) {
+    const auto named = [](const FrameHarness& h, const char* archive, const char* member) {
+        return database::archive_member_name(h.path(archive).string(), member) + "\r\nerror in game: 2";
+    };
+    const struct {
+        const char* chosen;
+        std::function<std::string(const FrameHarness&)> report;
+    } cases[] = {
+        {"zips/$.zip",
+         [&](const FrameHarness& h) { return named(h, "zips/a.zip", "a.cbf") + "\r\n" + named(h, "zips/b.zip", "b.cbf"); }},
+        {"zips/a.zip", [](const FrameHarness&) { return std::string("error in game: 2"); }},
+    };
+    for (const auto& c : cases) {
+        FrameHarness h;
+        fs::create_directories(h.path("src"));
+        fs::create_directories(h.path("zips"));
+        write_database(h.path("src/a"), named_records("A", 3));
+        write_database(h.path("src/b"), named_records("B", 3));
+        korvane::testing::run_in(h.path("src"), "zip -q ../zips/a.zip a.cbf a.cbi && zip -q ../zips/b.zip b.cbf b.cbi");
+        SearchCommand command;
+        command.test = [](SearchGame& game) { return game.number == 2 ? GameVerdict::error : GameVerdict::match; };
+        EXPECT_TRUE(h.run(h.path(c.chosen).string(), command).written) << c.chosen;
+        ASSERT_EQ(h.window.messages.size(), 2u) << c.chosen << ::testing::PrintToString(h.window.messages);
+        EXPECT_EQ(h.window.messages[0], c.report(h)) << c.chosen;
+    }
 }
 
 TEST(SearchFrame, MissingFileEndsTheRunWithItsMessage) {
@@ -407,6 +444,79 @@ TEST(SearchFrame, MissingFileEndsTheRunWithItsMessage) {
     EXPECT_FALSE(outcome.written);
     ASSERT_EQ(h.window.messages.size(), 2u);
     EXPECT_EQ(h.window.messages[1], "no matches found");
+}
+
+// A base that a writer holds with its index pending for longer than a
+// reader waits is not searched: the run ends with that message alone, no
+// "no matches found" after it, and the target stays as it was.
+TEST(SearchFrame, ABaseCaughtInAChangeEndsTheRunWithItsMessageAlone) {
+    using namespace std::chrono_literals;
+    FrameHarness h;
+    write_database(h.path("club"), named_records("W", 3));
+    const auto old_wait = gf::pair_lock_wait();
+    gf::set_pair_lock_wait(100ms);
+    // The writer, in a thread of its own (the lock nests within a thread).
+    std::promise<void> holding;
+    std::promise<void> done;
+    auto writer = std::async(std::launch::async, [&] {
+        gf::WriterLock lock;
+        const auto outcome = lock.take(gf::pair_lock_path(h.path("club")), 0ms);
+        fs::copy_file(gf::cbi_path(h.path("club")), gf::cbi_pending_path(h.path("club")));
+        holding.set_value();
+        done.get_future().wait();
+        fs::remove(gf::cbi_pending_path(h.path("club")));
+        return outcome;
+    });
+    holding.get_future().wait();
+    const SearchOutcome outcome = h.run(h.path("club.cbf").string(), h.command(every_game));
+    done.set_value();
+    EXPECT_EQ(writer.get(), gf::WriterLock::Outcome::taken);
+    gf::set_pair_lock_wait(old_wait);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_TRUE(h.tested.empty());
+    EXPECT_EQ(h.window.messages, (std::vector<std::string>{gf::pair_busy_failure(h.path("club"))}));
+    EXPECT_FALSE(fs::exists(gf::cbf_path(h.target)));
+}
+
+// A target whose index has room for two more games, and five matches: the
+// limit's message, and the two games that fit are kept in the target and
+// counted. The target's one old game is a sparse record just short of the
+// limit, so nothing big is written.
+TEST(SearchFrame, MatchesBeyondTheTargetsIndexLimitStopTheRunWithTheGamesThatFit) {
+    FrameHarness h;
+    write_database(h.path("club"), named_records("W", 5));
+    const auto source = stored_games(h.path("club"));
+    ASSERT_EQ(source.size(), 5u);
+    // Every index word stays below 2^31; the last is the end of the data
+    // plus the game count plus 2. With the old game ending at `end`, the
+    // first two matches fit and the third does not.
+    const std::int64_t word_limit = std::int64_t{1} << 31;
+    const auto size = [&](std::size_t k) { return static_cast<std::int64_t>(source[k].size()); };
+    const std::int64_t end = word_limit - size(0) - size(1) - 6;
+    { std::ofstream(gf::cbf_path(h.target), std::ios::binary); }
+    fs::resize_file(gf::cbf_path(h.target), static_cast<std::uintmax_t>(end));
+    gf::CbfCodecState codec;
+    const auto index = gf::encode_cbi_index(codec, std::vector<std::int64_t>{0, 0, end});
+    korvane::testing::write_file(gf::cbi_path(h.target), std::string(index.begin(), index.end()));
+
+    const SearchOutcome outcome = h.run(h.path("club.cbf").string(), h.command(every_game), TargetAnswer::append);
+    EXPECT_TRUE(outcome.written);
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_EQ(outcome.matches, 2);
+    EXPECT_EQ(h.tested.size(), 3u);  // the third match ended the run
+    const std::vector<std::string> said{gf::index_limit_failure(h.target), "2 games appended to " + h.target};
+    EXPECT_EQ(h.window.messages, said);
+    // The old game and the two that fit, whole (the old one is not read).
+    gf::CbfRecordReader written;
+    ASSERT_FALSE(written.open(codec, h.target).has_value());
+    ASSERT_EQ(written.game_count(), 3);
+    EXPECT_EQ(written.index().offsets[2], end);
+    for (std::int64_t game = 2; game <= 3; ++game) {
+        auto stored = written.stored(game);
+        ASSERT_TRUE(std::holds_alternative<std::span<const std::uint8_t>>(stored));
+        const auto bytes = std::get<std::span<const std::uint8_t>>(stored);
+        EXPECT_EQ(Bytes(bytes.begin(), bytes.end()), source[static_cast<std::size_t>(game - 2)]) << game;
+    }
 }
 
 // Panel 1 names each file while it is searched. A header search that
