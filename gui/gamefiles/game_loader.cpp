@@ -47,6 +47,15 @@ std::variant<LoadedGame, std::string> read_cbf_game(GameFilesState& files, const
     if (pair.game_count() == 0) {
         return "No games:" + crlf + cbi_path(base).string();
     }
+    // A game whose header bytes are all zero is not there to be shown: the
+    // loader says so as it does for a game past the index. The commands that
+    // copy or search records name it as a damaged record instead.
+    if (auto stored = pair.stored(game); const auto* bytes = std::get_if<std::span<const std::uint8_t>>(&stored)) {
+        const auto head = bytes->first(std::min(bytes->size(), static_cast<std::size_t>(cbf_header_size)));
+        if (std::all_of(head.begin(), head.end(), [](std::uint8_t b) { return b == 0; })) {
+            return std::string("Game file not found");
+        }
+    }
     auto record = pair.read(files.codec, game);
     if (auto* message = std::get_if<std::string>(&record)) {
         return *message;

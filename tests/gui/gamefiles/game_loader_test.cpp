@@ -191,9 +191,9 @@ TEST_F(GameLoader, GameNumbersOutsideTheIndexAndEmptyDatabases)
     EXPECT_EQ(failure(empty, 1), "No games:\r\n" + (folder.path() / "empty.cbi").string());
 }
 
-// A record of the index whose header is zeroed is not a missing game: the
-// record has its bytes, and the message names the data file and the game.
-TEST_F(GameLoader, ZeroedHeaderIsADamagedRecordOfItsFileAndGame)
+// A record whose header is zeroed is shown as no game at all, as a game past
+// the index is; the other games of the base still load.
+TEST_F(GameLoader, ZeroedHeaderIsAGameNotFound)
 {
     const fs::path base = write_database("db", {record_of("A-B", "S"), record_of("C-D", "S")});
     auto data = file_bytes(cbf_path(base));
@@ -202,8 +202,7 @@ TEST_F(GameLoader, ZeroedHeaderIsADamagedRecordOfItsFileAndGame)
     std::fill_n(data.begin() + static_cast<std::ptrdiff_t>(second), cbf_header_size, 0);
     std::ofstream(cbf_path(base), std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    EXPECT_EQ(failure(base, 2),
-              "Damaged game record:\r\n" + cbf_path(base).string() + "\r\ngame 2: " + zero_header_cause);
+    EXPECT_EQ(failure(base, 2), "Game file not found");
     load(base, 1);
     EXPECT_EQ(game->header.hdr_white, "A");
 }
