@@ -59,25 +59,35 @@ std::vector<std::vector<std::string>> games_in_coordinates()
     return games;
 }
 
-// Placement, side to move and castling of stockfish's position after moves.
-std::string stockfish_position(const std::vector<std::string>& moves)
+// Placement, side to move and castling of stockfish's position after each
+// game's moves, in the order of the games: one stockfish reads them all
+// (starting it takes far longer than setting up a position); a position it
+// gave no FEN for is empty.
+std::vector<std::string> stockfish_positions(const std::vector<std::vector<std::string>>& games)
 {
     const std::filesystem::path script =
         std::filesystem::temp_directory_path() / ("korvane_oracle_" + std::to_string(::getpid()) + ".txt");
     {
         std::ofstream f(script);
-        f << "position startpos moves";
-        for (const std::string& m : moves) f << ' ' << m;
-        f << "\nd\nquit\n";
+        for (const std::vector<std::string>& moves : games) {
+            f << "position startpos moves";
+            for (const std::string& m : moves) f << ' ' << m;
+            f << "\nd\n";
+        }
+        f << "quit\n";
     }
     const std::string out = run(quoted(STOCKFISH) + " < " + quoted(script.string()) + " 2>/dev/null");
     std::filesystem::remove(script);
-    const std::size_t at = out.find("Fen: ");
-    if (at == std::string::npos) return "";
-    std::istringstream fen(out.substr(at + 5));
-    std::string placement, side, castling;
-    fen >> placement >> side >> castling;
-    return placement + " " + side + " " + castling;
+    std::vector<std::string> positions;
+    for (std::size_t at = out.find("Fen: "); at != std::string::npos && positions.size() < games.size();
+         at = out.find("Fen: ", at + 5)) {
+        std::istringstream fen(out.substr(at + 5, out.find('\n', at) - at - 5));
+        std::string placement, side, castling;
+        fen >> placement >> side >> castling;
+        positions.push_back(placement + " " + side + " " + castling);
+    }
+    positions.resize(games.size());
+    return positions;
 }
 
 std::string first_three_fields(const std::string& fen)
@@ -111,6 +121,7 @@ TEST(Oracle, LichessGamesEnteredMoveByMove)
     }
     const auto games = games_in_coordinates();
     ASSERT_EQ(games.size(), 100u);
+    const std::vector<std::string> oracle = stockfish_positions(games);
     int number = 0;
     for (const auto& moves : games) {
         ++number;
@@ -137,7 +148,7 @@ TEST(Oracle, LichessGamesEnteredMoveByMove)
             ASSERT_FALSE(enter_move(*g, move, index).has_value());
         }
         make_fen(*g);
-        EXPECT_EQ(first_three_fields(g->current_fen), stockfish_position(moves)) << "game " << number;
+        EXPECT_EQ(first_three_fields(g->current_fen), oracle[static_cast<std::size_t>(number - 1)]) << "game " << number;
         const std::vector<std::string> typed = move_tokens(window.move_text_plain());
         show_game(*g);
         for (std::size_t i = 0; i < entered.size(); ++i) {

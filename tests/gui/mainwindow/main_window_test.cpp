@@ -21,6 +21,7 @@
 #include <QTextCursor>
 #include <QTimer>
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -570,17 +571,35 @@ TEST(StartUp, RecentFilesShowInTheFileMenu) {
 namespace korvane::mainwindow {
 namespace {
 
-// The FEN stockfish gives after the moves from the start position, without
-// the en-passant field and the half-move clock (Korvane writes 0 there).
-std::string stockfishFen(const std::string& moves) {
-    ScratchDir dir;
-    const std::string command = "printf 'position startpos moves " + moves + "\\nd\\nquit\\n' | '" +
-                                std::string(STOCKFISH_EXECUTABLE) + "'";
-    const std::string output = korvane::testing::run_in(dir.path(), command);
-    const auto at = output.find("Fen: ");
-    if (at == std::string::npos) return "?";
-    return output.substr(at + 5, output.find('\n', at) - at - 5);
-}
+// The FENs stockfish gives after lines of moves from the start position,
+// without the en-passant field and the half-move clock (Korvane writes 0
+// there): one stockfish sets up every line asked for (starting it takes far
+// longer than setting up a position). A line not asked for, or one stockfish
+// gave no FEN for, gives "?".
+class StockfishFens {
+  public:
+    explicit StockfishFens(const std::vector<std::string>& lines) {
+        ScratchDir dir;
+        std::string script;
+        for (const std::string& moves : lines) script += "position startpos moves " + moves + "\\nd\\n";
+        const std::string command =
+            "printf '" + script + "quit\\n' | '" + std::string(STOCKFISH_EXECUTABLE) + "'";
+        const std::string output = korvane::testing::run_in(dir.path(), command);
+        std::size_t at = output.find("Fen: ");
+        for (const std::string& moves : lines) {
+            if (at == std::string::npos) break;
+            fens_[moves] = output.substr(at + 5, output.find('\n', at) - at - 5);
+            at = output.find("Fen: ", at + 5);
+        }
+    }
+    std::string operator()(const std::string& moves) const {
+        const auto found = fens_.find(moves);
+        return found == fens_.end() ? "?" : found->second;
+    }
+
+  private:
+    std::map<std::string, std::string> fens_;
+};
 
 // Placement, side to move, castling and move number of a FEN.
 std::string comparable(const std::string& fen) {
@@ -616,12 +635,13 @@ TEST(Navigation, ForwardKeysWalkTheGameAndTheBoardFollows) {
     const std::vector<std::string> lines = {
         "e2e4",           "e2e4 e7e5",           "e2e4 e7e5 g1f3",
         "e2e4 e7e5 f1c4", "e2e4 e7e5 f1c4 g8f6", "e2e4 e7e5 g1f3 b8c6"};
+    const StockfishFens fen(lines);
     for (const std::string& line : lines) {
         SCOPED_TRACE(line);
         int key = 70;
         w.win->Text1_KeyDown(key, 0);
         EXPECT_EQ(key, 0);
-        EXPECT_EQ(comparable(w.win->Text7->text().toStdString()), comparable(stockfishFen(line)));
+        EXPECT_EQ(comparable(w.win->Text7->text().toStdString()), comparable(fen(line)));
         // The picture is that of a full redraw of the ply's position.
         const QImage shown = w.win->Picture1->canvas();
         w.win->draw_board(w.g());
@@ -643,25 +663,27 @@ TEST(Navigation, EnterFollowsTheMainLineAndVEntersTheVariation) {
         w.win->Text1_KeyDown(key_code, 0);
         return comparable(w.win->Text7->text().toStdString());
     };
-    EXPECT_EQ(step(13), comparable(stockfishFen("e2e4")));
-    EXPECT_EQ(step(13), comparable(stockfishFen("e2e4 e7e5")));
-    EXPECT_EQ(step(13), comparable(stockfishFen("e2e4 e7e5 g1f3")));
-    EXPECT_EQ(step(13), comparable(stockfishFen("e2e4 e7e5 g1f3 b8c6")));
+    const StockfishFens fen({"", "e2e4", "e2e4 e7e5", "e2e4 e7e5 g1f3", "e2e4 e7e5 g1f3 b8c6",
+                             "e2e4 e7e5 f1c4", "e2e4 e7e5 f1c4 g8f6"});
+    EXPECT_EQ(step(13), comparable(fen("e2e4")));
+    EXPECT_EQ(step(13), comparable(fen("e2e4 e7e5")));
+    EXPECT_EQ(step(13), comparable(fen("e2e4 e7e5 g1f3")));
+    EXPECT_EQ(step(13), comparable(fen("e2e4 e7e5 g1f3 b8c6")));
     EXPECT_EQ(w.win->current_line_level(), 0);
     // Back goes to the move before in the text: the variation's last move.
-    EXPECT_EQ(step(37), comparable(stockfishFen("e2e4 e7e5 f1c4 g8f6")));
+    EXPECT_EQ(step(37), comparable(fen("e2e4 e7e5 f1c4 g8f6")));
     EXPECT_EQ(w.win->current_line_level(), 0);
     // From 1...e5 "V" enters the variation, Enter follows it and leaves it.
-    EXPECT_EQ(step(83), comparable(stockfishFen("")));
-    EXPECT_EQ(step(13), comparable(stockfishFen("e2e4")));
-    EXPECT_EQ(step(13), comparable(stockfishFen("e2e4 e7e5")));
-    EXPECT_EQ(step(86), comparable(stockfishFen("e2e4 e7e5 f1c4")));
+    EXPECT_EQ(step(83), comparable(fen("")));
+    EXPECT_EQ(step(13), comparable(fen("e2e4")));
+    EXPECT_EQ(step(13), comparable(fen("e2e4 e7e5")));
+    EXPECT_EQ(step(86), comparable(fen("e2e4 e7e5 f1c4")));
     EXPECT_GT(w.win->current_line_level(), 0);
-    EXPECT_EQ(step(13), comparable(stockfishFen("e2e4 e7e5 f1c4 g8f6")));
-    EXPECT_EQ(step(13), comparable(stockfishFen("e2e4 e7e5 g1f3 b8c6")));
+    EXPECT_EQ(step(13), comparable(fen("e2e4 e7e5 f1c4 g8f6")));
+    EXPECT_EQ(step(13), comparable(fen("e2e4 e7e5 g1f3 b8c6")));
     // End, start.
-    EXPECT_EQ(step(69), comparable(stockfishFen("e2e4 e7e5 g1f3 b8c6")));
-    EXPECT_EQ(step(83), comparable(stockfishFen("")));
+    EXPECT_EQ(step(69), comparable(fen("e2e4 e7e5 g1f3 b8c6")));
+    EXPECT_EQ(step(83), comparable(fen("")));
     EXPECT_EQ(w.g().current_ply, -1);
 }
 
@@ -998,12 +1020,14 @@ TEST(OpenDatabase, ClickedGameIsShownAndTheKeysStepThroughIt) {
     ASSERT_GT(w.g().ply_count, 6);
     EXPECT_EQ(w.g().current_ply, -1);
     w.win->Text1->show();
-    std::string moves;
+    std::vector<std::string> lines;
     for (const char* move : {"e2e4", "e7e5", "f2f4", "e5f4", "f1c4", "d8h4"}) {
-        moves += (moves.empty() ? "" : " ") + std::string(move);
+        lines.push_back(lines.empty() ? move : lines.back() + " " + move);
+    }
+    const StockfishFens fen(lines);
+    for (const std::string& moves : lines) {
         QTest::keyClick(w.win->Text1, Qt::Key_F);
-        EXPECT_EQ(comparable(w.win->Text7->text().toStdString()), comparable(stockfishFen(moves)))
-            << moves;
+        EXPECT_EQ(comparable(w.win->Text7->text().toStdString()), comparable(fen(moves))) << moves;
     }
     // A right click on a row keeps the game shown and is remembered.
     clickRow(w, 0, Qt::RightButton);
