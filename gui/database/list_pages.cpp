@@ -113,17 +113,23 @@ bool load_game_list_page(GameDatabase& db, chess::WindowServices& window, const 
         db.scroll.visible = needs_scrolling(state.game_count, state.list_page_rows);
     }
 
-    // 4. One row per list position; a record that cannot be read ends the
-    // page. The data file is opened once for the page.
+    // 4. One row per list position. A record that cannot be read keeps its
+    // row with its number alone, so the games after it are listed in their
+    // places; a click on it says what is wrong with it. The data file is
+    // opened once for the page.
     last = std::min(last, state.game_count);
     std::vector<ListRow> rows;
     for (std::int64_t i = std::max<std::int64_t>(first, 1); i <= last; ++i) {
         const std::int64_t g = listed_game(state, i);
         if (g < 1 || g > reader.game_count()) break;
         auto record = reader.read(db.codec, g);
-        if (!std::holds_alternative<gf::CbfRecord>(record)) break;
-        ListRow row =
-            cbf_list_row(std::get<gf::CbfRecord>(record), g, number_width, options, *db.work);
+        ListRow row;
+        if (const auto* read = std::get_if<gf::CbfRecord>(&record)) {
+            row = cbf_list_row(*read, g, number_width, options, *db.work);
+        } else {
+            row.game = g;
+            row.texts[col_number] = zero_padded(g, number_width);
+        }
         if (static_cast<std::size_t>(g) <= state.game_marks.size()) {
             row.marked = state.game_marks[static_cast<std::size_t>(g - 1)];
         }

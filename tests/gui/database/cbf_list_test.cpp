@@ -143,21 +143,42 @@ TEST(CbfGameList, PagesCutAtTheGameCountAndFollowTheListOrder) {
     EXPECT_FALSE(h.db.state.game_marks[10]);
 }
 
-TEST(CbfGameList, ADamagedRecordEndsThePage) {
+// A record that cannot be read (here its header zeroed) keeps its row with
+// its number alone: the games after it stay listed in their places, on this
+// page and the next.
+struct DamagedListCase {
+    const char* name;
+    int damaged_game;
+};
+
+class DamagedRecordInTheList : public ::testing::TestWithParam<DamagedListCase> {};
+
+TEST_P(DamagedRecordInTheList, KeepsItsRowWithItsNumberAlone) {
+    const DamagedListCase& c = GetParam();
     Harness h;
-    auto records = numbered_records(4);
-    write_database(h.path("d"), records);
-    // Zero the header of game 3: the reader calls it a missing game.
+    write_database(h.path("d"), numbered_records(6));
     gf::CbfCodecState codec;
     auto index = std::get<gf::CbiIndex>(gf::read_cbi_index_file(codec, h.path("d")));
     std::string data = korvane::testing::read_file(h.path("d.cbf"));
-    for (int k = 0; k < gf::cbf_header_size; ++k)
-        data[static_cast<std::size_t>(index.offsets[3] + k)] = 0;
+    const auto start = static_cast<std::size_t>(index.offsets[static_cast<std::size_t>(c.damaged_game)]);
+    for (int k = 0; k < gf::cbf_header_size; ++k) data[start + static_cast<std::size_t>(k)] = 0;
     korvane::testing::write_file(h.path("d.cbf"), data);
+    h.db.state.list_page_rows = 4;
     ASSERT_TRUE(open_database(h.db, h.dw, h.options, h.path("d.cbf").string()).opened);
-    EXPECT_EQ(page_games(h.db), (std::vector<std::int64_t>{1, 2}));
-    EXPECT_EQ(h.db.state.game_count, 4);
+    EXPECT_EQ(h.db.state.game_count, 6);
+    EXPECT_EQ(page_games(h.db), (std::vector<std::int64_t>{1, 2, 3, 4}));
+    EXPECT_EQ(cell(h.db, c.damaged_game - 1, col_number), std::to_string(c.damaged_game));
+    EXPECT_EQ(cell(h.db, c.damaged_game - 1, col_white), "");
+    EXPECT_EQ(cell(h.db, c.damaged_game, col_white), "White" + std::to_string(c.damaged_game + 1));
+    EXPECT_TRUE(load_game_list(h.db, h.window, h.options, h.db.state.database_name, 5, 8, false));
+    EXPECT_EQ(page_games(h.db), (std::vector<std::int64_t>{5, 6}));
+    EXPECT_TRUE(h.window.messages.empty()) << ::testing::PrintToString(h.window.messages);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    CbfGameList, DamagedRecordInTheList,
+    ::testing::Values(DamagedListCase{"FirstGame", 1}, DamagedListCase{"ThirdGame", 3}),
+    [](const ::testing::TestParamInfo<DamagedListCase>& param_info) { return std::string(param_info.param.name); });
 
 TEST(CbfGameList, MovesAndEndingColumnsComeFromTheMainLine) {
     Harness h;
