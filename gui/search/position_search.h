@@ -77,9 +77,10 @@ enum class GameTestResult {
     no_match,
     match,
     // The game cannot be replayed: a move byte names no move, its record is
-    // damaged (its header zeroed, or its moves past its end), or it goes beyond the game model (more move bytes than the
-    // stream holds, variations nested deeper than the levels, a misplaced
-    // variation marker). It counts as unmatched and is reported.
+    // damaged (its header zeroed, or its moves past its end), or it goes
+    // beyond the game model (more move bytes than the stream holds,
+    // variations nested deeper than the levels, a misplaced variation
+    // marker). It counts as unmatched and is reported.
     error,
 };
 
