@@ -709,21 +709,17 @@ class frmMain : public QMainWindow,
     // the page (the number column to the largest game number).
     void fitListColumns();
     // The widths the list's delegate gave cells, by column, check state and
-    // text, and the widths of the header's captions and of plain texts in
-    // the list's font, in the fonts, style and resolution they were measured
-    // in: the columns are fitted after every page, and a page mostly repeats
-    // values measured before (measuring lays the text out).
+    // text, in the font, style and resolution they were measured in: the
+    // columns are fitted after every page, and a page mostly repeats values
+    // measured before (measuring lays the text out).
     struct ListCellWidths {
         QFont font;
-        QFont header_font;
         const QStyle* style = nullptr;
         const QObject* delegate = nullptr;
         int dpi = 0;
         int count = 0;
         // Index: column * 4 + check state (3: none).
         std::array<QHash<QString, int>, kGameListColumnCount * 4> widths;
-        QHash<QString, int> captions;
-        QHash<QString, int> plain_texts;
     };
     ListCellWidths list_cell_widths_;
     // Creates engine play over oLaunch and oLaunch1 and wires its commands.

@@ -192,24 +192,15 @@ void frmMain::fitListColumns() {
     // Widths measured in another font, style or resolution are measured
     // again; a record grown large is started afresh.
     ListCellWidths& known = list_cell_widths_;
-    if (known.font != option.font || known.header_font != header->font() || known.style != ListView1->style() ||
-        known.delegate != delegate || known.dpi != ListView1->logicalDpiX() || known.count > 50000) {
+    if (known.font != option.font || known.style != ListView1->style() || known.delegate != delegate ||
+        known.dpi != ListView1->logicalDpiX() || known.count > 50000) {
         for (QHash<QString, int>& widths : known.widths) widths.clear();
-        known.captions.clear();
-        known.plain_texts.clear();
         known.font = option.font;
-        known.header_font = header->font();
         known.style = ListView1->style();
         known.delegate = delegate;
         known.dpi = ListView1->logicalDpiX();
         known.count = 0;
     }
-    const auto text_width = [&known](QHash<QString, int>& widths, const QFontMetrics& metrics, const QString& text) {
-        const auto found = widths.constFind(text);
-        if (found != widths.cend()) return *found;
-        ++known.count;
-        return *widths.insert(text, metrics.horizontalAdvance(text));
-    };
     const auto cell_width = [&](const QModelIndex& index) {
         const QVariant check = index.data(Qt::CheckStateRole);
         const int state = check.isValid() ? std::clamp(check.toInt(), 0, 2) : 3;
@@ -217,15 +208,13 @@ void frmMain::fitListColumns() {
         const QString text = index.data().toString();
         const auto found = widths.constFind(text);
         if (found != widths.cend()) return *found;
-        const int width = delegate->sizeHint(option, index).width();
-        widths.insert(text, width);
         ++known.count;
-        return width;
+        return *widths.insert(text, delegate->sizeHint(option, index).width());
     };
     for (int column = 0; column < kGameListColumnCount; ++column) {
         const QString caption = list_model->headerData(column, Qt::Horizontal).toString();
         int width = std::max(header->sectionSize(column),
-                             text_width(known.captions, header_metrics, caption) + header_margin);
+                             header_metrics.horizontalAdvance(caption) + header_margin);
         if (list_model->rowCount() > 0) {
             int content = 0;
             for (int row = 0; row < list_model->rowCount(); ++row) {
@@ -241,8 +230,8 @@ void frmMain::fitListColumns() {
                             list_model->index(row, column).data().toString().size()));
                 }
                 if (number_digits > shown_digits) {
-                    content += text_width(known.plain_texts, row_metrics,
-                                          QString(number_digits - shown_digits, QLatin1Char('8')));
+                    content += row_metrics.horizontalAdvance(
+                        QString(number_digits - shown_digits, QLatin1Char('8')));
                 }
             }
             width = std::max(width, content);

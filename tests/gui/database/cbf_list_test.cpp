@@ -4,6 +4,7 @@
 
 #include <span>
 
+#include "case_names.h"
 #include "chess/game_summary.h"
 #include "database/list_pages.h"
 #include "database/list_rows.h"
@@ -178,7 +179,7 @@ TEST_P(DamagedRecordInTheList, KeepsItsRowWithItsNumberAlone) {
 INSTANTIATE_TEST_SUITE_P(
     CbfGameList, DamagedRecordInTheList,
     ::testing::Values(DamagedListCase{"FirstGame", 1}, DamagedListCase{"ThirdGame", 3}),
-    [](const ::testing::TestParamInfo<DamagedListCase>& param_info) { return std::string(param_info.param.name); });
+    korvane::testing::NamedCase{});
 
 TEST(CbfGameList, MovesAndEndingColumnsComeFromTheMainLine) {
     Harness h;
