@@ -32,6 +32,7 @@
 #include "gamefiles/writer_lock.h"
 #include "gamefiles/cbf_record_reader.h"
 #include "gamefiles/file_replacing.h"
+#include "made_up_user.h"
 #include "search/header_search.h"
 #include "search/position_commands.h"
 #include "search_fixture.h"
@@ -575,6 +576,61 @@ TEST(SearchFrame, ABaseCaughtInAChangeEndsTheRunWithItsMessageAlone) {
     EXPECT_TRUE(h.tested.empty());
     EXPECT_EQ(h.window.messages, (std::vector<std::string>{gf::pair_busy_failure(h.path("club"))}));
     EXPECT_FALSE(fs::exists(gf::cbf_path(h.target)));
+}
+
+// A base that a killed writer left with its index pending, in a folder
+// this user may not write: the change cannot be completed and no writer is
+// at work on it. The run ends with that message alone, no "no matches
+// found" after it; the target is not made and the pending index stays for
+// the next writer.
+TEST(SearchFrame, ABaseHoldingAnUnfinishedChangeEndsTheRunWithItsMessageAlone) {
+    FrameHarness h;
+    const fs::path base = h.path("games/club");
+    fs::create_directories(base.parent_path());
+    write_database(base, named_records("W", 3));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The 4th step of the replacement: the new data is in place, its index pending.
+        auto steps = std::make_shared<int>(0);
+        gf::set_file_step_hook([steps] {
+            if (++*steps == 4) _exit(9);
+        });
+        write_database(base, named_records("New", 5));
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+    ASSERT_TRUE(fs::exists(gf::cbi_pending_path(base)));
+    // The base's files may be read by all, its folder written by none but
+    // root; the target's folder may be written by all.
+    const auto readable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                          fs::perms::others_read;
+    const auto passable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec;
+    for (const auto& entry : fs::directory_iterator(base.parent_path())) fs::permissions(entry.path(), readable);
+    fs::permissions(base.parent_path(), passable & ~fs::perms::owner_write);
+    fs::permissions(h.dir.path(), passable);
+    fs::create_directories(h.path("out"));
+    fs::permissions(h.path("out"), fs::perms::all);
+    h.target = h.path("out/export").string();
+    SearchOutcome outcome;
+    {
+        // Root writes any folder: the run then takes the rights of a made-up user.
+        korvane::testing::MadeUpUser user(korvane::testing::free_user_id(), korvane::testing::free_group_id());
+        if (::geteuid() == 0) {
+            GTEST_SKIP() << "root writes any folder, and the rights of a made-up user cannot be taken";
+        }
+        outcome = h.run(gf::cbf_path(base).string(), h.command(every_game));
+    }
+    fs::permissions(base.parent_path(), fs::perms::owner_all);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_TRUE(h.tested.empty());
+    EXPECT_EQ(h.window.messages,
+              (std::vector<std::string>{gf::pair_pending_failure(base, gf::PendingReplacement::unfinished)}));
+    EXPECT_FALSE(fs::exists(gf::cbf_path(h.target)));
+    EXPECT_TRUE(fs::exists(gf::cbi_pending_path(base)));
 }
 
 // A target whose index has room for two more games, and five matches: the
