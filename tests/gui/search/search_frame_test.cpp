@@ -32,7 +32,9 @@
 #include "gamefiles/writer_lock.h"
 #include "gamefiles/cbf_record_reader.h"
 #include "gamefiles/file_replacing.h"
+#include "made_up_user.h"
 #include "search/header_search.h"
+#include "search/position_commands.h"
 #include "search_fixture.h"
 
 namespace korvane::search {
@@ -409,6 +411,104 @@ TEST(SearchFrame, EmptyAndDamagedIndexesAreSkippedAndErrorsReportedOnce) {
     EXPECT_EQ(h.window.messages[2], "3 games saved to " + h.target);
 }
 
+// How the bad records of a file are stored: each one's index is sound and
+// its record does not decode.
+enum class RecordDamage {
+    cut,     // its last two bytes left out
+    zeroed,  // its 14 header bytes zeroed, every other byte kept
+};
+
+// Writes the records as the pair at base; the games numbered in `damaged`
+// are stored damaged as given.
+void write_with_damaged_games(const fs::path& base, const std::vector<gf::CbfRecord>& records,
+                              const std::set<std::int64_t>& damaged, RecordDamage damage) {
+    gf::CbfCodecState codec;
+    Bytes data;
+    std::vector<std::int64_t> offsets(1, 0);
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        const auto game = static_cast<std::int64_t>(k + 1);
+        offsets.push_back(static_cast<std::int64_t>(data.size()));
+        Bytes stored = gf::encode_record(codec, records[k]);
+        if (damaged.count(game) != 0) {
+            if (damage == RecordDamage::cut) stored.resize(stored.size() - 2);
+            if (damage == RecordDamage::zeroed) std::fill_n(stored.begin(), gf::cbf_header_size, 0);
+            ASSERT_TRUE(std::holds_alternative<std::string>(gf::decode_record(codec, stored))) << game;
+        }
+        data.insert(data.end(), stored.begin(), stored.end());
+    }
+    offsets.push_back(static_cast<std::int64_t>(data.size()));
+    ASSERT_FALSE(gf::write_cbf_pair(base, data, gf::encode_cbi_index(codec, offsets)).has_value());
+}
+
+// "$" over three files, each with bad games: a:2 and c:4, c:5 are bad by
+// the command's own test (the classification: too long for the game model),
+// b:2 and c:2, c:3 are matching records that do not decode. Each report
+// names each file once, on a line before its games, and every game under
+// its own file. The classification names the games it cannot classify in a
+// report of its own, after the count of the games written.
+struct BadGamesOfFilesCase {
+    const char* name;
+    bool classify;  // the classification of files, else a command that matches every good game
+    RecordDamage damage;
+};
+
+class SearchFrameBadGamesOfFiles : public ::testing::TestWithParam<BadGamesOfFilesCase> {};
+
+TEST_P(SearchFrameBadGamesOfFiles, AreNamedUnderTheirOwnFileOnce) {
+    const BadGamesOfFilesCase& c = GetParam();
+    FrameHarness h;
+    fs::create_directories(h.path("games"));
+    // The games the command's own test finds bad: for the classification,
+    // move streams longer than the game model holds.
+    const std::set<std::pair<std::string, std::int64_t>> own_bad{{"a", 2}, {"c", 4}, {"c", 5}};
+    const auto records_of = [&](const std::string& file, int n) {
+        auto records = named_records(file, n);
+        for (const auto& [bad_file, game] : own_bad) {
+            if (bad_file == file && c.classify)
+                records[static_cast<std::size_t>(game - 1)].move_bytes.assign(chess::stream_size + 1, 1);
+        }
+        return records;
+    };
+    write_with_damaged_games(h.path("games/a"), records_of("a", 3), {}, c.damage);
+    write_with_damaged_games(h.path("games/b"), records_of("b", 3), {2}, c.damage);
+    write_with_damaged_games(h.path("games/c"), records_of("c", 5), {2, 3}, c.damage);
+    ASSERT_FALSE(HasFatalFailure());
+    const auto file = [&](const char* name) { return h.path(std::string("games/") + name + ".cbf").string() + "\r\n"; };
+    const auto games = [](std::initializer_list<int> numbers) {
+        std::string lines;
+        for (const int n : numbers) lines += (lines.empty() ? "" : "\r\n") + std::string("error in game: ") + std::to_string(n);
+        return lines;
+    };
+    const std::string chosen = h.path("games/$.cbf").string();
+    std::vector<std::string> said;
+    if (c.classify) {
+        const SearchOutcome outcome =
+            run_classify_files(h.db, h.dw, h.options, DATA_DIR "/books/ECOMast", chosen, h.target,
+                               h.answer(TargetAnswer::overwrite), [] { return EcoAnswer::never_overwrite; });
+        EXPECT_TRUE(outcome.written);
+        said = {file("b") + games({2}) + "\r\n" + file("c") + games({2, 3}), "8 games saved to " + h.target,
+                file("a") + games({2}) + "\r\n" + file("c") + games({4, 5})};
+    } else {
+        SearchCommand command;
+        command.test = [&](SearchGame& game) {
+            const std::string name = fs::path(game.base).filename().string();
+            return own_bad.count({name, game.number}) != 0 ? GameVerdict::error : GameVerdict::match;
+        };
+        EXPECT_TRUE(h.run(chosen, command).written);
+        said = {file("a") + games({2}) + "\r\n" + file("b") + games({2}) + "\r\n" + file("c") + games({2, 3, 4, 5}),
+                "5 games saved to " + h.target};
+    }
+    EXPECT_EQ(h.window.messages, said);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SearchFrame, SearchFrameBadGamesOfFiles,
+    ::testing::Values(BadGamesOfFilesCase{"CutRecords", false, RecordDamage::cut},
+                      BadGamesOfFilesCase{"ZeroedHeaders", false, RecordDamage::zeroed},
+                      BadGamesOfFilesCase{"ClassifyCutRecords", true, RecordDamage::cut},
+                      BadGamesOfFilesCase{"ClassifyZeroedHeaders", true, RecordDamage::zeroed}),
+    korvane::testing::NamedCase{});
+
 // "$" over archives: the report of bad games names each archive and its
 // member, not the copy unpacked from it; a run over one archive names no file.
 TEST(SearchFrame, BadGamesOfArchivesAreNamedByTheArchiveAndItsMember) {
@@ -476,6 +576,61 @@ TEST(SearchFrame, ABaseCaughtInAChangeEndsTheRunWithItsMessageAlone) {
     EXPECT_TRUE(h.tested.empty());
     EXPECT_EQ(h.window.messages, (std::vector<std::string>{gf::pair_busy_failure(h.path("club"))}));
     EXPECT_FALSE(fs::exists(gf::cbf_path(h.target)));
+}
+
+// A base that a killed writer left with its index pending, in a folder
+// this user may not write: the change cannot be completed and no writer is
+// at work on it. The run ends with that message alone, no "no matches
+// found" after it; the target is not made and the pending index stays for
+// the next writer.
+TEST(SearchFrame, ABaseHoldingAnUnfinishedChangeEndsTheRunWithItsMessageAlone) {
+    FrameHarness h;
+    const fs::path base = h.path("games/club");
+    fs::create_directories(base.parent_path());
+    write_database(base, named_records("W", 3));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The 4th step of the replacement: the new data is in place, its index pending.
+        auto steps = std::make_shared<int>(0);
+        gf::set_file_step_hook([steps] {
+            if (++*steps == 4) _exit(9);
+        });
+        write_database(base, named_records("New", 5));
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+    ASSERT_TRUE(fs::exists(gf::cbi_pending_path(base)));
+    // The base's files may be read by all, its folder written by none but
+    // root; the target's folder may be written by all.
+    const auto readable = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                          fs::perms::others_read;
+    const auto passable = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                          fs::perms::others_read | fs::perms::others_exec;
+    for (const auto& entry : fs::directory_iterator(base.parent_path())) fs::permissions(entry.path(), readable);
+    fs::permissions(base.parent_path(), passable & ~fs::perms::owner_write);
+    fs::permissions(h.dir.path(), passable);
+    fs::create_directories(h.path("out"));
+    fs::permissions(h.path("out"), fs::perms::all);
+    h.target = h.path("out/export").string();
+    SearchOutcome outcome;
+    {
+        // Root writes any folder: the run then takes the rights of a made-up user.
+        korvane::testing::MadeUpUser user(korvane::testing::free_user_id(), korvane::testing::free_group_id());
+        if (::geteuid() == 0) {
+            GTEST_SKIP() << "root writes any folder, and the rights of a made-up user cannot be taken";
+        }
+        outcome = h.run(gf::cbf_path(base).string(), h.command(every_game));
+    }
+    fs::permissions(base.parent_path(), fs::perms::owner_all);
+    EXPECT_FALSE(outcome.written);
+    EXPECT_TRUE(h.tested.empty());
+    EXPECT_EQ(h.window.messages,
+              (std::vector<std::string>{gf::pair_pending_failure(base, gf::PendingReplacement::unfinished)}));
+    EXPECT_FALSE(fs::exists(gf::cbf_path(h.target)));
+    EXPECT_TRUE(fs::exists(gf::cbi_pending_path(base)));
 }
 
 // A target whose index has room for two more games, and five matches: the
