@@ -2,6 +2,7 @@
 // number widths, the moves and ending columns, and pages in list order.
 #include <gtest/gtest.h>
 
+#include <numeric>
 #include <span>
 
 #include "case_names.h"
@@ -145,11 +146,13 @@ TEST(CbfGameList, PagesCutAtTheGameCountAndFollowTheListOrder) {
 }
 
 // A record that cannot be read (here its header zeroed) keeps its row with
-// its number alone: the games after it stay listed in their places, on this
-// page and the next.
+// its number alone, padded as the numbers of the rows around it: the games
+// after it stay listed in their places, on its page and the pages after.
 struct DamagedListCase {
     const char* name;
+    int games;
     int damaged_game;
+    const char* number;
 };
 
 class DamagedRecordInTheList : public ::testing::TestWithParam<DamagedListCase> {};
@@ -157,7 +160,7 @@ class DamagedRecordInTheList : public ::testing::TestWithParam<DamagedListCase> 
 TEST_P(DamagedRecordInTheList, KeepsItsRowWithItsNumberAlone) {
     const DamagedListCase& c = GetParam();
     Harness h;
-    write_database(h.path("d"), numbered_records(6));
+    write_database(h.path("d"), numbered_records(c.games));
     gf::CbfCodecState codec;
     auto index = std::get<gf::CbiIndex>(gf::read_cbi_index_file(codec, h.path("d")));
     std::string data = korvane::testing::read_file(h.path("d.cbf"));
@@ -166,20 +169,41 @@ TEST_P(DamagedRecordInTheList, KeepsItsRowWithItsNumberAlone) {
     korvane::testing::write_file(h.path("d.cbf"), data);
     h.db.state.list_page_rows = 4;
     ASSERT_TRUE(open_database(h.db, h.dw, h.options, h.path("d.cbf").string()).opened);
-    EXPECT_EQ(h.db.state.game_count, 6);
+    EXPECT_EQ(h.db.state.game_count, c.games);
     EXPECT_EQ(page_games(h.db), (std::vector<std::int64_t>{1, 2, 3, 4}));
-    EXPECT_EQ(cell(h.db, c.damaged_game - 1, col_number), std::to_string(c.damaged_game));
-    EXPECT_EQ(cell(h.db, c.damaged_game - 1, col_white), "");
-    EXPECT_EQ(cell(h.db, c.damaged_game, col_white), "White" + std::to_string(c.damaged_game + 1));
-    EXPECT_TRUE(load_game_list(h.db, h.window, h.options, h.db.state.database_name, 5, 8, false));
-    EXPECT_EQ(page_games(h.db), (std::vector<std::int64_t>{5, 6}));
+    std::vector<std::int64_t> listed;
+    for (int first = 1; first <= c.games; first += 4) {
+        if (first > 1) {
+            ASSERT_TRUE(load_game_list(h.db, h.window, h.options, h.db.state.database_name, first, first + 3,
+                                       false));
+        }
+        const std::vector<std::int64_t> games = page_games(h.db);
+        listed.insert(listed.end(), games.begin(), games.end());
+        for (int row = 0; row < static_cast<int>(games.size()); ++row) {
+            const std::int64_t game = games[static_cast<std::size_t>(row)];
+            if (game != c.damaged_game) {
+                EXPECT_EQ(cell(h.db, row, col_white), "White" + std::to_string(game));
+                continue;
+            }
+            EXPECT_EQ(cell(h.db, row, col_number), c.number);
+            EXPECT_EQ(cell(h.db, row, col_white), "");
+            const int neighbour = row > 0 ? row - 1 : row + 1;
+            EXPECT_EQ(cell(h.db, row, col_number).size(), cell(h.db, neighbour, col_number).size());
+        }
+    }
+    std::vector<std::int64_t> all(static_cast<std::size_t>(c.games));
+    std::iota(all.begin(), all.end(), 1);
+    EXPECT_EQ(listed, all);
     EXPECT_TRUE(h.window.messages.empty()) << ::testing::PrintToString(h.window.messages);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    CbfGameList, DamagedRecordInTheList,
-    ::testing::Values(DamagedListCase{"FirstGame", 1}, DamagedListCase{"ThirdGame", 3}),
-    korvane::testing::NamedCase{});
+INSTANTIATE_TEST_SUITE_P(CbfGameList, DamagedRecordInTheList,
+                         ::testing::Values(DamagedListCase{"FirstGame", 6, 1, "1"},
+                                           DamagedListCase{"ThirdGame", 6, 3, "3"},
+                                           DamagedListCase{"ThirdOfTwelve", 12, 3, "03"},
+                                           DamagedListCase{"NinthOfTwelve", 12, 9, "09"},
+                                           DamagedListCase{"EleventhOfTwelve", 12, 11, "11"}),
+                         korvane::testing::NamedCase{});
 
 TEST(CbfGameList, MovesAndEndingColumnsComeFromTheMainLine) {
     Harness h;

@@ -1,7 +1,12 @@
 #include "gamefiles/game_loader.h"
 
+#include "gamefiles/cbf_record_reader.h"
 #include "gamefiles/comment_codec.h"
 
+#include <algorithm>
+#include <span>
+
+#include "case_names.h"
 #include "game_files_fixture.h"
 
 namespace korvane::gamefiles {
@@ -206,6 +211,77 @@ TEST_F(GameLoader, ZeroedHeaderIsAGameNotFound)
     load(base, 1);
     EXPECT_EQ(game->header.hdr_white, "A");
 }
+
+// A header with some zero bytes but not all is a game's: the loader answers
+// as the reader does, the game or what is wrong with its record, never a game
+// not found. The sample base's game 13 has one as it is; a made header keeps
+// one byte, each of its bytes in turn.
+struct PartlyZeroHeaderCase {
+    std::string name;
+    int kept_byte;  // the one byte of a made header left as it is; -1: game 13 of the sample base
+};
+
+std::vector<PartlyZeroHeaderCase> partly_zero_headers()
+{
+    std::vector<PartlyZeroHeaderCase> cases{{"SampleGame13", -1}};
+    for (int k = 0; k < cbf_header_size; ++k) {
+        cases.push_back({"OnlyByte" + std::to_string(k) + "Kept", k});
+    }
+    return cases;
+}
+
+class PartlyZeroHeader : public GameLoader, public ::testing::WithParamInterface<PartlyZeroHeaderCase> {};
+
+TEST_P(PartlyZeroHeader, IsLoadedAsAnyGame)
+{
+    const PartlyZeroHeaderCase& c = GetParam();
+    fs::path base = folder.path() / "Morphy";
+    std::int64_t number = 13;
+    if (c.kept_byte < 0) {
+        for (const char* extension : {".cbf", ".cbi"}) {
+            fs::copy_file(fs::path(KORVANE_SOURCE_DATA_DIR "/sample/Morphy") += extension, fs::path(base) += extension);
+        }
+    } else {
+        base = write_database("made", {record_of("A-B", "S"), record_of("C-D", "T")});
+        number = 2;
+        auto data = file_bytes(cbf_path(base));
+        const std::size_t second = data.size() / 2;  // the records are of one length
+        for (std::size_t k = 0; k < static_cast<std::size_t>(cbf_header_size); ++k) {
+            if (k != static_cast<std::size_t>(c.kept_byte)) data[second + k] = 0;
+        }
+        data[second + static_cast<std::size_t>(c.kept_byte)] |= 0x10;  // kept non-zero
+        std::ofstream(cbf_path(base), std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+    }
+
+    CbfRecordReader pair;
+    ASSERT_FALSE(pair.open(files.codec, base).has_value());
+    auto stored = pair.stored(number);
+    ASSERT_TRUE(std::holds_alternative<std::span<const std::uint8_t>>(stored));
+    const auto head = std::get<std::span<const std::uint8_t>>(stored).first(cbf_header_size);
+    ASSERT_EQ(std::ranges::count(head, 0) > 0 && std::ranges::count(head, 0) < cbf_header_size, true)
+        << "header of game " << number << " is not partly zero";
+    auto expected = pair.read(files.codec, number);
+    pair.close();
+
+    auto loaded = read_cbf_game(files, base, number);
+    if (const auto* record = std::get_if<CbfRecord>(&expected)) {
+        ASSERT_TRUE(std::holds_alternative<LoadedGame>(loaded)) << std::get<std::string>(loaded);
+        EXPECT_EQ(std::get<LoadedGame>(loaded).game, number);
+        EXPECT_EQ(std::get<LoadedGame>(loaded).record.player, record->player);
+    } else {
+        ASSERT_TRUE(std::holds_alternative<std::string>(loaded));
+        EXPECT_EQ(std::get<std::string>(loaded), std::get<std::string>(expected));
+    }
+    if (c.kept_byte < 0) {
+        EXPECT_TRUE(std::holds_alternative<LoadedGame>(loaded));
+        load(base, number);
+        EXPECT_EQ(game->header.hdr_white, "Morphy,Paul");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(GameLoader, PartlyZeroHeader, ::testing::ValuesIn(partly_zero_headers()),
+                         korvane::testing::NamedCase{});
 
 TEST_F(GameLoader, RecordLongerThanTheGameModelIsRefused)
 {

@@ -2,7 +2,8 @@
 // every board size: the game list shows whole rows only and pages through a
 // long list with one scroll bar, reaching every game once in either
 // direction; no visible control overlaps another or is cut; every column of
-// the list is as wide as its header and its values.
+// the list is as wide as its header and its values, also once the window is
+// moved to a screen of another resolution.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
@@ -14,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QStyle>
@@ -461,6 +463,34 @@ TEST(WindowLayout, ColumnsWithoutADatabase) {
     QTableView* list = w.win->ListView1;
     EXPECT_GT(list->columnWidth(1), list->columnWidth(2));  // white wider than wELO
     EXPECT_FALSE(w.win->VScroll1->isVisible());
+}
+
+// Moved to a screen of another resolution, the window measures the list's
+// cells again: every header and value of the pages shown fits its column.
+// The run gives the offscreen platform two screens of 96 and 192 dpi, with
+// Qt's scaling off, so that the resolution is the window's own.
+TEST(WindowOnTwoScreens, ListColumnsFollowTheResolutionOfTheScreen) {
+    Window w({QString::fromStdString(std::string(KORVANE_SOURCE_DATA_DIR) + "/sample/Morphy.cbf")});
+    ASSERT_TRUE(w.messages.texts.empty());
+    QScreen* fine = nullptr;
+    for (QScreen* screen : QGuiApplication::screens()) {
+        if (screen->logicalDotsPerInchX() > w.win->screen()->logicalDotsPerInchX()) fine = screen;
+    }
+    if (fine == nullptr) GTEST_SKIP() << "needs a screen of a finer resolution than the window's";
+    QTableView* list = w.win->ListView1;
+    const int first_dpi = list->logicalDpiX();
+    expectReadableList(*w.win, "first screen");
+    const int white_width = list->columnWidth(database::col_white);
+    w.win->setScreen(fine);
+    w.win->move(fine->geometry().topLeft() + QPoint(40, 40));
+    settle();
+    ASSERT_GT(list->logicalDpiX(), first_dpi);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_PageDown);
+    QTest::keyClick(list, Qt::Key_Home);
+    settle();
+    expectReadableList(*w.win, "second screen");
+    EXPECT_GT(list->columnWidth(database::col_white), white_width * 3 / 2);
 }
 
 // The progress bar of a PGN file being read covers nothing.
