@@ -530,7 +530,7 @@ void show_game(GameState& g)
     g.waiting_chart = r.chart();
     if (g.setup_flag) {
         w.set_status_panel(move_panel, start_move_status(g));
-        w.set_status_panel(message_panel, "Click on the board to go on");
+        w.set_status_panel(message_panel, setup_wait_hint);
         g.skip_board_click = true;
         // The move text and the chart of the new game stay in view meanwhile.
         show_text_and_chart(g);

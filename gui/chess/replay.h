@@ -20,6 +20,9 @@ void setup_position_from_bytes(GameState& g);
 // click on the board (g.skip_board_click); end_setup_wait finishes it.
 void show_game(GameState& g);
 
+// The message panel's hint while show_game waits for that click.
+inline constexpr const char* setup_wait_hint = "Click on the board to go on";
+
 // The move panel's text at the start of the current game: the side to move
 // of a set-up position, "" for the initial position (as the replay leaves
 // the panel).

@@ -41,23 +41,25 @@ ClickResult game_list_click(GameDatabase& db, DatabaseWindow& dw, chess::GameSta
         return result;
     }
     result.clicked_game = game;
-    state.current_game = game;
     if (state.database_type == type_cbf && right_button) {
+        state.current_game = game;
         result.action = ClickAction::show_popup;
         return result;
     }
 
-    chess::end_setup_wait(g, false);
-    dw.window.clear_move_text();
+    // The game shown stays whole, its number and a set-up wait with it, until
+    // the clicked game has been read: the load ends the wait and writes the
+    // move text, and a game that cannot be loaded changes none of it.
     if (state.database_type == type_cbf) {
         game_list_check(db, game, true);
         db.model.set_row_marked(game, true);
-        g.current_game = static_cast<int>(state.current_game);
         // The files may be replaced between the check and the read: the game
         // is taken only when they are still the listed ones once it is read.
         const std::string base = state.database_name;
         const auto still_listed = [&] { return list->still_listed(*list->index()); };
-        const auto loaded = gamefiles::load_cbf_game(g, files, base, game, still_listed);
+        const auto loaded =
+            gamefiles::load_cbf_game(g, files, base, game, still_listed, static_cast<int>(game));
+        if (loaded.loaded) state.current_game = game;
         if (!loaded.loaded && loaded.error.empty()) {
             reload_changed_list(db, dw, g.options);
             result.list_reloaded = true;
@@ -66,13 +68,13 @@ ClickResult game_list_click(GameDatabase& db, DatabaseWindow& dw, chess::GameSta
     } else if (state.database_type == type_pgn) {
         std::filesystem::path base;
         std::int64_t record = 1;
+        std::int64_t shown = game;
         if (state.pgn_listed_converted) {
             // The converted base already holds every game; load its record.
             base = state.list_base;
             record = game;
             if (game <= static_cast<std::int64_t>(state.converted_game_numbers.size())) {
-                state.current_game =
-                    state.converted_game_numbers[static_cast<std::size_t>(game - 1)];
+                shown = state.converted_game_numbers[static_cast<std::size_t>(game - 1)];
             }
         } else {
             auto converted = convert_clicked_pgn_game(db, dw, g.options, game);
@@ -90,8 +92,8 @@ ClickResult game_list_click(GameDatabase& db, DatabaseWindow& dw, chess::GameSta
             }
             base = *converted;
         }
-        g.current_game = static_cast<int>(state.current_game);
-        const auto loaded = gamefiles::load_cbf_game(g, files, base, record);
+        const auto loaded = gamefiles::load_cbf_game(g, files, base, record, {}, static_cast<int>(shown));
+        if (loaded.loaded) state.current_game = shown;
         result.action = loaded.loaded ? ClickAction::loaded : ClickAction::not_loaded;
     }
     return result;

@@ -41,8 +41,11 @@ std::optional<std::filesystem::path> convert_clicked_pgn_game(GameDatabase& db, 
                                                               std::int64_t game);
 
 // A click on row `row` (0-based on the page shown) with the right button or
-// not: sets current_game, ends a set-up wait of the game shown, empties the
-// move text, marks a CBF game and loads the game into g. A list whose base
+// not: marks a CBF game and loads the game into g, which then sets
+// current_game (a right click on a CBF row sets it for the pop-up menu). A
+// game that is not loaded (its record unreadable, a PGN game that does not
+// convert) leaves the game shown whole: its move text, board, numbers and a
+// set-up wait. A list whose base
 // (or PGN file) changed on disk since it was loaded loads no game: the click
 // is refused with the "changed on disk" message and the list loaded again.
 ClickResult game_list_click(GameDatabase& db, DatabaseWindow& dw, chess::GameState& g,

@@ -164,27 +164,32 @@ std::vector<std::string> apply_cbf_game(chess::GameState& g, GameFilesState& fil
 }
 
 LoadResult load_cbf_game(chess::GameState& g, GameFilesState& files, const std::filesystem::path& base,
-                         std::int64_t game, const std::function<bool()>& still_wanted)
+                         std::int64_t game, const std::function<bool()>& still_wanted, std::optional<int> number)
 {
     chess::WindowServices& window = g.services();
     LoadResult result;
     window.set_busy_pointer(true);
     window.set_status_panel(chess::message_panel, "Loading game");
+    // A game that is not loaded leaves the game shown as it was, a set-up
+    // game still waiting for its click with the hint that says so.
+    const auto keep_shown_game = [&] {
+        window.set_busy_pointer(false);
+        window.set_status_panel(chess::message_panel, g.skip_board_click ? chess::setup_wait_hint : "");
+    };
     auto loaded = read_cbf_game(files, base, game);
     if (auto* message = std::get_if<std::string>(&loaded)) {
         result.error = *message;
-        window.set_busy_pointer(false);
-        window.set_status_panel(chess::message_panel, "");
+        keep_shown_game();
         window.message_box(result.error);
         return result;
     }
     if (still_wanted && !still_wanted()) {
-        window.set_busy_pointer(false);
-        window.set_status_panel(chess::message_panel, "");
+        keep_shown_game();
         return result;
     }
     // A set-up game still waiting for its click ends without going on.
     chess::end_setup_wait(g, false);
+    if (number) g.current_game = *number;
     result.notes = apply_cbf_game(g, files, std::get<LoadedGame>(loaded));
     result.loaded = true;
     g.engine.book_miss_count = 0;

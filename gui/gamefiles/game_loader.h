@@ -63,7 +63,11 @@ struct LoadResult {
 // the record has been read, before anything changes: false ends the load
 // with nothing changed and no message (loaded stays false, error empty), as
 // when the caller learns that the files are no longer the ones it meant.
+// number, when given, becomes g.current_game (the number the move text's
+// heading names) once the game is taken; a game not loaded keeps the number
+// of the game shown.
 LoadResult load_cbf_game(chess::GameState& g, GameFilesState& files, const std::filesystem::path& base,
-                         std::int64_t game, const std::function<bool()>& still_wanted = {});
+                         std::int64_t game, const std::function<bool()>& still_wanted = {},
+                         std::optional<int> number = std::nullopt);
 
 }  // namespace korvane::gamefiles

@@ -273,6 +273,10 @@ void frmMain::ListView1_Click(int row, bool right_button) {
         nav_->state.current_line_level = 0;
         gameToOptions();
         if (engine_ != nullptr) engine_->another_game_shown();
+    } else if (result.action == database::ClickAction::not_loaded) {
+        // The game shown stays; its ECO code takes the panel back from the
+        // game numbers that converting the clicked PGN game showed there.
+        showShownGameEco();
     }
 }
 

@@ -5,8 +5,9 @@
 // edited, the header it shows afterwards), the file dialogs, every command
 // that takes games by list row on a list another program made stale (or
 // whose base it replaces at the command's own open), a search without marks
-// over a changed base, and the heading of the game shown once such a list is
-// loaded again.
+// over a changed base, the heading of the game shown once such a list is
+// loaded again, and the game shown (and what Save game stores) after a click
+// on a game that cannot be loaded.
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -33,6 +34,10 @@
 #include "gamefiles/cbf_record.h"
 #include "gamefiles/cbf_record_reader.h"
 #include "gamefiles/cbi_index.h"
+#include "gamefiles/game_loader.h"
+#include "gamefiles/temp_game_writer.h"
+#include "chess/replay.h"
+#include "chess/fen.h"
 #include "case_names.h"
 #include "database/list_columns.h"
 #include "database/list_pages.h"
@@ -679,6 +684,182 @@ INSTANTIATE_TEST_SUITE_P(
         SavedHeaderCase{"RatingShown", "Karpov", "2705", "Korchnoi", "Karpov(2705) - Korchnoi", "Karpov (2705)"},
         SavedHeaderCase{"AppendedAsGame215", "White,A", "", "Black,B", "White,A - Black,B", "White,A", 214}),
     korvane::testing::NamedCase{});
+
+// A click on a row whose game cannot be loaded, after game 2 was shown and
+// stepped into to 2.f4: the message is shown and the window keeps game 2
+// whole (move text and heading, the move selected, board, players, ECO and
+// ply count panels, chart, the numbers of the game shown), the navigation
+// goes on from that move, and Save game stores game 2 as the window shows
+// it. Game 4 of the list is the one that fails.
+enum class Unloadable { header_zeroed, cut_short, too_long, other_variant };
+
+struct FailedLoadCase {
+    const char* name;
+    Unloadable game4;
+    const char* message;  // the start of the last message the click shows
+};
+
+// The first five games of the sample base at base, game 4 unloadable as
+// damage makes it.
+void write_sample_games(const fs::path& base, Unloadable damage) {
+    gf::CbfCodecState codec;
+    gf::CbfRecordReader sample;
+    ASSERT_FALSE(sample.open(codec, fs::path(KORVANE_SOURCE_DATA_DIR) / "sample" / "Morphy").has_value());
+    std::vector<std::uint8_t> data;
+    std::vector<std::int64_t> offsets{0};
+    for (std::int64_t k = 1; k <= 5; ++k) {
+        auto read = sample.read(codec, k);
+        ASSERT_TRUE(std::holds_alternative<gf::CbfRecord>(read)) << std::get<std::string>(read);
+        gf::CbfRecord record = std::get<gf::CbfRecord>(read);
+        if (k == 4 && damage == Unloadable::too_long) record.move_bytes.assign(2049, 1);
+        std::vector<std::uint8_t> bytes = gf::encode_record(codec, record);
+        if (k == 4 && damage == Unloadable::header_zeroed) std::fill_n(bytes.begin(), gf::cbf_header_size, 0);
+        if (k == 4 && damage == Unloadable::cut_short) bytes.resize(gf::cbf_header_size + 4);
+        offsets.push_back(static_cast<std::int64_t>(data.size()));
+        data.insert(data.end(), bytes.begin(), bytes.end());
+    }
+    offsets.push_back(static_cast<std::int64_t>(data.size()));
+    ASSERT_FALSE(gf::write_cbf_pair(base, data, gf::encode_cbi_index(codec, offsets)).has_value());
+}
+
+const FailedLoadCase failed_load_cases[] = {
+    {"HeaderZeroed", Unloadable::header_zeroed, "Game file not found"},
+    {"RecordCutShort", Unloadable::cut_short, "Damaged game record:"},
+    {"GameTooLong", Unloadable::too_long, "Game too long:"},
+    {"PgnGameOfAnotherVariant", Unloadable::other_variant, "Game not loaded"},
+};
+
+class FailedLoad : public ::testing::TestWithParam<FailedLoadCase> {};
+
+TEST_P(FailedLoad, LeavesTheGameShownWholeAndSaveGameStoresIt) {
+    const FailedLoadCase& c = GetParam();
+    const bool pgn = c.game4 == Unloadable::other_variant;
+    Window w;
+    YesMessages answers;
+    const fs::path base = w.dir / "games";
+    if (pgn) {
+        std::ofstream out(base.string() + ".pgn", std::ios::binary | std::ios::trunc);
+        for (int k = 1; k <= 5; ++k) {
+            out << "[Event \"Event\"]\n[White \"White" << k << "\"]\n[Black \"Black" << k << "\"]\n"
+                << (k == 4 ? "[Variant \"crazyhouse\"]\n" : "") << "[Result \"0-1\"]\n\n"
+                << "1. e4 e5 2. f4 exf4 3. Bc4 Qh4+ 4. Kf1 b5 0-1\n\n";
+        }
+    } else {
+        write_sample_games(base, c.game4);
+    }
+    ASSERT_TRUE(w.win->open_database(base.string() + (pgn ? ".pgn" : ".cbf")));
+    chess::GameState& g = w.g();
+    const database::GameDatabase& db = w.win->gameDatabase();
+    w.win->ListView1_Click(1, false);
+    ASSERT_EQ(g.current_game, 2);
+    for (int k = 0; k < 3; ++k) w.win->nav_buttons[4]->click();  // ">"
+    ASSERT_EQ(g.current_ply, 2);
+    ASSERT_TRUE(answers.texts.empty()) << ::testing::PrintToString(answers.texts);
+
+    // What the window shows of game 2, part by part.
+    const auto shown = [&] {
+        const auto number = [](std::int64_t value) { return std::to_string(value); };
+        return std::vector<std::string>{
+            "text " + w.win->move_text_plain(),
+            "selection " + number(w.win->Text1->selectionStartPosition()) + "+" +
+                number(w.win->Text1->selectionLengthChars()),
+            "ply " + number(g.current_ply),
+            "board " + chess::fen_of(g.level()),
+            "fen box " + w.win->Text7->text().toStdString(),
+            "white " + w.win->Label1->text().toStdString(),
+            "black " + w.win->Label2->text().toStdString(),
+            "eco " + w.win->StatusBar1->panelText(gf::eco_panel).toStdString(),
+            "plies " + w.win->StatusBar1->panelText(gf::ply_count_panel).toStdString(),
+            "chart " + number(w.win->MSChart1->isVisible()) + " " + number(w.win->MSChart1->rowCount()),
+            "game " + number(g.current_game),
+            "listed game " + number(db.state.current_game)};
+    };
+    const std::vector<std::string> before = shown();
+    const std::string text = w.win->move_text_plain();
+    ASSERT_EQ(text.rfind(g.header.hdr_white, 0), 0U) << text;
+    const std::string heading = text.substr(0, text.find('\n') + 1);
+    ASSERT_EQ(heading.substr(heading.find("; game")), "; game 2 \r\n");
+    const std::string moves = text.substr(heading.size());
+    const std::vector<std::uint8_t> move_bytes(g.move_bytes.begin(), g.move_bytes.begin() + g.ply_count);
+    const std::string white = g.header.hdr_white;
+
+    w.win->ListView1_Click(3, false);
+    ASSERT_FALSE(answers.texts.empty());
+    EXPECT_EQ(answers.texts.back().rfind(c.message, 0), 0U) << ::testing::PrintToString(answers.texts);
+    EXPECT_EQ(shown(), before);
+    EXPECT_EQ(g.current_game, 2);
+    EXPECT_EQ(db.state.current_game, 2);
+    EXPECT_EQ(w.win->move_text_plain().substr(0, heading.size()), heading);
+    // The navigation goes on in game 2.
+    w.win->nav_buttons[4]->click();
+    EXPECT_EQ(g.current_ply, 3);
+    EXPECT_EQ(g.ply_count, static_cast<int>(move_bytes.size()));
+
+    // Save game stores game 2 with its moves: into the open base, or for a
+    // PGN list into the base chosen.
+    const fs::path target = pgn ? w.dir / "saved" : base;
+    const std::int64_t games_before = pgn ? 0 : games_in(base);
+    answers.texts.clear();
+    saveIntoNewBase(w, [](frmGameHeader& dialog) { dialog.cmdOK_Click(); });
+    ASSERT_EQ(games_in(target), games_before + 1) << ::testing::PrintToString(answers.texts);
+    gf::CbfCodecState codec;
+    ASSERT_TRUE(std::holds_alternative<gf::CbiIndex>(gf::read_cbi_index_file(codec, target)));
+    auto saved = gf::read_cbf_record_file(codec, target, games_before + 1);
+    ASSERT_TRUE(std::holds_alternative<gf::CbfRecord>(saved));
+    EXPECT_EQ(std::get<gf::CbfRecord>(saved).move_bytes, move_bytes);
+    EXPECT_EQ(std::get<gf::CbfRecord>(saved).player.rfind(white, 0), 0U) << std::get<gf::CbfRecord>(saved).player;
+    // The window shows the game stored under its new number, at the same move.
+    EXPECT_EQ(g.current_game, games_before + 1);
+    EXPECT_EQ(w.win->move_text_plain(),
+              heading.substr(0, heading.find("; game")) + "; game " + std::to_string(games_before + 1) + " \r\n" +
+                  moves);
+    EXPECT_EQ(g.current_ply, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(WriteCommands, FailedLoad, ::testing::ValuesIn(failed_load_cases),
+                         korvane::testing::NamedCase{});
+
+// A set-up game shown and waiting for its click on the board keeps waiting,
+// with its hint, when the game clicked next cannot be loaded.
+TEST(WriteCommands, AGameNotLoadedLeavesTheSetUpGameWaitingForItsClick) {
+    Window w;
+    YesMessages answers;
+    w.win->Text7->setText(QStringLiteral("4k3/8/8/8/8/8/8/R3K3 w - - 0 1"));
+    w.win->mnuSetFENPosition->trigger();
+    w.drag("a1", "a7");
+    ASSERT_EQ(w.g().ply_count, 1);
+    ASSERT_FALSE(gf::write_temp_game(w.g(), w.win->gameFiles()).has_value());
+    // The set-up game twice, the second with its header zeroed.
+    gf::CbfCodecState codec;
+    gf::CbfRecordReader temp;
+    ASSERT_FALSE(temp.open(codec, w.dir / "temp1").has_value());
+    auto read = temp.read(codec, 1);
+    ASSERT_TRUE(std::holds_alternative<gf::CbfRecord>(read));
+    std::vector<std::uint8_t> data = gf::encode_record(codec, std::get<gf::CbfRecord>(read));
+    const auto second = static_cast<std::int64_t>(data.size());
+    std::vector<std::uint8_t> zeroed = gf::encode_record(codec, std::get<gf::CbfRecord>(read));
+    std::fill_n(zeroed.begin(), gf::cbf_header_size, 0);
+    data.insert(data.end(), zeroed.begin(), zeroed.end());
+    const fs::path base = w.dir / "games";
+    const std::vector<std::int64_t> offsets{0, 0, second, static_cast<std::int64_t>(data.size())};
+    ASSERT_FALSE(gf::write_cbf_pair(base, data, gf::encode_cbi_index(codec, offsets)).has_value());
+    ASSERT_TRUE(w.win->open_database(base.string() + ".cbf"));
+    w.win->ListView1_Click(0, false);
+    ASSERT_TRUE(w.g().skip_board_click);
+    const std::string text = w.win->move_text_plain();
+
+    w.win->ListView1_Click(1, false);
+    EXPECT_EQ(answers.texts, std::vector<std::string>{"Game file not found"});
+    EXPECT_TRUE(w.g().skip_board_click);
+    EXPECT_EQ(w.win->StatusBar1->panelText(10).toStdString(), chess::setup_wait_hint);
+    EXPECT_EQ(w.win->move_text_plain(), text);
+    EXPECT_EQ(w.g().current_game, 1);
+    // ">" ends the wait and shows the move.
+    w.win->nav_buttons[4]->click();
+    EXPECT_FALSE(w.g().skip_board_click);
+    EXPECT_EQ(w.g().current_ply, 0);
+    EXPECT_EQ(w.win->StatusBar1->panelText(10).toStdString(), "");
+}
 
 TEST(WriteCommands, TargetQuestionDialog) {
     database::TargetQuestion question;
