@@ -769,8 +769,8 @@ private:
 // matches), and Save database as, which refuses a target that is there.
 struct HeldTargetCommand {
     AppendCommand command;
-    bool target_open;          // "lone" is the open base
-    bool asks = false;         // the command asks whether to overwrite, append or make a new file
+    bool target_open;              // "lone" is the open base
+    bool asks = false;             // the command asks whether to overwrite, append or make a new file
     bool refuses_at_once = false;  // a target that is there is refused without waiting for its writer
 };
 
@@ -839,10 +839,14 @@ std::vector<HeldTargetCommand> held_target_commands() {
     return commands;
 }
 
+void PrintTo(const HeldTargetCommand& held, std::ostream* out) { *out << held.command.name; }
+
 struct HeldFor {
     const char* name;
     bool finishes;  // the writer finishes within a third of the writer wait, else after the command
 };
+
+void PrintTo(const HeldFor& held_for, std::ostream* out) { *out << held_for.name; }
 
 class HeldTarget : public ::testing::TestWithParam<std::tuple<HeldTargetCommand, HeldFor>> {};
 
