@@ -91,11 +91,11 @@ struct TargetChoice {
 // Decides the target of a command that writes into export_file: a target
 // that does not exist is new; an existing one is asked about (Overwrite not
 // offered when it is the open database open_base of type open_type). A CBF
-// target that a writer still holds with its replacement pending once the
-// wait for it ends (or whose pending change this user cannot complete) is
-// not asked about: it is refused with pair_pending_failure. Overwrite
-// deletes nothing: the command replaces the target once its new files are
-// complete.
+// target whose replacement is still pending once the wait for its writer
+// ends (held by another program, or one this user cannot complete) is not
+// asked about: it is refused with the message of its lock (lock_pair: the
+// busy message, or the lock file's failure). Overwrite deletes nothing: the
+// command replaces the target once its new files are complete.
 TargetChoice choose_write_target(const std::string& export_file, const std::string& kind,
                                                const std::string& open_base, const std::string& open_type,
                                                const TargetDialog& dialog);
