@@ -97,7 +97,7 @@ struct TargetChoice {
 // busy message, or the lock file's failure). Overwrite deletes nothing: the
 // command replaces the target once its new files are complete.
 TargetChoice choose_write_target(const std::string& export_file, const std::string& kind,
-                                               const std::string& open_base, const std::string& open_type,
-                                               const TargetDialog& dialog);
+                                 const std::string& open_base, const std::string& open_type,
+                                 const TargetDialog& dialog);
 
 }  // namespace korvane::database
