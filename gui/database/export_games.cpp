@@ -114,8 +114,10 @@ ExportOutcome export_game_range(GameDatabase& db, DatabaseWindow& dw, const ches
         dw.window.message_box(load_cbf_first_message);
         return {};
     }
-    const auto target = choose_write_target(export_file, type_cbf, db.state.database_name,
-                                            db.state.database_type, dialog);
+    const TargetChoice choice = choose_write_target(export_file, type_cbf, db.state.database_name,
+                                                    db.state.database_type, dialog);
+    if (choice.refusal) dw.window.message_box(*choice.refusal);
+    const auto& target = choice.target;
     if (!target) return {};
     const auto range = ask_range(db.state.game_count);
     if (!range) return {};
@@ -140,8 +142,10 @@ ExportOutcome export_marked_games(GameDatabase& db, DatabaseWindow& dw, const ch
         dw.window.message_box(load_cbf_first_message);
         return {};
     }
-    const auto target = choose_write_target(export_file, type_cbf, db.state.database_name,
-                                            db.state.database_type, dialog);
+    const TargetChoice choice = choose_write_target(export_file, type_cbf, db.state.database_name,
+                                                    db.state.database_type, dialog);
+    if (choice.refusal) dw.window.message_box(*choice.refusal);
+    const auto& target = choice.target;
     if (!target) return {};
     const ExportOutcome outcome =
         export_games(db, dw, options, *target, ListRows{0, 0, ExportMode::marked});

@@ -263,7 +263,10 @@ MergeOutcome merge_databases(GameDatabase& db, DatabaseWindow& dw, const chess::
     gf::CommandWriterWait writer_wait;
     const bool pgn_merge = chess::lower_extension(chosen) == type_pgn;
     const std::string kind = pgn_merge ? type_pgn : type_cbf;
-    auto target = choose_write_target(export_file, kind, db.state.database_name, db.state.database_type, dialog);
+    const TargetChoice choice =
+        choose_write_target(export_file, kind, db.state.database_name, db.state.database_type, dialog);
+    if (choice.refusal) dw.window.message_box(*choice.refusal);
+    auto target = choice.target;
     if (!target) return {};
     const std::vector<std::string> sources = merge_sources(chosen, target->base);
     if (sources.empty()) {

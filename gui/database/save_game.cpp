@@ -170,7 +170,9 @@ bool save_database_as(GameDatabase& db, DatabaseWindow& dw, const chess::GameOpt
     }
     const std::string pgn_target = target + ".pgn";
     if (source_type == type_cbf && target_type == type_cbf) {
-        if (cbf_target_exists(target)) {
+        // Any target that is there is refused, one that another program is
+        // changing too: its writer is not waited for.
+        if (cbf_target_present(target)) {
             window.message_box(target_exists_failure(target));
             return false;
         }

@@ -35,9 +35,16 @@ std::string target_question_text(const std::string& export_base, bool overwrite_
                               : "Do you want to append or create a new file ?");
 }
 
-bool cbf_target_exists(const std::string& base) {
-    gf::finish_pending_replacement(base);
-    return is_file(gf::cbf_path(base)) || is_file(gf::cbi_path(base));
+bool cbf_target_exists(const std::string& base, gf::PendingReplacement* left) {
+    const gf::PendingReplacement pending = gf::finish_pending_replacement(base);
+    if (left != nullptr) *left = pending;
+    return cbf_target_present(base);
+}
+
+bool cbf_target_present(const std::string& base) {
+    // A pending index is a base being replaced, or made by a writer that was
+    // killed before its files got their names: the next writer completes it.
+    return is_file(gf::cbf_path(base)) || is_file(gf::cbi_path(base)) || is_file(gf::cbi_pending_path(base));
 }
 
 bool pgn_target_exists(const std::string& base) { return is_file(base + ".pgn"); }
@@ -75,30 +82,43 @@ bool same_database_file(const std::string& a, const std::string& b, const std::s
     return same_file(gf::cbf_path(a), gf::cbf_path(b)) || same_file(gf::cbi_path(a), gf::cbi_path(b));
 }
 
-std::optional<WriteTarget> choose_write_target(const std::string& export_file, const std::string& kind,
-                                               const std::string& open_base, const std::string& open_type,
-                                               const TargetDialog& dialog) {
-    const bool exists = kind == "pgn" ? pgn_target_exists(export_file) : cbf_target_exists(export_file);
-    if (!exists) return WriteTarget{export_file, false, true};
+TargetChoice choose_write_target(const std::string& export_file, const std::string& kind,
+                                 const std::string& open_base, const std::string& open_type,
+                                 const TargetDialog& dialog) {
+    // The check and the look at the target's lock below wait for a writer
+    // at work one writer wait in all (the command's, when it has one).
+    gf::CommandWriterWait writer_wait;
+    gf::PendingReplacement left = gf::PendingReplacement::none;
+    const bool exists = kind == "pgn" ? pgn_target_exists(export_file) : cbf_target_exists(export_file, &left);
+    if (left != gf::PendingReplacement::none) {
+        // The wait ended with the target's change still pending: held by
+        // another program, or one this user cannot complete. Whatever the
+        // answer, the write would be refused: the command is told why, as
+        // the write would tell it, and asks nothing. A writer that finished
+        // at the last moment leaves the target to be asked about.
+        gf::WriterLock lock;
+        if (auto refusal = gf::lock_pair(lock, export_file)) return {std::nullopt, std::move(refusal)};
+    }
+    if (!exists) return {WriteTarget{export_file, false, true}, std::nullopt};
     TargetQuestion question;
     question.export_base = export_file;
     question.overwrite_allowed = !(open_type == kind && same_database_file(export_file, open_base, kind));
     question.text = target_question_text(export_file, question.overwrite_allowed);
-    if (!dialog) return std::nullopt;
+    if (!dialog) return {};
     const TargetReply reply = dialog(question);
     switch (reply.answer) {
         case TargetAnswer::overwrite:
-            if (!question.overwrite_allowed) return std::nullopt;
-            return WriteTarget{export_file, false};
+            if (!question.overwrite_allowed) return {};
+            return {WriteTarget{export_file, false}, std::nullopt};
         case TargetAnswer::append:
-            return WriteTarget{export_file, true};
+            return {WriteTarget{export_file, true}, std::nullopt};
         case TargetAnswer::new_file:
-            if (reply.new_base.empty()) return std::nullopt;
-            return WriteTarget{reply.new_base, false};
+            if (reply.new_base.empty()) return {};
+            return {WriteTarget{reply.new_base, false}, std::nullopt};
         case TargetAnswer::cancelled:
             break;
     }
-    return std::nullopt;
+    return {};
 }
 
 }  // namespace korvane::database

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "gamefiles/cbf_files.h"
+
 namespace korvane::database {
 
 // The message for a target that exists where a new one was to be written.
@@ -50,8 +52,16 @@ struct WriteTarget {
 // Label1 of the file question.
 std::string target_question_text(const std::string& export_base, bool overwrite_allowed);
 
-// The files of a CBF target exist (either of the pair, extensions in any case).
-bool cbf_target_exists(const std::string& base);
+// The files of a CBF target exist (either of the pair, extensions in any
+// case, or an index that a replacement left pending), once a replacement
+// found pending has been waited for and finished
+// (finish_pending_replacement). left, when given, is set to what is left of
+// that replacement.
+bool cbf_target_exists(const std::string& base, gamefiles::PendingReplacement* left = nullptr);
+// The files of a CBF target are there now, as cbf_target_exists counts them,
+// without waiting for a writer: a base that another program is changing, or
+// whose change a killed writer left pending, is there.
+bool cbf_target_present(const std::string& base);
 
 // True when base is a pair that games can be appended to: both files exist
 // and the index begins with its header (word 0 not zero). After an index
@@ -70,13 +80,24 @@ bool pgn_target_exists(const std::string& base);
 // "pgn", the same ".pgn" file): files are compared, not path texts.
 bool same_database_file(const std::string& a, const std::string& b, const std::string& kind);
 
+// What choose_write_target decided: the target, or nothing when the user
+// gave no answer or the target was refused. A refused target's message is
+// refusal, which the command shows in place of the question.
+struct TargetChoice {
+    std::optional<WriteTarget> target;
+    std::optional<std::string> refusal;
+};
+
 // Decides the target of a command that writes into export_file: a target
 // that does not exist is new; an existing one is asked about (Overwrite not
-// offered when it is the open database open_base of type open_type).
-// Nothing when the user gave no answer. Overwrite deletes nothing: the
+// offered when it is the open database open_base of type open_type). A CBF
+// target whose replacement is still pending once the wait for its writer
+// ends (held by another program, or one this user cannot complete) is not
+// asked about: it is refused with the message of its lock (lock_pair: the
+// busy message, or the lock file's failure). Overwrite deletes nothing: the
 // command replaces the target once its new files are complete.
-std::optional<WriteTarget> choose_write_target(const std::string& export_file, const std::string& kind,
-                                               const std::string& open_base, const std::string& open_type,
-                                               const TargetDialog& dialog);
+TargetChoice choose_write_target(const std::string& export_file, const std::string& kind,
+                                 const std::string& open_base, const std::string& open_type,
+                                 const TargetDialog& dialog);
 
 }  // namespace korvane::database

@@ -39,8 +39,9 @@ SearchOutcome run_pgn_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, con
                              bool spelling_tolerant) {
     SearchOutcome outcome;
     const DatabaseLabelKeeper label(db.state, dw.window, outcome);
-    const auto target = db_::choose_write_target(export_file, db_::type_pgn, db.state.database_name,
-                                                 db.state.database_type, dialog);
+    const db_::TargetChoice choice = db_::choose_write_target(export_file, db_::type_pgn, db.state.database_name,
+                                                              db.state.database_type, dialog);
+    const auto& target = choice.target;
     if (!target) {
         outcome.cancelled = true;
         return outcome;

@@ -121,8 +121,10 @@ db_::ExportOutcome load_book_line_games(db_::GameDatabase& db, db_::DatabaseWind
     db_::vscroll_change(db, dw.window, options);
     if (!marked) return {};
     // The question when the export file exists; cancelled, the games stay marked.
-    const auto target = db_::choose_write_target(export_file, db_::type_cbf, db.state.database_name,
-                                                 db.state.database_type, dialog);
+    const db_::TargetChoice choice = db_::choose_write_target(export_file, db_::type_cbf, db.state.database_name,
+                                                              db.state.database_type, dialog);
+    if (choice.refusal) dw.window.message_box(*choice.refusal);
+    const auto& target = choice.target;
     if (!target) return {};
     // The export takes the marked games in list order: a list whose base
     // changed on disk since it was loaded is loaded again instead.

@@ -96,8 +96,15 @@ SearchOutcome run_search(db_::GameDatabase& db, db_::DatabaseWindow& dw, const c
     // writers at work one writer wait in all.
     gf::CommandWriterWait writer_wait;
     const DatabaseLabelKeeper label(db.state, dw.window, outcome);
-    auto target = db_::choose_write_target(export_file, db_::type_cbf, db.state.database_name,
-                                           db.state.database_type, dialog);
+    const db_::TargetChoice choice = db_::choose_write_target(export_file, db_::type_cbf, db.state.database_name,
+                                                              db.state.database_type, dialog);
+    // A target that another program is changing ends the run with that
+    // message alone; a question not answered cancels it.
+    if (choice.refusal) {
+        dw.window.message_box(*choice.refusal);
+        return outcome;
+    }
+    auto target = choice.target;
     if (!target) {
         outcome.cancelled = true;
         return outcome;

@@ -1,8 +1,9 @@
 // The commands that write a database: the index words of delete, save game,
 // export and append; the target question; the clean of one record; stops,
 // answers and bad input that leave the base as it was; the PGN merge's bytes,
-// a replacement left pending, a live writer holding the target, an index
-// without its header, and a base changed on disk after its list was loaded
+// a replacement left pending, a live writer holding the target (each
+// command's own writer wait, after one that gave up), an index without its
+// header, and a base changed on disk after its list was loaded
 // (every command that takes games by list row, a click on a row included),
 // and a source record that does not decode in every command that writes
 // games of one base into another (the searches and the book's commands too).
@@ -447,6 +448,19 @@ TEST(DatabaseWrites, SaveAsRefusesTheOpenFileAndExistingTargets) {
     fs::remove(gf::cbf_path(h.path("taken")));
     EXPECT_FALSE(save_database_as(h.db, h.dw, h.options, h.path("taken.cbf").string()));
     EXPECT_EQ(h.window.messages.back(), "File already exists:\r\n" + h.path("taken").string());
+    // A base whose writer was killed once its index was pending, before its
+    // files got their names, is there too: it is refused as it was left.
+    const fs::path killed = h.path("killed");
+    write_database(killed, numbered_records(1));
+    const fs::path data_left = gf::cbf_new_path(killed);
+    const fs::path index_left = gf::cbi_pending_path(killed);
+    fs::rename(gf::cbf_path(killed), data_left);
+    fs::rename(gf::cbi_path(killed), index_left);
+    EXPECT_FALSE(save_database_as(h.db, h.dw, h.options, h.path("killed.cbf").string()));
+    EXPECT_EQ(h.window.messages.back(), "File already exists:\r\n" + killed.string());
+    EXPECT_TRUE(fs::exists(data_left));
+    EXPECT_TRUE(fs::exists(index_left));
+    EXPECT_FALSE(fs::exists(gf::cbf_path(killed)));
     EXPECT_TRUE(save_database_as(h.db, h.dw, h.options, h.path("copy.CBF").string()));
     EXPECT_EQ(bytes_of(gf::cbf_path(h.path("copy"))), bytes_of(gf::cbf_path(h.base)));
     EXPECT_EQ(bytes_of(gf::cbi_path(h.path("copy"))), bytes_of(gf::cbi_path(h.base)));
@@ -668,15 +682,97 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(param_info.param).name) + std::get<1>(param_info.param).name;
     });
 
+// --- the sources of the searches ------------------------------------------------------
+
+// Three games of Morphy's, each playing 1. e4 e5 2. Nf3; the second
+// (against Anderssen) has a comment.
+constexpr const char* morphy_games =
+    "[White \"Morphy\"]\n[Black \"Duke\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 d6 1-0\n\n"
+    "[White \"Morphy\"]\n[Black \"Anderssen\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 {a comment} Nc6 1-0\n\n"
+    "[White \"Morphy\"]\n[Black \"Count\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 d6 3. d4 1-0\n";
+
+// The games above as the pair at base, every record whole.
+void write_morphy_games(WriteHarness& h, const fs::path& base) {
+    const fs::path imported = search::test::import_pgn(h.dir, morphy_games, "morphy.pgn");
+    fs::rename(gf::cbf_path(imported), base.string() + ".cbf");
+    fs::rename(gf::cbi_path(imported), base.string() + ".cbi");
+}
+
+// A header search for a player over the open source; the target, when it exists, appended to.
+bool header_search_for(WriteHarness& h, const fs::path& source, const fs::path& target, const char* player) {
+    h.open(gf::cbf_path(source));
+    search::SearchCriteria criteria;
+    criteria.search_both_colours = true;
+    criteria.search_player1 = player;
+    return search::run_header_search(h.db, h.dw, h.options, gf::cbf_path(source).string(), target.string(),
+                                     h.answer(TargetAnswer::append), criteria, false)
+        .written;
+}
+
+// A position or pawn-structure search for the position after the moves, over
+// the open source; an existing target is overwritten unless answer says otherwise.
+bool position_search_for(WriteHarness& h, const fs::path& source, const fs::path& target,
+                         search::PositionSearchKind kind, const std::string& moves,
+                         TargetAnswer answer = TargetAnswer::overwrite) {
+    h.open(gf::cbf_path(source));
+    const auto shown = search::test::board_after(moves);
+    return search::run_position_search(h.db, h.dw, h.options, *shown, kind, 4, gf::cbf_path(source).string(),
+                                       target.string(), h.answer(answer))
+        .written;
+}
+
 // --- a live writer holding the target ------------------------------------------------
 
+// A writer of another program holding the pair at base with its index
+// pending (one stopped at its last steps), in a thread of its own (the lock
+// nests within a thread). It finishes after a third of the writer wait, or,
+// when it does not finish by itself, once end() lets it.
+class PendingWriter {
+public:
+    PendingWriter(const fs::path& base, bool finishes, std::chrono::milliseconds writer_wait) {
+        writer_ = std::async(std::launch::async, [this, base, finishes, writer_wait] {
+            gf::WriterLock lock;
+            const auto outcome = lock.take(gf::pair_lock_path(base), std::chrono::milliseconds(0));
+            fs::copy_file(gf::cbi_path(base), gf::cbi_pending_path(base));
+            holding_.set_value();
+            if (finishes) {
+                std::this_thread::sleep_for(writer_wait / 3);
+            } else {
+                done_.get_future().wait();
+            }
+            fs::remove(gf::cbi_pending_path(base));
+            return outcome;
+        });
+        holding_.get_future().wait();
+    }
+    ~PendingWriter() {
+        if (writer_.valid()) end();
+    }
+    PendingWriter(const PendingWriter&) = delete;
+    PendingWriter& operator=(const PendingWriter&) = delete;
+
+    // Lets the writer finish and returns how it took the lock.
+    gf::WriterLock::Outcome end() {
+        done_.set_value();
+        return writer_.get();
+    }
+
+private:
+    std::promise<void> holding_;
+    std::promise<void> done_;
+    std::future<gf::WriterLock::Outcome> writer_;
+};
+
 // A command that writes into the base "lone" (three games) while a writer of
-// another program holds it with its index pending (one stopped at its last
-// steps): the commands that append into it, and the current game saved into
-// it as the open base.
+// another program holds it with its index pending: the commands that append
+// into it, the current game saved into it as the open base, the marked games
+// exported, the searches that write their games (each search's three
+// matches), and Save database as, which refuses a target that is there.
 struct HeldTargetCommand {
     AppendCommand command;
-    bool target_open;  // "lone" is the open base
+    bool target_open;              // "lone" is the open base
+    bool asks = false;             // the command asks whether to overwrite, append or make a new file
+    bool refuses_at_once = false;  // a target that is there is refused without waiting for its writer
 };
 
 std::vector<HeldTargetCommand> held_target_commands() {
@@ -689,24 +785,81 @@ std::vector<HeldTargetCommand> held_target_commands() {
                                              true}};
     for (AppendCommand command : append_commands()) {
         // The current game saved into a base chosen in frmNewfile.
-        if (std::string(command.name) == "SaveGame") command.name = "SaveGameIntoAChosenBase";
-        commands.push_back({command, false});
+        const bool chosen_in_new_file = std::string(command.name) == "SaveGame";
+        if (chosen_in_new_file) command.name = "SaveGameIntoAChosenBase";
+        commands.push_back({command, false, !chosen_in_new_file});
     }
+    const auto lone = [](const WriteHarness& h) { return h.path("lone"); };
+    const auto searched = [](WriteHarness& h) {
+        write_morphy_games(h, h.path("source"));
+        return h.path("source");
+    };
+    commands.push_back({{"ExportMarked", 2,
+                         [lone](WriteHarness& h) {
+                             h.write_and_open(numbered_records(3));
+                             h.db.state.game_marks = {true, false, true};
+                             return export_marked_games(h.db, h.dw, h.options, lone(h).string(),
+                                                        h.answer(TargetAnswer::append))
+                                 .written;
+                         }},
+                        false, true});
+    commands.push_back({{"HeaderSearch", 3,
+                         [lone, searched](WriteHarness& h) {
+                             return header_search_for(h, searched(h), lone(h), "Morphy");
+                         }},
+                        false, true});
+    commands.push_back({{"PositionSearch", 3,
+                         [lone, searched](WriteHarness& h) {
+                             return position_search_for(h, searched(h), lone(h), search::PositionSearchKind::position,
+                                                        "e4 e5 Nf3", TargetAnswer::append);
+                         }},
+                        false, true});
+    commands.push_back({{"PawnStructureSearch", 3,
+                         [lone, searched](WriteHarness& h) {
+                             return position_search_for(h, searched(h), lone(h),
+                                                        search::PositionSearchKind::pawn_structure, "e4 e5",
+                                                        TargetAnswer::append);
+                         }},
+                        false, true});
+    commands.push_back({{"Classify", 3,
+                         [lone, searched](WriteHarness& h) {
+                             const fs::path source = searched(h);
+                             h.open(gf::cbf_path(source));
+                             return search::run_classify_files(h.db, h.dw, h.options, DATA_DIR "/books/ECOMast",
+                                                               gf::cbf_path(source).string(), lone(h).string(),
+                                                               h.answer(TargetAnswer::append), {})
+                                 .written;
+                         }},
+                        false, true});
+    commands.push_back({{"SaveDatabaseAs", 0,
+                         [lone](WriteHarness& h) {
+                             h.write_and_open(numbered_records(3));
+                             return save_database_as(h.db, h.dw, h.options, lone(h).string() + ".cbf");
+                         }},
+                        false, false, true});
     return commands;
 }
+
+void PrintTo(const HeldTargetCommand& held, std::ostream* out) { *out << held.command.name; }
 
 struct HeldFor {
     const char* name;
     bool finishes;  // the writer finishes within a third of the writer wait, else after the command
 };
 
+void PrintTo(const HeldFor& held_for, std::ostream* out) { *out << held_for.name; }
+
 class HeldTarget : public ::testing::TestWithParam<std::tuple<HeldTargetCommand, HeldFor>> {};
 
 // The command waits for the writer one writer wait in all: it goes on when
-// the writer finishes within it, else it is told that another program
-// changes the base and writes nothing. Its steps (the cleanup of the chosen
-// target, the check whether it exists, the read of its index, its lock)
-// each waited a whole wait before, two or three in a row.
+// the writer finishes within it (asking what to do with the target as it
+// does when no writer is there), else it is told that another program
+// changes the base, asks nothing and writes nothing. Its steps (the cleanup
+// of the chosen target, the check whether it exists, the read of its
+// index, its lock) each waited a whole wait before, two or three in a row,
+// and a command that asks about the target asked after the wait even where
+// the base was still held. Save database as refuses the target that is
+// there at once, held or not.
 TEST_P(HeldTarget, TheCommandWaitsOneWriterWaitInAll) {
     using namespace std::chrono_literals;
     const auto& [held, writer_holds] = GetParam();
@@ -719,41 +872,34 @@ TEST_P(HeldTarget, TheCommandWaitsOneWriterWaitInAll) {
     const auto writer_wait = 600ms;
     const auto old_wait = gf::pair_lock_wait();
     gf::set_pair_lock_wait(writer_wait);
-    // The writer, in a thread of its own (the lock nests within a thread).
-    std::promise<void> holding;
-    std::promise<void> done;
-    auto writer = std::async(std::launch::async, [&, finishes = writer_holds.finishes] {
-        gf::WriterLock lock;
-        const auto outcome = lock.take(gf::pair_lock_path(lone), 0ms);
-        fs::copy_file(gf::cbi_path(lone), gf::cbi_pending_path(lone));
-        holding.set_value();
-        if (finishes) {
-            std::this_thread::sleep_for(writer_wait / 3);
-        } else {
-            done.get_future().wait();
-        }
-        fs::remove(gf::cbi_pending_path(lone));
-        return outcome;
-    });
-    holding.get_future().wait();
+    PendingWriter writer(lone, writer_holds.finishes, writer_wait);
     const auto start = std::chrono::steady_clock::now();
     const bool written = held.command.run(h);
     const auto waited = std::chrono::steady_clock::now() - start;
-    done.set_value();
-    EXPECT_EQ(writer.get(), gf::WriterLock::Outcome::taken);
+    EXPECT_EQ(writer.end(), gf::WriterLock::Outcome::taken);
     gf::set_pair_lock_wait(old_wait);
     EXPECT_LT(waited, writer_wait * 18 / 10);
-    if (writer_holds.finishes) {
+    EXPECT_TRUE(h.window.questions.empty()) << ::testing::PrintToString(h.window.questions);
+    if (held.refuses_at_once) {
+        EXPECT_LT(waited, writer_wait / 2);
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(h.questions.empty());
+        EXPECT_EQ(h.window.messages, (std::vector<std::string>{target_exists_failure(lone.string())}));
+        EXPECT_EQ(bytes_of(gf::cbf_path(lone)), data);
+        EXPECT_EQ(bytes_of(gf::cbi_path(lone)), index);
+    } else if (writer_holds.finishes) {
         EXPECT_TRUE(written) << ::testing::PrintToString(h.window.messages);
+        EXPECT_EQ(h.questions.size(), held.asks ? 1U : 0U);
         gf::CbfCodecState codec;
         auto read = gf::read_cbi_index_file(codec, lone);
         ASSERT_TRUE(std::holds_alternative<gf::CbiIndex>(read)) << std::get<std::string>(read);
         EXPECT_EQ(std::get<gf::CbiIndex>(read).game_count, 3 + held.command.games);
     } else {
         EXPECT_FALSE(written);
-        ASSERT_FALSE(h.window.messages.empty());
-        EXPECT_EQ(h.window.messages.back(),
-                  "The database is being changed by another program: " + gf::cbf_path(lone).string());
+        EXPECT_TRUE(h.questions.empty()) << h.questions.front().text;
+        EXPECT_EQ(h.window.messages,
+                  (std::vector<std::string>{"The database is being changed by another program: " +
+                                            gf::cbf_path(lone).string()}));
         EXPECT_EQ(bytes_of(gf::cbf_path(lone)), data);
         EXPECT_EQ(bytes_of(gf::cbi_path(lone)), index);
     }
@@ -767,6 +913,50 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param_info) {
         return std::string(std::get<0>(param_info.param).command.name) + std::get<1>(param_info.param).name;
     });
+
+// Two commands in one run: a command that gave up at a live writer spent its
+// own writer wait, not the next one's. A merge into that base, then an open
+// of it, each meet a writer that finishes within their wait, and go on.
+TEST(DatabaseWrites, EachCommandWaitsItsOwnWriterWaitAfterOneGaveUp) {
+    using namespace std::chrono_literals;
+    WriteHarness h;
+    const fs::path lone = h.path("lone");
+    write_database(lone, numbered_records(3));
+    write_database(h.path("source"), numbered_records(2));
+    h.write_and_open(numbered_records(3));
+    const auto writer_wait = 600ms;
+    const auto old_wait = gf::pair_lock_wait();
+    gf::set_pair_lock_wait(writer_wait);
+    {
+        PendingWriter writer(lone, false, writer_wait);
+        EXPECT_FALSE(export_game_range(h.db, h.dw, h.options, lone.string(), h.answer(TargetAnswer::append), 0, 0)
+                         .written);
+        EXPECT_EQ(writer.end(), gf::WriterLock::Outcome::taken);
+    }
+    EXPECT_EQ(h.window.messages,
+              (std::vector<std::string>{"The database is being changed by another program: " +
+                                        gf::cbf_path(lone).string()}));
+    MergeOutcome merged;
+    {
+        PendingWriter writer(lone, true, writer_wait);
+        merged = merge_databases(h.db, h.dw, h.options, h.path("source.cbf").string(), lone.string(),
+                                 h.answer(TargetAnswer::append));
+        EXPECT_EQ(writer.end(), gf::WriterLock::Outcome::taken);
+    }
+    EXPECT_TRUE(merged.written) << ::testing::PrintToString(h.window.messages);
+    EXPECT_EQ(merged.added, 2);
+    EXPECT_EQ(h.questions.size(), 1U);
+    h.open(gf::cbf_path(h.base));
+    OpenResult opened;
+    {
+        PendingWriter writer(lone, true, writer_wait);
+        opened = open_database(h.db, h.dw, h.options, gf::cbf_path(lone).string());
+        EXPECT_EQ(writer.end(), gf::WriterLock::Outcome::taken);
+    }
+    gf::set_pair_lock_wait(old_wait);
+    EXPECT_TRUE(opened.opened) << opened.message;
+    EXPECT_EQ(h.db.state.game_count, 5);
+}
 
 // --- a base changed on disk after its list was loaded ----------------------------------
 
@@ -1090,13 +1280,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, LongPaths, ::testing::ValuesIn(long_path_case
 
 // --- a source record that does not decode --------------------------------------------
 
-// Three games of Morphy's; the second (against Anderssen, with a comment)
-// has a record longer than the bytes its index gives it.
-constexpr const char* morphy_games =
-    "[White \"Morphy\"]\n[Black \"Duke\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 d6 1-0\n\n"
-    "[White \"Morphy\"]\n[Black \"Anderssen\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 {a comment} Nc6 1-0\n\n"
-    "[White \"Morphy\"]\n[Black \"Count\"]\n[Result \"1-0\"]\n\n1. e4 e5 2. Nf3 d6 3. d4 1-0\n";
-
+// Morphy's games above; in the source written below the second one's
+// record is longer than the bytes its index gives it.
 // How game 2 of the source is damaged. Either way the index is sound and
 // the record does not decode.
 enum class SourceDamage {
@@ -1169,27 +1354,6 @@ struct UndecodableCopy {
 };
 
 void PrintTo(const UndecodableCopy& c, std::ostream* out) { *out << c.name; }
-
-// A header search for a player over the open source; the target, when it exists, appended to.
-bool header_search_for(WriteHarness& h, const fs::path& source, const fs::path& target, const char* player) {
-    h.open(gf::cbf_path(source));
-    search::SearchCriteria criteria;
-    criteria.search_both_colours = true;
-    criteria.search_player1 = player;
-    return search::run_header_search(h.db, h.dw, h.options, gf::cbf_path(source).string(), target.string(),
-                                     h.answer(TargetAnswer::append), criteria, false)
-        .written;
-}
-
-// A position or pawn-structure search for the position after the moves, over the open source.
-bool position_search_for(WriteHarness& h, const fs::path& source, const fs::path& target,
-                         search::PositionSearchKind kind, const std::string& moves) {
-    h.open(gf::cbf_path(source));
-    const auto shown = search::test::board_after(moves);
-    return search::run_position_search(h.db, h.dw, h.options, *shown, kind, 4, gf::cbf_path(source).string(),
-                                       target.string(), h.answer(TargetAnswer::overwrite))
-        .written;
-}
 
 class UndecodableSourceRecord
     : public ::testing::TestWithParam<std::tuple<UndecodableCopy, SourceDamage>> {};
