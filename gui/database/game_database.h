@@ -31,6 +31,10 @@ struct DatabaseWindow {
     // The game shown, whose heading gives its number in the open list (none
     // where no game is shown).
     chess::GameState* shown_game = nullptr;
+    // Shows the list and its scroll bar as the operations left them (none
+    // where no list is shown): a list loaded again is shown before the
+    // message that says so.
+    std::function<void()> show_list{};
 };
 
 struct GameDatabase {

@@ -1,5 +1,6 @@
 #include "database/list_check.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <variant>
@@ -122,9 +123,20 @@ std::optional<CheckedList> check_list(GameDatabase& db, DatabaseWindow& dw,
 
 void reload_changed_list(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options) {
     const std::filesystem::path file = listed_file(db.state);
-    show_list_out_of_date(dw.window, file);
-    open_database(db, dw, options, file.string());
+    const std::vector<bool>& marks = db.state.game_marks;
+    const bool had_marks = std::find(marks.begin(), marks.end(), true) != marks.end();
+    const std::int64_t shown_top = db.scroll.value;
+    const OpenResult reopened = open_database(db, dw, options, file.string());
+    // The open lists the first page: the page that was shown is shown again,
+    // from the same first row, or the last page where the base is shorter now.
+    if (reopened.opened && shown_top > 0 && db.state.game_count > 0) {
+        db.scroll.value = shown_top;
+        vscroll_change(db, dw.window, options);
+    }
     if (dw.shown_game != nullptr) forget_listed_number(*dw.shown_game);
+    // The message stands over the list loaded again.
+    if (dw.show_list) dw.show_list();
+    show_list_out_of_date(dw.window, file, had_marks && reopened.opened);
 }
 
 }  // namespace korvane::database

@@ -90,8 +90,11 @@ std::optional<CheckedList> check_list(GameDatabase& db, DatabaseWindow& dw,
 std::optional<CheckedList> check_list(GameDatabase& db, DatabaseWindow& dw,
                                       const chess::GameOptions& options);
 
-// Shows the "changed on disk" message for the open database's file and
-// loads its list again, so that its numbers name the games on disk.
+// Loads the open database's list again, so that its numbers name the games
+// on disk, at the page it showed (its first row kept, within the scroll
+// range of the base as it is now), and then shows the "changed on disk"
+// message for its file; the message says that the marks were cleared when
+// the list had any.
 void reload_changed_list(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options);
 
 }  // namespace korvane::database

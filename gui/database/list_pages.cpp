@@ -58,8 +58,12 @@ std::string file_stamp(const std::filesystem::path& file) {
            "/" + std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
 }
 
-void show_list_out_of_date(chess::WindowServices& window, const std::filesystem::path& file) {
-    window.message_box(std::string(list_out_of_date_message) + "\r\n" + file.string() + "\r\n" + list_reloaded_note);
+void show_list_out_of_date(chess::WindowServices& window, const std::filesystem::path& file,
+                           bool marks_cleared) {
+    std::string text = std::string(list_out_of_date_message) + "\r\n" + file.string() + "\r\n" +
+                       list_reloaded_note;
+    if (marks_cleared) text += std::string(" ") + list_marks_cleared_note;
+    window.message_box(text);
 }
 
 bool load_game_list(GameDatabase& db, chess::WindowServices& window,

@@ -19,6 +19,9 @@ namespace korvane::database {
 inline constexpr const char* list_out_of_date_message =
     "The database was changed on disk since its list was loaded:";
 inline constexpr const char* list_reloaded_note = "The list has been loaded again; repeat the command.";
+// Added to the note when the list had marks: they named games by number, so
+// the list loaded again has none.
+inline constexpr const char* list_marks_cleared_note = "Its marks have been cleared.";
 
 // What identifies the pair at base as a list loads it: its checked index
 // (every offset) and the identity, length and time of change of both files.
@@ -28,8 +31,10 @@ std::string pair_stamp(const std::string& base, const gamefiles::CbiIndex& index
 std::string file_stamp(const std::filesystem::path& file);
 
 // Shows list_out_of_date_message for the file that changed and the note
-// that the list has been loaded again.
-void show_list_out_of_date(chess::WindowServices& window, const std::filesystem::path& file);
+// that the list has been loaded again, with list_marks_cleared_note when
+// marks_cleared.
+void show_list_out_of_date(chess::WindowServices& window, const std::filesystem::path& file,
+                           bool marks_cleared);
 
 // Builds list positions first..last (last cut to the game count) of the CBF
 // base at base (path without extension). With reload the list model starts

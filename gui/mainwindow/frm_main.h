@@ -167,8 +167,10 @@ class frmMain : public QMainWindow,
     void mnuFileRecentFileItem_Click(int index);
     // "New database": an empty list, no database open.
     void mnuNewDataBase_Click();
-    // A press on row (0-based on the page shown) of the game list.
-    void ListView1_Click(int row, bool right_button);
+    // A press on row (0-based on the page shown) of the game list. Returns
+    // true when the list was loaded again instead (another program changed
+    // its base): the press then selects nothing in the new list.
+    bool ListView1_Click(int row, bool right_button);
     // Whether point (in the list's viewport) lies on a row's check box.
     bool onListCheckBox(QPoint point) const;
     // A key in the game list (PageUp 33, PageDown 34, End 35, Home 36).
@@ -742,7 +744,7 @@ class frmMain : public QMainWindow,
     // Database management and the game files' working state.
     database::GameDatabase db_;
     gamefiles::GameFilesState files_;
-    database::DatabaseWindow dw_{*this, *this, game_.get()};
+    database::DatabaseWindow dw_{*this, *this, game_.get(), [this] { showGameList(); }};
     bool stop_request_ = false;
     // Message boxes shown through the window services so far: a command
     // tells from it whether its work ended with a message.

@@ -258,7 +258,7 @@ bool frmMain::onListCheckBox(QPoint point) const {
     return box.contains(point);
 }
 
-void frmMain::ListView1_Click(int row, bool right_button) {
+bool frmMain::ListView1_Click(int row, bool right_button) {
     // The right button's press is remembered for the move text and the board.
     nav_->state.right_button_down = right_button;
     const database::ClickResult result =
@@ -267,7 +267,7 @@ void frmMain::ListView1_Click(int row, bool right_button) {
     if (result.action == database::ClickAction::show_popup) {
         clicked_game_ = result.clicked_game;
         mnuPopup2->popup(QCursor::pos());
-        return;
+        return result.list_reloaded;
     }
     if (result.action == database::ClickAction::loaded) {
         nav_->state.current_line_level = 0;
@@ -278,6 +278,7 @@ void frmMain::ListView1_Click(int row, bool right_button) {
         // game numbers that converting the clicked PGN game showed there.
         showShownGameEco();
     }
+    return result.list_reloaded;
 }
 
 void frmMain::ListView1_KeyDown(int key_code) {
@@ -309,7 +310,10 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         // A left press on a row's check box only ticks or clears it (the
         // view does that on release): it loads nothing.
         const bool on_box = press->button() == Qt::LeftButton && onListCheckBox(at);
-        if (row >= 0 && !on_box) ListView1_Click(row, press->button() == Qt::RightButton);
+        // A press that loaded the list again goes no further: under the
+        // pointer is now another game than the one shown or the one pressed.
+        if (row >= 0 && !on_box && ListView1_Click(row, press->button() == Qt::RightButton))
+            return true;
     } else if (Text4 != nullptr && watched == Text4->viewport() &&
                event->type() == QEvent::MouseButtonPress) {
         Text4_MouseDown(static_cast<QMouseEvent*>(event)->button());

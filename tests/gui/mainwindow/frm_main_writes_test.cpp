@@ -5,9 +5,11 @@
 // edited, the header it shows afterwards), the file dialogs, every command
 // that takes games by list row on a list another program made stale (or
 // whose base it replaces at the command's own open), a search without marks
-// over a changed base, the heading of the game shown once such a list is
-// loaded again, and the game shown (and what Save game stores) after a click
-// on a game that cannot be loaded.
+// over a changed base; once such a list is loaded again, the heading of
+// the game shown, the rows the press that loaded it leaves unselected, the
+// page it shows and the marks its message says were cleared; and the game
+// shown (and what Save game stores) after a click on a game that cannot be
+// loaded.
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -17,6 +19,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -94,17 +98,20 @@ struct Presenters {
     WriteDialogPresenters previous;
 };
 
-// Answers the message boxes: Yes to every question, OK to the rest.
+// Answers the message boxes: Yes to every question, OK to the rest. While a
+// box stands, shown (when set) looks at the window.
 struct YesMessages {
     YesMessages() {
         previous = platform::setMessageBoxPresenter([this](QWidget*, const platform::MessageBoxRequest& request) {
             texts.push_back(request.text.toStdString());
+            if (shown) shown();
             return request.buttons == platform::MessageButtons::YesNo ? platform::MessageAnswer::Yes
                                                                       : platform::MessageAnswer::Ok;
         });
     }
     ~YesMessages() { platform::setMessageBoxPresenter(previous); }
     std::vector<std::string> texts;
+    std::function<void()> shown;
     platform::MessageBoxPresenter previous;
 };
 
@@ -252,6 +259,20 @@ const StaleListCase stale_list_cases[] = {
 
 class StaleList : public ::testing::TestWithParam<StaleListCase> {};
 
+// The message of a list of file loaded again, which says so when the list
+// had marks.
+std::string staleMessage(const std::string& file, bool marks_cleared) {
+    std::string text = std::string(database::list_out_of_date_message) + "\r\n" + file + "\r\n" +
+                       database::list_reloaded_note;
+    if (marks_cleared) text += std::string(" ") + database::list_marks_cleared_note;
+    return text;
+}
+
+bool hasMarks(const Window& w) {
+    const std::vector<bool>& marks = w.win->gameDatabase().state.game_marks;
+    return std::find(marks.begin(), marks.end(), true) != marks.end();
+}
+
 TEST_P(StaleList, IsRefusedWithTheMessageAndLoadedAgain) {
     const StaleListCase& c = GetParam();
     Window w;
@@ -273,6 +294,7 @@ TEST_P(StaleList, IsRefusedWithTheMessageAndLoadedAgain) {
     Presenters installed(presenters);
     const std::string white_before = w.g().header.hdr_white;
     if (c.before) c.before(w);
+    const bool marked = hasMarks(w);
     answers.texts.clear();
 
     // Another program deletes game 1: each game now stands one row higher.
@@ -285,8 +307,7 @@ TEST_P(StaleList, IsRefusedWithTheMessageAndLoadedAgain) {
     const std::string data((std::istreambuf_iterator<char>(data_file)), std::istreambuf_iterator<char>());
     c.command(w);
 
-    const std::string stale = std::string(database::list_out_of_date_message) + "\r\n" + file +
-                              "\r\n" + database::list_reloaded_note;
+    const std::string stale = staleMessage(file, marked);
     EXPECT_EQ(std::count(answers.texts.begin(), answers.texts.end(), stale), 1)
         << ::testing::PrintToString(answers.texts);
     if (!c.pgn) {
@@ -406,6 +427,7 @@ TEST_P(ReplacedAtTheCommandsOpen, IsRefusedWithTheMessageAndLoadedAgain) {
     const std::string index = fileText(gf::cbi_path(other));
     ASSERT_TRUE(w.win->open_database((base.string() + ".cbf")));
     if (c.before) c.before(w);
+    const bool marked = hasMarks(w);  // a game loaded from the list is marked
     answers.texts.clear();
 
     // The other program renames its pair into place, the data first.
@@ -419,8 +441,7 @@ TEST_P(ReplacedAtTheCommandsOpen, IsRefusedWithTheMessageAndLoadedAgain) {
     gf::set_pair_open_hook({});
     ASSERT_FALSE(fs::exists(gf::cbf_path(other))) << "the base was not replaced";
 
-    const std::string stale = std::string(database::list_out_of_date_message) + "\r\n" + base.string() +
-                              ".cbf\r\n" + database::list_reloaded_note;
+    const std::string stale = staleMessage(base.string() + ".cbf", marked);
     EXPECT_EQ(std::count(answers.texts.begin(), answers.texts.end(), stale), 1)
         << ::testing::PrintToString(answers.texts);
     // The new base untouched, no book, no table.
@@ -491,6 +512,135 @@ TEST_P(ShownAtReload, TheHeadingNamesNoGameTheNumberNoLongerNames) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, ShownAtReload, ::testing::ValuesIn(shown_at_reload_cases),
+                         korvane::testing::NamedCase{});
+
+// Presses row (0-based on the page shown) of the game list with a mouse button.
+void pressRow(Window& w, int row, Qt::MouseButton button) {
+    QTableView* list = w.win->ListView1;
+    const QRect r = list->visualRect(list->model()->index(row, database::col_white));
+    QTest::mouseClick(list->viewport(), button, {}, r.center());
+    if (w.win->mnuPopup2->isVisible()) w.win->mnuPopup2->close();
+}
+
+// A press on a row of a list that another program made stale loads the list
+// again and goes no further: no row of the new list is selected or current,
+// as none of them is the game shown or the one pressed. The next press on
+// the row loads its game and selects the row.
+class StaleListPress : public ::testing::TestWithParam<Qt::MouseButton> {};
+
+TEST_P(StaleListPress, SelectsNoRowOfTheListLoadedAgain) {
+    Window w;
+    YesMessages answers;
+    const fs::path base = w.dir / "games";
+    write_base(base, 6);
+    ASSERT_TRUE(w.win->open_database((base.string() + ".cbf")));
+    const std::string white_before = w.g().header.hdr_white;
+    QTableView* list = w.win->ListView1;
+    ASSERT_FALSE(list->selectionModel()->hasSelection());
+    write_base(base, 5, 2);  // another program deletes game 1
+    pressRow(w, 3, GetParam());
+    EXPECT_EQ(answers.texts, (std::vector<std::string>{staleMessage(base.string() + ".cbf", false)}));
+    ASSERT_EQ(w.win->gameDatabase().model.rows().size(), 5U);
+    EXPECT_EQ(w.win->gameDatabase().model.rows()[3].texts[database::col_white], "White5");
+    EXPECT_FALSE(list->selectionModel()->hasSelection());
+    EXPECT_FALSE(list->currentIndex().isValid()) << list->currentIndex().row();
+    EXPECT_EQ(w.g().header.hdr_white, white_before);
+
+    pressRow(w, 3, Qt::LeftButton);
+    EXPECT_EQ(answers.texts.size(), 1U) << ::testing::PrintToString(answers.texts);
+    EXPECT_EQ(w.g().header.hdr_white, "White5");
+    EXPECT_EQ(list->currentIndex().row(), 3);
+    EXPECT_TRUE(list->selectionModel()->isRowSelected(3, {}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, StaleListPress, ::testing::Values(Qt::LeftButton, Qt::RightButton),
+                         [](const auto& param_info) {
+                             return std::string(param_info.param == Qt::LeftButton ? "Left" : "Right");
+                         });
+
+// A list made stale by another program while one of its later pages was
+// shown, loaded again by a press on a row or by a command. The base had
+// three pages (two full and twelve games); afterwards it lacks game 1 and
+// holds pages_after full pages and five games. The page shown before is
+// the page shown after (the same first row), or the last page where the
+// base no longer reaches it; marks ticked before are cleared, and the
+// message says so. A PGN case lists a PGN file read from its headers.
+struct ReloadedPageCase {
+    const char* name;
+    std::function<void(Window&)> reload;
+    int page_before;  // pages above the page shown
+    int pages_after;
+    int page_after;   // pages above the page shown afterwards
+    bool marked;
+    bool pgn = false;
+};
+
+const ReloadedPageCase reloaded_page_cases[] = {
+    {"PressOnTheSecondPage", [](Window& w) { pressRow(w, 2, Qt::LeftButton); }, 1, 2, 1, false},
+    {"CommandOnTheSecondPage", showCrossTable, 1, 2, 1, false},
+    {"PressOnTheLastPageOfAShorterBase", [](Window& w) { pressRow(w, 2, Qt::LeftButton); }, 2, 1, 1,
+     false},
+    {"PressOnTheSecondPageWithMarks", [](Window& w) { pressRow(w, 2, Qt::LeftButton); }, 1, 2, 1, true},
+    {"CommandOnTheLastPageOfAShorterBaseWithMarks", showCrossTable, 2, 1, 1, true},
+    {"PgnPressOnTheLastPageOfAShorterFileWithMarks",
+     [](Window& w) { pressRow(w, 2, Qt::LeftButton); }, 2, 1, 1, true, true},
+};
+
+class ReloadedPage : public ::testing::TestWithParam<ReloadedPageCase> {};
+
+TEST_P(ReloadedPage, IsThePageShownBeforeAndTheMessageStandsOverIt) {
+    const ReloadedPageCase& c = GetParam();
+    Window w;
+    YesMessages answers;
+    const fs::path base = w.dir / "games";
+    const int rows = static_cast<int>(w.win->gameDatabase().state.list_page_rows);
+    ASSERT_GE(rows, 4);
+    const std::string file = base.string() + (c.pgn ? ".pgn" : ".cbf");
+    if (c.pgn) {
+        write_pgn(base, 2 * rows + 12);
+    } else {
+        write_base(base, 2 * rows + 12);
+    }
+    ASSERT_TRUE(w.win->open_database(file));
+    w.win->VScroll1->setValue(c.page_before * rows);
+    ASSERT_EQ(w.win->gameDatabase().model.rows()[0].game, c.page_before * rows + 1);
+    database::GameDatabase& db = w.win->gameDatabase();
+    if (c.marked) {
+        for (int k : {1, 3, c.page_before * rows + 2})
+            db.state.game_marks[static_cast<std::size_t>(k - 1)] = true;
+    }
+
+    // Another program deletes game 1.
+    if (c.pgn) {
+        write_pgn(base, c.pages_after * rows + 5, 2);
+    } else {
+        write_base(base, c.pages_after * rows + 5, 2);
+    }
+    // The new list, at its page, stands under the message.
+    const std::string first_white = "White" + std::to_string(c.page_after * rows + 2);
+    int seen = 0;
+    answers.shown = [&] {
+        ++seen;
+        EXPECT_EQ(w.win->VScroll1->value(), c.page_after * rows);
+        ASSERT_FALSE(db.model.rows().empty());
+        EXPECT_EQ(db.model.rows()[0].texts[database::col_white], first_white);
+        EXPECT_EQ(w.win->list_model->index(0, database::col_white).data().toString().toStdString(),
+                  first_white);
+        EXPECT_TRUE(w.win->ListView1->isVisible());
+    };
+    c.reload(w);
+    EXPECT_EQ(seen, 1);
+    EXPECT_EQ(answers.texts, (std::vector<std::string>{staleMessage(file, c.marked)}));
+    EXPECT_EQ(db.state.game_count, c.pages_after * rows + 5);
+    EXPECT_EQ(db.scroll.value, c.page_after * rows);
+    EXPECT_EQ(w.win->VScroll1->value(), c.page_after * rows);
+    ASSERT_FALSE(db.model.rows().empty());
+    EXPECT_EQ(db.model.rows()[0].texts[database::col_white], first_white);
+    EXPECT_FALSE(hasMarks(w));
+    EXPECT_FALSE(w.win->ListView1->selectionModel()->hasSelection());
+}
+
+INSTANTIATE_TEST_SUITE_P(Reloads, ReloadedPage, ::testing::ValuesIn(reloaded_page_cases),
                          korvane::testing::NamedCase{});
 
 TEST(WriteCommands, SaveGameIntoANewBaseChosenInTheDialog) {
