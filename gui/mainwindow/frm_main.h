@@ -168,8 +168,9 @@ class frmMain : public QMainWindow,
     // "New database": an empty list, no database open.
     void mnuNewDataBase_Click();
     // A press on row (0-based on the page shown) of the game list. Returns
-    // true when the list was loaded again instead (another program changed
-    // its base): the press then selects nothing in the new list.
+    // true when it showed no game of the row: the list was loaded again
+    // instead (another program changed its base), or the game could not be
+    // loaded. The press then selects nothing in the list.
     bool ListView1_Click(int row, bool right_button);
     // Whether point (in the list's viewport) lies on a row's check box.
     bool onListCheckBox(QPoint point) const;

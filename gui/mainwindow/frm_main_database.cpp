@@ -277,6 +277,7 @@ bool frmMain::ListView1_Click(int row, bool right_button) {
         // The game shown stays; its ECO code takes the panel back from the
         // game numbers that converting the clicked PGN game showed there.
         showShownGameEco();
+        return true;
     }
     return result.list_reloaded;
 }
@@ -310,8 +311,9 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         // A left press on a row's check box only ticks or clears it (the
         // view does that on release): it loads nothing.
         const bool on_box = press->button() == Qt::LeftButton && onListCheckBox(at);
-        // A press that loaded the list again goes no further: under the
-        // pointer is now another game than the one shown or the one pressed.
+        // A press that loaded the list again, or whose game could not be
+        // loaded, goes no further: the row under the pointer is not the game
+        // shown, and the row of the game shown keeps its selection.
         if (row >= 0 && !on_box && ListView1_Click(row, press->button() == Qt::RightButton))
             return true;
     } else if (Text4 != nullptr && watched == Text4->viewport() &&

@@ -835,10 +835,11 @@ INSTANTIATE_TEST_SUITE_P(
         SavedHeaderCase{"AppendedAsGame215", "White,A", "", "Black,B", "White,A - Black,B", "White,A", 214}),
     korvane::testing::NamedCase{});
 
-// A click on a row whose game cannot be loaded, after game 2 was shown and
+// A press on a row whose game cannot be loaded, after game 2 was shown and
 // stepped into to 2.f4: the message is shown and the window keeps game 2
 // whole (move text and heading, the move selected, board, players, ECO and
-// ply count panels, chart, the numbers of the game shown), the navigation
+// ply count panels, chart, the numbers of the game shown, its row selected
+// in the list), the navigation
 // goes on from that move, and Save game stores game 2 as the window shows
 // it. Game 4 of the list is the one that fails.
 enum class Unloadable { header_zeroed, cut_short, too_long, other_variant };
@@ -900,7 +901,7 @@ TEST_P(FailedLoad, LeavesTheGameShownWholeAndSaveGameStoresIt) {
     ASSERT_TRUE(w.win->open_database(base.string() + (pgn ? ".pgn" : ".cbf")));
     chess::GameState& g = w.g();
     const database::GameDatabase& db = w.win->gameDatabase();
-    w.win->ListView1_Click(1, false);
+    pressRow(w, 1, Qt::LeftButton);
     ASSERT_EQ(g.current_game, 2);
     for (int k = 0; k < 3; ++k) w.win->nav_buttons[4]->click();  // ">"
     ASSERT_EQ(g.current_ply, 2);
@@ -922,7 +923,9 @@ TEST_P(FailedLoad, LeavesTheGameShownWholeAndSaveGameStoresIt) {
             "plies " + w.win->StatusBar1->panelText(gf::ply_count_panel).toStdString(),
             "chart " + number(w.win->MSChart1->isVisible()) + " " + number(w.win->MSChart1->rowCount()),
             "game " + number(g.current_game),
-            "listed game " + number(db.state.current_game)};
+            "listed game " + number(db.state.current_game),
+            "list row " + number(w.win->ListView1->currentIndex().row()) + " selected " +
+                number(w.win->ListView1->selectionModel()->selectedRows().size())};
     };
     const std::vector<std::string> before = shown();
     const std::string text = w.win->move_text_plain();
@@ -933,7 +936,7 @@ TEST_P(FailedLoad, LeavesTheGameShownWholeAndSaveGameStoresIt) {
     const std::vector<std::uint8_t> move_bytes(g.move_bytes.begin(), g.move_bytes.begin() + g.ply_count);
     const std::string white = g.header.hdr_white;
 
-    w.win->ListView1_Click(3, false);
+    pressRow(w, 3, Qt::LeftButton);
     ASSERT_FALSE(answers.texts.empty());
     EXPECT_EQ(answers.texts.back().rfind(c.message, 0), 0U) << ::testing::PrintToString(answers.texts);
     EXPECT_EQ(shown(), before);
