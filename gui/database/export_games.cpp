@@ -150,6 +150,8 @@ ExportOutcome export_marked_games(GameDatabase& db, DatabaseWindow& dw, const ch
     const ExportOutcome outcome =
         export_games(db, dw, options, *target, ListRows{0, 0, ExportMode::marked});
     std::fill(db.state.game_marks.begin(), db.state.game_marks.end(), false);
+    // The rows shown are drawn again without their ticks.
+    vscroll_change(db, dw.window, options);
     return outcome;
 }
 

@@ -972,6 +972,43 @@ TEST_P(FailedLoad, LeavesTheGameShownWholeAndSaveGameStoresIt) {
 INSTANTIATE_TEST_SUITE_P(WriteCommands, FailedLoad, ::testing::ValuesIn(failed_load_cases),
                          korvane::testing::NamedCase{});
 
+// Export clipboard clears the marks whatever its result: after an export
+// refused for a damaged marked game the list draws no tick, a second export
+// finds no marked game, and when another program then changes the base, the
+// list loaded again had no marks to clear.
+TEST(WriteCommands, ARefusedExportClipboardLeavesNoTickDrawn) {
+    Window w;
+    YesMessages answers;
+    const fs::path base = w.dir / "games";
+    const fs::path target = w.dir / "out";
+    const std::string file = base.string() + ".cbf";
+    write_sample_games(base, Unloadable::cut_short);
+    ASSERT_TRUE(w.win->open_database(file));
+    w.win->options().export_file = target.string();
+    QAbstractItemModel* rows = w.win->list_model;
+    const auto ticked = [&](int row) {
+        return rows->index(row, database::col_number).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    };
+    for (int row : {1, 3}) rows->setData(rows->index(row, database::col_number), Qt::Checked, Qt::CheckStateRole);
+    ASSERT_TRUE(ticked(1) && ticked(3));
+    answers.texts.clear();
+
+    w.win->mnuExportClipboard->trigger();
+    ASSERT_EQ(answers.texts.size(), 1U) << ::testing::PrintToString(answers.texts);
+    EXPECT_EQ(answers.texts[0].rfind("Damaged game record:", 0), 0U) << answers.texts[0];
+    for (const char* extension : {".cbf", ".cbi"}) EXPECT_FALSE(fs::exists(target.string() + extension));
+    EXPECT_FALSE(hasMarks(w));
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        EXPECT_FALSE(ticked(row)) << row;
+        EXPECT_FALSE(w.win->gameDatabase().model.rows()[static_cast<std::size_t>(row)].marked) << row;
+    }
+
+    write_base(base, 4);  // another program replaces the base
+    answers.texts.clear();
+    w.win->ListView1_Click(0, false);
+    EXPECT_EQ(answers.texts, (std::vector<std::string>{staleMessage(file, false)}));
+}
+
 // A set-up game shown and waiting for its click on the board keeps waiting,
 // with its hint, when the game clicked next cannot be loaded.
 TEST(WriteCommands, AGameNotLoadedLeavesTheSetUpGameWaitingForItsClick) {
