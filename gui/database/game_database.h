@@ -60,6 +60,14 @@ struct GameDatabase {
     // Told when a long operation starts (true) and ends (false).
     std::function<void(bool running)> on_long_operation;
 
+    // Loads the list again (reload_changed_list, with the services of the
+    // window that shows it) when a page or a sort finds the base changed on
+    // disk since the list was loaded; set by that window.
+    std::function<void()> reload_changed_list;
+    // Set while the list is loaded again: the pages that loading shows do
+    // not load it once more.
+    bool reloading_list = false;
+
     // Working storage of the list loaders.
     gamefiles::CbfCodecState codec;
     std::unique_ptr<chess::GameState> work;

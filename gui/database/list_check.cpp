@@ -121,7 +121,19 @@ std::optional<CheckedList> check_list(GameDatabase& db, DatabaseWindow& dw,
     return list;
 }
 
+bool list_reads_listed_pair(const DatabaseState& state, const gf::CbiIndex& index) {
+    return CheckedList(state, std::nullopt).still_listed(index);
+}
+
 void reload_changed_list(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options) {
+    // The pages loaded here are read from the base as it is now: none of
+    // them loads the list once more, nor shows the message a second time.
+    const bool reloading_before = std::exchange(db.reloading_list, true);
+    struct Restore {
+        GameDatabase& db;
+        bool value;
+        ~Restore() { db.reloading_list = value; }
+    } restore{db, reloading_before};
     const std::filesystem::path file = listed_file(db.state);
     const std::vector<bool>& marks = db.state.game_marks;
     const bool had_marks = std::find(marks.begin(), marks.end(), true) != marks.end();

@@ -72,6 +72,7 @@ class CheckedList {
                                                  const gamefiles::CbiIndex&);
     friend std::optional<CheckedList> check_list(GameDatabase&, DatabaseWindow&,
                                                  const chess::GameOptions&);
+    friend bool list_reads_listed_pair(const DatabaseState&, const gamefiles::CbiIndex&);
 
     const DatabaseState* state_;
     std::optional<gamefiles::CbiIndex> index_;
@@ -89,6 +90,10 @@ std::optional<CheckedList> check_list(GameDatabase& db, DatabaseWindow& dw,
 // that cannot be read gives its message and nothing.
 std::optional<CheckedList> check_list(GameDatabase& db, DatabaseWindow& dw,
                                       const chess::GameOptions& options);
+
+// True when index (that of the pair a page of the list is read through) is
+// the one the list was loaded from, as CheckedList::still_listed finds it.
+bool list_reads_listed_pair(const DatabaseState& state, const gamefiles::CbiIndex& index);
 
 // Loads the open database's list again, so that its numbers name the games
 // on disk, at the page it showed (its first row kept, within the scroll

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <variant>
 
+#include "database/list_check.h"
 #include "database/list_rows.h"
 #include "gamefiles/cbf_files.h"
 #include "gamefiles/cbf_record_reader.h"
@@ -88,6 +89,14 @@ bool load_game_list_page(GameDatabase& db, chess::WindowServices& window, const 
     DatabaseState& state = db.state;
     db.model.clear_rows();
     db.list_visible = false;
+    // The kept order and marks name games by number: a page read from a
+    // pair that is no longer the one listed would show other games under
+    // them. The list is loaded again instead, as for a click on a row.
+    if (!reload && !db.reloading_list && db.reload_changed_list &&
+        !list_reads_listed_pair(state, reader.index())) {
+        db.reload_changed_list();
+        return false;
+    }
     const auto word0 = first_index_word(base);
     if (!word0 || *word0 == 0) {
         window.message_box(std::string(no_games_message) + "\r\n" + gf::cbi_path(base).string());

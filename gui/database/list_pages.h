@@ -40,7 +40,10 @@ void show_list_out_of_date(chess::WindowServices& window, const std::filesystem:
 // base at base (path without extension). With reload the list model starts
 // afresh for a newly opened or changed base (no marks, file order, the
 // scroll bar shown when a page cannot hold every game); without, the kept
-// order and marks are shown. Returns true when the page was built (also when
+// order and marks are shown, from the pair the list was loaded from: when
+// the pair is another now, db.reload_changed_list (where a window set it)
+// loads the list again instead, except while it is being loaded again, and
+// false is returned. Returns true when the page was built (also when
 // a damaged record ended it early), false when the index cannot be read
 // (its message is shown), holds no games, or word 0 is 0 ("No games:").
 bool load_game_list(GameDatabase& db, chess::WindowServices& window,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <variant>
 
+#include "database/list_check.h"
 #include "database/list_columns.h"
 #include "database/list_pages.h"
 #include "database/list_rows.h"
@@ -102,6 +103,9 @@ bool sort_games_by_column(GameDatabase& db, DatabaseWindow& dw, const chess::Gam
     if (db.busy) return false;
     auto reader = open_record_scan(db, window, base);
     if (!reader) return false;
+    // The sorted list keeps the marks, which name games by number: a list
+    // whose base changed on disk since it was loaded is loaded again instead.
+    if (!check_list(db, dw, options, reader->index())) return false;
     const std::int64_t n = reader->index().game_count;
     gf::LargeVector<std::int64_t> numbers = natural_order(n);
     BadRecords bad;

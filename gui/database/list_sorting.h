@@ -44,7 +44,8 @@ ColumnClickEffect list_column_click(GameDatabase& db, DatabaseWindow& dw,
 // Sorts the CBF list of base (path without extension) by column 1..11 in
 // the direction list_sort_ascending and shows the first page; false when
 // the index could not be read or the stop command ended the run (the list
-// then stays as it was).
+// then stays as it was), or when the base changed on disk since the list
+// was loaded (check_list loads it again at its page, with its message).
 bool sort_games_by_column(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
                           const std::string& base, int column);
 

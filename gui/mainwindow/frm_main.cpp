@@ -40,6 +40,7 @@
 #include "chess_text.h"
 #include "cool_bar.h"
 #include "data_folder.h"
+#include "database/list_check.h"
 #include "database/list_events.h"
 #include "database/list_pages.h"
 #include "database/record_copy.h"
@@ -110,6 +111,7 @@ frmMain::frmMain(const MainWindowPaths& paths, const QStringList& arguments, QWi
     db_.private_folder = paths_.settings_file.parent_path();
     files_.private_folder = db_.private_folder;
     db_.on_long_operation = [this](bool running) { longOperation(running); };
+    db_.reload_changed_list = [this] { database::reload_changed_list(db_, dw_, game_->options); };
     database::connect_list_checks(db_);
     buildControls();
     buildMenus();

@@ -263,13 +263,15 @@ TEST(ListSorting, ADamagedRecordSortsWithAnEmptyKeyAndIsReportedOnce) {
     Harness h;
     auto records = players({"Cc-x", "Bb-y", "Aa-z", "Dd-w"});
     write_database(h.path("games"), records);
-    ASSERT_TRUE(open_database(h.db, h.dw, h.options, h.path("games.cbf").string()).opened);
-    // Game 2's header is overwritten with zeros: it cannot be decoded.
+    // Game 2's header is overwritten with zeros: it cannot be decoded. The
+    // base is damaged so before it is listed (a change after would make the
+    // sort load the list again instead).
     gf::CbfCodecState codec;
     const auto index = std::get<gf::CbiIndex>(gf::read_cbi_index_file(codec, h.path("games")));
     std::string data = korvane::testing::read_file(h.path("games.cbf"));
     data.replace(static_cast<std::size_t>(index.offsets[2]), 14, std::string(14, '\0'));
     korvane::testing::write_file(h.path("games.cbf"), data);
+    ASSERT_TRUE(open_database(h.db, h.dw, h.options, h.path("games.cbf").string()).opened);
     h.window.messages.clear();
     ASSERT_EQ(list_column_click(h.db, h.dw, h.options, 2), ColumnClickEffect::sorted);
     EXPECT_EQ(list_order(h), (std::vector<std::int64_t>{2, 3, 1, 4}));

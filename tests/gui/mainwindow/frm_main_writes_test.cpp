@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,6 +23,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -573,6 +575,7 @@ struct ReloadedPageCase {
     int page_after;   // pages above the page shown afterwards
     bool marked;
     bool pgn = false;
+    int rows_down = 0;  // rows the list was scrolled by beyond its page, kept too
 };
 
 const ReloadedPageCase reloaded_page_cases[] = {
@@ -584,6 +587,8 @@ const ReloadedPageCase reloaded_page_cases[] = {
     {"CommandOnTheLastPageOfAShorterBaseWithMarks", showCrossTable, 2, 1, 1, true},
     {"PgnPressOnTheLastPageOfAShorterFileWithMarks",
      [](Window& w) { pressRow(w, 2, Qt::LeftButton); }, 2, 1, 1, true, true},
+    {"PressOnAListScrolledByOneRowWithMarks", [](Window& w) { pressRow(w, 2, Qt::LeftButton); }, 0, 2, 0, true,
+     false, 1},
 };
 
 class ReloadedPage : public ::testing::TestWithParam<ReloadedPageCase> {};
@@ -602,11 +607,13 @@ TEST_P(ReloadedPage, IsThePageShownBeforeAndTheMessageStandsOverIt) {
         write_base(base, 2 * rows + 12);
     }
     ASSERT_TRUE(w.win->open_database(file));
-    w.win->VScroll1->setValue(c.page_before * rows);
-    ASSERT_EQ(w.win->gameDatabase().model.rows()[0].game, c.page_before * rows + 1);
+    const int top_before = c.page_before * rows + c.rows_down;
+    const int top_after = c.page_after * rows + c.rows_down;
+    w.win->VScroll1->setValue(top_before);
+    ASSERT_EQ(w.win->gameDatabase().model.rows()[0].game, top_before + 1);
     database::GameDatabase& db = w.win->gameDatabase();
     if (c.marked) {
-        for (int k : {1, 3, c.page_before * rows + 2})
+        for (int k : {1, 3, top_before + 2})
             db.state.game_marks[static_cast<std::size_t>(k - 1)] = true;
     }
 
@@ -617,11 +624,11 @@ TEST_P(ReloadedPage, IsThePageShownBeforeAndTheMessageStandsOverIt) {
         write_base(base, c.pages_after * rows + 5, 2);
     }
     // The new list, at its page, stands under the message.
-    const std::string first_white = "White" + std::to_string(c.page_after * rows + 2);
+    const std::string first_white = "White" + std::to_string(top_after + 2);
     int seen = 0;
     answers.shown = [&] {
         ++seen;
-        EXPECT_EQ(w.win->VScroll1->value(), c.page_after * rows);
+        EXPECT_EQ(w.win->VScroll1->value(), top_after);
         ASSERT_FALSE(db.model.rows().empty());
         EXPECT_EQ(db.model.rows()[0].texts[database::col_white], first_white);
         EXPECT_EQ(w.win->list_model->index(0, database::col_white).data().toString().toStdString(),
@@ -632,8 +639,8 @@ TEST_P(ReloadedPage, IsThePageShownBeforeAndTheMessageStandsOverIt) {
     EXPECT_EQ(seen, 1);
     EXPECT_EQ(answers.texts, (std::vector<std::string>{staleMessage(file, c.marked)}));
     EXPECT_EQ(db.state.game_count, c.pages_after * rows + 5);
-    EXPECT_EQ(db.scroll.value, c.page_after * rows);
-    EXPECT_EQ(w.win->VScroll1->value(), c.page_after * rows);
+    EXPECT_EQ(db.scroll.value, top_after);
+    EXPECT_EQ(w.win->VScroll1->value(), top_after);
     ASSERT_FALSE(db.model.rows().empty());
     EXPECT_EQ(db.model.rows()[0].texts[database::col_white], first_white);
     EXPECT_FALSE(hasMarks(w));
@@ -641,6 +648,117 @@ TEST_P(ReloadedPage, IsThePageShownBeforeAndTheMessageStandsOverIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Reloads, ReloadedPage, ::testing::ValuesIn(reloaded_page_cases),
+                         korvane::testing::NamedCase{});
+
+// A page or a sort of a list made stale by another program: it reads the
+// base, whose games no longer stand at the numbers the list and its marks
+// name, and so does what a press on a row does. The list is loaded again at
+// the page the user asked for (a sort keeps the page shown), its marks
+// cleared and no row ticked, the status bar counts the base on disk, and
+// the message (which says when marks were cleared) is shown once. The base
+// had two full pages and twelve games; it lacks game 1 afterwards.
+struct StalePagingCase {
+    const char* name;
+    int top_before;                           // in pages
+    std::function<void(Window&, int)> move;   // the move, given the page's rows
+    std::function<int(int)> top_after;        // the first row shown afterwards (0-based), of the rows
+    bool marked;
+};
+
+// The wheel turned one notch towards the user over the list.
+void wheelDown(Window& w, int) {
+    QWidget* viewport = w.win->ListView1->viewport();
+    const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &wheel);
+}
+
+void pageDownAndBack(Window& w, int) {
+    w.win->VScroll1->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    w.win->VScroll1->triggerAction(QAbstractSlider::SliderPageStepSub);
+}
+
+void rowDownOnTheScrollBar(Window& w, int) { w.win->VScroll1->triggerAction(QAbstractSlider::SliderSingleStepAdd); }
+
+void pageDownKey(Window& w, int) { QTest::keyClick(w.win->ListView1, Qt::Key_PageDown); }
+
+void whiteHeaderClick(Window& w, int) {
+    QHeaderView* header = w.win->ListView1->horizontalHeader();
+    const int x = header->sectionViewportPosition(database::col_white) + header->sectionSize(database::col_white) / 2;
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+}
+
+int firstPage(int) { return 0; }
+int secondPage(int rows) { return rows; }
+int secondRow(int) { return 1; }
+int wheelNotch(int) { return QApplication::wheelScrollLines(); }
+
+const StalePagingCase stale_paging_cases[] = {
+    {"PageDownAndBack", 0, pageDownAndBack, firstPage, false},
+    {"PageDownAndBackWithMarks", 0, pageDownAndBack, firstPage, true},
+    {"Wheel", 0, wheelDown, wheelNotch, false},
+    {"WheelWithMarks", 0, wheelDown, wheelNotch, true},
+    {"ScrollBarByOneRow", 0, rowDownOnTheScrollBar, secondRow, false},
+    {"ScrollBarByOneRowWithMarks", 0, rowDownOnTheScrollBar, secondRow, true},
+    {"PageDownKey", 0, pageDownKey, secondPage, false},
+    {"PageDownKeyWithMarks", 0, pageDownKey, secondPage, true},
+    {"ColumnHeaderSort", 1, whiteHeaderClick, secondPage, false},
+    {"ColumnHeaderSortWithMarks", 1, whiteHeaderClick, secondPage, true},
+};
+
+class StaleListPaging : public ::testing::TestWithParam<StalePagingCase> {};
+
+TEST_P(StaleListPaging, LoadsTheListAgainAtTheUsersPageWithTheMessage) {
+    const StalePagingCase& c = GetParam();
+    Window w;
+    YesMessages answers;
+    const fs::path base = w.dir / "games";
+    const std::string file = base.string() + ".cbf";
+    database::GameDatabase& db = w.win->gameDatabase();
+    const int rows = static_cast<int>(db.state.list_page_rows);
+    ASSERT_GE(rows, 6);
+    write_base(base, 2 * rows + 12);
+    ASSERT_TRUE(w.win->open_database(file));
+    w.win->VScroll1->setValue(c.top_before * rows);
+    ASSERT_EQ(db.model.rows()[0].game, c.top_before * rows + 1);
+    if (c.marked) {
+        // Games 3 and 4 and the third and fourth of the second page.
+        for (int k : {3, 4, rows + 3, rows + 4}) db.state.game_marks[static_cast<std::size_t>(k - 1)] = true;
+        w.win->mnuRefreshList->trigger();
+        ASSERT_TRUE(db.model.rows()[2].marked);
+    }
+    answers.texts.clear();
+
+    write_base(base, 2 * rows + 11, 2);  // another program deletes game 1
+    const int top = c.top_after(rows);
+    const std::string first_white = "White" + std::to_string(top + 2);
+    c.move(w, rows);
+
+    EXPECT_EQ(answers.texts, (std::vector<std::string>{staleMessage(file, c.marked)}));
+    EXPECT_EQ(db.state.game_count, 2 * rows + 11);
+    EXPECT_EQ(w.win->StatusBar1->panelText(database::game_count_panel).split(' ').front().toStdString(),
+              std::to_string(2 * rows + 11));
+    EXPECT_EQ(db.scroll.value, top);
+    EXPECT_EQ(w.win->VScroll1->value(), top);
+    ASSERT_EQ(static_cast<int>(db.model.rows().size()), rows);
+    EXPECT_EQ(db.model.rows()[0].texts[database::col_white], first_white);
+    EXPECT_EQ(w.win->list_model->index(0, database::col_white).data().toString().toStdString(), first_white);
+    // The list loaded again is in file order, ticked nowhere.
+    EXPECT_EQ(db.state.list_sort_column, 0);
+    EXPECT_FALSE(hasMarks(w));
+    for (int r = 0; r < w.win->list_model->rowCount(); ++r) {
+        EXPECT_FALSE(db.model.rows()[static_cast<std::size_t>(r)].marked) << r;
+        EXPECT_EQ(w.win->list_model->index(r, database::col_number).data(Qt::CheckStateRole).toInt(), Qt::Unchecked)
+            << r;
+    }
+    // The next page is the base's own, with no message.
+    w.win->VScroll1->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(answers.texts.size(), 1U) << ::testing::PrintToString(answers.texts);
+    EXPECT_EQ(db.model.rows()[0].texts[database::col_white], "White" + std::to_string(top + rows + 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moves, StaleListPaging, ::testing::ValuesIn(stale_paging_cases),
                          korvane::testing::NamedCase{});
 
 TEST(WriteCommands, SaveGameIntoANewBaseChosenInTheDialog) {
