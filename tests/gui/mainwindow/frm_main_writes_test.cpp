@@ -47,6 +47,7 @@
 #include "case_names.h"
 #include "database/list_columns.h"
 #include "database/list_pages.h"
+#include "database/record_copy.h"
 #include "main_window_fixture.h"
 #include "openings/classify_game.h"
 #include "search/frm_search.h"
@@ -761,6 +762,44 @@ TEST_P(StaleListPaging, LoadsTheListAgainAtTheUsersPageWithTheMessage) {
 INSTANTIATE_TEST_SUITE_P(Moves, StaleListPaging, ::testing::ValuesIn(stale_paging_cases),
                          korvane::testing::NamedCase{});
 
+// The base changed once more while the list is loaded again for a page:
+// the pages that loading shows do not load it a second time, and the
+// message is shown once. step is the call of the pair-open hook, counted
+// from the page's own open, at which the other program renames a base
+// without games 1 and 2 into place.
+class ChangedAgainWhileLoadedAgain : public ::testing::TestWithParam<int> {
+  protected:
+    void TearDown() override { gf::set_pair_open_hook({}); }
+};
+
+TEST_P(ChangedAgainWhileLoadedAgain, ShowsTheMessageOnce) {
+    Window w;
+    YesMessages answers;
+    const fs::path base = w.dir / "games";
+    const fs::path other = w.dir / "other";
+    const std::string file = base.string() + ".cbf";
+    const int rows = static_cast<int>(w.win->gameDatabase().state.list_page_rows);
+    write_base(base, 2 * rows + 12);
+    write_base(other, 2 * rows + 10, 3);
+    ASSERT_TRUE(w.win->open_database(file));
+    answers.texts.clear();
+    write_base(base, 2 * rows + 11, 2);  // another program deletes game 1
+
+    int steps = 0;
+    gf::set_pair_open_hook([&] {
+        if (++steps != GetParam()) return;
+        fs::rename(gf::cbf_path(other), gf::cbf_path(base));
+        fs::rename(gf::cbi_path(other), gf::cbi_path(base));
+    });
+    QTest::keyClick(w.win->ListView1, Qt::Key_PageDown);
+    gf::set_pair_open_hook({});
+    ASSERT_FALSE(fs::exists(gf::cbf_path(other))) << "the base was not replaced";
+    EXPECT_EQ(answers.texts, (std::vector<std::string>{staleMessage(file, false)}));
+    EXPECT_EQ(w.win->VScroll1->value(), rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, ChangedAgainWhileLoadedAgain, ::testing::Range(1, 7));
+
 TEST(WriteCommands, SaveGameIntoANewBaseChosenInTheDialog) {
     Window w;
     YesMessages answers;
@@ -1120,6 +1159,10 @@ TEST(WriteCommands, ARefusedExportClipboardLeavesNoTickDrawn) {
         EXPECT_FALSE(ticked(row)) << row;
         EXPECT_FALSE(w.win->gameDatabase().model.rows()[static_cast<std::size_t>(row)].marked) << row;
     }
+    // As the list shows, no game is marked.
+    answers.texts.clear();
+    w.win->mnuExportClipboard->trigger();
+    EXPECT_EQ(answers.texts, (std::vector<std::string>{database::no_matches_message}));
 
     write_base(base, 4);  // another program replaces the base
     answers.texts.clear();
