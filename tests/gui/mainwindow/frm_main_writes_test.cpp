@@ -385,12 +385,14 @@ INSTANTIATE_TEST_SUITE_P(Files, SearchWithoutMarks, ::testing::Values(false, tru
 // call of the pair-open hook at which another program that takes no lock
 // replaces the base: the list check reads the index first (calls 1 and 2),
 // then the command opens the pair (3: its index open and the data file not
-// yet; 4: both open and the index read).
+// yet; 4: both open and the index read). A click opens the pair to read its
+// game, which it has marked before.
 struct ReplacedAtOpenCase {
     const char* name;
     std::function<void(Window&)> before;
     std::function<void(Window&)> command;
     int step;
+    bool marks = false;  // the command marks a game before it opens the pair
 };
 
 void showCrossTable(Window& w) { w.win->mnuShowCrossTable->trigger(); }
@@ -402,6 +404,8 @@ const ReplacedAtOpenCase replaced_at_open_cases[] = {
     {"CreateBookPairOpen", nullptr, createBook, 4},
     {"ShowCrossTableIndexOpen", [](Window& w) { w.win->ListView1_Click(1, false); }, showCrossTable, 3},
     {"ShowCrossTablePairOpen", [](Window& w) { w.win->ListView1_Click(1, false); }, showCrossTable, 4},
+    {"ClickIndexOpen", nullptr, [](Window& w) { w.win->ListView1_Click(3, false); }, 3, true},
+    {"ClickPairOpen", nullptr, [](Window& w) { w.win->ListView1_Click(3, false); }, 4, true},
 };
 
 class ReplacedAtTheCommandsOpen : public ::testing::TestWithParam<ReplacedAtOpenCase> {
@@ -427,7 +431,8 @@ TEST_P(ReplacedAtTheCommandsOpen, IsRefusedWithTheMessageAndLoadedAgain) {
     const std::string index = fileText(gf::cbi_path(other));
     ASSERT_TRUE(w.win->open_database((base.string() + ".cbf")));
     if (c.before) c.before(w);
-    const bool marked = hasMarks(w);  // a game loaded from the list is marked
+    const bool marked = c.marks || hasMarks(w);  // a game loaded from the list is marked
+    const std::string white_before = w.g().header.hdr_white;
     answers.texts.clear();
 
     // The other program renames its pair into place, the data first.
@@ -449,6 +454,9 @@ TEST_P(ReplacedAtTheCommandsOpen, IsRefusedWithTheMessageAndLoadedAgain) {
     EXPECT_EQ(fileText(gf::cbi_path(base)), index);
     EXPECT_FALSE(fs::exists(w.dir / "book.cbk"));
     EXPECT_EQ(w.win->crossTable(), nullptr);
+    // The game shown stays, and no word of the command stays in the status bar.
+    EXPECT_EQ(w.g().header.hdr_white, white_before);
+    EXPECT_EQ(w.win->StatusBar1->panelText(chess::message_panel).toStdString(), "");
     // The list shows the base on disk.
     const database::GameDatabase& db = w.win->gameDatabase();
     EXPECT_EQ(db.state.game_count, 5);
