@@ -9,7 +9,7 @@
 // the game shown, the rows the press that loaded it leaves unselected, the
 // page it shows and the marks its message says were cleared; and the game
 // shown (and what Save game stores) after a click on a game that cannot be
-// loaded.
+// loaded; the row a right press selects for the list's pop-up menu.
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -1237,6 +1238,62 @@ TEST(WriteCommands, ExportRangeDialog) {
     closed.reject();  // the close box cancels
     EXPECT_TRUE(closed.dialog_cancelled);
 }
+
+// A right press on a row selects that row, in place of the row of the game
+// shown, and opens the list's pop-up menu on its game: the menu's command
+// acts on that game. Nothing is loaded.
+struct PopupCommandCase {
+    const char* name;
+    QAction* frmMain::*item;
+    std::function<void(Window&, const YesMessages&)> check;  // after the command
+};
+
+const PopupCommandCase popup_command_cases[] = {
+    {"DeleteGame", &frmMain::mnuDelete1,
+     [](Window& w, const YesMessages& answers) {
+         EXPECT_EQ(answers.texts,
+                   std::vector<std::string>{"Are you sure ?\r\nDelete game 4: White4 - Black4"});
+         EXPECT_EQ(games_in(w.dir / "games"), 5);
+         EXPECT_EQ(w.win->gameDatabase().model.rows()[3].texts[database::col_white], "White5");
+     }},
+    {"Mark", &frmMain::mnuMark,
+     [](Window& w, const YesMessages&) {
+         // Game 2 was marked by the left press that loaded it.
+         EXPECT_EQ(w.win->gameDatabase().state.game_marks,
+                   (std::vector<bool>{false, true, false, true, false, false}));
+     }},
+};
+
+class RightPressOnARow : public ::testing::TestWithParam<PopupCommandCase> {};
+
+TEST_P(RightPressOnARow, SelectsTheRowWhoseGameThePopupMenuActsOn) {
+    const PopupCommandCase& c = GetParam();
+    Window w;
+    YesMessages answers;
+    const fs::path base = w.dir / "games";
+    write_base(base, 6);
+    ASSERT_TRUE(w.win->open_database(base.string() + ".cbf"));
+    QTableView* list = w.win->ListView1;
+    pressRow(w, 1, Qt::LeftButton);
+    ASSERT_EQ(w.g().header.hdr_white, "White2");
+    ASSERT_TRUE(list->selectionModel()->isRowSelected(1, {}));
+
+    const QSignalSpy menu_shown(w.win->mnuPopup2, &QMenu::aboutToShow);
+    pressRow(w, 3, Qt::RightButton);
+    EXPECT_EQ(menu_shown.count(), 1);
+    EXPECT_EQ(list->currentIndex().row(), 3);
+    const QModelIndexList selected = list->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front().row(), 3);
+    EXPECT_EQ(w.g().header.hdr_white, "White2");
+    EXPECT_TRUE(answers.texts.empty()) << ::testing::PrintToString(answers.texts);
+
+    ((*w.win).*c.item)->trigger();
+    c.check(w, answers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, RightPressOnARow, ::testing::ValuesIn(popup_command_cases),
+                         korvane::testing::NamedCase{});
 
 }  // namespace
 }  // namespace korvane::mainwindow
