@@ -1,5 +1,6 @@
 // The game list's events: clicks load and mark games, a right click on a
-// CBF row asks for the pop-up menu, boxes mark CBF games only, page keys.
+// CBF row asks for the pop-up menu, boxes mark CBF games only, page keys;
+// a game of a PGN list shown under its number in the file.
 #include "database/list_events.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <tuple>
 #include <utility>
 
+#include "case_names.h"
 #include "database/list_pages.h"
 #include "database/open_database.h"
 #include "database_fixture.h"
@@ -247,6 +249,60 @@ TEST(GameListEvents, ALongListScrollsOneGamePerStep) {
     EXPECT_EQ(h.db.scroll.maximum, 9);
     EXPECT_EQ(h.db.scroll.value, 0);
 }
+
+// A PGN file listed from its converted base, whose second game the
+// converter leaves out: the list's second row holds the file's third game,
+// and a click on it shows that game under its number in the file (the move
+// text's heading and the numbers of the game shown), not under its row.
+struct LeftOutGame {
+    const char* name;
+    const char* tags;  // the tags that leave the second game out
+};
+
+class PgnListedWithAGameLeftOut : public ::testing::TestWithParam<LeftOutGame> {};
+
+TEST_P(PgnListedWithAGameLeftOut, AClickShowsTheGameUnderItsNumberInTheFile) {
+    Harness h;
+    korvane::testing::write_file(
+        h.path("games.pgn"),
+        std::string("[Event \"E1\"]\n[White \"Anand\"]\n[Black \"Topalov\"]\n[Result \"1-0\"]\n\n"
+                    "1. e4 e5 1-0\n\n"
+                    "[Event \"E2\"]\n[White \"Carlsen\"]\n[Black \"Caruana\"]\n") +
+            GetParam().tags +
+            "[Result \"0-1\"]\n\n1. d4 d5 0-1\n\n"
+            "[Event \"E3\"]\n[White \"Ding\"]\n[Black \"Nepo\"]\n[Result \"*\"]\n\n1. c4 *\n");
+    h.options.show_moves = true;
+    const OpenResult opened = open_database(h.db, h.dw, h.options, h.path("games.pgn").string());
+    ASSERT_TRUE(opened.opened) << opened.message;
+    ASSERT_TRUE(h.db.state.pgn_listed_converted);
+    ASSERT_EQ(h.db.model.rows().size(), 2U);
+    ASSERT_EQ(cell(h.db, 1, col_white), "Ding");
+
+    struct Click {
+        int row;
+        std::int64_t number;  // the game's number in the file
+        const char* players;
+    };
+    for (const Click& c : {Click{1, 3, "Ding - Nepo"}, Click{0, 1, "Anand - Topalov"}}) {
+        const ClickResult click = game_list_click(h.db, h.dw, *h.game, h.files, c.row, false);
+        ASSERT_EQ(click.action, ClickAction::loaded) << "row " << c.row;
+        const std::string text = h.window.move_text_plain();
+        EXPECT_EQ(text.substr(0, text.find('\n') + 1),
+                  std::string(c.players) + "; game " + std::to_string(c.number) + " \r\n");
+        EXPECT_EQ(h.game->current_game, c.number);
+        EXPECT_EQ(h.db.state.current_game, c.number);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Games, PgnListedWithAGameLeftOut,
+    ::testing::Values(
+        LeftOutGame{"OfAnotherVariant", "[Variant \"crazyhouse\"]\n"},
+        LeftOutGame{"OfChess960",
+                    "[SetUp \"1\"]\n"
+                    "[FEN \"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1\"]\n"},
+        LeftOutGame{"WithAFenThatIsNoPosition", "[SetUp \"1\"]\n[FEN \"no position\"]\n"}),
+    korvane::testing::NamedCase{});
 
 }  // namespace
 }  // namespace korvane::database

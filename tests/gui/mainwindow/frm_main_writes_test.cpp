@@ -9,7 +9,7 @@
 // the game shown, the rows the press that loaded it leaves unselected, the
 // page it shows and the marks its message says were cleared; and the game
 // shown (and what Save game stores) after a click on a game that cannot be
-// loaded.
+// loaded; the row a right press selects for the list's pop-up menu.
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -388,12 +389,14 @@ INSTANTIATE_TEST_SUITE_P(Files, SearchWithoutMarks, ::testing::Values(false, tru
 // call of the pair-open hook at which another program that takes no lock
 // replaces the base: the list check reads the index first (calls 1 and 2),
 // then the command opens the pair (3: its index open and the data file not
-// yet; 4: both open and the index read).
+// yet; 4: both open and the index read). A click opens the pair to read its
+// game, which it has marked before.
 struct ReplacedAtOpenCase {
     const char* name;
     std::function<void(Window&)> before;
     std::function<void(Window&)> command;
     int step;
+    bool marks = false;  // the command marks a game before it opens the pair
 };
 
 void showCrossTable(Window& w) { w.win->mnuShowCrossTable->trigger(); }
@@ -405,6 +408,8 @@ const ReplacedAtOpenCase replaced_at_open_cases[] = {
     {"CreateBookPairOpen", nullptr, createBook, 4},
     {"ShowCrossTableIndexOpen", [](Window& w) { w.win->ListView1_Click(1, false); }, showCrossTable, 3},
     {"ShowCrossTablePairOpen", [](Window& w) { w.win->ListView1_Click(1, false); }, showCrossTable, 4},
+    {"ClickIndexOpen", nullptr, [](Window& w) { w.win->ListView1_Click(3, false); }, 3, true},
+    {"ClickPairOpen", nullptr, [](Window& w) { w.win->ListView1_Click(3, false); }, 4, true},
 };
 
 class ReplacedAtTheCommandsOpen : public ::testing::TestWithParam<ReplacedAtOpenCase> {
@@ -430,7 +435,8 @@ TEST_P(ReplacedAtTheCommandsOpen, IsRefusedWithTheMessageAndLoadedAgain) {
     const std::string index = fileText(gf::cbi_path(other));
     ASSERT_TRUE(w.win->open_database((base.string() + ".cbf")));
     if (c.before) c.before(w);
-    const bool marked = hasMarks(w);  // a game loaded from the list is marked
+    const bool marked = c.marks || hasMarks(w);  // a game loaded from the list is marked
+    const std::string white_before = w.g().header.hdr_white;
     answers.texts.clear();
 
     // The other program renames its pair into place, the data first.
@@ -452,6 +458,9 @@ TEST_P(ReplacedAtTheCommandsOpen, IsRefusedWithTheMessageAndLoadedAgain) {
     EXPECT_EQ(fileText(gf::cbi_path(base)), index);
     EXPECT_FALSE(fs::exists(w.dir / "book.cbk"));
     EXPECT_EQ(w.win->crossTable(), nullptr);
+    // The game shown stays, and no word of the command stays in the status bar.
+    EXPECT_EQ(w.g().header.hdr_white, white_before);
+    EXPECT_EQ(w.win->StatusBar1->panelText(chess::message_panel).toStdString(), "");
     // The list shows the base on disk.
     const database::GameDatabase& db = w.win->gameDatabase();
     EXPECT_EQ(db.state.game_count, 5);
@@ -1427,6 +1436,62 @@ TEST(WriteCommands, ExportRangeDialog) {
     closed.reject();  // the close box cancels
     EXPECT_TRUE(closed.dialog_cancelled);
 }
+
+// A right press on a row selects that row, in place of the row of the game
+// shown, and opens the list's pop-up menu on its game: the menu's command
+// acts on that game. Nothing is loaded.
+struct PopupCommandCase {
+    const char* name;
+    QAction* frmMain::*item;
+    std::function<void(Window&, const YesMessages&)> check;  // after the command
+};
+
+const PopupCommandCase popup_command_cases[] = {
+    {"DeleteGame", &frmMain::mnuDelete1,
+     [](Window& w, const YesMessages& answers) {
+         EXPECT_EQ(answers.texts,
+                   std::vector<std::string>{"Are you sure ?\r\nDelete game 4: White4 - Black4"});
+         EXPECT_EQ(games_in(w.dir / "games"), 5);
+         EXPECT_EQ(w.win->gameDatabase().model.rows()[3].texts[database::col_white], "White5");
+     }},
+    {"Mark", &frmMain::mnuMark,
+     [](Window& w, const YesMessages&) {
+         // Game 2 was marked by the left press that loaded it.
+         EXPECT_EQ(w.win->gameDatabase().state.game_marks,
+                   (std::vector<bool>{false, true, false, true, false, false}));
+     }},
+};
+
+class RightPressOnARow : public ::testing::TestWithParam<PopupCommandCase> {};
+
+TEST_P(RightPressOnARow, SelectsTheRowWhoseGameThePopupMenuActsOn) {
+    const PopupCommandCase& c = GetParam();
+    Window w;
+    YesMessages answers;
+    const fs::path base = w.dir / "games";
+    write_base(base, 6);
+    ASSERT_TRUE(w.win->open_database(base.string() + ".cbf"));
+    QTableView* list = w.win->ListView1;
+    pressRow(w, 1, Qt::LeftButton);
+    ASSERT_EQ(w.g().header.hdr_white, "White2");
+    ASSERT_TRUE(list->selectionModel()->isRowSelected(1, {}));
+
+    const QSignalSpy menu_shown(w.win->mnuPopup2, &QMenu::aboutToShow);
+    pressRow(w, 3, Qt::RightButton);
+    EXPECT_EQ(menu_shown.count(), 1);
+    EXPECT_EQ(list->currentIndex().row(), 3);
+    const QModelIndexList selected = list->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.front().row(), 3);
+    EXPECT_EQ(w.g().header.hdr_white, "White2");
+    EXPECT_TRUE(answers.texts.empty()) << ::testing::PrintToString(answers.texts);
+
+    ((*w.win).*c.item)->trigger();
+    c.check(w, answers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, RightPressOnARow, ::testing::ValuesIn(popup_command_cases),
+                         korvane::testing::NamedCase{});
 
 }  // namespace
 }  // namespace korvane::mainwindow
