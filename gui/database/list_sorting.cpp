@@ -173,10 +173,13 @@ void sort_pgn_games_by_column(GameDatabase& db, chess::WindowServices& window,
     show_list_page(db, window, options, 1, std::min(state.list_page_rows, n));
 }
 
-bool sort_games_by_clipboard(GameDatabase& db, chess::WindowServices& window,
-                             const chess::GameOptions& options) {
+bool sort_games_by_clipboard(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options) {
     DatabaseState& state = db.state;
+    chess::WindowServices& window = dw.window;
     if (db.busy || state.game_count <= 0) return false;
+    // The marks name games by number: a list whose base changed on disk
+    // since it was loaded is loaded again at its page instead of sorted.
+    if (!check_list(db, dw, options)) return false;
     const std::int64_t n = state.game_count;
     BusyPointer pointer(window);
     gf::LargeVector<std::int64_t> numbers = natural_order(n);

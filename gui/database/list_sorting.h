@@ -54,8 +54,9 @@ void sort_pgn_games_by_column(GameDatabase& db, chess::WindowServices& window,
                               const chess::GameOptions& options, int column);
 
 // Puts the marked games first ("Sort games by clipboard") and shows the
-// first page in ascending order.
-bool sort_games_by_clipboard(GameDatabase& db, chess::WindowServices& window,
-                             const chess::GameOptions& options);
+// first page in ascending order; false when the list is empty, or when the
+// base changed on disk since the list was loaded (check_list loads it again
+// at its page, with its message).
+bool sort_games_by_clipboard(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options);
 
 }  // namespace korvane::database

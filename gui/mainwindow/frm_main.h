@@ -782,6 +782,8 @@ class frmMain : public QMainWindow,
     bool closing_ = false;
     // The opening books: the tree pointers and the opening table's rows, the
     // grid window, and the main window's paint switch of the book browser.
+    // Runs make_opening_table and then draws the list's page again, with
+    // the marks the run gave the games of the book's own base.
     openings::MakeOpeningTableResult runOpeningTable(std::int32_t record, bool refine, bool show_table);
     std::unique_ptr<openings::BookTreeState> book_tree_;
     statistics::frmCrossTable* frmCrossTable1 = nullptr;

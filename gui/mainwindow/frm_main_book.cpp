@@ -212,8 +212,15 @@ openings::MakeOpeningTableResult frmMain::runOpeningTable(std::int32_t record, b
     request.show_table = show_table;
     request.book_branches = std::max(1, options_.book_branches);
     request.book_games_in_line = std::max(1, options_.book_games_in_line);
-    database::LongOperation operation(db_);
-    return openings::make_opening_table(*book_tree_, request, db_, game_->options, *this, *this);
+    openings::MakeOpeningTableResult result;
+    {
+        database::LongOperation operation(db_);
+        result = openings::make_opening_table(*book_tree_, request, db_, game_->options, *this, *this);
+    }
+    // The run marks games of the book's own base: the page shown is drawn
+    // again with the marks the list holds now.
+    database::vscroll_change(db_, *this, game_->options);
+    return result;
 }
 
 void frmMain::mnuRefine_Click()
@@ -226,7 +233,6 @@ void frmMain::mnuRefine_Click()
     }
     std::fill(db_.state.game_marks.begin(), db_.state.game_marks.end(), false);
     runOpeningTable(0, true, false);
-    database::vscroll_change(db_, *this, game_->options);
 }
 
 void frmMain::mnuUnrefine_Click()

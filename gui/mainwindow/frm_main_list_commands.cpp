@@ -112,7 +112,7 @@ void frmMain::mnuInvert_Click() {
 }
 
 void frmMain::mnuSortClipboard_Click() {
-    database::sort_games_by_clipboard(db_, *this, game_->options);
+    database::sort_games_by_clipboard(db_, dw_, game_->options);
     showGameList();
 }
 

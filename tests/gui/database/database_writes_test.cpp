@@ -1598,7 +1598,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 [](WriteHarness& h) {
                                     // The marked game comes first.
                                     h.db.state.game_marks[1] = true;
-                                    if (!sort_games_by_clipboard(h.db, h.window, h.options)) return false;
+                                    if (!sort_games_by_clipboard(h.db, h.dw, h.options)) return false;
                                     EXPECT_EQ(std::vector<std::int64_t>(h.db.state.list_columns.begin(),
                                                                         h.db.state.list_columns.end()),
                                               (std::vector<std::int64_t>{2, 3, 1}));

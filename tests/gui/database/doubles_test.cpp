@@ -194,7 +194,7 @@ TEST(Doubles, RowsFollowTheListOrder) {
     open_double_records(h, records);
     mark_game(h.db, 30, true);
     mark_game(h.db, 1, true);
-    sort_games_by_clipboard(h.db, h.window, h.options);  // games 30 and 1 first
+    sort_games_by_clipboard(h.db, h.dw, h.options);  // games 30 and 1 first
     unmark_all_games(h.db, h.window, h.options);
     DoublesCriteria criteria;
     criteria.window = 1;
@@ -291,7 +291,7 @@ TEST(SpecialGames, RunMarksInNumberOrderAndCounts) {
                      with_source("Open", 1), with_source("Blitz rapid")});
     mark_game(h.db, 3, true);
     mark_game(h.db, 5, true);
-    sort_games_by_clipboard(h.db, h.window, h.options);  // the list order plays no part
+    sort_games_by_clipboard(h.db, h.dw, h.options);  // the list order plays no part
     SpecialKinds kinds{};
     kinds[0] = true;
     kinds[1] = true;

@@ -115,7 +115,7 @@ TEST(MoveToNextMarked, StartsAtTheClickedGamesRow) {
     EXPECT_FALSE(move_to_next_marked(h.db, h.window, h.options, 101));
 
     // In another order the scan starts at the clicked game's place in it.
-    ASSERT_TRUE(sort_games_by_clipboard(h.db, h.window, h.options));  // 12 first
+    ASSERT_TRUE(sort_games_by_clipboard(h.db, h.dw, h.options));  // 12 first
     ASSERT_EQ(h.db.state.list_columns.front(), 12);
     mark_game(h.db, h.db.state.list_columns[59], true);
     EXPECT_TRUE(move_to_next_marked(h.db, h.window, h.options, h.db.state.list_columns[30]));

@@ -53,7 +53,7 @@ TEST(ListSorting, ClipboardSortPutsMarkedGamesFirstInTheRoutinesOrder) {
     open_records(h, numbered_records(8));
     h.db.state.list_sort_ascending = false;
     for (const std::int64_t g : {2, 5, 7}) ASSERT_TRUE(mark_game(h.db, g, true));
-    ASSERT_TRUE(sort_games_by_clipboard(h.db, h.window, h.options));
+    ASSERT_TRUE(sort_games_by_clipboard(h.db, h.dw, h.options));
     EXPECT_EQ(list_order(h), (std::vector<std::int64_t>{5, 2, 7, 8, 6, 4, 3, 1}));
     EXPECT_EQ(page_games(h.db), (std::vector<std::int64_t>{5, 2, 7, 8, 6, 4, 3, 1}));
     EXPECT_TRUE(h.db.state.list_sort_ascending);  // always ascending
@@ -104,9 +104,9 @@ TEST(ListSorting, HeaderClicksToggleTheDirection) {
 TEST(ListSorting, NumberColumnGivesTheNaturalOrderBothWays) {
     Harness h;
     open_records(h, numbered_records(150));
-    ASSERT_TRUE(sort_games_by_clipboard(h.db, h.window, h.options));  // some other order first
+    ASSERT_TRUE(sort_games_by_clipboard(h.db, h.dw, h.options));  // some other order first
     mark_game(h.db, 99, true);
-    ASSERT_TRUE(sort_games_by_clipboard(h.db, h.window, h.options));
+    ASSERT_TRUE(sort_games_by_clipboard(h.db, h.dw, h.options));
     ASSERT_EQ(h.db.state.list_columns.front(), 99);
     EXPECT_EQ(list_column_click(h.db, h.dw, h.options, 1), ColumnClickEffect::sorted);
     EXPECT_EQ(h.db.model.rows().front().texts[col_number], "001");
@@ -283,7 +283,7 @@ TEST(ListSorting, ADamagedIndexChangesNothing) {
     Harness h;
     open_records(h, numbered_records(5));
     mark_game(h.db, 4, true);
-    ASSERT_TRUE(sort_games_by_clipboard(h.db, h.window, h.options));
+    ASSERT_TRUE(sort_games_by_clipboard(h.db, h.dw, h.options));
     const auto order_before = list_order(h);
     korvane::testing::write_file(h.path("games.cbi"), std::string("\x00\x00\x00\x09", 4));
     h.window.messages.clear();

@@ -5,6 +5,7 @@
 // classification against the ECO base.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QFontMetrics>
 #include <QPushButton>
@@ -17,8 +18,10 @@
 
 #include "../openings/book_fixture.h"
 #include "book_dialog.h"
+#include "case_names.h"
 #include "chess/board.h"
 #include "chess/fen.h"
+#include "database/list_columns.h"
 #include "database/list_pages.h"
 #include "flex_grid.h"
 #include "frm_main.h"
@@ -421,6 +424,63 @@ TEST(OpeningTable, ShowsTheLinesAndAClickShowsAPosition) {
     EXPECT_GE(table->width(), 300);
     EXPECT_GE(table->height(), 150);
 }
+
+// The book commands change the marks of the open database: the opening
+// table and the refine command mark the first games of the lines of the
+// book's own base, and the refine command first clears every mark, also
+// those of another base. The page shown then ticks exactly the games the
+// program holds marked.
+struct BookMarksCase {
+    const char* name;
+    QAction* frmMain::*command;
+    bool own_base;      // the open database is the book's base; else a copy under another name, rows 1 and 3 ticked
+    bool marked_after;  // some game of the page shown is marked afterwards
+};
+
+class BookMarks : public ::testing::TestWithParam<BookMarksCase> {};
+
+TEST_P(BookMarks, TheListTicksTheGamesMarked) {
+    const BookMarksCase& c = GetParam();
+    Window w;
+    const std::string book = (w.dir / "ECOMast").string();
+    const std::string other = (w.dir / "other").string();
+    for (const char* ext : {".cbk", ".cbf", ".cbi"}) fs::copy_file(shipped_book + ext, book + ext);
+    for (const char* ext : {".cbf", ".cbi"}) fs::copy_file(shipped_book + ext, other + ext);
+    w.win->set_book_name(book);
+    ASSERT_TRUE(w.win->open_database((c.own_base ? book : other) + ".cbf"));
+    const database::GameDatabase& db = w.win->gameDatabase();
+    QAbstractItemModel* rows = w.win->list_model;
+    const auto ticked = [&](int r) {
+        return rows->index(r, database::col_number).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    };
+    ASSERT_GE(rows->rowCount(), 4);
+    if (!c.own_base) {
+        for (int r : {1, 3}) rows->setData(rows->index(r, database::col_number), Qt::Checked, Qt::CheckStateRole);
+        ASSERT_TRUE(ticked(1) && ticked(3));
+    }
+
+    (w.win.get()->*c.command)->trigger();
+
+    const auto& marks = db.state.game_marks;
+    ASSERT_EQ(rows->rowCount(), static_cast<int>(db.model.rows().size()));
+    int marked_rows = 0;
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        const std::int64_t game = db.model.rows()[static_cast<std::size_t>(r)].game;
+        ASSERT_GE(game, 1);
+        ASSERT_LE(game, static_cast<std::int64_t>(marks.size()));
+        const bool marked = marks[static_cast<std::size_t>(game - 1)];
+        EXPECT_EQ(ticked(r), marked) << "row " << r << ", game " << game;
+        if (marked) ++marked_rows;
+    }
+    EXPECT_EQ(marked_rows > 0, c.marked_after) << marked_rows;
+}
+
+INSTANTIATE_TEST_SUITE_P(OpeningTable, BookMarks,
+                         ::testing::Values(BookMarksCase{"ShowOpeningTable", &frmMain::mnuShowTree, true, true},
+                                           BookMarksCase{"RefineBookKeys", &frmMain::mnuRefine, true, true},
+                                           BookMarksCase{"RefineBookKeysWithAnotherBaseOpen", &frmMain::mnuRefine,
+                                                         false, false}),
+                         korvane::testing::NamedCase{});
 
 // The grid window in tree mode widens the number column to its largest
 // number, also past the opening table's 100 rows.

@@ -699,6 +699,8 @@ void whiteHeaderClick(Window& w, int) {
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
 }
 
+void sortByClipboard(Window& w, int) { w.win->mnuSortClipboard->trigger(); }
+
 int firstPage(int) { return 0; }
 int secondPage(int rows) { return rows; }
 int secondRow(int) { return 1; }
@@ -715,6 +717,8 @@ const StalePagingCase stale_paging_cases[] = {
     {"PageDownKeyWithMarks", 0, pageDownKey, secondPage, true},
     {"ColumnHeaderSort", 1, whiteHeaderClick, secondPage, false},
     {"ColumnHeaderSortWithMarks", 1, whiteHeaderClick, secondPage, true},
+    {"SortByClipboard", 1, sortByClipboard, secondPage, false},
+    {"SortByClipboardWithMarks", 1, sortByClipboard, secondPage, true},
 };
 
 class StaleListPaging : public ::testing::TestWithParam<StalePagingCase> {};
