@@ -1127,16 +1127,18 @@ TEST(DatabaseWrites, BookLineGamesAtAHeldBaseWaitOnceAndSaySoOnce) {
 }
 
 // A command whose open base and target are both held by writers of other
-// programs: the open base's writer (its index pending) finishes half a
-// writer wait after the command first looks at a lock, the target's (still
-// copying its games) keeps it. The command waits one writer wait in all and
-// gives up at the target; waiting a fresh wait for the target, it took one
-// and a half.
+// programs: the open base's writer has its index pending, the target's is
+// still copying its games. The writer of the base the command looks at
+// first finishes half a writer wait after the command first looks at a
+// lock; the other keeps its base. The command waits one writer wait in all
+// and gives up at the base still held; waiting a fresh wait there, it took
+// one and a half.
 struct TwoHeldBasesCommand {
     const char* name;
     // Opens the base the command reads and returns it with the command's target.
     std::function<std::pair<fs::path, fs::path>(WriteHarness&)> prepare;
     std::function<bool(WriteHarness&, const fs::path& target)> run;
+    bool target_first = false;  // the target is looked at (and asked about) before the open base is read
 };
 
 void PrintTo(const TwoHeldBasesCommand& c, std::ostream* out) { *out << c.name; }
@@ -1147,6 +1149,7 @@ TEST_P(TwoHeldBases, TheCommandGivesUpAfterOneWriterWaitInAll) {
     using namespace std::chrono_literals;
     WriteHarness h;
     const auto [open_base, target] = GetParam().prepare(h);
+    const bool target_first = GetParam().target_first;
     const auto open_data = bytes_of(gf::cbf_path(open_base));
     const bool target_there = fs::exists(gf::cbf_path(target));
     const auto target_data = bytes_of(gf::cbf_path(target));
@@ -1157,11 +1160,14 @@ TEST_P(TwoHeldBases, TheCommandGivesUpAfterOneWriterWaitInAll) {
     std::chrono::steady_clock::duration waited{};
     {
         FirstLockTry first_try;
-        LiveWriter open_writer(open_base, WriterPhase::pending, first_try.tried(), writer_wait / 2);
-        LiveWriter target_writer(target, WriterPhase::copying);
+        const auto finishes = [&](bool first) {
+            return first ? std::optional(first_try.tried()) : std::nullopt;
+        };
+        LiveWriter open_writer(open_base, WriterPhase::pending, finishes(!target_first), writer_wait / 2);
+        LiveWriter target_writer(target, WriterPhase::copying, finishes(target_first), writer_wait / 2);
         first_try.arm();
         waited = writer_waits_of([&] { written = GetParam().run(h, target); });
-        EXPECT_TRUE(target_writer.own_file_whole());
+        EXPECT_TRUE((target_first ? open_writer : target_writer).own_file_whole());
         EXPECT_EQ(target_writer.end(), gf::WriterLock::Outcome::taken);
         EXPECT_EQ(open_writer.end(), gf::WriterLock::Outcome::taken);
     }
@@ -1169,8 +1175,9 @@ TEST_P(TwoHeldBases, TheCommandGivesUpAfterOneWriterWaitInAll) {
     EXPECT_FALSE(written);
     EXPECT_GE(waited, writer_wait * 9 / 10);
     EXPECT_LT(waited, writer_wait * 5 / 4);
-    EXPECT_EQ(h.window.messages, (std::vector<std::string>{gf::pair_busy_failure(target)}));
-    EXPECT_TRUE(h.questions.empty());
+    EXPECT_EQ(h.window.messages,
+              (std::vector<std::string>{gf::pair_busy_failure(target_first ? open_base : target)}));
+    EXPECT_EQ(h.questions.size(), target_first ? 1U : 0U);
     EXPECT_EQ(bytes_of(gf::cbf_path(open_base)), open_data);
     EXPECT_EQ(fs::exists(gf::cbf_path(target)), target_there);
     EXPECT_EQ(bytes_of(gf::cbf_path(target)), target_data);
@@ -1202,7 +1209,8 @@ INSTANTIATE_TEST_SUITE_P(
                                            gf::cbf_path(h.path("source")).string(), target.string(),
                                            h.answer(TargetAnswer::append))
                                     .written;
-                            }},
+                            },
+                            true},
         TwoHeldBasesCommand{"ExportMarked",
                             [](WriteHarness& h) {
                                 h.write_and_open(numbered_records(3));
@@ -1214,7 +1222,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 return export_marked_games(h.db, h.dw, h.options, target.string(),
                                                            h.answer(TargetAnswer::append))
                                     .written;
-                            }},
+                            },
+                            true},
         TwoHeldBasesCommand{"LoadGamesOfABookLine",
                             [](WriteHarness& h) {
                                 write_morphy_games(h, h.path("source"));
