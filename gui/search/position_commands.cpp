@@ -22,9 +22,9 @@ constexpr const char* marking_line_games_text = "Marking games";
 
 // How the marking step of "Load games" ended.
 enum class LineMarking {
-    marked,      // the games were marked
-    not_marked,  // refused or stopped; the list's page can be read again
-    base_unread, // the open base could not be read (held by another writer, damaged): nor can its page
+    marked,       // the games were marked
+    not_marked,   // refused or stopped; the list's page can be read again
+    base_unread,  // the open base could not be read (held by another writer, damaged): nor can its page
 };
 
 // The marking step of "Load games": the games of the open base that
@@ -132,7 +132,9 @@ db_::ExportOutcome load_book_line_games(db_::GameDatabase& db, db_::DatabaseWind
     if (marking == LineMarking::base_unread) {
         // The page is not read again (that read would fail and say so a
         // second time): the rows shown lose their marks where they are.
-        for (const db_::ListRow& row : std::vector<db_::ListRow>(db.model.rows())) db.model.set_row_marked(row.game, false);
+        std::vector<std::int64_t> shown;
+        for (const db_::ListRow& row : db.model.rows()) shown.push_back(row.game);
+        for (const std::int64_t game : shown) db.model.set_row_marked(game, false);
         return {};
     }
     db_::vscroll_change(db, dw.window, options);
