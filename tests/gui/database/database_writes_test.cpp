@@ -34,6 +34,7 @@
 #include "database/record_copy.h"
 #include "database/write_targets.h"
 #include "database_fixture.h"
+#include "live_writer.h"
 #include "gamefiles/cbf_record_reader.h"
 #include "openings/book_file.h"
 #include "openings/book_record.h"
@@ -48,6 +49,10 @@ namespace {
 
 using namespace testing;
 namespace fs = std::filesystem;
+using korvane::testing::FirstLockTry;
+using korvane::testing::LiveWriter;
+using korvane::testing::WriterPhase;
+using korvane::testing::writer_waits_of;
 
 std::vector<std::uint8_t> bytes_of(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -759,101 +764,6 @@ bool book_line_games_for(WriteHarness& h, const fs::path& source, const fs::path
 }
 
 // --- a live writer holding the target ------------------------------------------------
-
-// Where a writer of another program stands while it holds a pair.
-enum class WriterPhase {
-    copying,  // still writing its new data file: no index pending yet
-    pending,  // at its last steps: its index pending
-    killed,   // none: a writer killed while copying left its lock file and new data file
-};
-
-// Fulfilled at the first try of a writer lock in this process once it is
-// armed (after the writers took theirs): the command has begun to look at a
-// writer's lock. The hook goes with it.
-class FirstLockTry {
-public:
-    FirstLockTry() = default;
-    ~FirstLockTry() { gf::set_lock_opened_hook({}); }
-    void arm() {
-        gf::set_lock_opened_hook([this] { std::call_once(once_, [this] { tried_.set_value(); }); });
-    }
-    FirstLockTry(const FirstLockTry&) = delete;
-    FirstLockTry& operator=(const FirstLockTry&) = delete;
-    std::shared_future<void> tried() const { return tried_future_; }
-
-private:
-    std::once_flag once_;
-    std::promise<void> tried_;
-    std::shared_future<void> tried_future_ = tried_.get_future().share();
-};
-
-// A writer of another program holding the pair at base, in a thread of its
-// own (the lock nests within a thread), at the given phase of its write:
-// the new data file it is writing (copying), or its index pending. It
-// finishes, leaving the pair as it was, `after` once finish is fulfilled,
-// or once end() lets it.
-class LiveWriter {
-public:
-    LiveWriter(const fs::path& base, WriterPhase phase, std::optional<std::shared_future<void>> finish = std::nullopt,
-               std::chrono::milliseconds after = std::chrono::milliseconds(0))
-        : file_(phase == WriterPhase::pending ? gf::cbi_pending_path(base) : gf::cbf_new_path(base)) {
-        writer_ = std::async(std::launch::async, [this, base, phase, finish, after] {
-            gf::WriterLock lock;
-            const auto outcome = lock.take(gf::pair_lock_path(base), std::chrono::milliseconds(0));
-            if (phase == WriterPhase::pending) {
-                fs::copy_file(gf::cbi_path(base), file_);
-            } else {
-                korvane::testing::write_file(file_, copied_games);
-            }
-            holding_.set_value();
-            auto done = done_.get_future();
-            for (;;) {
-                if (finish && finish->wait_for(std::chrono::milliseconds(1)) == std::future_status::ready) {
-                    std::this_thread::sleep_for(after);
-                    break;
-                }
-                if (done.wait_for(std::chrono::milliseconds(finish ? 0 : 100)) == std::future_status::ready) break;
-            }
-            fs::remove(file_);
-            return outcome;
-        });
-        holding_.get_future().wait();
-    }
-    ~LiveWriter() {
-        if (writer_.valid()) end();
-    }
-    LiveWriter(const LiveWriter&) = delete;
-    LiveWriter& operator=(const LiveWriter&) = delete;
-
-    // Whether the file the writer is at (its pending index or new data) is still as it made it.
-    bool own_file_whole() const {
-        if (!fs::exists(file_)) return false;
-        if (file_.extension() == ".pending") return true;
-        const auto bytes = bytes_of(file_);
-        return std::string(bytes.begin(), bytes.end()) == copied_games;
-    }
-
-    // Lets the writer finish and returns how it took the lock.
-    gf::WriterLock::Outcome end() {
-        done_.set_value();
-        return writer_.get();
-    }
-
-private:
-    static constexpr const char* copied_games = "games being copied";
-    fs::path file_;
-    std::promise<void> holding_;
-    std::promise<void> done_;
-    std::future<gf::WriterLock::Outcome> writer_;
-};
-
-// The writer waits of this thread that a run of command took in all.
-template <typename Command>
-std::chrono::steady_clock::duration writer_waits_of(Command&& command) {
-    const auto before = gf::thread_writer_waits_taken();
-    command();
-    return gf::thread_writer_waits_taken() - before;
-}
 
 // A command that writes into the base "lone" (three games) while a writer of
 // another program holds it: the commands that append into it, the current
