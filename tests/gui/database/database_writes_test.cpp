@@ -1,8 +1,10 @@
 // The commands that write a database: the index words of delete, save game,
 // export and append; the target question; the clean of one record; stops,
 // answers and bad input that leave the base as it was; the PGN merge's bytes,
-// a replacement left pending, a live writer holding the target (each
-// command's own writer wait, after one that gave up), an index without its
+// a replacement left pending, a live writer holding the target, still
+// copying or with its index pending (each command's own writer wait, after
+// one that gave up; two bases held at once; a book line's base held), an
+// index without its
 // header, and a base changed on disk after its list was loaded
 // (every command that takes games by list row, a click on a row included),
 // and a source record that does not decode in every command that writes
