@@ -4,8 +4,7 @@
 // a replacement left pending, a live writer holding the target, still
 // copying or with its index pending (each command's own writer wait, after
 // one that gave up; two bases held at once; a book line's base held), an
-// index without its
-// header, and a base changed on disk after its list was loaded
+// index without its header, and a base changed on disk after its list was loaded
 // (every command that takes games by list row, a click on a row included),
 // and a source record that does not decode in every command that writes
 // games of one base into another (the searches and the book's commands too).
