@@ -54,7 +54,8 @@ bool save_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& o
     bool append = true;
     bool new_base = false;  // neither file of the chosen target exists
     // 1. The target: the open CBF base, else a base chosen in frmNewfile.
-    if (base.empty() || db.state.database_type != type_cbf) {
+    const bool chosen_base = base.empty() || db.state.database_type != type_cbf;
+    if (chosen_base) {
         if (!dialogs.choose_new_file) return false;
         const auto chosen = dialogs.choose_new_file();
         if (!chosen || chosen->empty()) return false;
@@ -68,6 +69,15 @@ bool save_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& o
             return false;
         }
         base = split.base;
+    }
+    // A base that another program is writing is waited for before it is
+    // looked at; one still held at the end of the wait is refused before
+    // the header is edited.
+    if (auto busy = gf::pair_writer_refusal(base)) {
+        window.message_box(*busy);
+        return false;
+    }
+    if (chosen_base) {
         // A replacement that a kill interrupted is finished before the files are looked at.
         gf::finish_pending_replacement(base);
         // An index without its header (empty, too short, word 0 zero) counts

@@ -30,7 +30,10 @@ struct SaveGameDialogs {
 // or, when none is open or a PGN file is, to the base chosen in frmNewfile
 // (created when new). The chosen base becomes the open database only after
 // the record was written; the list then shows the page that ends with the
-// new game. Returns true when the game was written.
+// new game. A target that another program is writing is waited for (one
+// writer wait in all) before the header dialog; one still held then is
+// refused with the busy message, and the header is not asked for. Returns
+// true when the game was written.
 bool save_game(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options, chess::GameState& g,
                const SaveGameDialogs& dialogs);
 

@@ -85,17 +85,25 @@ bool same_database_file(const std::string& a, const std::string& b, const std::s
 TargetChoice choose_write_target(const std::string& export_file, const std::string& kind,
                                  const std::string& open_base, const std::string& open_type,
                                  const TargetDialog& dialog) {
-    // The check and the look at the target's lock below wait for a writer
+    // The check and the looks at the target's lock below wait for a writer
     // at work one writer wait in all (the command's, when it has one).
     gf::CommandWriterWait writer_wait;
+    // A base that another program holds, writing its new files or with its
+    // index pending, is waited for before anything is asked: one still
+    // writing at the end of the wait would refuse the write whatever the
+    // answer, so the command is told so and asks nothing.
+    if (kind != type_pgn) {
+        if (auto refusal = gf::pair_writer_refusal(export_file)) return {std::nullopt, std::move(refusal)};
+    }
     gf::PendingReplacement left = gf::PendingReplacement::none;
-    const bool exists = kind == "pgn" ? pgn_target_exists(export_file) : cbf_target_exists(export_file, &left);
+    const bool exists = kind == type_pgn ? pgn_target_exists(export_file) : cbf_target_exists(export_file, &left);
     if (left != gf::PendingReplacement::none) {
-        // The wait ended with the target's change still pending: held by
-        // another program, or one this user cannot complete. Whatever the
-        // answer, the write would be refused: the command is told why, as
-        // the write would tell it, and asks nothing. A writer that finished
-        // at the last moment leaves the target to be asked about.
+        // The target's change is still pending: held by another program
+        // (one that took it after the wait above), or one this user cannot
+        // complete. Whatever the answer, the write would be refused: the
+        // command is told why, as the write would tell it, and asks nothing.
+        // A writer that finished at the last moment leaves the target to be
+        // asked about.
         gf::WriterLock lock;
         if (auto refusal = gf::lock_pair(lock, export_file)) return {std::nullopt, std::move(refusal)};
     }

@@ -91,11 +91,13 @@ struct TargetChoice {
 // Decides the target of a command that writes into export_file: a target
 // that does not exist is new; an existing one is asked about (Overwrite not
 // offered when it is the open database open_base of type open_type). A CBF
-// target whose replacement is still pending once the wait for its writer
-// ends (held by another program, or one this user cannot complete) is not
-// asked about: it is refused with the message of its lock (lock_pair: the
-// busy message, or the lock file's failure). Overwrite deletes nothing: the
-// command replaces the target once its new files are complete.
+// target whose lock a live writer holds (still writing its new files, or
+// with its index pending) is waited for first, what is left of the
+// command's writer wait; one still held at its end, or whose replacement is
+// still pending (one this user cannot complete), is not asked about: it is
+// refused with the message of its lock (the busy message, or the lock
+// file's failure). Overwrite deletes nothing: the command replaces the
+// target once its new files are complete.
 TargetChoice choose_write_target(const std::string& export_file, const std::string& kind,
                                  const std::string& open_base, const std::string& open_type,
                                  const TargetDialog& dialog);

@@ -183,6 +183,7 @@ struct ThreadWriterWait {
     int commands = 0;  // CommandWriterWaits alive
     int steps = 0;     // WriterWaitSteps counting
     std::chrono::steady_clock::duration left{};
+    std::chrono::steady_clock::duration taken{};  // by the outermost steps, in all
 };
 
 ThreadWriterWait& thread_writer_wait()
@@ -220,10 +221,17 @@ void WriterWaitStep::done()
     }
     counting_ = false;
     ThreadWriterWait& thread = thread_writer_wait();
-    if (--thread.steps == 0 && thread.commands > 0) {
-        thread.left -= std::chrono::steady_clock::now() - start_;
+    if (--thread.steps != 0) {
+        return;
+    }
+    const auto taken = std::chrono::steady_clock::now() - start_;
+    thread.taken += taken;
+    if (thread.commands > 0) {
+        thread.left -= taken;
     }
 }
+
+std::chrono::steady_clock::duration thread_writer_waits_taken() { return thread_writer_wait().taken; }
 
 std::optional<std::string> pair_overwrite_refusal(const fs::path& base)
 {
@@ -318,6 +326,25 @@ std::string pair_pending_failure(const fs::path& base, PendingReplacement left)
                cbf_path(base).string();
     }
     return pair_busy_failure(base);
+}
+
+std::optional<std::string> pair_writer_refusal(const fs::path& base)
+{
+    // A live writer keeps its lock file while it holds the lock; without
+    // one, no writer is at work and nothing is waited for.
+    std::error_code error;
+    const fs::path lock_file = pair_lock_path(base);
+    if (!fs::exists(fs::symlink_status(lock_file, error))) {
+        return std::nullopt;
+    }
+    WriterWaitStep step;
+    WriterLock lock;
+    const WriterLock::Outcome taken = lock.take(lock_file, step.wait(), pair_rights_source(base));
+    step.done();
+    if (taken == WriterLock::Outcome::busy) {
+        return pair_busy_failure(base);
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> lock_pair(WriterLock& lock, const fs::path& base)

@@ -124,6 +124,10 @@ private:
     bool counting_ = true;
 };
 
+// For tests: how long this thread's waits for another writer took in all
+// (the outermost WriterWaitSteps, from their start to done()).
+std::chrono::steady_clock::duration thread_writer_waits_taken();
+
 // Readies the pair at base for a write: refuses a base whose companion
 // files cannot be named (pair_name_refusal) or whose files the user may not
 // write (pair_overwrite_refusal), takes the writer lock (waiting for another
@@ -133,6 +137,14 @@ private:
 // opened) or nothing; on nothing, lock holds the pair until it is released
 // or destroyed.
 std::optional<std::string> lock_pair(WriterLock& lock, const std::filesystem::path& base);
+
+// Waits what is left of the thread's writer wait (WriterWaitStep) for a live
+// writer that holds the pair's lock, with its index pending or still writing
+// its new files: nothing when none holds it by the end (no lock file, one that
+// no process holds, such as a killed writer's, or this thread's own), else
+// pair_busy_failure. Readers take no lock and do not count. A lock file this
+// user cannot open is left to the write to report.
+std::optional<std::string> pair_writer_refusal(const std::filesystem::path& base);
 
 // Flushes the folders that hold the files of the pair (one, or two when
 // links put them apart), so that renames inside them reach the disk.

@@ -168,6 +168,9 @@ void frmMain::mnuSearchBook_Click()
 void frmMain::loadGamesFromBook(std::int32_t record)
 {
     const std::string& book = options_.book_name;
+    // The open of the book's base, the marking and the write wait for a
+    // writer at work one writer wait in all.
+    gamefiles::CommandWriterWait writer_wait;
     // 1. The book's base becomes the open database when another is open.
     if (!same_base_name(db_.state.database_name, book)) {
         if (!file_exists(gamefiles::cbf_path(book)) || !file_exists(gamefiles::cbi_path(book))) {

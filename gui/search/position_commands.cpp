@@ -3,6 +3,7 @@
 #include "database/list_pages.h"
 #include "database/record_copy.h"
 #include "database/record_scan.h"
+#include "gamefiles/cbf_files.h"
 #include "openings/book_record.h"
 #include "openings/classify_game.h"
 #include "openings/opening_table.h"
@@ -13,37 +14,44 @@
 namespace korvane::search {
 
 namespace db_ = korvane::database;
+namespace gf = korvane::gamefiles;
 
 namespace {
 
 constexpr const char* marking_line_games_text = "Marking games";
 
+// How the marking step of "Load games" ended.
+enum class LineMarking {
+    marked,       // the games were marked
+    not_marked,   // refused or stopped; the list's page can be read again
+    base_unread,  // the open base could not be read (held by another writer, damaged): nor can its page
+};
+
 // The marking step of "Load games": the games of the open base that
 // reach the record's placement are marked; panel 10 shows their number.
-// False when the book or the base cannot be read or a stop ended the run.
-bool mark_book_line_games(db_::GameDatabase& db, db_::DatabaseWindow& dw, const std::string& book_name,
-                          std::int32_t record)
+LineMarking mark_book_line_games(db_::GameDatabase& db, db_::DatabaseWindow& dw, const std::string& book_name,
+                                 std::int32_t record)
 {
     chess::WindowServices& window = dw.window;
     db_::DatabaseState& state = db.state;
-    if (db.busy) return false;
+    if (db.busy) return LineMarking::not_marked;
     PositionTarget target;
     target.scope = PositionScope::main_line;
     {
         auto opened = openings::BookFile::open(book_name);
         if (auto* message = std::get_if<std::string>(&opened)) {
             window.message_box(*message, openings::file_message_icon(*message));
-            return false;
+            return LineMarking::not_marked;
         }
         const openings::BookFile& book = std::get<openings::BookFile>(opened);
         if (!book.read(record, target.key)) {
             window.message_box(openings::record_out_of_range_message(book, record), chess::MessageIcon::critical);
-            return false;
+            return LineMarking::not_marked;
         }
         target.ply = openings::record_ply(target.key);
     }
     auto reader = db_::open_record_scan(db, window, state.database_name);
-    if (!reader) return false;
+    if (!reader) return LineMarking::base_unread;
     const std::int64_t n = reader->index().game_count;
     if (static_cast<std::int64_t>(state.game_marks.size()) < n) state.game_marks.resize(static_cast<std::size_t>(n), false);
     PositionSearch search(target);
@@ -77,7 +85,7 @@ bool mark_book_line_games(db_::GameDatabase& db, db_::DatabaseWindow& dw, const 
     }
     window.set_status_panel(db_::activity_panel, std::to_string(marked));
     bad.report(window);
-    return !stopped;
+    return stopped ? LineMarking::not_marked : LineMarking::marked;
 }
 
 }  // namespace
@@ -114,12 +122,23 @@ db_::ExportOutcome load_book_line_games(db_::GameDatabase& db, db_::DatabaseWind
                                         std::int32_t record, const std::string& export_file,
                                         const db_::TargetDialog& dialog)
 {
+    // The reads of the open base and the target's checks and lock wait for
+    // a writer at work one writer wait in all.
+    gf::CommandWriterWait writer_wait;
     std::vector<bool>& marks = db.state.game_marks;
     std::fill(marks.begin(), marks.end(), false);
     if (openings::book_older_than_base(db.state.database_name, book_name)) dw.window.message_box(openings::book_older_message);
-    const bool marked = mark_book_line_games(db, dw, book_name, record);
+    const LineMarking marking = mark_book_line_games(db, dw, book_name, record);
+    if (marking == LineMarking::base_unread) {
+        // The page is not read again (that read would fail and say so a
+        // second time): the rows shown lose their marks where they are.
+        std::vector<std::int64_t> shown;
+        for (const db_::ListRow& row : db.model.rows()) shown.push_back(row.game);
+        for (const std::int64_t game : shown) db.model.set_row_marked(game, false);
+        return {};
+    }
     db_::vscroll_change(db, dw.window, options);
-    if (!marked) return {};
+    if (marking != LineMarking::marked) return {};
     // The question when the export file exists; cancelled, the games stay marked.
     const db_::TargetChoice choice = db_::choose_write_target(export_file, db_::type_cbf, db.state.database_name,
                                                               db.state.database_type, dialog);

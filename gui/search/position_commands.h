@@ -36,7 +36,10 @@ SearchOutcome run_position_search(database::GameDatabase& db, database::Database
 // games into export_file (asked about through dialog when it exists) and
 // clears the marks. A cancelled question leaves the games marked; a stop,
 // or a book or base that cannot be read (its message shown), writes
-// nothing. Returns the export's outcome (not ran when it did not start).
+// nothing; a base that cannot be read is not read again for its list's
+// page (its rows only lose their marks), so its message is shown once. The
+// command waits for writers of the base and the target one writer wait in
+// all. Returns the export's outcome (not ran when it did not start).
 database::ExportOutcome load_book_line_games(database::GameDatabase& db, database::DatabaseWindow& dw,
                                              const chess::GameOptions& options, const std::string& book_name,
                                              std::int32_t record, const std::string& export_file,

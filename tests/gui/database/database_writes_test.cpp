@@ -1,9 +1,10 @@
 // The commands that write a database: the index words of delete, save game,
 // export and append; the target question; the clean of one record; stops,
 // answers and bad input that leave the base as it was; the PGN merge's bytes,
-// a replacement left pending, a live writer holding the target (each
-// command's own writer wait, after one that gave up), an index without its
-// header, and a base changed on disk after its list was loaded
+// a replacement left pending, a live writer holding the target, still
+// copying or with its index pending (each command's own writer wait, after
+// one that gave up; two bases held at once; a book line's base held), an
+// index without its header, and a base changed on disk after its list was loaded
 // (every command that takes games by list row, a click on a row included),
 // and a source record that does not decode in every command that writes
 // games of one base into another (the searches and the book's commands too).
@@ -34,6 +35,7 @@
 #include "database/record_copy.h"
 #include "database/write_targets.h"
 #include "database_fixture.h"
+#include "live_writer.h"
 #include "gamefiles/cbf_record_reader.h"
 #include "openings/book_file.h"
 #include "openings/book_record.h"
@@ -48,6 +50,10 @@ namespace {
 
 using namespace testing;
 namespace fs = std::filesystem;
+using korvane::testing::FirstLockTry;
+using korvane::testing::LiveWriter;
+using korvane::testing::WriterPhase;
+using korvane::testing::writer_waits_of;
 
 std::vector<std::uint8_t> bytes_of(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -91,6 +97,8 @@ struct WriteHarness : Harness {
         };
     }
     std::vector<TargetQuestion> questions;
+    int header_dialogs = 0;  // the header dialogs of Save game shown
+    std::int32_t book_line = 0;  // the book's record whose line's games are loaded
 };
 
 TEST(DatabaseWrites, DeleteGameIndexWords) {
@@ -622,7 +630,7 @@ const std::vector<AppendCommand>& append_commands() {
          [](WriteHarness& h) {
              SaveGameDialogs dialogs;
              dialogs.choose_new_file = [&] { return std::optional<std::string>(h.path("lone.cbf").string()); };
-             dialogs.edit_header = [] { return true; };
+             dialogs.edit_header = [&] { return ++h.header_dialogs > 0; };
              return save_game(h.db, h.dw, h.options, *h.game, dialogs);
          }},
         {"MergeAppend", 3,
@@ -721,73 +729,70 @@ bool position_search_for(WriteHarness& h, const fs::path& source, const fs::path
         .written;
 }
 
+// A book made of the source; the record of its line of 1. e4 (every game
+// above plays it).
+std::int32_t book_of(WriteHarness& h, const fs::path& source) {
+    openings::CreateBookRequest create;
+    create.database_name = source.string();
+    create.book_name = h.path("book").string();
+    create.book_depth = 12;
+    EXPECT_TRUE(openings::create_book(create, h.window, h.progress).written);
+    auto opened = openings::BookFile::open(create.book_name);
+    EXPECT_TRUE(std::holds_alternative<openings::BookFile>(opened));
+    const openings::BookFile& book = std::get<openings::BookFile>(opened);
+    std::int32_t line = 0;
+    openings::CbkEntry entry;
+    for (std::int32_t n = 1; n <= book.record_count() && line == 0; ++n) {
+        if (book.read(n, entry) && openings::record_ply(entry) == 0) line = n;
+    }
+    EXPECT_GT(line, 0);
+    return line;
+}
+
+// Load games of that line of the book, into target, with the source open.
+bool book_line_games_into(WriteHarness& h, std::int32_t line, const fs::path& target,
+                          TargetAnswer answer = TargetAnswer::append) {
+    return search::load_book_line_games(h.db, h.dw, h.options, h.path("book").string(), line, target.string(),
+                                        h.answer(answer))
+        .written;
+}
+
+// The book made and the source opened, then Load games of its line into target.
+bool book_line_games_for(WriteHarness& h, const fs::path& source, const fs::path& target) {
+    const std::int32_t line = book_of(h, source);
+    h.open(gf::cbf_path(source));
+    return book_line_games_into(h, line, target);
+}
+
 // --- a live writer holding the target ------------------------------------------------
 
-// A writer of another program holding the pair at base with its index
-// pending (one stopped at its last steps), in a thread of its own (the lock
-// nests within a thread). It finishes after a third of the writer wait, or,
-// when it does not finish by itself, once end() lets it.
-class PendingWriter {
-public:
-    PendingWriter(const fs::path& base, bool finishes, std::chrono::milliseconds writer_wait) {
-        writer_ = std::async(std::launch::async, [this, base, finishes, writer_wait] {
-            gf::WriterLock lock;
-            const auto outcome = lock.take(gf::pair_lock_path(base), std::chrono::milliseconds(0));
-            fs::copy_file(gf::cbi_path(base), gf::cbi_pending_path(base));
-            holding_.set_value();
-            if (finishes) {
-                std::this_thread::sleep_for(writer_wait / 3);
-            } else {
-                done_.get_future().wait();
-            }
-            fs::remove(gf::cbi_pending_path(base));
-            return outcome;
-        });
-        holding_.get_future().wait();
-    }
-    ~PendingWriter() {
-        if (writer_.valid()) end();
-    }
-    PendingWriter(const PendingWriter&) = delete;
-    PendingWriter& operator=(const PendingWriter&) = delete;
-
-    // Lets the writer finish and returns how it took the lock.
-    gf::WriterLock::Outcome end() {
-        done_.set_value();
-        return writer_.get();
-    }
-
-private:
-    std::promise<void> holding_;
-    std::promise<void> done_;
-    std::future<gf::WriterLock::Outcome> writer_;
-};
-
 // A command that writes into the base "lone" (three games) while a writer of
-// another program holds it with its index pending: the commands that append
-// into it, the current game saved into it as the open base, the marked games
-// exported, the searches that write their games (each search's three
-// matches), and Save database as, which refuses a target that is there.
+// another program holds it: the commands that append into it, the current
+// game saved into it as the open base, the marked games exported, the
+// searches that write their games (each search's three matches), Load games
+// of a book line (the three games of 1. e4), and Save database as, which
+// refuses a target that is there.
 struct HeldTargetCommand {
     AppendCommand command;
     bool target_open;              // "lone" is the open base
     bool asks = false;             // the command asks whether to overwrite, append or make a new file
     bool refuses_at_once = false;  // a target that is there is refused without waiting for its writer
+    bool edits_header = false;     // Save game: the header dialog comes before the write
 };
 
 std::vector<HeldTargetCommand> held_target_commands() {
     std::vector<HeldTargetCommand> commands{{{"SaveGameIntoTheOpenBase", 1,
                                               [](WriteHarness& h) {
                                                   SaveGameDialogs dialogs;
-                                                  dialogs.edit_header = [] { return true; };
+                                                  dialogs.edit_header = [&h] { return ++h.header_dialogs > 0; };
                                                   return save_game(h.db, h.dw, h.options, *h.game, dialogs);
                                               }},
-                                             true}};
+                                             true, false, false, true}};
     for (AppendCommand command : append_commands()) {
         // The current game saved into a base chosen in frmNewfile.
         const bool chosen_in_new_file = std::string(command.name) == "SaveGame";
         if (chosen_in_new_file) command.name = "SaveGameIntoAChosenBase";
-        commands.push_back({command, false, !chosen_in_new_file});
+        commands.push_back({command, false, !chosen_in_new_file, false, chosen_in_new_file});
     }
     const auto lone = [](const WriteHarness& h) { return h.path("lone"); };
     const auto searched = [](WriteHarness& h) {
@@ -831,6 +836,9 @@ std::vector<HeldTargetCommand> held_target_commands() {
                                  .written;
                          }},
                         false, true});
+    commands.push_back({{"LoadGamesOfABookLine", 3,
+                         [lone, searched](WriteHarness& h) { return book_line_games_for(h, searched(h), lone(h)); }},
+                        false, true});
     commands.push_back({{"SaveDatabaseAs", 0,
                          [lone](WriteHarness& h) {
                              h.write_and_open(numbered_records(3));
@@ -844,22 +852,29 @@ void PrintTo(const HeldTargetCommand& held, std::ostream* out) { *out << held.co
 
 struct HeldFor {
     const char* name;
-    bool finishes;  // the writer finishes within a third of the writer wait, else after the command
+    WriterPhase phase;
+    bool finishes;  // the writer finishes once the command looks at its lock, else after the command
+                    // (a killed one is gone: the command goes on at once)
 };
 
 void PrintTo(const HeldFor& held_for, std::ostream* out) { *out << held_for.name; }
 
 class HeldTarget : public ::testing::TestWithParam<std::tuple<HeldTargetCommand, HeldFor>> {};
 
-// The command waits for the writer one writer wait in all: it goes on when
-// the writer finishes within it (asking what to do with the target as it
-// does when no writer is there), else it is told that another program
-// changes the base, asks nothing and writes nothing. Its steps (the cleanup
-// of the chosen target, the check whether it exists, the read of its
-// index, its lock) each waited a whole wait before, two or three in a row,
-// and a command that asks about the target asked after the wait even where
-// the base was still held. Save database as refuses the target that is
-// there at once, held or not.
+// The command waits for the writer one writer wait in all, whether the
+// writer has its index pending or is still writing its new files: it goes
+// on when the writer finishes within it (asking what to do with the target
+// as it does when no writer is there), else it is told that another program
+// changes the base, asks nothing (Save game shows no header dialog) and
+// writes nothing. Its steps (the cleanup of the chosen target, the check
+// whether it exists, the read of its index, its lock) each waited a whole
+// wait before, two or three in a row; a command that asks about the target
+// asked after the wait even where the base was still held, and at a writer
+// still copying it asked before it waited at all. Save database as refuses
+// the target that is there at once, held or not. A reader of the base and
+// the lock file of a killed writer are no writer at work: the command goes
+// on at once. The writer waits are counted as they are taken, whatever else
+// the command takes on a loaded machine.
 TEST_P(HeldTarget, TheCommandWaitsOneWriterWaitInAll) {
     using namespace std::chrono_literals;
     const auto& [held, writer_holds] = GetParam();
@@ -872,13 +887,33 @@ TEST_P(HeldTarget, TheCommandWaitsOneWriterWaitInAll) {
     const auto writer_wait = 600ms;
     const auto old_wait = gf::pair_lock_wait();
     gf::set_pair_lock_wait(writer_wait);
-    PendingWriter writer(lone, writer_holds.finishes, writer_wait);
-    const auto start = std::chrono::steady_clock::now();
-    const bool written = held.command.run(h);
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_EQ(writer.end(), gf::WriterLock::Outcome::taken);
+    bool written = false;
+    std::chrono::steady_clock::duration waited{};
+    bool writer_file_kept = false;
+    {
+        // A reader of the base, which holds no lock, is there all along.
+        gf::CbfRecordReader reader;
+        gf::CbfCodecState reader_codec;
+        ASSERT_EQ(reader.open(reader_codec, lone), std::nullopt);
+        FirstLockTry first_try;
+        std::optional<LiveWriter> writer;
+        if (writer_holds.phase == WriterPhase::killed) {
+            korvane::testing::write_file(gf::pair_lock_path(lone), "");
+            korvane::testing::write_file(gf::cbf_new_path(lone), "games being copied");
+        } else {
+            writer.emplace(lone, writer_holds.phase,
+                           writer_holds.finishes ? std::optional(first_try.tried()) : std::nullopt);
+        }
+        first_try.arm();
+        waited = writer_waits_of([&] { written = held.command.run(h); });
+        writer_file_kept = writer_holds.finishes || writer->own_file_whole();
+        if (writer) {
+            EXPECT_EQ(writer->end(), gf::WriterLock::Outcome::taken);
+        }
+    }
     gf::set_pair_lock_wait(old_wait);
-    EXPECT_LT(waited, writer_wait * 18 / 10);
+    EXPECT_LT(waited, writer_holds.phase == WriterPhase::killed ? writer_wait / 2 : writer_wait * 3 / 2);
+    EXPECT_TRUE(writer_file_kept);
     EXPECT_TRUE(h.window.questions.empty()) << ::testing::PrintToString(h.window.questions);
     if (held.refuses_at_once) {
         EXPECT_LT(waited, writer_wait / 2);
@@ -890,13 +925,16 @@ TEST_P(HeldTarget, TheCommandWaitsOneWriterWaitInAll) {
     } else if (writer_holds.finishes) {
         EXPECT_TRUE(written) << ::testing::PrintToString(h.window.messages);
         EXPECT_EQ(h.questions.size(), held.asks ? 1U : 0U);
+        EXPECT_EQ(h.header_dialogs, held.edits_header ? 1 : 0);
         gf::CbfCodecState codec;
         auto read = gf::read_cbi_index_file(codec, lone);
         ASSERT_TRUE(std::holds_alternative<gf::CbiIndex>(read)) << std::get<std::string>(read);
         EXPECT_EQ(std::get<gf::CbiIndex>(read).game_count, 3 + held.command.games);
     } else {
+        EXPECT_GE(waited, writer_wait * 9 / 10);
         EXPECT_FALSE(written);
         EXPECT_TRUE(h.questions.empty()) << h.questions.front().text;
+        EXPECT_EQ(h.header_dialogs, 0);
         EXPECT_EQ(h.window.messages,
                   (std::vector<std::string>{"The database is being changed by another program: " +
                                             gf::cbf_path(lone).string()}));
@@ -908,8 +946,11 @@ TEST_P(HeldTarget, TheCommandWaitsOneWriterWaitInAll) {
 INSTANTIATE_TEST_SUITE_P(
     LiveWriter, HeldTarget,
     ::testing::Combine(::testing::ValuesIn(held_target_commands()),
-                       ::testing::Values(HeldFor{"KeepsItsIndexPending", false},
-                                         HeldFor{"FinishesWithinTheWait", true})),
+                       ::testing::Values(HeldFor{"KeepsItsIndexPending", WriterPhase::pending, false},
+                                         HeldFor{"FinishesWithinTheWait", WriterPhase::pending, true},
+                                         HeldFor{"KeepsCopyingItsGames", WriterPhase::copying, false},
+                                         HeldFor{"FinishesCopyingWithinTheWait", WriterPhase::copying, true},
+                                         HeldFor{"WasKilledWhileCopying", WriterPhase::killed, true})),
     [](const auto& param_info) {
         return std::string(std::get<0>(param_info.param).command.name) + std::get<1>(param_info.param).name;
     });
@@ -928,7 +969,7 @@ TEST(DatabaseWrites, EachCommandWaitsItsOwnWriterWaitAfterOneGaveUp) {
     const auto old_wait = gf::pair_lock_wait();
     gf::set_pair_lock_wait(writer_wait);
     {
-        PendingWriter writer(lone, false, writer_wait);
+        LiveWriter writer(lone, WriterPhase::pending);
         EXPECT_FALSE(export_game_range(h.db, h.dw, h.options, lone.string(), h.answer(TargetAnswer::append), 0, 0)
                          .written);
         EXPECT_EQ(writer.end(), gf::WriterLock::Outcome::taken);
@@ -938,7 +979,9 @@ TEST(DatabaseWrites, EachCommandWaitsItsOwnWriterWaitAfterOneGaveUp) {
                                         gf::cbf_path(lone).string()}));
     MergeOutcome merged;
     {
-        PendingWriter writer(lone, true, writer_wait);
+        FirstLockTry first_try;
+        LiveWriter writer(lone, WriterPhase::pending, first_try.tried());
+        first_try.arm();
         merged = merge_databases(h.db, h.dw, h.options, h.path("source.cbf").string(), lone.string(),
                                  h.answer(TargetAnswer::append));
         EXPECT_EQ(writer.end(), gf::WriterLock::Outcome::taken);
@@ -949,7 +992,9 @@ TEST(DatabaseWrites, EachCommandWaitsItsOwnWriterWaitAfterOneGaveUp) {
     h.open(gf::cbf_path(h.base));
     OpenResult opened;
     {
-        PendingWriter writer(lone, true, writer_wait);
+        FirstLockTry first_try;
+        LiveWriter writer(lone, WriterPhase::pending, first_try.tried());
+        first_try.arm();
         opened = open_database(h.db, h.dw, h.options, gf::cbf_path(lone).string());
         EXPECT_EQ(writer.end(), gf::WriterLock::Outcome::taken);
     }
@@ -957,6 +1002,151 @@ TEST(DatabaseWrites, EachCommandWaitsItsOwnWriterWaitAfterOneGaveUp) {
     EXPECT_TRUE(opened.opened) << opened.message;
     EXPECT_EQ(h.db.state.game_count, 5);
 }
+
+// Load games of a book line whose base (the open one) a writer holds with
+// its index pending: the marking's read of the base waits one writer wait,
+// then says once that another program changes the base; the list's page is
+// not read again (that read waited a second wait and said so again), and
+// its rows lose the marks that the command cleared.
+TEST(DatabaseWrites, BookLineGamesAtAHeldBaseWaitOnceAndSaySoOnce) {
+    using namespace std::chrono_literals;
+    WriteHarness h;
+    const fs::path source = h.path("source");
+    write_morphy_games(h, source);
+    const std::int32_t line = book_of(h, source);
+    h.open(gf::cbf_path(source));
+    ASSERT_TRUE(mark_game(h.db, 2, true));
+    const auto writer_wait = 600ms;
+    const auto old_wait = gf::pair_lock_wait();
+    gf::set_pair_lock_wait(writer_wait);
+    bool written = true;
+    std::chrono::steady_clock::duration waited{};
+    {
+        LiveWriter writer(source, WriterPhase::pending);
+        waited = writer_waits_of([&] { written = book_line_games_into(h, line, h.path("out")); });
+        EXPECT_EQ(writer.end(), gf::WriterLock::Outcome::taken);
+    }
+    gf::set_pair_lock_wait(old_wait);
+    EXPECT_FALSE(written);
+    EXPECT_GE(waited, writer_wait * 9 / 10);
+    EXPECT_LT(waited, writer_wait * 3 / 2);
+    EXPECT_EQ(h.window.messages, (std::vector<std::string>{gf::pair_busy_failure(source)}));
+    EXPECT_TRUE(h.questions.empty());
+    EXPECT_FALSE(fs::exists(gf::cbf_path(h.path("out"))));
+    ASSERT_FALSE(h.db.model.rows().empty());
+    for (const ListRow& row : h.db.model.rows()) EXPECT_FALSE(row.marked) << row.game;
+}
+
+// A command whose open base and target are both held by writers of other
+// programs: the open base's writer has its index pending, the target's is
+// still copying its games. The writer of the base the command looks at
+// first finishes half a writer wait after the command first looks at a
+// lock; the other keeps its base. The command waits one writer wait in all
+// and gives up at the base still held; waiting a fresh wait there, it took
+// one and a half.
+struct TwoHeldBasesCommand {
+    const char* name;
+    // Opens the base the command reads and returns it with the command's target.
+    std::function<std::pair<fs::path, fs::path>(WriteHarness&)> prepare;
+    std::function<bool(WriteHarness&, const fs::path& target)> run;
+    bool target_first = false;  // the target is looked at (and asked about) before the open base is read
+};
+
+void PrintTo(const TwoHeldBasesCommand& c, std::ostream* out) { *out << c.name; }
+
+class TwoHeldBases : public ::testing::TestWithParam<TwoHeldBasesCommand> {};
+
+TEST_P(TwoHeldBases, TheCommandGivesUpAfterOneWriterWaitInAll) {
+    using namespace std::chrono_literals;
+    WriteHarness h;
+    const auto [open_base, target] = GetParam().prepare(h);
+    const bool target_first = GetParam().target_first;
+    const auto open_data = bytes_of(gf::cbf_path(open_base));
+    const bool target_there = fs::exists(gf::cbf_path(target));
+    const auto target_data = bytes_of(gf::cbf_path(target));
+    const auto writer_wait = 800ms;
+    const auto old_wait = gf::pair_lock_wait();
+    gf::set_pair_lock_wait(writer_wait);
+    bool written = true;
+    std::chrono::steady_clock::duration waited{};
+    {
+        FirstLockTry first_try;
+        const auto finishes = [&](bool first) {
+            return first ? std::optional(first_try.tried()) : std::nullopt;
+        };
+        LiveWriter open_writer(open_base, WriterPhase::pending, finishes(!target_first), writer_wait / 2);
+        LiveWriter target_writer(target, WriterPhase::copying, finishes(target_first), writer_wait / 2);
+        first_try.arm();
+        waited = writer_waits_of([&] { written = GetParam().run(h, target); });
+        EXPECT_TRUE((target_first ? open_writer : target_writer).own_file_whole());
+        EXPECT_EQ(target_writer.end(), gf::WriterLock::Outcome::taken);
+        EXPECT_EQ(open_writer.end(), gf::WriterLock::Outcome::taken);
+    }
+    gf::set_pair_lock_wait(old_wait);
+    EXPECT_FALSE(written);
+    EXPECT_GE(waited, writer_wait * 9 / 10);
+    EXPECT_LT(waited, writer_wait * 5 / 4);
+    EXPECT_EQ(h.window.messages,
+              (std::vector<std::string>{gf::pair_busy_failure(target_first ? open_base : target)}));
+    EXPECT_EQ(h.questions.size(), target_first ? 1U : 0U);
+    EXPECT_EQ(bytes_of(gf::cbf_path(open_base)), open_data);
+    EXPECT_EQ(fs::exists(gf::cbf_path(target)), target_there);
+    EXPECT_EQ(bytes_of(gf::cbf_path(target)), target_data);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LiveWriters, TwoHeldBases,
+    ::testing::Values(
+        // Save database as into a base that another program is making.
+        TwoHeldBasesCommand{"SaveDatabaseAs",
+                            [](WriteHarness& h) {
+                                h.write_and_open(numbered_records(3));
+                                return std::pair{h.base, h.path("made")};
+                            },
+                            [](WriteHarness& h, const fs::path& target) {
+                                return save_database_as(h.db, h.dw, h.options, target.string() + ".cbf");
+                            }},
+        TwoHeldBasesCommand{"PositionSearch",
+                            [](WriteHarness& h) {
+                                write_morphy_games(h, h.path("source"));
+                                write_database(h.path("lone"), numbered_records(3));
+                                h.open(gf::cbf_path(h.path("source")));
+                                return std::pair{h.path("source"), h.path("lone")};
+                            },
+                            [](WriteHarness& h, const fs::path& target) {
+                                const auto shown = search::test::board_after("e4 e5 Nf3");
+                                return search::run_position_search(
+                                           h.db, h.dw, h.options, *shown, search::PositionSearchKind::position, 4,
+                                           gf::cbf_path(h.path("source")).string(), target.string(),
+                                           h.answer(TargetAnswer::append))
+                                    .written;
+                            },
+                            true},
+        TwoHeldBasesCommand{"ExportMarked",
+                            [](WriteHarness& h) {
+                                h.write_and_open(numbered_records(3));
+                                h.db.state.game_marks = {true, false, true};
+                                write_database(h.path("lone"), numbered_records(3));
+                                return std::pair{h.base, h.path("lone")};
+                            },
+                            [](WriteHarness& h, const fs::path& target) {
+                                return export_marked_games(h.db, h.dw, h.options, target.string(),
+                                                           h.answer(TargetAnswer::append))
+                                    .written;
+                            },
+                            true},
+        TwoHeldBasesCommand{"LoadGamesOfABookLine",
+                            [](WriteHarness& h) {
+                                write_morphy_games(h, h.path("source"));
+                                write_database(h.path("lone"), numbered_records(3));
+                                h.book_line = book_of(h, h.path("source"));
+                                h.open(gf::cbf_path(h.path("source")));
+                                return std::pair{h.path("source"), h.path("lone")};
+                            },
+                            [](WriteHarness& h, const fs::path& target) {
+                                return book_line_games_into(h, h.book_line, target);
+                            }}),
+    [](const auto& param_info) { return std::string(param_info.param.name); });
 
 // --- a base changed on disk after its list was loaded ----------------------------------
 
@@ -1474,25 +1664,7 @@ INSTANTIATE_TEST_SUITE_P(
                         }},
         UndecodableCopy{"LoadGamesOfABookLine", true,
                         [](WriteHarness& h, const fs::path& source, const fs::path& target) {
-                            openings::CreateBookRequest create;
-                            create.database_name = source.string();
-                            create.book_name = h.path("book").string();
-                            create.book_depth = 12;
-                            EXPECT_TRUE(openings::create_book(create, h.window, h.progress).written);
-                            // The line of 1. e4, which every game plays.
-                            auto opened = openings::BookFile::open(create.book_name);
-                            EXPECT_TRUE(std::holds_alternative<openings::BookFile>(opened));
-                            const openings::BookFile& book = std::get<openings::BookFile>(opened);
-                            std::int32_t line = 0;
-                            openings::CbkEntry entry;
-                            for (std::int32_t n = 1; n <= book.record_count() && line == 0; ++n) {
-                                if (book.read(n, entry) && openings::record_ply(entry) == 0) line = n;
-                            }
-                            EXPECT_GT(line, 0);
-                            h.open(gf::cbf_path(source));
-                            return search::load_book_line_games(h.db, h.dw, h.options, create.book_name, line,
-                                                                target.string(), h.answer(TargetAnswer::append))
-                                .written;
+                            return book_line_games_for(h, source, target);
                         },
                         // A zeroed game is not marked: the games marked are written.
                         OnUndecodable::refuses, no_matches_message, OnUndecodable::leaves_out},

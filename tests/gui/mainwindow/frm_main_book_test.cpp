@@ -17,6 +17,7 @@
 #include <fstream>
 
 #include "../openings/book_fixture.h"
+#include "../support/live_writer.h"
 #include "book_dialog.h"
 #include "case_names.h"
 #include "chess/board.h"
@@ -230,6 +231,59 @@ TEST(BookBrowser, LoadGamesExportsTheLineToTheExportTarget) {
     EXPECT_GT(fs::file_size(target + ".cbf"), size);
     EXPECT_EQ(marked(), 0);
     setWriteDialogPresenters(previous);
+}
+
+// Load games from a book whose base is not the open one: the open of the
+// base, the marking and the write wait for other programs' writers one
+// writer wait in all. The base's writer (its index pending) finishes half a
+// wait after the window first looks at a lock; the export target's (still
+// copying its games) keeps it. The command gives up at the target after one
+// wait, says so once and asks nothing; the open and the write each waited
+// a wait of their own before.
+TEST(BookBrowser, LoadGamesWaitsOneWriterWaitInAllForTheBooksBaseAndTheTarget) {
+    using namespace std::chrono_literals;
+    Window w;
+    const std::string book = (w.dir.path() / "ECOMast").string();
+    const std::string target = (w.dir.path() / "export").string();
+    for (const char* suffix : {".cbf", ".cbi", ".cbk"}) fs::copy_file(shipped_book + suffix, book + suffix);
+    for (const char* suffix : {".cbf", ".cbi"}) fs::copy_file(shipped_book + suffix, target + suffix);
+    w.win->set_book_name(book);
+    w.startFrom("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+    w.drag("e2", "e4");
+    w.drag("e7", "e5");
+    const std::int32_t record = record_of(w.g(), book);
+    ASSERT_GT(record, 0);
+    int asked = 0;
+    WriteDialogPresenters presenters;
+    presenters.target = [&](QWidget*, const database::TargetQuestion&, const QString&) {
+        ++asked;
+        return database::TargetReply{database::TargetAnswer::append, {}};
+    };
+    const WriteDialogPresenters previous = setWriteDialogPresenters(presenters);
+    w.win->options().export_file = target;
+    w.messages.texts.clear();
+    const auto target_size = fs::file_size(target + ".cbf");
+    const auto writer_wait = 800ms;
+    const auto old_wait = gamefiles::pair_lock_wait();
+    gamefiles::set_pair_lock_wait(writer_wait);
+    std::chrono::steady_clock::duration waited{};
+    {
+        korvane::testing::FirstLockTry first_try;
+        korvane::testing::LiveWriter base_writer(book, korvane::testing::WriterPhase::pending, first_try.tried(),
+                                                 writer_wait / 2);
+        korvane::testing::LiveWriter target_writer(target, korvane::testing::WriterPhase::copying);
+        first_try.arm();
+        waited = korvane::testing::writer_waits_of([&] { w.win->loadGamesFromBook(record); });
+        EXPECT_TRUE(target_writer.own_file_whole());
+    }
+    gamefiles::set_pair_lock_wait(old_wait);
+    setWriteDialogPresenters(previous);
+    EXPECT_GE(waited, writer_wait * 9 / 10);
+    EXPECT_LT(waited, writer_wait * 5 / 4);
+    EXPECT_EQ(w.messages.texts, (std::vector<std::string>{gamefiles::pair_busy_failure(target)}));
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(fs::file_size(target + ".cbf"), target_size);
+    EXPECT_EQ(w.win->gameDatabase().state.database_name, book);
 }
 
 TEST(BookBrowser, AMoveAwayFromTheGamesEndLeavesTheGame) {
