@@ -344,14 +344,6 @@ class BackgroundDriver {
         input_[1] = -1;
     }
     void kill() { ::kill(child_, SIGKILL); }
-    // Whether the program is still at work.
-    bool running() {
-        int status = 0;
-        if (ended_ || ::waitpid(child_, &status, WNOHANG) == 0) return !ended_;
-        ended_ = true;
-        status_ = status;
-        return false;
-    }
     // Lets the program run to its end; its wait status.
     int finish() {
         resume();
@@ -540,9 +532,11 @@ TEST_F(TwoWritersWaiting, TheSecondWaitsForTheFirstAndThenWrites) {
     reset();
     BackgroundDriver first(with_dir(save_game_command), {"KORVANE_PAUSE_AFTER_STEP=1"});
     ASSERT_TRUE(first.wait_paused()) << first.output;
-    BackgroundDriver second(with_dir(merge_append_command), {"KORVANE_LOCK_WAIT_MS=30000"});
-    ::usleep(300000);
-    EXPECT_TRUE(second.running()) << "the second writer did not wait: " << second.output;
+    // The second pauses at its second try of the base's lock: its first try
+    // found the lock held, and it waits for the first writer.
+    BackgroundDriver second(with_dir(merge_append_command),
+                            {"KORVANE_LOCK_WAIT_MS=30000", "KORVANE_PAUSE_AT_LOCK=2"});
+    ASSERT_TRUE(second.wait_paused()) << "the second writer did not wait: " << second.output;
     EXPECT_TRUE(succeeded(first.finish())) << first.output;
     EXPECT_TRUE(succeeded(second.finish())) << second.output;
     EXPECT_EQ(games_now(), both);
@@ -590,9 +584,11 @@ TEST_F(TwoWritersWaiting, CleanWaitingForTheBaseChecksItsListOnceItHoldsIt) {
     reset();
     BackgroundDriver first(with_dir(save_game_command), {"KORVANE_PAUSE_AFTER_STEP=1"});
     ASSERT_TRUE(first.wait_paused()) << first.output;
-    BackgroundDriver clean(with_dir(clean_command), {"KORVANE_LOCK_WAIT_MS=30000"});
-    ::usleep(500000);
-    EXPECT_TRUE(clean.running()) << "Clean did not wait: " << clean.output;
+    // Clean has loaded its list and waits for the base: its first try of
+    // the lock found it held, and it pauses at the second.
+    BackgroundDriver clean(with_dir(clean_command),
+                           {"KORVANE_LOCK_WAIT_MS=30000", "KORVANE_PAUSE_AT_LOCK=2"});
+    ASSERT_TRUE(clean.wait_paused()) << "Clean did not wait: " << clean.output;
     EXPECT_TRUE(succeeded(first.finish())) << first.output;
     EXPECT_FALSE(succeeded(clean.finish())) << clean.output;
     EXPECT_NE(clean.output.find("changed on disk"), std::string::npos) << clean.output;

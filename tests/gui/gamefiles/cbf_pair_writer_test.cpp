@@ -7,6 +7,7 @@
 #include "gamefiles/cbf_pair_writer.h"
 #include "gamefiles/cbf_record_reader.h"
 #include "gamefiles/file_replacing.h"
+#include "gamefiles/writer_lock.h"
 
 #include "made_up_user.h"
 #include "ordinary_user.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <fstream>
 #include <functional>
@@ -1032,6 +1034,13 @@ TEST_F(CbfPairWriting, AReaderWaitsForAWriterInstallingItsPendingIndex)
     ASSERT_FALSE(writer.begin_new(base).has_value());
     ASSERT_FALSE(writer.add_record(encode_record(state, pair_game(30))).has_value());
     std::future<bool> reader;
+    // The reader's second try of the lock: its first found it held.
+    std::atomic<int> tries{0};
+    std::promise<void> waiting;
+    set_lock_opened_hook([&] {
+        if (++tries == 2) waiting.set_value();
+    });
+    bool waited = false;
     int steps = 0;
     set_file_step_hook([&] {
         // The 4th step of a new pair: the new data is in place, its index pending.
@@ -1040,12 +1049,16 @@ TEST_F(CbfPairWriting, AReaderWaitsForAWriterInstallingItsPendingIndex)
                 finish_pending_replacement(base);
                 return fs::exists(cbi_pending_path(base));
             });
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            waited = waiting.get_future().wait_for(std::chrono::seconds(60)) ==
+                     std::future_status::ready;
         }
     });
     const auto failure = writer.finish(state);
     set_file_step_hook({});
     EXPECT_FALSE(failure.has_value()) << *failure;
+    EXPECT_TRUE(waited) << "the reader did not wait for the lock";
+    if (reader.valid()) reader.wait();
+    set_lock_opened_hook({});
     ASSERT_TRUE(reader.valid());
     EXPECT_FALSE(reader.get()) << "the reader went on while the index was pending";
     EXPECT_EQ(pair_players(base), players_of(30, 30));

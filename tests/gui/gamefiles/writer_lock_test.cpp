@@ -63,15 +63,23 @@ TEST(WriterLock, AWaiterTakesItWhenTheHolderLetsGo)
     const fs::path file = folder.path() / "games.cbi.lock";
     WriterLock holder;
     ASSERT_EQ(holder.take(file, 0ms), WriterLock::Outcome::taken);
+    // The waiter's second try: its first found the lock held.
+    std::atomic<int> tries{0};
+    std::promise<void> waiting;
+    set_lock_opened_hook([&] {
+        if (++tries == 2) waiting.set_value();
+    });
     auto waiter = std::async(std::launch::async, [&] {
         WriterLock lock;
         const auto outcome = lock.take(file, 60s);
         // The lock file the waiter holds is the one under the name.
         return std::pair(outcome, fs::exists(file));
     });
-    std::this_thread::sleep_for(50ms);
+    const bool waited = waiting.get_future().wait_for(60s) == std::future_status::ready;
     holder.release();
+    EXPECT_TRUE(waited) << "the waiter did not try again";
     EXPECT_EQ(waiter.get(), std::pair(WriterLock::Outcome::taken, true));
+    set_lock_opened_hook({});
     EXPECT_FALSE(fs::exists(file));
 }
 
@@ -146,9 +154,11 @@ TEST(WriterLock, AWaiterWhoseLockFileWasRemovedTakesTheNewOne)
             removed_signal.wait();
         }
     });
+    std::promise<void> taken;
     auto waiter = std::async(std::launch::async, [&] {
         WriterLock lock;
         const auto outcome = lock.take(file, 60s);
+        taken.set_value();
         checked_signal.wait();
         return outcome;
     });
@@ -158,12 +168,10 @@ TEST(WriterLock, AWaiterWhoseLockFileWasRemovedTakesTheNewOne)
     EXPECT_EQ(holding.get(), WriterLock::Outcome::taken);
     EXPECT_FALSE(fs::exists(file));
     removed.set_value();
-    // The waiter now holds the lock of the file under the name.
-    for (int k = 0; k < 500 && !fs::exists(file); ++k) {
-        std::this_thread::sleep_for(10ms);
-    }
-    std::this_thread::sleep_for(50ms);
+    // The waiter's take has ended: it holds the lock of the file under the name.
+    taken.get_future().wait();
     set_lock_opened_hook({});
+    EXPECT_TRUE(fs::exists(file));
     EXPECT_EQ(take_elsewhere(file, 0ms), WriterLock::Outcome::busy);
     checked.set_value();
     EXPECT_EQ(waiter.get(), WriterLock::Outcome::taken);

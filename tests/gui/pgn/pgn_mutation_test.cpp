@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include "shared_data.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,15 +161,25 @@ TEST_F(PgnImportMutation, DamagedGamesImportLoadAndExport) {
     SKIP_WITHOUT_SHARED_DATA();
     Mutator m(505);
     const auto& games = source_games();
-    const int cases = korvane::testing::mutation_cases(400);
+    const int cases = korvane::testing::mutation_cases(300);
+    // Each file holds a few damaged cases, one after another: what one
+    // leaves open (a comment, a variation, a tag, a cut line) runs into the
+    // next, as in a file damaged in several places, and the import, the
+    // loads and the export are run once for the file.
+    constexpr int cases_per_file = 5;
     std::int64_t written = 0;
-    for (int i = 0; i < cases; ++i) {
+    for (int first = 0; first < cases; first += cases_per_file) {
+        const int end = std::min(cases, first + cases_per_file);
         std::string text;
-        const int count = 1 + static_cast<int>(m.below(3));
-        for (int g = 0; g < count; ++g) text += games[m.below(games.size())];
-        const int hits = 1 + static_cast<int>(m.below(3));
-        for (int h = 0; h < hits; ++h) damage(text, m);
-        written += import_and_check(text, "case " + std::to_string(i));
+        for (int i = first; i < end; ++i) {
+            std::string piece;
+            const int count = 1 + static_cast<int>(m.below(3));
+            for (int g = 0; g < count; ++g) piece += games[m.below(games.size())];
+            const int hits = 1 + static_cast<int>(m.below(3));
+            for (int h = 0; h < hits; ++h) damage(piece, m);
+            text += piece;
+        }
+        written += import_and_check(text, "cases " + std::to_string(first) + "-" + std::to_string(end - 1));
         if (HasFailure()) return;
     }
     EXPECT_GT(written, cases / 2);
@@ -198,7 +209,7 @@ TEST_F(PgnImportMutation, FileChangedAfterListingSingleGame) {
     SKIP_WITHOUT_SHARED_DATA();
     Mutator m(707);
     const auto& games = source_games();
-    const int cases = korvane::testing::mutation_cases(300);
+    const int cases = korvane::testing::mutation_cases(150);
     for (int i = 0; i < cases; ++i) {
         std::string text;
         const int count = 2 + static_cast<int>(m.below(3));

@@ -26,7 +26,13 @@ using match::now_seconds;
 constexpr double kStartSeconds = 30;
 constexpr double kMoveGraceSeconds = 10;  // waited past vlek's own clock for a move
 constexpr int kMoveLimit = 60;            // full moves before the test stops the game
-constexpr double kBaseSeconds = 3;        // sudden death: "level 0 0:03 0"
+// "level 2 0:01 0": a second more for every two moves. The time moves
+// spend passing through polyglot is charged to vlek's clock without vlek
+// seeing it: what vlek keeps in hand (a second) has to cover that for two
+// moves, where under a sudden death clock it covers a whole game, which on
+// a busy machine it may not.
+constexpr int kSessionMoves = 2;
+constexpr double kSessionSeconds = 1;
 
 bool found(const char* path) {
     const std::string p = path;
@@ -120,12 +126,14 @@ TEST_P(PolyglotGame, EveryEngineMoveIsLegal) {
     }
     polyglot.send("new");
     if (GetParam().ponder) polyglot.send("hard");
-    polyglot.send("level 0 0:03 0");
+    polyglot.send("level 2 0:01 0");  // kSessionMoves, kSessionSeconds
 
     std::vector<std::string> moves;
     match::GameBoard board;
     Chooser chooser;
-    double engine_clock = kBaseSeconds;
+    double engine_clock = kSessionSeconds;
+    double lowest_clock = engine_clock;
+    int engine_moves = 0;
     std::string ending;
     bool engine_to_move = engine_white;
     bool first_engine_move = engine_white;  // "go" makes vlek play White
@@ -165,8 +173,10 @@ TEST_P(PolyglotGame, EveryEngineMoveIsLegal) {
             ASSERT_TRUE(facts.is_legal(move)) << "vlek played the illegal move " << move
                                               << " after " << match::position_command(moves);
             engine_clock -= answer.seconds;
+            lowest_clock = std::min(lowest_clock, engine_clock);
             ASSERT_GT(engine_clock, 0)
                 << "vlek ran out of time after " << match::position_command(moves);
+            if (++engine_moves % kSessionMoves == 0) engine_clock += kSessionSeconds;
         } else {
             // Sent with the clocks when vlek is to answer it.
             move = facts.legal_moves[chooser.pick(facts.legal_moves.size())];
@@ -182,7 +192,7 @@ TEST_P(PolyglotGame, EveryEngineMoveIsLegal) {
     RecordProperty("ending", ending.empty() ? "move limit" : ending);
     std::cout << "game of " << moves.size() << " half-moves, ended by "
               << (ending.empty() ? "the move limit" : ending) << "; vlek's clock " << engine_clock
-              << " s\n";
+              << " s, at its lowest " << lowest_clock << " s\n";
     EXPECT_GE(moves.size(), 2u);
 }
 

@@ -19,10 +19,12 @@
 // does the same at the k-th step of opening a pair for reading (odd steps:
 // the index is open, the data file not yet; even steps: the pair is open and
 // checked); KORVANE_OPEN_STEP_DELAY_US=n sleeps n microseconds at each of
-// those steps (widening the moments a writer may act in); KORVANE_LOCK_WAIT_MS=n
-// is how long a writer waits for another writer of its base;
-// KORVANE_STOP_AFTER=k gives the stop command after k polls. Messages are
-// printed as "message: ..." lines.
+// those steps (widening the moments a writer may act in);
+// KORVANE_PAUSE_AT_LOCK=k pauses the same way at the k-th try to take a
+// writer's lock (a try after the first shows that another holds it: the
+// command is waiting for it); KORVANE_LOCK_WAIT_MS=n is how long a writer
+// waits for another writer of its base; KORVANE_STOP_AFTER=k gives the stop
+// command after k polls. Messages are printed as "message: ..." lines.
 #include "database_commands.h"
 
 #include <unistd.h>
@@ -43,6 +45,7 @@
 #include "gamefiles/cbf_record_reader.h"
 #include "gamefiles/file_replacing.h"
 #include "gamefiles/game_loader.h"
+#include "gamefiles/writer_lock.h"
 #include "pgn/conversion_services.h"
 #include "search/header_search.h"
 
@@ -128,6 +131,14 @@ void arm_step_hooks() {
     if (const char* crash = std::getenv("KORVANE_CRASH_AFTER_STEP")) crash_limit = std::atoi(crash);
     if (const char* pause = std::getenv("KORVANE_PAUSE_AFTER_STEP")) pause_limit = std::atoi(pause);
     if (const char* pause = std::getenv("KORVANE_PAUSE_AT_OPEN")) open_pause = std::atoi(pause);
+    static int lock_tries = 0;
+    static int lock_pause = 0;
+    if (const char* pause = std::getenv("KORVANE_PAUSE_AT_LOCK")) lock_pause = std::atoi(pause);
+    if (lock_pause > 0) {
+        gamefiles::set_lock_opened_hook([] {
+            if (++lock_tries == lock_pause) pause_here();
+        });
+    }
     static long open_delay_us = 0;
     if (const char* delay = std::getenv("KORVANE_OPEN_STEP_DELAY_US")) open_delay_us = std::atol(delay);
     if (open_pause > 0 || open_delay_us > 0) {
