@@ -150,8 +150,9 @@ ExportOutcome export_marked_games(GameDatabase& db, DatabaseWindow& dw, const ch
     const ExportOutcome outcome =
         export_games(db, dw, options, *target, ListRows{0, 0, ExportMode::marked});
     std::fill(db.state.game_marks.begin(), db.state.game_marks.end(), false);
-    // The rows shown are drawn again without their ticks.
-    vscroll_change(db, dw.window, options);
+    // The rows shown lose their ticks where they are: the page is not read
+    // again (a base that the export could not read would say so twice).
+    db.model.unmark_rows();
     return outcome;
 }
 

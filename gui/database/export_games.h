@@ -63,7 +63,7 @@ ExportOutcome export_game_range(GameDatabase& db, DatabaseWindow& dw, const ches
                                 const std::string& export_file, const TargetDialog& dialog, std::int64_t from_row,
                                 std::int64_t to_row);
 // "Export clipboard": the marked games; the marks are cleared afterwards,
-// whatever the export's result, and the page shown is drawn again.
+// whatever the export's result, the rows shown among them too.
 ExportOutcome export_marked_games(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options,
                                   const std::string& export_file, const TargetDialog& dialog);
 

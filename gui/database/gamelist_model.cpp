@@ -44,14 +44,21 @@ void GameListModel::set_check_handler(std::function<bool(std::int64_t, bool)> ha
     check_handler_ = std::move(handler);
 }
 
+void GameListModel::set_marked_at(std::size_t r, bool marked) {
+    if (rows_[r].marked == marked) return;
+    rows_[r].marked = marked;
+    const int row = static_cast<int>(r);
+    emit dataChanged(index(row, 0), index(row, list_column_count - 1), {Qt::CheckStateRole, Qt::ForegroundRole});
+}
+
 void GameListModel::set_row_marked(std::int64_t game, bool marked) {
     for (std::size_t r = 0; r < rows_.size(); ++r) {
-        if (rows_[r].game != game || rows_[r].marked == marked) continue;
-        rows_[r].marked = marked;
-        const int row = static_cast<int>(r);
-        emit dataChanged(index(row, 0), index(row, list_column_count - 1),
-                         {Qt::CheckStateRole, Qt::ForegroundRole});
+        if (rows_[r].game == game) set_marked_at(r, marked);
     }
+}
+
+void GameListModel::unmark_rows() {
+    for (std::size_t r = 0; r < rows_.size(); ++r) set_marked_at(r, false);
 }
 
 int GameListModel::rowCount(const QModelIndex& parent) const {

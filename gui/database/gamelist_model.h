@@ -50,6 +50,8 @@ class GameListModel : public QAbstractTableModel {
 
     // Marks or unmarks the row of a game on the page, if it is there.
     void set_row_marked(std::int64_t game, bool marked);
+    // Unmarks every row on the page, without reading the page again.
+    void unmark_rows();
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -60,6 +62,9 @@ class GameListModel : public QAbstractTableModel {
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
 
   private:
+    // Sets the mark of row r, telling the view when it changed.
+    void set_marked_at(std::size_t r, bool marked);
+
     std::vector<ListRow> rows_;
     std::uint32_t mark_colour_ = 255;
     std::function<bool(std::int64_t, bool)> check_handler_;

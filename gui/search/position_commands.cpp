@@ -132,9 +132,7 @@ db_::ExportOutcome load_book_line_games(db_::GameDatabase& db, db_::DatabaseWind
     if (marking == LineMarking::base_unread) {
         // The page is not read again (that read would fail and say so a
         // second time): the rows shown lose their marks where they are.
-        std::vector<std::int64_t> shown;
-        for (const db_::ListRow& row : db.model.rows()) shown.push_back(row.game);
-        for (const std::int64_t game : shown) db.model.set_row_marked(game, false);
+        db.model.unmark_rows();
         return {};
     }
     db_::vscroll_change(db, dw.window, options);
