@@ -1,5 +1,6 @@
 #include "database/list_check.h"
 
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -128,12 +129,7 @@ bool list_reads_listed_pair(const DatabaseState& state, const gf::CbiIndex& inde
 void reload_changed_list(GameDatabase& db, DatabaseWindow& dw, const chess::GameOptions& options) {
     // The pages loaded here are read from the base as it is now: none of
     // them loads the list once more, nor shows the message a second time.
-    const bool reloading_before = std::exchange(db.reloading_list, true);
-    struct Restore {
-        GameDatabase& db;
-        bool value;
-        ~Restore() { db.reloading_list = value; }
-    } restore{db, reloading_before};
+    const QScopedValueRollback reloading(db.reloading_list, true);
     const std::filesystem::path file = listed_file(db.state);
     const std::vector<bool>& marks = db.state.game_marks;
     const bool had_marks = std::find(marks.begin(), marks.end(), true) != marks.end();

@@ -504,13 +504,10 @@ TEST_P(BookMarks, TheListTicksTheGamesMarked) {
     ASSERT_TRUE(w.win->open_database((c.own_base ? book : other) + ".cbf"));
     const database::GameDatabase& db = w.win->gameDatabase();
     QAbstractItemModel* rows = w.win->list_model;
-    const auto ticked = [&](int r) {
-        return rows->index(r, database::col_number).data(Qt::CheckStateRole).toInt() == Qt::Checked;
-    };
     ASSERT_GE(rows->rowCount(), 4);
     if (!c.own_base) {
-        for (int r : {1, 3}) rows->setData(rows->index(r, database::col_number), Qt::Checked, Qt::CheckStateRole);
-        ASSERT_TRUE(ticked(1) && ticked(3));
+        for (int r : {1, 3}) w.tickRow(r);
+        ASSERT_TRUE(w.rowTicked(1) && w.rowTicked(3));
     }
 
     (w.win.get()->*c.command)->trigger();
@@ -523,7 +520,7 @@ TEST_P(BookMarks, TheListTicksTheGamesMarked) {
         ASSERT_GE(game, 1);
         ASSERT_LE(game, static_cast<std::int64_t>(marks.size()));
         const bool marked = marks[static_cast<std::size_t>(game - 1)];
-        EXPECT_EQ(ticked(r), marked) << "row " << r << ", game " << game;
+        EXPECT_EQ(w.rowTicked(r), marked) << "row " << r << ", game " << game;
         if (marked) ++marked_rows;
     }
     EXPECT_EQ(marked_rows > 0, c.marked_after) << marked_rows;

@@ -1156,11 +1156,8 @@ TEST(WriteCommands, ARefusedExportClipboardLeavesNoTickDrawn) {
     ASSERT_TRUE(w.win->open_database(file));
     w.win->options().export_file = target.string();
     QAbstractItemModel* rows = w.win->list_model;
-    const auto ticked = [&](int row) {
-        return rows->index(row, database::col_number).data(Qt::CheckStateRole).toInt() == Qt::Checked;
-    };
-    for (int row : {1, 3}) rows->setData(rows->index(row, database::col_number), Qt::Checked, Qt::CheckStateRole);
-    ASSERT_TRUE(ticked(1) && ticked(3));
+    for (int row : {1, 3}) w.tickRow(row);
+    ASSERT_TRUE(w.rowTicked(1) && w.rowTicked(3));
     answers.texts.clear();
 
     w.win->mnuExportClipboard->trigger();
@@ -1169,7 +1166,7 @@ TEST(WriteCommands, ARefusedExportClipboardLeavesNoTickDrawn) {
     for (const char* extension : {".cbf", ".cbi"}) EXPECT_FALSE(fs::exists(target.string() + extension));
     EXPECT_FALSE(hasMarks(w));
     for (int row = 0; row < rows->rowCount(); ++row) {
-        EXPECT_FALSE(ticked(row)) << row;
+        EXPECT_FALSE(w.rowTicked(row)) << row;
         EXPECT_FALSE(w.win->gameDatabase().model.rows()[static_cast<std::size_t>(row)].marked) << row;
     }
     // As the list shows, no game is marked.

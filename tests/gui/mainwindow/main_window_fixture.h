@@ -15,6 +15,7 @@
 #include "board_view.h"
 #include "chess/board.h"
 #include "chess/fen.h"
+#include "database/list_columns.h"
 #include "frm_main.h"
 #include "message_box.h"
 
@@ -96,6 +97,15 @@ struct Window {
         win->Picture1_MouseMove((a.x() + b.x()) / 2, (a.y() + b.y()) / 2);
         win->Picture1_MouseMove(b.x(), b.y());
         win->Picture1_MouseUp(Qt::LeftButton, b.x(), b.y());
+    }
+
+    // Whether row `row` of the list shown draws its tick.
+    bool rowTicked(int row) const {
+        return win->list_model->index(row, database::col_number).data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    }
+    // Ticks row `row` of the list, as a press on its box does.
+    void tickRow(int row) {
+        win->list_model->setData(win->list_model->index(row, database::col_number), Qt::Checked, Qt::CheckStateRole);
     }
 };
 
